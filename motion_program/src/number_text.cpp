@@ -1,0 +1,50 @@
+#include "number_text.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "movanta/settings.h"
+
+namespace movanta {
+
+std::optional<double> ParseNumber(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  std::string_view digits = text;
+  if (digits.starts_with('+') || digits.starts_with('-')) digits.remove_prefix(1);
+  // from_chars also takes "inf" and "nan", which are no settings values.
+  if (digits.empty() || !(std::isdigit(static_cast<unsigned char>(digits.front())) || digits.front() == '.')) {
+    return std::nullopt;
+  }
+  if (text.starts_with('+')) text.remove_prefix(1);
+  double value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+template <class T>
+std::optional<T> ParseWhole(std::string_view text) {
+  const auto number = ParseNumber(text);
+  if (!number) return std::nullopt;
+  const double whole = std::nearbyint(*number);
+  if (whole < std::numeric_limits<T>::min() || whole > std::numeric_limits<T>::max()) return std::nullopt;
+  return static_cast<T>(whole);
+}
+
+template std::optional<std::int16_t> ParseWhole<std::int16_t>(std::string_view);
+template std::optional<std::int32_t> ParseWhole<std::int32_t>(std::string_view);
+
+std::string FormatNumber(double value) {
+  char buffer[32];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+  (void)ec;  // 32 characters hold any 15-digit text
+  return std::string(buffer, end);
+}
+
+std::string FormatNumber(std::int32_t value) { return std::to_string(value); }
+
+}  // namespace movanta

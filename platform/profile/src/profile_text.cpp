@@ -1,0 +1,160 @@
+#include <algorithm>
+#include <cctype>
+
+#include "platform/private_profile.h"
+
+namespace platform::profile {
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+    return std::tolower(x) == std::tolower(y);
+  });
+}
+
+// Section name of a header line, or nothing for any other line.
+std::optional<std::string_view> SectionOf(std::string_view line) {
+  line = Trim(line);
+  if (line.empty() || line.front() != '[') return std::nullopt;
+  line.remove_prefix(1);
+  const auto close = line.find(']');
+  return Trim(line.substr(0, close));
+}
+
+struct KeyLine {
+  std::string_view key;
+  std::string_view value;
+};
+
+// Key and raw value of a "key=value" line; comments and other lines give nothing.
+std::optional<KeyLine> KeyOf(std::string_view line) {
+  const auto trimmed = Trim(line);
+  if (trimmed.empty() || trimmed.front() == ';') return std::nullopt;
+  const auto eq = trimmed.find('=');
+  if (eq == std::string_view::npos) return std::nullopt;
+  return KeyLine{Trim(trimmed.substr(0, eq)), Trim(trimmed.substr(eq + 1))};
+}
+
+std::string Unquote(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+    value = value.substr(1, value.size() - 2);
+  }
+  return std::string(value);
+}
+
+bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+bool HasOuterBlanks(std::string_view s) { return !s.empty() && (IsBlank(s.front()) || IsBlank(s.back())); }
+
+// Where a section's lines lie: its header and one past its last line.
+struct SectionSpan {
+  std::size_t header;
+  std::size_t end;
+};
+
+}  // namespace
+
+ProfileText::ProfileText(std::string_view text) {
+  // A byte-order mark stays on the first line (see Content) so it is written back.
+  const auto first_break = text.find('\n');
+  crlf_ = first_break != std::string_view::npos && first_break > 0 && text[first_break - 1] == '\r';
+  while (!text.empty()) {
+    const auto nl = text.find('\n');
+    auto line = text.substr(0, nl);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines_.emplace_back(line);
+    if (nl == std::string_view::npos) break;
+    text.remove_prefix(nl + 1);
+  }
+}
+
+namespace {
+
+std::string_view Content(const std::vector<std::string>& lines, std::size_t i) {
+  std::string_view line = lines[i];
+  if (i == 0 && line.starts_with(kUtf8Bom)) line.remove_prefix(kUtf8Bom.size());
+  return line;
+}
+
+std::optional<SectionSpan> FindSection(const std::vector<std::string>& lines, std::string_view section) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto name = SectionOf(Content(lines, i));
+    if (!name || !SameName(*name, section)) continue;
+    std::size_t end = i + 1;
+    while (end < lines.size() && !SectionOf(Content(lines, end))) ++end;
+    return SectionSpan{i, end};
+  }
+  return std::nullopt;
+}
+
+std::optional<std::size_t> FindKey(const std::vector<std::string>& lines, const SectionSpan& span,
+                                   std::string_view key) {
+  for (std::size_t i = span.header + 1; i < span.end; ++i) {
+    const auto entry = KeyOf(lines[i]);
+    if (entry && SameName(entry->key, key)) return i;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> ProfileText::Get(std::string_view section, std::string_view key) const {
+  const auto span = FindSection(lines_, section);
+  if (!span) return std::nullopt;
+  const auto at = FindKey(lines_, *span, key);
+  if (!at) return std::nullopt;
+  return Unquote(KeyOf(lines_[*at])->value);
+}
+
+std::string ProfileText::Get(std::string_view section, std::string_view key, std::string_view default_value) const {
+  auto value = Get(section, key);
+  return value ? std::move(*value) : std::string(default_value);
+}
+
+std::error_code ProfileText::Set(std::string_view section, std::string_view key, std::string_view value) {
+  const bool bad_section = section.empty() || HasLineBreak(section) || HasOuterBlanks(section) ||
+                           section.find(']') != std::string_view::npos;
+  const bool bad_key = key.empty() || HasLineBreak(key) || HasOuterBlanks(key) ||
+                       key.find('=') != std::string_view::npos || key.front() == '[' || key.front() == ';';
+  if (bad_section || bad_key || HasLineBreak(value)) return std::make_error_code(std::errc::invalid_argument);
+
+  const auto span = FindSection(lines_, section);
+  if (!span) {
+    lines_.push_back("[" + std::string(section) + "]");
+    lines_.push_back(std::string(key) + "=" + std::string(value));
+    return {};
+  }
+  if (const auto at = FindKey(lines_, *span, key)) {
+    // The key keeps the spelling the file gave it.
+    lines_[*at] = std::string(KeyOf(lines_[*at])->key) + "=" + std::string(value);
+    return {};
+  }
+  std::size_t after = span->header;
+  for (std::size_t i = span->header + 1; i < span->end; ++i) {
+    if (!Trim(lines_[i]).empty()) after = i;
+  }
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(after + 1), std::string(key) + "=" + std::string(value));
+  return {};
+}
+
+std::string ProfileText::Text() const {
+  const std::string_view end = crlf_ ? "\r\n" : "\n";
+  std::string text;
+  for (const auto& line : lines_) {
+    text += line;
+    text += end;
+  }
+  return text;
+}
+
+}  // namespace platform::profile
