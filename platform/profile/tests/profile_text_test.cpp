@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "platform/private_profile.h"
@@ -15,6 +16,7 @@ struct GetCase {
   const char* section;
   const char* key;
   std::optional<std::string> expected;
+  friend std::ostream& operator<<(std::ostream& os, const GetCase& c) { return os << c.name; }
 };
 
 class ProfileGet : public testing::TestWithParam<GetCase> {};
@@ -55,6 +57,7 @@ struct SetCase {
   const char* key;
   const char* value;
   const char* after;
+  friend std::ostream& operator<<(std::ostream& os, const SetCase& c) { return os << c.name; }
 };
 
 class ProfileSet : public testing::TestWithParam<SetCase> {};
