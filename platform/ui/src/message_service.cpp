@@ -66,7 +66,8 @@ MessageAnswer QtMessageService::Show(const Message& message) {
   box.setIcon(IconOf(message.icon));
   box.setWindowTitle(message.caption.empty() ? QApplication::applicationName()
                                              : QString::fromStdString(message.caption));
-  box.setText(QString::fromStdString(message.text));
+  // Texts written for the desktop break their lines with CR LF.
+  box.setText(QString::fromStdString(message.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   QMessageBox::StandardButtons buttons;
   for (const auto answer : offered) buttons |= ButtonOf(answer);
   box.setStandardButtons(buttons);

@@ -44,11 +44,12 @@ TEST(QtMessages, ShowsTheBoxAndReturnsTheButtonPressed) {
     MessageAnswer expected;
     QString title;
     QMessageBox::Icon icon;
+    const char* shown_text = nullptr;  // when it differs from the text asked for
   } cases[] = {
       {{"Error", "Error", MessageIcon::Critical, MessageButtons::Ok}, QMessageBox::Ok, MessageAnswer::Ok, "Error",
        QMessageBox::Critical},
-      {{"Copy?", "Copy", MessageIcon::None, MessageButtons::OkCancel}, QMessageBox::Cancel, MessageAnswer::Cancel,
-       "Copy", QMessageBox::NoIcon},
+      {{"Copy?\r\nThis will overwrite. ", "Copy", MessageIcon::None, MessageButtons::OkCancel}, QMessageBox::Cancel,
+       MessageAnswer::Cancel, "Copy", QMessageBox::NoIcon, "Copy?\nThis will overwrite. "},
       {{" Error Setting", "", MessageIcon::Exclamation, MessageButtons::YesNoCancel}, QMessageBox::No,
        MessageAnswer::No, "Kinetra", QMessageBox::Warning},
       {{"Retry?", "Port", MessageIcon::Information, MessageButtons::AbortRetryIgnore}, QMessageBox::Retry,
@@ -67,7 +68,7 @@ TEST(QtMessages, ShowsTheBoxAndReturnsTheButtonPressed) {
     });
     EXPECT_EQ(QtMessageService().Show(c.message), c.expected) << c.message.text;
     EXPECT_EQ(title, c.title);
-    EXPECT_EQ(text.toStdString(), c.message.text);
+    EXPECT_EQ(text.toStdString(), c.shown_text ? c.shown_text : c.message.text);
     EXPECT_EQ(icon, c.icon);
     EXPECT_EQ(buttons, static_cast<int>(AnswersOf(c.message.buttons).size()));
   }
