@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         GetCase{"CommentIsNoKey", "[P]\n;k=1\n", "P", "k", std::nullopt},
         GetCase{"LineWithoutEqualsIsNoKey", "[P]\nk\n", "P", "k", std::nullopt},
         GetCase{"ParenthesesInKey", "[P]\nHighLimit(0)=100000\n", "P", "highlimit(0)", "100000"},
-        GetCase{"WindowsLineEnds", "[P]\r\nk=3\r\n", "P", "k", "3"},
+        GetCase{"CrLfLineEnds", "[P]\r\nk=3\r\n", "P", "k", "3"},
         GetCase{"ByteOrderMark", "\xEF\xBB\xBF[P]\nk=4\n", "P", "k", "4"},
         GetCase{"NoFinalLineEnd", "[P]\nk=9", "P", "k", "9"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         SetCase{"CreatesSectionInEmptyText", "", "Parameter", "MaxSpeed", "50000", "[Parameter]\nMaxSpeed=50000\n"},
         SetCase{"KeepsCommentsAndFreeLines", "; saved\n[P]\nfree text\n;a=0\na=1\n\n", "P", "a", "2",
                 "; saved\n[P]\nfree text\n;a=0\na=2\n\n"},
-        SetCase{"KeepsWindowsLineEnds", "[P]\r\na=1\r\n", "P", "b", "2", "[P]\r\na=1\r\nb=2\r\n"},
+        SetCase{"KeepsCrLfLineEnds", "[P]\r\na=1\r\n", "P", "b", "2", "[P]\r\na=1\r\nb=2\r\n"},
         SetCase{"KeepsByteOrderMark", "\xEF\xBB\xBF[P]\na=1\n", "P", "a", "2", "\xEF\xBB\xBF[P]\na=2\n"},
         SetCase{"EmptyValue", "[P]\na=1\n", "P", "a", "", "[P]\na=\n"}),
     [](const auto& info) { return std::string(info.param.name); });
