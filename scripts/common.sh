@@ -4,7 +4,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PACKAGES=(build-essential cmake ninja-build pkg-config
           libgtest-dev libgmock-dev googletest libbenchmark-dev
-          qt6-base-dev qt6-serialport-dev libgl-dev fonts-dejavu-core)
+          qt6-base-dev qt6-serialport-dev libgl-dev fonts-dejavu-core fonts-liberation)
 
 install_packages() {
   local missing=()
