@@ -325,6 +325,18 @@ TEST_F(InterruptTest, CardWithoutInterruptsStillOpens) {
   EXPECT_EQ(driver_->IntDisableCalls(0), 0);
 }
 
+// Without the bridge space the acknowledge would write to an unrelated address.
+TEST_F(InterruptTest, CardWithoutBridgeSpaceOpensWithoutInterrupts) {
+  ScriptedCard card = MarvekCard(kFourAxisDevice, 0);
+  card.resources.items[0] = card.resources.items[2];
+  card.resources.count = 2;
+  card.config[1] = 0;
+  driver_->AddCard(card);
+  ASSERT_EQ(InitModel(kFourAxisDevice, 0), 1);
+  EXPECT_EQ(driver_->IntEnableCalls(0), 0);
+  EXPECT_EQ(RAVO_DDA_StartEngine(0), 1);
+}
+
 // Callers on other threads keep calling while the card is closed and reopened
 // under them: they get 0 or 1, never a freed record or an unregistered card.
 TEST_F(InterruptTest, CallsRacingCloseNeverReachAClosedCard) {
