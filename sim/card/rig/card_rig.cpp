@@ -1,6 +1,6 @@
 #include "card_rig.h"
 
-#include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace marvek_sim::testing {
 
@@ -11,18 +11,12 @@ CardRig::CardRig(std::shared_ptr<Bus> bus, int card) : bus_(std::move(bus)), car
 
 void CardRig::Open() {
   handle_ = bus_->Open();
-  if (!handle_) {
-    ADD_FAILURE() << "bus would not open";
-    return;
-  }
+  if (!handle_) throw std::runtime_error("the bus would not open");
   const auto cards = handle_->ScanPci(0x16A4, 0);
-  if (static_cast<std::size_t>(card_) >= cards.size()) {
-    ADD_FAILURE() << "card not found";
-    return;
-  }
-  EXPECT_TRUE(handle_->GetCardInfo(cards[card_].slot, resources_));
+  if (static_cast<std::size_t>(card_) >= cards.size()) throw std::runtime_error("no such card");
+  if (!handle_->GetCardInfo(cards[card_].slot, resources_)) throw std::runtime_error("no card information");
   card_handle_ = handle_->RegisterCard(resources_, false);
-  EXPECT_NE(card_handle_, 0u);
+  if (card_handle_ == 0) throw std::runtime_error("the card would not register");
 }
 
 CardRig::~CardRig() {
@@ -80,7 +74,7 @@ void CardRig::StartInterrupts(SourceHandler handler) {
   interrupt_.options = kdrv::kIntLevelSensitive | kdrv::kIntCopyResults;
   interrupt_.ack_commands = ack_;
   interrupt_.ack_count = 2;
-  ASSERT_TRUE(handle_->IntEnable(interrupt_));
+  if (!handle_->IntEnable(interrupt_)) throw std::runtime_error("interrupts would not enable");
   thread_ = std::thread([this] { InterruptLoop(); });
   WriteBridge(reg::kBridgeIntCsr, static_cast<std::uint8_t>(ReadBridge(reg::kBridgeIntCsr) | 0x41));
 }

@@ -3,6 +3,7 @@
 // does it, with register helpers and an optional interrupt thread that
 // serves the card like the driver's handler: clear the request, re-enable
 // the bridge, then serve sources while the source register reads non-zero.
+// For the simulation's own tests and benchmark; opening faults throw.
 #include <atomic>
 #include <functional>
 #include <memory>
