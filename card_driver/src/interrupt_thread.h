@@ -1,0 +1,23 @@
+#pragma once
+// One interrupt thread per open card: the kernel driver acknowledges each card
+// interrupt at the PCI bridge and wakes the thread, which asks the card which
+// modules want service and hands their conditions to the module callbacks.
+#include "card_record.h"
+
+namespace ravo {
+
+// Passes of the dispatch loop per interrupt. A source the callbacks never
+// clear (or a stray bit) would otherwise keep the thread in one interrupt for
+// ever; after the bound the thread goes back to the kernel driver, which
+// delivers a still-pending level interrupt again.
+inline constexpr unsigned kMaxDispatchPasses = 16;
+inline constexpr std::uint16_t kDispatchedSources = 0x01FF;  // bits 0-8
+
+// Starts interrupt delivery and the card's thread; false when the card has no
+// bridge space to acknowledge at, the thread already runs or the kernel
+// driver refuses. The caller does not hold the card's lock.
+bool EnableCardInterrupt(Card& card);
+// Stops delivery and waits until the thread has ended.
+void DisableCardInterrupt(Card& card);
+
+}  // namespace ravo
