@@ -145,6 +145,8 @@ bool PulseGenerator::Write(std::uint32_t offset, std::uint16_t value) {
 
 void PulseGenerator::Cycle(std::int32_t out[kAxes]) {
   const bool running = EngineRunning();
+  // The host is behind while a condition of an earlier cycle waits unread.
+  const bool host_behind = condition_ != 0;
   for (int a = 0; a < kAxes; ++a) {
     Axis& axis = axes_[a];
     out[a] = 0;
@@ -156,8 +158,10 @@ void PulseGenerator::Cycle(std::int32_t out[kAxes]) {
       pulses = DecodePulseWord(axis.executing);
       axis.moving = pulses != 0;
     } else {
-      // Running dry while the axis moved is an underrun; an idle axis is not.
-      if (axis.moving) ++axis.underruns;
+      // An underrun: the FIFO runs dry under a moving axis while the host has
+      // not yet served the card. A sender that simply stops (the end of a
+      // move) or an idle axis is no underrun.
+      if (axis.moving && host_behind) ++axis.underruns;
       axis.moving = false;
       axis.executing = 0;
     }

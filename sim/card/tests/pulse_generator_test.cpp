@@ -137,14 +137,22 @@ TEST(PulseGenerator, StockAndCycleConditionsClearWhenRead) {
   EXPECT_EQ(rig.Read(reg::kDdaCondition), 0x0000);
 }
 
-TEST(PulseGenerator, RunningDryWhileMovingCountsAsUnderrun) {
+TEST(PulseGenerator, RunningDryUnderAMovingAxisWhileTheHostIsBehindIsAnUnderrun) {
   CardRig rig(LockstepConfig());
-  rig.Write(reg::kDdaControl, kStart | kAllChannels);
+  rig.Write(reg::kDdaControl, kStart | kAllChannels | 0x4000);
   rig.bus().Advance(5);
   EXPECT_EQ(rig.card().FifoUnderruns(0), 0u) << "an idle axis is not underrun";
+  rig.Read(reg::kDdaCondition);
   rig.Write(reg::PulseCommand(0), 7);
   rig.Write(reg::PulseCommand(0), 7);
-  rig.bus().Advance(4);
+  for (int i = 0; i < 4; ++i) {  // a host that serves every cycle and stops sending
+    rig.bus().Advance(1);
+    rig.Read(reg::kDdaCondition);
+  }
+  EXPECT_EQ(rig.card().FifoUnderruns(0), 0u) << "the end of a move";
+  rig.Write(reg::PulseCommand(0), 7);
+  rig.Write(reg::PulseCommand(0), 7);
+  rig.bus().Advance(4);  // nobody reads the cycle conditions
   EXPECT_EQ(rig.card().FifoUnderruns(0), 1u);
 }
 
