@@ -82,7 +82,9 @@ std::string ConfigureLine(int fd, const SerialSettings& s) {
   }
   if (s.stop_bits == StopBits::kTwo) tio.c_cflag |= CSTOPB;
   tio.c_iflag &= ~(IXON | IXOFF | IXANY);
-  tio.c_cc[VMIN] = 0;
+  // With O_NONBLOCK, VMIN 1 makes an empty read report EAGAIN, so that a read
+  // of 0 bytes can only mean the line hung up.
+  tio.c_cc[VMIN] = 1;
   tio.c_cc[VTIME] = 0;
   const speed_t standard = StandardSpeed(s.baud);
   if (standard != B0) cfsetspeed(&tio, standard);
