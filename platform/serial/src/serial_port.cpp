@@ -122,6 +122,7 @@ void SerialPort::RaiseNotification() {
     return;
   }
   --credits_;
+  ++notifications_raised_;
   if (handler_) {
     in_handler_ = true;
     handler_(kCommEventReceive);

@@ -77,6 +77,12 @@ void LockstepDriveLink::UpdateDriver() {
 
 void LockstepDriveLink::Step() {
   if (port_.NotificationPending()) return;  // the host still has input to take
+  if (port_.NotificationsRaised() != notifications_seen_) {
+    // Input was handled in this pass: let the host's wait check its flags
+    // before time moves on, or a reply and a time-out would seem to coincide.
+    notifications_seen_ = port_.NotificationsRaised();
+    return;
+  }
   std::optional<std::uint64_t> next = engine_.NextDeadline();
   for (const VirtualTicks* t : sources_)
     if (t->IsActive()) next = next ? std::min(*next, t->due()) : t->due();

@@ -12,6 +12,7 @@
 // running (a handler that pumps events does not re-enter itself). With the
 // threshold at 0 no notification is raised and input stays queued.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -82,6 +83,9 @@ class SerialPort {
   void SetReceiveHandler(ReceiveHandler handler) { handler_ = std::move(handler); }
   // A notification is due or queued: the owner of the port has input to handle.
   bool NotificationPending() const;
+  // Notifications raised so far (a simulated clock waits for the owner to
+  // have looked at what the last one brought).
+  std::uint64_t NotificationsRaised() const { return notifications_raised_; }
 
  protected:
   SerialPort();
@@ -119,6 +123,7 @@ class SerialPort {
   std::size_t credits_ = 0;  // notifications owed for waiting bytes
   bool notification_posted_ = false;
   bool in_handler_ = false;
+  std::uint64_t notifications_raised_ = 0;
 };
 
 }  // namespace platform

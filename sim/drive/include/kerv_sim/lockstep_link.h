@@ -1,7 +1,8 @@
 #pragma once
 // A simulated drive wired to an in-memory serial port on a virtual clock.
-// Virtual time moves only while a tick source made here is running and the
-// host has no input left to handle; it then jumps to the next due event (a
+// Virtual time moves only while a tick source made here is running, the host
+// has no input left to handle and has had one more pass of its event loop to
+// look at what the last input brought; it then jumps to the next due event (a
 // tick, a procedure's end, a delayed reply). A wait of 3600 ticks against a
 // mute drive, or a homing of 600 s, so takes milliseconds, and a reply can
 // never be overtaken by a tick it did not really race with.
@@ -40,6 +41,7 @@ class LockstepDriveLink {
   platform::FakeSerialPort port_;
   DriveEngine engine_;
   std::uint64_t now_ms_ = 0;
+  std::uint64_t notifications_seen_ = 0;
   std::vector<VirtualTicks*> sources_;
   std::unique_ptr<QTimer> driver_;
 };
