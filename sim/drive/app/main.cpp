@@ -1,6 +1,9 @@
 // drive_sim: a simulated servo drive on a pseudo-terminal, published as COMk
 // for the tuning host to open. Control commands on standard input.
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -15,6 +18,13 @@
 #include "kerv_sim/sim_control.h"
 
 namespace {
+
+int g_signal_pipe[2] = {-1, -1};
+
+void OnSignal(int) {
+  const char c = 1;
+  [[maybe_unused]] const ssize_t n = ::write(g_signal_pipe[1], &c, 1);
+}
 
 void Usage() {
   std::cerr << "usage: drive_sim [--dir DIR] [--port K] [--params FILE] [--pace SETTINGS] [--monitor]\n"
@@ -71,6 +81,13 @@ int main(int argc, char** argv) {
             << transport.slave_path() << ")\n"
             << "type 'help' for the control commands\n"
             << std::flush;
+
+  // Ctrl-C or a kill ends the event loop, so the COM link is removed.
+  ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signal_pipe);
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  QSocketNotifier stop_request(g_signal_pipe[0], QSocketNotifier::Read);
+  QObject::connect(&stop_request, &QSocketNotifier::activated, [&] { app.quit(); });
 
   std::string pending;
   QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);

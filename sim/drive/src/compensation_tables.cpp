@@ -9,7 +9,7 @@ namespace kerv_sim {
 CompensationTables::CompensationTables() {
   for (auto& table : points_) {
     table.fill("0");
-    table[0] = "1";
+    table[0].assign(1, '1');  // the pitch
   }
 }
 
@@ -27,7 +27,10 @@ int CompensationTables::TableOf(const std::string& keyword) {
 std::optional<std::string> CompensationTables::Read(int table, long first, long count) const {
   if (table < 0 || first < 0 || count < 1 || first + count > kCompensationPoints) return std::nullopt;
   std::string out;
-  for (long p = first; p < first + count; ++p) out += " " + points_[table][p];
+  for (long p = first; p < first + count; ++p) {
+    out += ' ';
+    out += points_[table][p];
+  }
   return out;
 }
 

@@ -10,7 +10,10 @@ namespace {
 
 std::string Joined(const std::vector<std::string>& values) {
   std::string out;
-  for (const std::string& v : values) out += " " + v;
+  for (const std::string& v : values) {
+    out += ' ';
+    out += v;
+  }
   return out;
 }
 

@@ -1,6 +1,7 @@
 #include "kerv_sim/pty_transport.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -50,6 +51,10 @@ PtyDriveTransport::PtyDriveTransport(DriveEngine& engine, PtyOptions options)
 
   for (int k = options_.port > 0 ? options_.port : 1; k <= 255; ++k) {
     const std::string link = dir + "/" + platform::ComPortLinkName(k);
+    struct stat target {};
+    if (::stat(link.c_str(), &target) != 0 && errno == ENOENT) {
+      ::unlink(link.c_str());  // left behind by a simulator that is gone
+    }
     if (::symlink(slave_path_.c_str(), link.c_str()) == 0) {
       port_ = k;
       link_path_ = link;
