@@ -46,31 +46,6 @@ void BM_SimulatorExchangeOverPty(benchmark::State& state) {
 }
 BENCHMARK(BM_SimulatorExchangeOverPty)->UseRealTime();
 
-std::int16_t BulkRead(DriveLink& link, const std::vector<std::string>& keywords) {
-  link.BulkReplyText.clear();
-  link.DiscardStaleInput();
-  link.channel.ReceiveMode = receive_mode::kBulkRead;
-  link.MSComm1().SetReceiveThreshold(1);
-  link.channel.TickLimit = 10;
-  std::int16_t result = 0;
-  for (const std::string& keyword : keywords) {
-    link.BulkReplyComplete = kFalse;
-    link.MSComm1().Write(keyword + "\r");
-    link.channel.TickCount = 0;
-    link.channel.TimedOut = kFalse;
-    link.EnableCommandTimer(true);
-    link.PumpUntil([&] { return link.channel.TimedOut == kTrue || link.BulkReplyComplete != kFalse; });
-    if (link.channel.TimedOut == kTrue) {
-      result = -1;
-      break;
-    }
-  }
-  link.EnableCommandTimer(false);
-  link.channel.ReceiveMode = receive_mode::kIdle;
-  link.MSComm1().SetReceiveThreshold(0);
-  return result;
-}
-
 void BM_Load51GroupsAt9600(benchmark::State& state) {
   platform::testing::EnsureQtApplication();
   platform::testing::TempComDir dir;
@@ -92,7 +67,7 @@ void BM_Load51GroupsAt9600(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     const auto from_host = transport.bytes_from_host();
     const auto to_host = transport.bytes_to_host();
-    if (BulkRead(link, keywords) != 0) return state.SkipWithError("bulk read failed");
+    if (testing::BulkRead(link, keywords) != 0) return state.SkipWithError("bulk read failed");
     measured_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double host_bytes = static_cast<double>(transport.bytes_from_host() - from_host);
     const double drive_bytes = static_cast<double>(transport.bytes_to_host() - to_host);

@@ -3,6 +3,8 @@
 // by its COM number with the host's default settings, and a drive link on it
 // whose command timer ticks every `tick_ms` instead of every second.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "drive_link/drive_link.h"
 #include "kerv_sim/drive_engine.h"
@@ -41,6 +43,37 @@ inline bool WaitForFlag(DriveLink& link, const std::int16_t& flag, std::int16_t 
   link.PumpUntil([&] { return link.channel.TimedOut == kTrue || flag != kFalse; });
   link.EnableCommandTimer(false);
   return flag != kFalse;
+}
+
+// The parameter load's bulk read: one query per keyword, each answer
+// gathered prompt and all, the receive mode kept at 9 between queries.
+inline std::int16_t BulkRead(DriveLink& link, const std::vector<std::string>& keywords,
+                             std::int16_t seconds = 10) {
+  link.BulkReplyText.clear();
+  link.DiscardStaleInput();
+  link.channel.ReceiveMode = receive_mode::kBulkRead;
+  link.MSComm1().SetReceiveThreshold(1);
+  link.channel.TickLimit = seconds;
+  for (std::size_t i = 0; i < keywords.size(); ++i) {
+    link.BulkReplyComplete = kFalse;
+    link.MSComm1().Write(keywords[i] + "\r");
+    link.channel.TickCount = 0;
+    link.channel.TimedOut = kFalse;
+    link.EnableCommandTimer(true);
+    link.PumpUntil([&] { return link.channel.TimedOut == kTrue || link.BulkReplyComplete != kFalse; });
+    if (link.channel.TimedOut == kTrue) {
+      link.EnableCommandTimer(false);
+      link.channel.ReceiveMode = receive_mode::kIdle;
+      link.MSComm1().SetReceiveThreshold(0);
+      return -1;
+    }
+    if (i + 1 == keywords.size()) {
+      link.channel.ReceiveMode = receive_mode::kIdle;
+      link.MSComm1().SetReceiveThreshold(0);
+    }
+  }
+  link.EnableCommandTimer(false);
+  return 0;
 }
 
 }  // namespace drivara2::testing

@@ -10,6 +10,7 @@
 namespace drivara2 {
 namespace {
 
+using testing::BulkRead;
 using testing::DriveOnPty;
 
 // The reply of a group query without its CR LF, split into the group.
@@ -155,38 +156,6 @@ TEST(LinkOverPty, CancelEndsACloseLoopThatTheDriveDoesNotAbort) {
       EXPECT_EQ(timer_process_stopped, 0);
     }
   }
-}
-
-// The parameter load's bulk read: one query per keyword, each answer
-// gathered prompt and all, the receive mode kept at 9 between queries.
-std::int16_t BulkRead(DriveLink& link, const std::vector<std::string>& keywords,
-                      std::int16_t seconds = 10) {
-  link.BulkReplyText.clear();
-  link.DiscardStaleInput();
-  link.channel.ReceiveMode = receive_mode::kBulkRead;
-  link.MSComm1().SetReceiveThreshold(1);
-  link.channel.TickLimit = seconds;
-  for (std::size_t i = 0; i < keywords.size(); ++i) {
-    link.BulkReplyComplete = kFalse;
-    link.MSComm1().Write(keywords[i] + "\r");
-    link.channel.TickCount = 0;
-    link.channel.TimedOut = kFalse;
-    link.EnableCommandTimer(true);
-    link.PumpUntil([&] { return link.channel.TimedOut == kTrue || link.BulkReplyComplete != kFalse; });
-    if (link.channel.TimedOut == kTrue) {
-      link.EnableCommandTimer(false);
-      link.channel.ReceiveMode = receive_mode::kIdle;
-      link.MSComm1().SetReceiveThreshold(0);
-      return -1;
-    }
-    EXPECT_EQ(link.channel.ReceiveMode, receive_mode::kBulkRead);
-    if (i + 1 == keywords.size()) {
-      link.channel.ReceiveMode = receive_mode::kIdle;
-      link.MSComm1().SetReceiveThreshold(0);
-    }
-  }
-  link.EnableCommandTimer(false);
-  return 0;
 }
 
 std::vector<std::string> SplitAtPromptLines(const std::string& text) {
