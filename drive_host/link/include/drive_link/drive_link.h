@@ -1,0 +1,101 @@
+#pragma once
+// The tuning host's serial command channel to the drive: one port, one
+// exchange at a time, waits that keep the event loop running, and the receive
+// handler that sorts input by the receive mode.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "drive_link/capture_block.h"
+#include "drive_link/command_channel.h"
+#include "drive_link/parameter_table.h"
+#include "drive_link/terminal_text_box.h"
+#include "platform/serial_port.h"
+#include "platform/tick_source.h"
+
+namespace drivara2 {
+
+// What the two busy dialogs let the wait do when their Cancel has run out:
+// stop the dialog's own once-a-second counter.
+struct BusyDialogHooks {
+  std::function<void()> stop_servo_timer_process;
+  std::function<void()> stop_home_timer_process;
+};
+
+class DriveLink {
+ public:
+  // `command_timer` is the 1000 ms timer that counts exchange seconds; a Qt
+  // timer of the default interval when none is given.
+  explicit DriveLink(platform::SerialPort& port,
+                     std::unique_ptr<platform::TickSource> command_timer = nullptr);
+  ~DriveLink();
+  DriveLink(const DriveLink&) = delete;
+  DriveLink& operator=(const DriveLink&) = delete;
+
+  platform::SerialPort& MSComm1() { return port_; }
+
+  // Sends one line and waits for the reply that ends with ">", or for the
+  // time-out in whole seconds (0 and 1 end on the first tick). Returns 0 with
+  // the reply in channel.ReplyText, or -1 on time-out, on a busy dialog's
+  // cancel, or when the line cannot be written; -1 leaves the port idle.
+  // Input already waiting when the exchange starts is stale: it is discarded.
+  std::int16_t Send_Command(DriveCommandLine command, std::int16_t timeout);
+  // The same, but the reply ends at the first LF (or at ">"), and the busy
+  // dialogs' cancel counters do not end the wait.
+  std::int16_t Send_Command_Line(DriveCommandLine command, std::int16_t timeout);
+
+  // One tick of the command timer.
+  void Command_Timer_Timer();
+  void EnableCommandTimer(bool enable);
+
+  // Waits, processing events, for at least the given milliseconds.
+  void Delay_Time(const std::int32_t& milliseconds);
+
+  // Pumps events until `done` holds; the wait loops of exchanges that do not
+  // go through Send_Command (bulk read, firmware download, capture) use it
+  // together with the command timer.
+  void PumpUntil(const std::function<bool()>& done);
+
+  // Reads and discards whatever input is waiting; returns it (also logged).
+  std::string DiscardStaleInput();
+
+  // The receive notification of the port.
+  void MSComm1_Receive(int comm_event);
+
+  CommandChannel channel;
+
+  // Idle input goes to the terminal's text box while it is open.
+  std::int16_t TerminalOpen = kFalse;
+  TerminalTextBox* txtRS232C = nullptr;
+
+  // Bulk parameter read.
+  std::string BulkReplyText;
+  std::int16_t BulkReplyComplete = kFalse;
+
+  // Firmware download.
+  std::int16_t FlashEraseDone = kFalse;
+  std::int16_t FlashEraseFailed = kFalse;
+  std::int16_t FlashProgramDone = kFalse;
+  std::int16_t FlashProgramReady = kFalse;
+  std::string FlashProgramLog;
+
+  // Capture download.
+  CaptureDownloadState capture;
+
+  BusyDialogHooks busy_dialogs;
+  // Debugging trace (stale input, for example); Qt's debug log by default.
+  std::function<void(const std::string&)> debug_log;
+
+ private:
+  std::int16_t RunExchange(DriveCommandLine command, std::int16_t timeout, std::uint8_t mode,
+                           bool watch_cancel_counters);
+  void EndExchangeIdle();
+  void TakeCaptureBytes();
+  void AppendToTerminal(const std::string& text);
+
+  platform::SerialPort& port_;
+  std::unique_ptr<platform::TickSource> command_timer_;
+};
+
+}  // namespace drivara2

@@ -1,0 +1,136 @@
+#include "drive_link/drive_link.h"
+
+#include <QDebug>
+#include <QLoggingCategory>
+#include <limits>
+
+#include "platform/event_pump.h"
+
+namespace drivara2 {
+namespace {
+
+Q_LOGGING_CATEGORY(lcDriveLink, "drivara2.link", QtInfoMsg)
+
+std::string Printable(const std::string& bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c >= 32 && c < 127) {
+      out += static_cast<char>(c);
+    } else {
+      static const char* hex = "0123456789ABCDEF";
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+DriveLink::DriveLink(platform::SerialPort& port, std::unique_ptr<platform::TickSource> command_timer)
+    : port_(port), command_timer_(std::move(command_timer)) {
+  if (!command_timer_) command_timer_ = std::make_unique<platform::QtTickSource>();
+  command_timer_->SetOnTick([this] { Command_Timer_Timer(); });
+  debug_log = [](const std::string& text) { qCDebug(lcDriveLink) << text.c_str(); };
+  // The receive handler takes one character per read.
+  port_.SetInputLength(1);
+  port_.SetReceiveHandler([this](int comm_event) { MSComm1_Receive(comm_event); });
+}
+
+DriveLink::~DriveLink() {
+  port_.SetReceiveHandler(nullptr);
+  command_timer_->Stop();
+}
+
+std::int16_t DriveLink::Send_Command(DriveCommandLine command, std::int16_t timeout) {
+  return RunExchange(std::move(command), timeout, receive_mode::kCommandReply, true);
+}
+
+std::int16_t DriveLink::Send_Command_Line(DriveCommandLine command, std::int16_t timeout) {
+  return RunExchange(std::move(command), timeout, receive_mode::kLineReply, false);
+}
+
+std::int16_t DriveLink::RunExchange(DriveCommandLine command, std::int16_t timeout,
+                                    std::uint8_t mode, bool watch_cancel_counters) {
+  channel.ReplyComplete = kFalse;
+  channel.ReplyText.clear();
+  // Left over from an earlier exchange (a late prompt, unsolicited text): it
+  // must not be taken as the start of this reply.
+  DiscardStaleInput();
+  channel.ReceiveMode = mode;
+  port_.SetReceiveThreshold(1);
+  if (port_.Write(command).failed()) {
+    EndExchangeIdle();
+    return -1;
+  }
+  channel.TickLimit = timeout;
+  channel.TickCount = 0;
+  channel.TimedOut = kFalse;
+  EnableCommandTimer(true);
+
+  bool failed = false;
+  PumpUntil([&] {
+    if (watch_cancel_counters) {
+      if (channel.ServoCancelTicks == 10) {
+        channel.ServoCancelTicks = -1;
+        if (busy_dialogs.stop_servo_timer_process) busy_dialogs.stop_servo_timer_process();
+        channel.TimedOut = kTrue;
+      }
+      if (channel.HomeCancelTicks == 10) {
+        channel.HomeCancelTicks = -1;
+        if (busy_dialogs.stop_home_timer_process) busy_dialogs.stop_home_timer_process();
+        channel.TimedOut = kTrue;
+      }
+    }
+    if (channel.TimedOut == kTrue) {
+      failed = true;
+      return true;
+    }
+    return channel.ReplyComplete != kFalse;
+  });
+
+  if (failed) {
+    EndExchangeIdle();
+    return -1;
+  }
+  EnableCommandTimer(false);
+  return 0;
+}
+
+void DriveLink::EndExchangeIdle() {
+  EnableCommandTimer(false);
+  channel.ReceiveMode = receive_mode::kIdle;
+  port_.SetReceiveThreshold(0);
+}
+
+void DriveLink::Command_Timer_Timer() {
+  if (channel.TickCount < std::numeric_limits<std::int16_t>::max()) ++channel.TickCount;
+  if (channel.TickCount >= channel.TickLimit) channel.TimedOut = kTrue;
+}
+
+void DriveLink::EnableCommandTimer(bool enable) {
+  if (enable)
+    command_timer_->Start();
+  else
+    command_timer_->Stop();
+}
+
+void DriveLink::Delay_Time(const std::int32_t& milliseconds) {
+  platform::PumpEventsForMs(milliseconds);
+}
+
+void DriveLink::PumpUntil(const std::function<bool()>& done) { platform::PumpEventsUntil(done); }
+
+std::string DriveLink::DiscardStaleInput() {
+  if (!port_.IsOpen()) return {};
+  const int saved_length = port_.InputLength();
+  port_.SetInputLength(0);
+  std::string stale = port_.Input();
+  port_.SetInputLength(saved_length);
+  if (!stale.empty() && debug_log)
+    debug_log("stale input discarded before an exchange: \"" + Printable(stale) + "\"");
+  return stale;
+}
+
+}  // namespace drivara2

@@ -1,0 +1,216 @@
+// The host's exchanges with the simulated drive over a pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include "drive_on_pty.h"
+#include "kerv_sim/sim_control.h"
+#include "platform/testing/bounded_pump.h"
+
+namespace drivara2 {
+namespace {
+
+using testing::BulkRead;
+using testing::DriveOnPty;
+
+// The reply of a group query without its CR LF, split into the group.
+ParameterGroup TrimAndSplit(const std::string& reply) {
+  return SplitAtBlanks(reply.size() >= 2 ? reply.substr(0, reply.size() - 2) : std::string());
+}
+
+TEST(LinkOverPty, AGroupQueryReturnsTheGroupAndTheProbeTellsTheFirmware) {
+  DriveOnPty drive;
+  ASSERT_FALSE(drive.open_error.failed()) << drive.open_error.description;
+  DriveLink& link = *drive.link;
+
+  EXPECT_EQ(link.Send_Command("\r", 5), 0);
+  EXPECT_EQ(link.channel.ReplyText, "\r\n");
+  EXPECT_EQ(link.Send_Command("ID\r", 10), 0);
+  EXPECT_EQ(link.channel.ReplyText, "ID?\r\n");
+  EXPECT_EQ(link.Send_Command("KX\r", 10), 0);
+  EXPECT_EQ(link.channel.ReplyText, "KX 10 2 0 0 0 0\r\n");
+  EXPECT_EQ(TrimAndSplit(link.channel.ReplyText), (ParameterGroup{"KX", "10", "2", "0", "0", "0", "0"}));
+  EXPECT_EQ(link.Send_Command("VER2\r", 5), 0);
+  EXPECT_EQ(link.channel.ReplyText, "VER2\r\nKERV-2 main firmware 2.13\r\n");
+  EXPECT_EQ(link.channel.ReceiveMode, receive_mode::kIdle);
+  EXPECT_EQ(drive.port.ReceiveThreshold(), 0);
+
+  drive.engine.EnterBootMonitor();
+  EXPECT_EQ(link.Send_Command("ID\r", 10), 0);
+  EXPECT_NE(link.channel.ReplyText, "ID?\r\n");
+}
+
+TEST(LinkOverPty, AMuteDriveTimesOutAndLeavesThePortIdle) {
+  DriveOnPty drive;
+  DriveLink& link = *drive.link;
+  drive.engine.Faults().mute = true;
+  EXPECT_EQ(link.Send_Command("SD\r", 5), -1);
+  EXPECT_EQ(link.channel.TickCount, 5);
+  EXPECT_EQ(link.channel.ReceiveMode, receive_mode::kIdle);
+  EXPECT_EQ(drive.port.ReceiveThreshold(), 0);
+  EXPECT_EQ(drive.engine.CommandLog().back().line, "SD");
+
+  drive.engine.Faults().mute = false;
+  EXPECT_EQ(link.Send_Command("SD\r", 5), 0);
+}
+
+// Answers that miss the prompt, come too late or are followed by text of
+// their own never complete another exchange with the wrong reply.
+TEST(LinkOverPty, LateAndUnsolicitedTextNeverCompletesTheNextExchange) {
+  const struct {
+    const char* fault;
+    std::int16_t first_result;
+    const char* first_reply;
+    bool leaves_stale_input;
+  } cases[] = {
+      {"delay 600", -1, "TI", true},                          // the answer comes after the time-out
+      {"drop-prompt on", -1, "TI 250\r\n", false},            // no end mark: a time-out
+      {"extra-after \r\nALARM 3\r\n>", 0, "TI 250\r\n", true},  // text after the prompt
+      {"garble on", 0, "TI_MJO\r\n", false},                  // the frame survives
+  };
+  for (const auto& c : cases) {
+    DriveOnPty drive;
+    DriveLink& link = *drive.link;
+    std::string discarded;
+    link.debug_log = [&](const std::string& text) { discarded += text; };
+    kerv_sim::RunControlCommand(drive.engine, c.fault);
+    EXPECT_EQ(link.Send_Command("TI\r", 5), c.first_result) << c.fault;
+    EXPECT_EQ(link.channel.ReplyText, c.first_reply) << c.fault;
+
+    kerv_sim::RunControlCommand(drive.engine, "delay 0");
+    kerv_sim::RunControlCommand(drive.engine, "drop-prompt off");
+    kerv_sim::RunControlCommand(drive.engine, "extra off");
+    kerv_sim::RunControlCommand(drive.engine, "garble off");
+    platform::testing::PumpFor(400);  // everything the drive still had to say has arrived
+    EXPECT_EQ(link.Send_Command("NB\r", 5), 0) << c.fault;
+    EXPECT_EQ(link.channel.ReplyText, "NB 0 0\r\n") << c.fault;
+    EXPECT_EQ(discarded.find("stale input") != std::string::npos, c.leaves_stale_input) << c.fault;
+  }
+}
+
+TEST(LinkOverPty, AnAlarmBetweenExchangesIsDiscarded) {
+  DriveOnPty drive;
+  DriveLink& link = *drive.link;
+  drive.engine.RaiseAlarm("E12");
+  platform::testing::PumpFor(20);
+  EXPECT_EQ(link.Send_Command("FX\r", 5), 0);
+  EXPECT_EQ(link.channel.ReplyText, "FX 0\r\n");
+}
+
+TEST(LinkOverPty, LineRepliesCarryACompensationTableUpload) {
+  DriveOnPty drive;
+  DriveLink& link = *drive.link;
+  EXPECT_EQ(link.Send_Command_Line("TKX 0  45\r", 10), 0);
+  EXPECT_EQ(link.channel.ReplyText, "TKX 0  45\r");
+  std::vector<std::string> lines(3);
+  for (int p = 0; p < 45; ++p) lines[p / 20] += " " + std::to_string(p % 7 - 3);
+  for (const std::string& line : lines) {
+    EXPECT_EQ(link.Send_Command_Line(line + "\r", 10), 0);
+    EXPECT_EQ(link.channel.ReplyText, line + "\r");
+  }
+  EXPECT_EQ(link.Send_Command("NKX 0 600\r", 10), 0);
+  const ParameterGroup values = TrimAndSplit(link.channel.ReplyText.substr(10));
+  ASSERT_EQ(values.size(), 600u);
+  for (int p = 0; p < 45; ++p) EXPECT_EQ(values[p], std::to_string(p % 7 - 3)) << p;
+  EXPECT_EQ(values[45], "0");
+}
+
+// The close-loop busy dialog's Cancel: a bare CR to the drive, then one count
+// per second; at 10 the waiting exchange gives up.
+TEST(LinkOverPty, CancelEndsACloseLoopThatTheDriveDoesNotAbort) {
+  const struct {
+    bool drive_answers_the_abort;
+    std::int16_t result;
+    std::int16_t counter_after;
+    const char* reply;
+  } cases[] = {{true, 0, 3, "FX 1 bad\r\n"}, {false, -1, -1, "FX 1"}};
+  for (const auto& c : cases) {
+    DriveOnPty drive;
+    DriveLink& link = *drive.link;
+    drive.engine.SetProcedure("FX1", {600000, kerv_sim::Outcome::kOk});
+    int timer_process_stopped = 0;
+    link.busy_dialogs.stop_servo_timer_process = [&] { ++timer_process_stopped; };
+
+    QTimer cancel_press, timer_process;
+    cancel_press.setSingleShot(true);
+    QObject::connect(&cancel_press, &QTimer::timeout, [&] {
+      if (!c.drive_answers_the_abort) drive.engine.Faults().mute = true;
+      drive.port.Write("\r");
+      link.channel.ServoCancelTicks = 0;
+      timer_process.start(50);
+    });
+    QObject::connect(&timer_process, &QTimer::timeout, [&] {
+      if (link.channel.ServoCancelTicks >= 0) ++link.channel.ServoCancelTicks;
+    });
+    cancel_press.start(100);
+    link.channel.ServoCancelTicks = 0;
+    EXPECT_EQ(link.Send_Command("FX 1\r", 3600), c.result);
+    timer_process.stop();
+    EXPECT_EQ(link.channel.ReplyText, c.reply);
+    if (c.result == -1) {
+      EXPECT_EQ(link.channel.ServoCancelTicks, -1);
+      EXPECT_EQ(timer_process_stopped, 1);
+      EXPECT_LT(link.channel.TickCount, 3600);
+    } else {
+      EXPECT_LE(link.channel.ServoCancelTicks, c.counter_after);
+      EXPECT_EQ(timer_process_stopped, 0);
+    }
+  }
+}
+
+std::vector<std::string> SplitAtPromptLines(const std::string& text) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  for (std::size_t end = text.find("\r\n>"); end != std::string::npos; end = text.find("\r\n>", start)) {
+    pieces.push_back(text.substr(start, end - start));
+    start = end + 3;
+  }
+  pieces.push_back(text.substr(start));
+  return pieces;
+}
+
+TEST(LinkOverPty, BulkReadsLoadTheTableInStandardOrder) {
+  for (const bool stand_alone : {false, true}) {
+    DriveOnPty drive;
+    DriveLink& link = *drive.link;
+    std::string list(StandardGroupList);
+    if (stand_alone) list += " " + std::string(StandAloneGroupList);
+    const std::vector<std::string> keywords = SplitAtBlanks(list);
+    ASSERT_EQ(keywords.size(), stand_alone ? 51u : 47u);
+
+    ASSERT_EQ(BulkRead(link, keywords), 0);
+    const std::vector<std::string> pieces = SplitAtPromptLines(link.BulkReplyText);
+    ASSERT_EQ(pieces.size(), keywords.size() + 1);
+    EXPECT_EQ(pieces.back(), "");
+    ParameterTable table;
+    for (const std::string& piece : pieces) table.AllCommand_String_Analysis(piece);
+
+    const auto& log = drive.engine.CommandLog();
+    ASSERT_EQ(log.size(), keywords.size());
+    for (std::size_t i = 0; i < keywords.size(); ++i) {
+      EXPECT_EQ(log[i].line, keywords[i]);
+      ParameterGroup expected{keywords[i]};
+      for (const auto& v : drive.engine.Parameters().Values(keywords[i])) expected.push_back(v);
+      EXPECT_EQ(*table.Find(keywords[i]), expected) << keywords[i];
+    }
+    EXPECT_EQ(table.Find("FA")->empty(), !stand_alone);
+    EXPECT_EQ(drive.port.ReceiveThreshold(), 0);
+  }
+}
+
+TEST(LinkOverPty, ABulkReadEndsOnTheFirstUnansweredQuery) {
+  DriveOnPty drive;
+  DriveLink& link = *drive.link;
+  const std::vector<std::string> keywords = SplitAtBlanks(StandardGroupList);
+  drive.engine.AddCommand("CLS", [](kerv_sim::DriveEngine& e, const kerv_sim::CommandLine&) {
+    e.Faults().mute = true;
+  });
+  EXPECT_EQ(BulkRead(link, keywords, 3), -1);
+  EXPECT_EQ(link.channel.TickCount, 3);
+  EXPECT_EQ(drive.engine.CommandLog().back().line, "CLS");
+  EXPECT_EQ(link.channel.ReceiveMode, receive_mode::kIdle);
+  EXPECT_EQ(drive.port.ReceiveThreshold(), 0);
+}
+
+}  // namespace
+}  // namespace drivara2

@@ -1,0 +1,110 @@
+// Waits of hundreds and thousands of seconds, on the lockstep link: virtual
+// time jumps from event to event, so they run in milliseconds.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "drive_link/drive_link.h"
+#include "kerv_sim/lockstep_link.h"
+#include "platform/testing/qt_app.h"
+
+namespace drivara2 {
+namespace {
+
+class LongWaits : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::testing::EnsureQtApplication();
+    ASSERT_FALSE(sim.Port().Open().failed());
+    link = std::make_unique<DriveLink>(sim.Port(), sim.MakeTickSource());
+  }
+  kerv_sim::LockstepDriveLink sim;  // outlives the link and its tick source
+  std::unique_ptr<DriveLink> link;
+};
+
+TEST_F(LongWaits, AMuteDriveRunsOutAnHourLongTimeOut) {
+  sim.Engine().Faults().mute = true;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(link->Send_Command("FX 1\r", 3600), -1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_EQ(link->channel.TickCount, 3600);
+  EXPECT_EQ(sim.NowMs(), 3600u * 1000u);
+  EXPECT_EQ(link->channel.ReceiveMode, receive_mode::kIdle);
+  EXPECT_EQ(sim.Port().ReceiveThreshold(), 0);
+}
+
+// A procedure that ends before the time-out is answered; one that ends after
+// it is a failure, and its late answer does not leak into the next exchange.
+TEST_F(LongWaits, ProceduresAgainstTheirTimeOuts) {
+  const struct {
+    const char* command;
+    const char* procedure;
+    std::int16_t timeout;
+    std::uint32_t duration_s;
+    std::int16_t result;
+    const char* reply;
+  } cases[] = {
+      {"GS\r", "GS", 600, 599, 0, "GS OK\r\n"},
+      {"GS\r", "GS", 600, 601, -1, "GS"},
+      {"FX 1\r", "FX1", 3600, 3599, 0, "FX 1 OK\r\n"},
+      {"FX 1\r", "FX1", 3600, 3601, -1, "FX 1"},
+      {"SL\r", "SL", 60, 59, 0, "SL OK\r\n"},
+  };
+  for (const auto& c : cases) {
+    sim.Engine().SetProcedure(c.procedure, {c.duration_s * 1000, kerv_sim::Outcome::kOk});
+    const std::uint64_t start = sim.NowMs();
+    EXPECT_EQ(link->Send_Command(c.command, c.timeout), c.result) << c.command << c.duration_s;
+    EXPECT_EQ(link->channel.ReplyText, c.reply) << c.command << c.duration_s;
+    const std::uint64_t took_s = (sim.NowMs() - start) / 1000;
+    EXPECT_EQ(took_s, c.result == 0 ? c.duration_s : c.timeout) << c.command << c.duration_s;
+
+    if (c.result == -1) {  // the drive is still busy: let its late answer arrive first
+      auto settle = sim.MakeTickSource();
+      int ticks = 0;
+      settle->SetOnTick([&] { ++ticks; });
+      settle->Start();
+      link->PumpUntil([&] { return ticks >= 10; });
+    }
+    // The late answer waits in the port and must not become the next reply.
+    EXPECT_EQ(link->Send_Command("TI\r", 5), 0);
+    EXPECT_EQ(link->channel.ReplyText, "TI 250\r\n") << c.command << c.duration_s;
+  }
+}
+
+// The busy dialogs' cancel on the same virtual clock: Cancel at second 100
+// of an hour-long close loop, counted by the dialog's own timer.
+TEST_F(LongWaits, CancelOfAnHourLongCloseLoop) {
+  for (const bool drive_answers : {true, false}) {
+    sim.Engine().SetProcedure("FX1", {3000 * 1000, kerv_sim::Outcome::kOk});
+    sim.Engine().Faults().mute = false;
+    auto cancel_at = sim.MakeTickSource(100 * 1000);
+    auto timer_process = sim.MakeTickSource();
+    cancel_at->SetOnTick([&] {
+      cancel_at->Stop();
+      if (!drive_answers) sim.Engine().Faults().mute = true;
+      sim.Port().Write("\r");
+      link->channel.ServoCancelTicks = 0;
+      timer_process->Start();
+    });
+    timer_process->SetOnTick([&] { ++link->channel.ServoCancelTicks; });
+    link->busy_dialogs.stop_servo_timer_process = [&] { timer_process->Stop(); };
+    link->channel.ServoCancelTicks = 0;
+    cancel_at->Start();
+    const std::uint64_t start = sim.NowMs();
+    const std::int16_t result = link->Send_Command("FX 1\r", 3600);
+    timer_process->Stop();
+    if (drive_answers) {
+      EXPECT_EQ(result, 0);
+      EXPECT_EQ(link->channel.ReplyText, "FX 1 bad\r\n");
+      EXPECT_EQ(sim.NowMs() - start, 100u * 1000u);
+    } else {
+      EXPECT_EQ(result, -1);
+      EXPECT_EQ(link->channel.ServoCancelTicks, -1);
+      EXPECT_EQ(sim.NowMs() - start, 110u * 1000u);
+    }
+    link->channel.ServoCancelTicks = 0;
+  }
+}
+
+}  // namespace
+}  // namespace drivara2

@@ -1,0 +1,14 @@
+#pragma once
+// Test support: event-loop waits that always end.
+#include <functional>
+
+namespace platform::testing {
+
+// Pumps events until `done` holds or `limit_ms` of real time passed; returns
+// whether `done` held.
+bool PumpUntil(const std::function<bool()>& done, int limit_ms = 5000);
+
+// Pumps events for `ms` of real time.
+void PumpFor(int ms);
+
+}  // namespace platform::testing

@@ -1,0 +1,127 @@
+// The tty port on pseudo-terminals published the way the simulators publish them.
+#include "platform/termios_serial_port.h"
+
+#include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include "platform/com_port_path.h"
+#include "platform/testing/bounded_pump.h"
+#include "platform/testing/com_dir.h"
+#include "platform/testing/qt_app.h"
+
+namespace platform {
+namespace {
+
+using platform::testing::PtyPair;
+using platform::testing::PumpUntil;
+using platform::testing::TempComDir;
+
+class TermiosPort : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::testing::EnsureQtApplication(); }
+  TempComDir dir;
+};
+
+TEST_F(TermiosPort, PortNumbersNameTheirLinkOrTheSerialDevice) {
+  PtyPair pty;
+  pty.Publish(dir.path(), 3);
+  EXPECT_EQ(ComPortDevicePath(3), dir.path() + "/COM3");
+  EXPECT_EQ(ComPortDevicePath(1), "/dev/ttyS0");
+  EXPECT_EQ(ComPortDevicePath(12), "/dev/ttyS11");
+  ASSERT_EQ(::symlink("/nonexistent/pts/99", (dir.path() + "/COM5").c_str()), 0);
+  EXPECT_EQ(ComPortDevicePath(5), dir.path() + "/COM5");
+}
+
+TEST_F(TermiosPort, AMissingDeviceIsNoSuchPortAndASecondOpenerIsInUse) {
+  ASSERT_EQ(::symlink("/nonexistent/pts/99", (dir.path() + "/COM5").c_str()), 0);
+  TermiosSerialPort missing;
+  ASSERT_FALSE(missing.SetPortNumber(5).failed());
+  const SerialError e = missing.Open();
+  EXPECT_EQ(e.code, serial_error::kNoSuchPort);
+  EXPECT_NE(e.description.find("COM5"), std::string::npos);
+
+  PtyPair pty;
+  pty.Publish(dir.path(), 2);
+  TermiosSerialPort first, second;
+  first.SetPortNumber(2);
+  second.SetPortNumber(2);
+  ASSERT_FALSE(first.Open().failed());
+  // The lock holds against root as well; tests run as root in CI containers.
+  EXPECT_EQ(second.Open().code, serial_error::kPortInUse);
+  first.Close();
+  EXPECT_FALSE(second.Open().failed());
+}
+
+TEST_F(TermiosPort, RawBytesPassBothWaysUnchanged) {
+  PtyPair pty;
+  pty.Publish(dir.path(), 1);
+  TermiosSerialPort port;
+  port.SetInputLength(0);
+  ASSERT_FALSE(port.Open().failed());
+  const std::string bytes("A\r\n\x00\xff\x08>\x03", 8);
+  ASSERT_FALSE(port.Write(bytes).failed());
+  std::string at_peer;
+  ASSERT_TRUE(PumpUntil([&] { at_peer += pty.Receive(); return at_peer.size() >= bytes.size(); }));
+  EXPECT_EQ(at_peer, bytes);
+
+  pty.Send(bytes);
+  std::string received;
+  ASSERT_TRUE(PumpUntil([&] { received += port.Input(); return received.size() >= bytes.size(); }));
+  EXPECT_EQ(received, bytes);
+}
+
+TEST_F(TermiosPort, SettingsReachTheLineAndARefusedStringKeepsThem) {
+  PtyPair pty;
+  pty.Publish(dir.path(), 1);
+  TermiosSerialPort port;
+  ASSERT_FALSE(port.SetSettings("9600,o,8,2").failed());
+  ASSERT_FALSE(port.Open().failed());
+
+  const int probe = ::open(pty.slave_path().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(probe, 0);
+  auto line = [&] {
+    termios tio{};
+    tcgetattr(probe, &tio);
+    return tio;
+  };
+  // A pseudo-terminal keeps speed, stop bits and raw mode; the kernel forces
+  // 8 data bits without parity on it, so those two cannot be checked here.
+  termios tio = line();
+  EXPECT_TRUE(tio.c_cflag & CSTOPB);
+  EXPECT_EQ(cfgetospeed(&tio), static_cast<speed_t>(B9600));
+  EXPECT_FALSE(tio.c_lflag & (ICANON | ECHO));
+
+  ASSERT_FALSE(port.SetSettings("19200,E,7,1").failed());
+  tio = line();
+  EXPECT_FALSE(tio.c_cflag & CSTOPB);
+  EXPECT_EQ(cfgetospeed(&tio), static_cast<speed_t>(B19200));
+  EXPECT_EQ(port.Settings(), "19200,e,7,1");
+
+  EXPECT_TRUE(port.SetSettings("19200,e,7,1.5").failed());
+  EXPECT_EQ(port.Settings(), "19200,e,7,1");
+  // A speed between the standard rates goes on the line too.
+  EXPECT_FALSE(port.SetSettings("14400,n,8,1").failed());
+  EXPECT_EQ(port.Settings(), "14400,n,8,1");
+  ::close(probe);
+}
+
+TEST_F(TermiosPort, ThePeerGoingAwayNeitherSpinsNorBlocksClosing) {
+  auto pty = std::make_unique<PtyPair>();
+  pty->Publish(dir.path(), 1);
+  TermiosSerialPort port;
+  ASSERT_FALSE(port.Open().failed());
+  int notifications = 0;
+  port.SetReceiveHandler([&](int) { ++notifications; port.Input(); });
+  port.SetReceiveThreshold(1);
+  pty.reset();  // master and the kept slave closed: the line hangs up
+  platform::testing::PumpFor(30);
+  EXPECT_EQ(notifications, 0);
+  EXPECT_EQ(port.BytesWaiting(), 0);
+  port.Close();
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,49 @@
+#pragma once
+// The drive's parameter groups: the 47 of the host's standard list, the four
+// stand-alone groups (KV NPS PS FA), each a fixed number of numeric values.
+// Element counts and defaults are the simulator's own choice where no page of
+// the host fixes them (see parameter_defaults.cpp).
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kerv_sim {
+
+class ParameterStore {
+ public:
+  ParameterStore();  // built-in defaults
+
+  bool Has(std::string_view keyword) const;  // upper-case keyword
+  const std::vector<std::string>& Values(std::string_view keyword) const;
+  std::vector<std::string>& Values(std::string_view keyword);
+
+  // Sets the leading values; refused (false, nothing changed) when more values
+  // are given than the group holds or one is not a number.
+  bool Write(std::string_view keyword, const std::vector<std::string>& values);
+
+  // The keywords in file order: the standard list, then the stand-alone groups.
+  const std::vector<std::string>& Keywords() const { return order_; }
+
+  // Host text format: "KERV START", a version line, one "KEYWORD v1 v2 ..."
+  // line per group, "KERV END". A group line replaces the whole group (its
+  // element count included); unknown lines are skipped.
+  bool LoadFile(const std::string& path, std::string* error);
+  bool SaveFile(const std::string& path, const std::string& version_line, std::string* error) const;
+
+ private:
+  struct Group {
+    std::string keyword;
+    std::vector<std::string> values;
+  };
+  Group* Find(std::string_view keyword);
+  const Group* Find(std::string_view keyword) const;
+
+  std::vector<Group> groups_;
+  std::vector<std::string> order_;
+};
+
+bool IsNumber(std::string_view text);
+std::vector<std::string> SplitWords(std::string_view text);  // at runs of blanks
+std::string UpperAscii(std::string_view text);
+
+}  // namespace kerv_sim

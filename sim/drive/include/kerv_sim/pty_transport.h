@@ -1,0 +1,80 @@
+#pragma once
+// Puts a simulated drive behind a pseudo-terminal and publishes the terminal
+// as COMk in the directory named by MCP_COM_DIR (or a given one), so that a
+// host opens it like a serial port. The drive's side is in raw mode and the
+// slave stays open, so the line neither hangs up nor loses output while no
+// host has it open. Runs on the Qt event loop of the thread that creates it.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "kerv_sim/drive_engine.h"
+#include "platform/serial_settings.h"
+
+class QSocketNotifier;
+class QTimer;
+
+namespace kerv_sim {
+
+struct PtyOptions {
+  std::string link_dir;  // empty: the directory named by MCP_COM_DIR
+  int port = 0;          // 0: the lowest k without a COMk entry
+  // Paces both directions as the line would at these settings; none: as fast
+  // as the terminal takes the bytes.
+  std::optional<platform::SerialSettings> pace;
+};
+
+class PtyDriveTransport {
+ public:
+  PtyDriveTransport(DriveEngine& engine, PtyOptions options = {});
+  ~PtyDriveTransport();
+  PtyDriveTransport(const PtyDriveTransport&) = delete;
+  PtyDriveTransport& operator=(const PtyDriveTransport&) = delete;
+
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+  int port() const { return port_; }
+  const std::string& slave_path() const { return slave_path_; }
+  const std::string& link_path() const { return link_path_; }
+
+  // Bytes that went each way since start.
+  std::uint64_t bytes_from_host() const { return bytes_from_host_; }
+  std::uint64_t bytes_to_host() const { return bytes_to_host_; }
+
+ private:
+  struct Timed {
+    std::uint64_t due_us;
+    char byte;
+  };
+  void ReadFromHost();
+  void TakeEngineOutput();
+  void WriteToHost();
+  void Service();
+  void Reschedule();
+  std::uint64_t NowUs() const;
+  std::uint64_t NowMs() const { return NowUs() / 1000; }
+
+  DriveEngine& engine_;
+  PtyOptions options_;
+  std::string error_;
+  int master_ = -1;
+  int slave_ = -1;
+  int port_ = 0;
+  std::string slave_path_;
+  std::string link_path_;
+  std::uint64_t start_us_ = 0;
+  std::uint64_t char_us_ = 0;  // time of one character on a paced line
+  std::uint64_t rx_free_us_ = 0, tx_free_us_ = 0;
+  std::deque<Timed> rx_;  // from the host, not yet at the drive
+  std::deque<Timed> tx_;  // from the drive, not yet on the terminal
+  std::string write_buf_;
+  std::uint64_t bytes_from_host_ = 0, bytes_to_host_ = 0;
+  bool servicing_ = false;
+  std::unique_ptr<QSocketNotifier> read_watch_;
+  std::unique_ptr<QSocketNotifier> write_watch_;
+  std::unique_ptr<QTimer> timer_;
+};
+
+}  // namespace kerv_sim

@@ -1,0 +1,68 @@
+#include "compensation_tables.h"
+
+#include <cmath>
+
+#include "kerv_sim/parameter_store.h"
+
+namespace kerv_sim {
+
+CompensationTables::CompensationTables() {
+  for (auto& table : points_) {
+    table.fill("0");
+    table[0].assign(1, '1');  // the pitch
+  }
+}
+
+int CompensationTables::TableOf(const std::string& keyword) {
+  if (keyword.size() != 3) return -1;
+  switch (keyword[2]) {
+    case 'X': return 0;
+    case 'Y': return 1;
+    case 'A': return 2;
+    case 'B': return 3;
+    default: return -1;
+  }
+}
+
+std::optional<std::string> CompensationTables::Read(int table, long first, long count) const {
+  if (table < 0 || first < 0 || count < 1 || first + count > kCompensationPoints) return std::nullopt;
+  std::string out;
+  for (long p = first; p < first + count; ++p) {
+    out += ' ';
+    out += points_[table][p];
+  }
+  return out;
+}
+
+bool CompensationTables::BeginUpload(int table, long first, long count) {
+  if (table < 0 || first < 0 || count < 0 || first + count > kCompensationPoints) return false;
+  table_ = table;
+  next_ = first;
+  remaining_ = count;
+  return true;
+}
+
+bool CompensationTables::TakeValues(const std::vector<std::string>& words) {
+  for (const std::string& w : words) {
+    if (remaining_ == 0) break;
+    if (!IsNumber(w)) {
+      remaining_ = 0;
+      return false;
+    }
+    const double v = std::stod(w);
+    if (next_ == 0) {
+      points_[table_][0] = w;  // the pitch keeps its text
+    } else {
+      if (v != std::floor(v) || v < -127 || v > 127) {
+        remaining_ = 0;
+        return false;
+      }
+      points_[table_][next_] = std::to_string(static_cast<long>(v));
+    }
+    ++next_;
+    --remaining_;
+  }
+  return true;
+}
+
+}  // namespace kerv_sim

@@ -1,0 +1,197 @@
+// Commands of the main firmware and of the boot monitor.
+#include <cmath>
+
+#include "capture_recorder.h"
+#include "compensation_tables.h"
+#include "kerv_sim/drive_engine.h"
+
+namespace kerv_sim {
+namespace {
+
+std::string Joined(const std::vector<std::string>& values) {
+  std::string out;
+  for (const std::string& v : values) {
+    out += ' ';
+    out += v;
+  }
+  return out;
+}
+
+std::string Whole(double v) { return std::to_string(std::lround(v)); }
+
+bool ParseCount(const std::string& text, long* value) {
+  if (!IsNumber(text)) return false;
+  const double v = std::stod(text);
+  if (v != std::floor(v) || v < 0 || v > 1e9) return false;
+  *value = static_cast<long>(v);
+  return true;
+}
+
+}  // namespace
+
+// A group keyword alone queries; with values it sets the leading elements.
+void DriveEngine::GroupCommand(const CommandLine& c) {
+  if (c.args.empty()) {
+    Reply(Joined(params_.Values(c.keyword)));
+  } else if (params_.Write(c.keyword, c.args)) {
+    Reply("");
+  } else {
+    ReplyUnknown();
+  }
+}
+
+void DriveEngine::Fx(const CommandLine& c) {
+  std::string& state = params_.Values("FX").at(0);
+  if (c.args.empty()) {
+    Reply(" " + state);
+  } else if (c.args.size() == 1 && (c.args[0] == "0" || c.args[0] == "2")) {
+    state = c.args[0];
+    Reply("");
+  } else if (c.args.size() == 1 && c.args[0] == "1") {
+    StartProcedure(
+        "FX1", [this] { params_.Values("FX").at(0) = "1"; },
+        [this] { params_.Values("FX").at(0) = "2"; });
+  } else {
+    ReplyUnknown();
+  }
+}
+
+void DriveEngine::We(const CommandLine& c) {
+  if (!c.args.empty()) return ReplyUnknown();
+  StoreParameters();
+  Reply("");
+}
+
+void DriveEngine::Ver(const CommandLine& c) { Reply(c.args.empty() ? " " + config_.version : ""); }
+
+void DriveEngine::Ver2(const CommandLine&) { Reply("\r\n" + config_.version_line); }
+
+void DriveEngine::Gs(const CommandLine&) {
+  StartProcedure("GS", [this] {
+    x_um_ = y_um_ = 0;
+    params_.Write("FR", {"1", "1"});
+  });
+}
+
+void DriveEngine::Sl(const CommandLine&) { StartProcedure("SL"); }
+
+void DriveEngine::Np(const CommandLine&) { StartProcedure("NP"); }
+
+void DriveEngine::Cl(const CommandLine&) { StartProcedure("CL"); }
+
+void DriveEngine::Move(const CommandLine& c) {
+  if (c.args.empty() || c.args.size() > 2) return ReplyUnknown();
+  for (const std::string& a : c.args)
+    if (!IsNumber(a)) return ReplyUnknown();
+  const double a = std::stod(c.args[0]);
+  const double b = c.args.size() > 1 ? std::stod(c.args[1]) : 0.0;
+  if (c.keyword == "PR") {
+    x_um_ += a;
+    y_um_ += b;
+  } else {
+    x_um_ = a;
+    y_um_ = c.args.size() > 1 ? b : y_um_;
+  }
+  Reply("");
+}
+
+void DriveEngine::Positions(const CommandLine& c) {
+  if (!c.args.empty()) return ReplyUnknown();
+  const auto& dir = config_.sensor_direction;
+  if (c.keyword == "DR") {
+    Reply(" " + Whole(dir[0] * x_um_) + " " + Whole(dir[1] * x_um_) + " " + Whole(dir[2] * y_um_));
+  } else if (c.keyword == "DD") {
+    Reply(" " + Whole(x_um_) + " " + Whole(y_um_));
+  } else if (c.keyword == "FF") {
+    Reply(Joined(params_.Values("NPS")));
+  } else {
+    // Six raw sensor signals; each value is followed by a blank.
+    std::string answer;
+    for (int i = 0; i < 6; ++i)
+      answer += " " + Whole(1000 * std::sin(x_um_ / 640.0 * 6.283185307179586 + i));
+    Reply(answer + " ");
+  }
+}
+
+void DriveEngine::Fixed(const CommandLine& c) {
+  if (c.keyword == "DE") return Reply(" 0000 0000 0000");
+  Reply("");
+}
+
+void DriveEngine::CaptureStart(const CommandLine&) {
+  capture_->Record(params_.Values("NS"), params_.Values("TI").at(0));
+  Reply("");
+}
+
+// The block follows the echo of "O", which is its unexamined first byte.
+void DriveEngine::CaptureOut(const CommandLine& c) {
+  if (!c.args.empty()) return ReplyUnknown();
+  std::string text = capture_->BlockBody() + "\r\n";
+  if (!faults_.drop_prompt) text += '>';
+  EmitAnswer(std::move(text));
+}
+
+void DriveEngine::TableRead(const CommandLine& c) {
+  long first = 0, count = 0;
+  if (c.args.size() != 2 || !ParseCount(c.args[0], &first) || !ParseCount(c.args[1], &count))
+    return ReplyUnknown();
+  const auto values = tables_->Read(CompensationTables::TableOf(c.keyword), first, count);
+  if (!values) return ReplyUnknown();
+  Reply(*values);
+}
+
+// The announce and every value line but the last are answered without a
+// prompt: the host sends the next line as soon as the line end arrives, and
+// a prompt still on its way would end that next line's wait early.
+void DriveEngine::TableWrite(const CommandLine& c) {
+  long first = 0, count = 0;
+  if (c.args.size() != 2 || !ParseCount(c.args[0], &first) || !ParseCount(c.args[1], &count) ||
+      !tables_->BeginUpload(CompensationTables::TableOf(c.keyword), first, count))
+    return ReplyUnknown();
+  if (count == 0) return Reply("");
+  state_ = State::kTableInput;
+  ReplyLine("");
+}
+
+void DriveEngine::TableValues(const CommandLine& c) {
+  if (!tables_->TakeValues(c.args)) {
+    state_ = State::kCommand;
+    return ReplyUnknown();
+  }
+  if (tables_->Uploading()) return ReplyLine("");
+  state_ = State::kCommand;
+  Reply("");
+}
+
+// --- Boot monitor ----------------------------------------------------------
+
+void DriveEngine::MonitorId(const CommandLine&) { Reply(" " + config_.monitor_id); }
+
+void DriveEngine::MonitorVer(const CommandLine&) { Reply(" " + config_.monitor_id); }
+
+// "EF n": erase room for an image of exactly n bytes.
+void DriveEngine::EraseFlash(const CommandLine& c) {
+  long length = 0;
+  if (c.args.size() != 1 || !ParseCount(c.args[0], &length) || length < 1 ||
+      length > static_cast<long>(config_.flash_capacity))
+    return ReplyUnknown();
+  erased_length_ = 0;
+  state_ = State::kErasing;
+  busy_line_.clear();
+  Schedule(now_ms_ + config_.erase_ms, [this, length] {
+    state_ = State::kCommand;
+    erased_length_ = static_cast<std::uint32_t>(length);
+    Reply("");
+  });
+}
+
+// "PF": the next n bytes on the line are the image, taken raw and unechoed;
+// the answer (CR LF and the prompt) follows the last byte.
+void DriveEngine::ProgramFlash(const CommandLine& c) {
+  if (!c.args.empty() || erased_length_ == 0) return ReplyUnknown();
+  flash_data_.clear();
+  state_ = State::kFlashData;
+  after_cr_ = false;  // an LF right after "PF" CR is the image's first byte
+}
+
+}  // namespace kerv_sim

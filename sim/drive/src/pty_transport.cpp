@@ -1,0 +1,192 @@
+#include "kerv_sim/pty_transport.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+#include <QTimer>
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/clock.h"
+#include "platform/com_port_path.h"
+
+namespace kerv_sim {
+
+PtyDriveTransport::PtyDriveTransport(DriveEngine& engine, PtyOptions options)
+    : engine_(engine), options_(std::move(options)), start_us_(platform::NowUs()) {
+  std::string dir = options_.link_dir;
+  if (dir.empty()) {
+    const char* env = std::getenv(platform::kComPortDirEnv);
+    dir = env ? env : "";
+  }
+  if (dir.empty()) {
+    error_ = std::string("no directory for the COM link: set ") + platform::kComPortDirEnv;
+    return;
+  }
+  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  char name[128] = {};
+  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0 ||
+      ptsname_r(master_, name, sizeof name) != 0) {
+    error_ = std::string("cannot create a pseudo-terminal: ") + std::strerror(errno);
+    return;
+  }
+  slave_path_ = name;
+  // Kept open for the life of the drive: without it the line hangs up each
+  // time the host closes its port, and output written meanwhile is lost.
+  slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slave_ < 0) {
+    error_ = "cannot open " + slave_path_ + ": " + std::strerror(errno);
+    return;
+  }
+  termios tio{};
+  tcgetattr(slave_, &tio);
+  cfmakeraw(&tio);
+  tcsetattr(slave_, TCSANOW, &tio);
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+
+  for (int k = options_.port > 0 ? options_.port : 1; k <= 255; ++k) {
+    const std::string link = dir + "/" + platform::ComPortLinkName(k);
+    struct stat target {};
+    if (::stat(link.c_str(), &target) != 0 && errno == ENOENT) {
+      ::unlink(link.c_str());  // left behind by a simulator that is gone
+    }
+    if (::symlink(slave_path_.c_str(), link.c_str()) == 0) {
+      port_ = k;
+      link_path_ = link;
+      break;
+    }
+    if (errno != EEXIST || options_.port > 0) {
+      error_ = "cannot publish " + link + ": " + std::strerror(errno);
+      return;
+    }
+  }
+  if (port_ == 0) {
+    error_ = "no free COM number in " + dir;
+    return;
+  }
+
+  if (options_.pace) {
+    const auto& s = *options_.pace;
+    char_us_ = (1'000'000ull * static_cast<unsigned>(s.BitsPerCharacter()) + s.baud - 1) /
+               static_cast<unsigned>(s.baud);
+  }
+  timer_ = std::make_unique<QTimer>();
+  timer_->setSingleShot(true);
+  timer_->setTimerType(Qt::PreciseTimer);
+  QObject::connect(timer_.get(), &QTimer::timeout, [this] { Service(); });
+  read_watch_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Read);
+  QObject::connect(read_watch_.get(), &QSocketNotifier::activated, [this] { ReadFromHost(); });
+  write_watch_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Write);
+  write_watch_->setEnabled(false);
+  QObject::connect(write_watch_.get(), &QSocketNotifier::activated, [this] { WriteToHost(); });
+  engine_.SetActivityListener([this] { Service(); });
+  Service();
+}
+
+PtyDriveTransport::~PtyDriveTransport() {
+  engine_.SetActivityListener(nullptr);
+  read_watch_.reset();
+  write_watch_.reset();
+  timer_.reset();
+  if (!link_path_.empty()) ::unlink(link_path_.c_str());
+  if (slave_ >= 0) ::close(slave_);
+  if (master_ >= 0) ::close(master_);
+}
+
+std::uint64_t PtyDriveTransport::NowUs() const { return platform::NowUs() - start_us_; }
+
+void PtyDriveTransport::ReadFromHost() {
+  char buf[4096];
+  std::string got;
+  for (;;) {
+    const ssize_t n = ::read(master_, buf, sizeof buf);
+    if (n > 0) {
+      got.append(buf, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    break;
+  }
+  if (got.empty()) return;
+  bytes_from_host_ += got.size();
+  if (char_us_ == 0) {
+    engine_.Receive(got, NowMs());
+  } else {
+    const std::uint64_t now = NowUs();
+    for (char c : got) {
+      rx_free_us_ = std::max(rx_free_us_, now) + char_us_;
+      rx_.push_back({rx_free_us_, c});
+    }
+  }
+  Service();
+}
+
+void PtyDriveTransport::Service() {
+  if (servicing_) return;  // the engine reports activity while this runs
+  servicing_ = true;
+  const std::uint64_t now = NowUs();
+  while (!rx_.empty() && rx_.front().due_us <= now) {
+    const Timed t = rx_.front();
+    rx_.pop_front();
+    engine_.Receive(std::string_view(&t.byte, 1), t.due_us / 1000);
+  }
+  engine_.Advance(NowMs());
+  TakeEngineOutput();
+  while (!tx_.empty() && tx_.front().due_us <= now) {
+    write_buf_ += tx_.front().byte;
+    tx_.pop_front();
+  }
+  WriteToHost();
+  Reschedule();
+  servicing_ = false;
+}
+
+void PtyDriveTransport::TakeEngineOutput() {
+  const std::string out = engine_.TakeOutput();
+  if (out.empty()) return;
+  bytes_to_host_ += out.size();
+  if (char_us_ == 0) {
+    write_buf_ += out;
+    return;
+  }
+  const std::uint64_t now = NowUs();
+  for (char c : out) {
+    tx_free_us_ = std::max(tx_free_us_, now) + char_us_;
+    tx_.push_back({tx_free_us_, c});
+  }
+}
+
+void PtyDriveTransport::WriteToHost() {
+  while (!write_buf_.empty()) {
+    const ssize_t n = ::write(master_, write_buf_.data(), write_buf_.size());
+    if (n > 0) {
+      write_buf_.erase(0, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    break;  // the terminal is full; the write watch resumes
+  }
+  if (write_watch_) write_watch_->setEnabled(!write_buf_.empty());
+}
+
+void PtyDriveTransport::Reschedule() {
+  std::optional<std::uint64_t> next;
+  auto consider = [&](std::uint64_t due) { next = next ? std::min(*next, due) : due; };
+  if (!rx_.empty()) consider(rx_.front().due_us);
+  if (!tx_.empty()) consider(tx_.front().due_us);
+  if (const auto deadline = engine_.NextDeadline()) consider(*deadline * 1000);
+  if (!next) {
+    timer_->stop();
+    return;
+  }
+  const std::uint64_t now = NowUs();
+  const std::uint64_t wait_ms = *next > now ? (*next - now + 999) / 1000 : 0;
+  timer_->start(static_cast<int>(std::min<std::uint64_t>(wait_ms, 1u << 30)));
+}
+
+}  // namespace kerv_sim

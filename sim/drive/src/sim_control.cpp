@@ -1,0 +1,130 @@
+#include "kerv_sim/sim_control.h"
+
+#include <sstream>
+
+namespace kerv_sim {
+namespace {
+
+bool ParseOnOff(const std::string& word, bool* value) {
+  if (word == "on") *value = true;
+  else if (word == "off") *value = false;
+  else return false;
+  return true;
+}
+
+bool ParseOutcome(const std::string& word, Outcome* outcome) {
+  if (word == "ok") *outcome = Outcome::kOk;
+  else if (word == "bad") *outcome = Outcome::kBad;
+  else if (word == "err") *outcome = Outcome::kErr;
+  else if (word == "sensor") *outcome = Outcome::kSensorFault;
+  else return false;
+  return true;
+}
+
+bool ParseMs(const std::string& word, std::uint32_t* ms) {
+  if (word.empty() || word.size() > 9 || word.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  *ms = static_cast<std::uint32_t>(std::stoul(word));
+  return true;
+}
+
+// The rest of the line after the first word, as typed.
+std::string Rest(std::string_view line) {
+  const std::size_t start = line.find_first_not_of(' ');
+  if (start == std::string_view::npos) return {};
+  const std::size_t blank = line.find(' ', start);
+  return blank == std::string_view::npos ? std::string() : std::string(line.substr(blank + 1));
+}
+
+}  // namespace
+
+std::string ControlHelp() {
+  return "monitor | main                  boot monitor or main firmware\n"
+         "mute on|off                     send nothing, not even the echo\n"
+         "delay MS                        answers come MS later (0: at once)\n"
+         "garble on|off                   corrupt the answers\n"
+         "drop-prompt on|off              answers end without '>'\n"
+         "extra-before TEXT | extra-after TEXT | extra off\n"
+         "                                text around the prompt\n"
+         "alarm TEXT                      print ALARM TEXT now\n"
+         "duration FX1|GS|SL|NP|CL MS     procedure length\n"
+         "outcome FX1|GS|SL|NP|CL ok|bad|err|sensor\n"
+         "log                             command lines received\n"
+         "quit\n";
+}
+
+std::string RunControlCommand(DriveEngine& engine, std::string_view line, bool* quit) {
+  const std::vector<std::string> w = SplitWords(line);
+  if (w.empty()) return {};
+  const std::string& cmd = w[0];
+  FaultInjection& f = engine.Faults();
+  bool on = false;
+  std::uint32_t ms = 0;
+  Outcome outcome{};
+
+  if (cmd == "help") return ControlHelp();
+  if (cmd == "quit") {
+    if (quit) *quit = true;
+    return "bye\n";
+  }
+  if (cmd == "monitor" && w.size() == 1) {
+    engine.EnterBootMonitor();
+    return "boot monitor running\n";
+  }
+  if (cmd == "main" && w.size() == 1) {
+    engine.EnterMainFirmware();
+    return "main firmware running\n";
+  }
+  if (cmd == "mute" && w.size() == 2 && ParseOnOff(w[1], &on)) {
+    f.mute = on;
+    return std::string("mute ") + w[1] + "\n";
+  }
+  if (cmd == "garble" && w.size() == 2 && ParseOnOff(w[1], &on)) {
+    f.garble = on;
+    return std::string("garble ") + w[1] + "\n";
+  }
+  if (cmd == "drop-prompt" && w.size() == 2 && ParseOnOff(w[1], &on)) {
+    f.drop_prompt = on;
+    return std::string("drop-prompt ") + w[1] + "\n";
+  }
+  if (cmd == "delay" && w.size() == 2 && ParseMs(w[1], &ms)) {
+    f.reply_delay_ms = ms;
+    return "delay " + w[1] + " ms\n";
+  }
+  if (cmd == "extra" && w.size() == 2 && w[1] == "off") {
+    f.extra_before_prompt.clear();
+    f.extra_after_prompt.clear();
+    return "extra text off\n";
+  }
+  if ((cmd == "extra-before" || cmd == "extra-after") && w.size() >= 2) {
+    (cmd == "extra-before" ? f.extra_before_prompt : f.extra_after_prompt) = Rest(line);
+    return cmd + " set\n";
+  }
+  if (cmd == "alarm" && w.size() >= 2) {
+    engine.RaiseAlarm(Rest(line));
+    return "alarm sent\n";
+  }
+  if ((cmd == "duration" || cmd == "outcome") && w.size() == 3) {
+    const std::string name = UpperAscii(w[1]);
+    if (!DefaultProcedures().count(name)) return "unknown procedure " + w[1] + "\n";
+    ProcedureSetting s = engine.Procedure(name);
+    if (cmd == "duration" && ParseMs(w[2], &ms)) {
+      s.duration_ms = ms;
+    } else if (cmd == "outcome" && ParseOutcome(w[2], &outcome)) {
+      s.outcome = outcome;
+    } else {
+      return "bad value " + w[2] + "\n";
+    }
+    engine.SetProcedure(name, s);
+    return cmd + " of " + name + " set\n";
+  }
+  if (cmd == "log" && w.size() == 1) {
+    std::ostringstream out;
+    for (const LoggedCommand& c : engine.CommandLog())
+      out << c.time_ms << (c.boot_monitor ? " [monitor] " : " ") << c.line << "\n";
+    return out.str();
+  }
+  return "unknown control command (try help)\n";
+}
+
+}  // namespace kerv_sim

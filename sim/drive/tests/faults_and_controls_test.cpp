@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "engine_talk.h"
+#include "kerv_sim/sim_control.h"
+
+namespace kerv_sim {
+namespace {
+
+using testing::EngineTalk;
+
+TEST(Faults, EachFaultChangesOnlyWhatItNames) {
+  const struct {
+    const char* name;
+    void (*set)(FaultInjection&);
+    const char* sent;
+    const char* received;
+  } cases[] = {
+      {"mute", [](FaultInjection& f) { f.mute = true; }, "TI\r", ""},
+      {"dropped prompt", [](FaultInjection& f) { f.drop_prompt = true; }, "TI\r", "TI 250\r\n"},
+      {"extra text before the prompt", [](FaultInjection& f) { f.extra_before_prompt = "W1\r\n"; },
+       "TI\r", "TI 250\r\nW1\r\n>"},
+      {"extra text after the prompt", [](FaultInjection& f) { f.extra_after_prompt = "\r\nW2"; },
+       "TI\r", "TI 250\r\n>\r\nW2"},
+      {"garbled answer", [](FaultInjection& f) { f.garble = true; }, "TI\r", "TI_MJO\r\n>"},
+  };
+  for (const auto& c : cases) {
+    EngineTalk drive;
+    c.set(drive.engine.Faults());
+    EXPECT_EQ(drive.Send(c.sent), c.received) << c.name;
+    EXPECT_EQ(drive.engine.CommandLog().size(), 1u) << c.name;
+  }
+}
+
+TEST(Faults, ADelayedAnswerFollowsItsEchoLater) {
+  EngineTalk drive;
+  drive.engine.Faults().reply_delay_ms = 700;
+  EXPECT_EQ(drive.Send("TI\r"), "TI");
+  EXPECT_EQ(drive.engine.NextDeadline(), std::optional<std::uint64_t>(700));
+  EXPECT_EQ(drive.Wait(699), "");
+  EXPECT_EQ(drive.Wait(1), " 250\r\n>");
+}
+
+TEST(Faults, GarbledTextNeverFakesAPromptOrALineEnd) {
+  EngineTalk drive;
+  drive.engine.Faults().garble = true;
+  drive.engine.Faults().drop_prompt = true;
+  for (char c = 32; c < 127; ++c) {
+    drive.engine.Parameters().Values("TI")[0] = std::string(1, c);
+    const std::string out = drive.Send("TI\r");
+    EXPECT_EQ(out.find_first_of(">\r\n"), 4u) << int(c);
+  }
+}
+
+TEST(Faults, AnAlarmIsUnsolicitedText) {
+  EngineTalk drive;
+  drive.engine.RaiseAlarm("E12 overcurrent");
+  EXPECT_EQ(drive.engine.TakeOutput(), "\r\nALARM E12 overcurrent\r\n");
+}
+
+TEST(SimControl, CommandsSetTheEngine) {
+  EngineTalk drive;
+  DriveEngine& e = drive.engine;
+  bool quit = false;
+  const struct {
+    const char* line;
+    std::function<bool()> holds;
+  } cases[] = {
+      {"monitor", [&] { return e.InBootMonitor(); }},
+      {"main", [&] { return !e.InBootMonitor(); }},
+      {"mute on", [&] { return e.Faults().mute; }},
+      {"mute off", [&] { return !e.Faults().mute; }},
+      {"delay 250", [&] { return e.Faults().reply_delay_ms == 250; }},
+      {"garble on", [&] { return e.Faults().garble; }},
+      {"drop-prompt on", [&] { return e.Faults().drop_prompt; }},
+      {"extra-before  two  blanks", [&] { return e.Faults().extra_before_prompt == " two  blanks"; }},
+      {"extra-after X", [&] { return e.Faults().extra_after_prompt == "X"; }},
+      {"extra off", [&] { return e.Faults().extra_before_prompt.empty() && e.Faults().extra_after_prompt.empty(); }},
+      {"duration gs 600000", [&] { return e.Procedure("GS").duration_ms == 600000; }},
+      {"outcome FX1 bad", [&] { return e.Procedure("FX1").outcome == Outcome::kBad; }},
+      {"outcome SL sensor", [&] { return e.Procedure("SL").outcome == Outcome::kSensorFault; }},
+      {"quit", [&] { return quit; }},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = RunControlCommand(e, c.line, &quit);
+    EXPECT_TRUE(c.holds()) << c.line << " -> " << shown;
+  }
+  for (const char* bad : {"mute maybe", "delay -1", "duration XX 5", "outcome GS great", "frobnicate"}) {
+    const std::string shown = RunControlCommand(e, bad, &quit);
+    EXPECT_TRUE(shown.find("unknown") != std::string::npos || shown.find("bad value") != std::string::npos)
+        << bad << " -> " << shown;
+  }
+  RunControlCommand(e, "alarm E7");
+  EXPECT_EQ(e.TakeOutput(), "\r\nALARM E7\r\n");
+  drive.Send("TI\r");
+  EXPECT_NE(RunControlCommand(e, "log").find(" TI\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kerv_sim

@@ -1,0 +1,110 @@
+// The simulated drive behind a pseudo-terminal and on the lockstep link.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "kerv_sim/lockstep_link.h"
+#include "kerv_sim/pty_transport.h"
+#include "platform/termios_serial_port.h"
+#include "platform/testing/bounded_pump.h"
+#include "platform/testing/com_dir.h"
+#include "platform/testing/qt_app.h"
+
+namespace kerv_sim {
+namespace {
+
+using platform::testing::PumpUntil;
+
+class Transports : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::testing::EnsureQtApplication(); }
+
+  // Sends a line and collects the answer up to its prompt.
+  static std::string Exchange(platform::SerialPort& port, const std::string& line) {
+    std::string got;
+    EXPECT_FALSE(port.Write(line).failed());
+    PumpUntil([&] {
+      got += port.Input();
+      return !got.empty() && got.back() == '>';
+    });
+    return got;
+  }
+};
+
+TEST_F(Transports, TheDriveIsReachedByItsComNumber) {
+  platform::testing::TempComDir dir;
+  DriveEngine engine;
+  std::string link;
+  {
+    PtyDriveTransport transport(engine);
+    ASSERT_TRUE(transport.ok()) << transport.error();
+    EXPECT_EQ(transport.port(), 1);
+    link = transport.link_path();
+    DriveEngine other;
+    PtyDriveTransport second(other);
+    EXPECT_EQ(second.port(), 2) << "the next free number";
+
+    platform::TermiosSerialPort port;
+    port.SetInputLength(0);
+    ASSERT_FALSE(port.SetPortNumber(transport.port()).failed());
+    ASSERT_FALSE(port.Open().failed());
+    EXPECT_EQ(Exchange(port, "TI\r"), "TI 250\r\n>");
+    port.Close();
+    // Output written while no host has the port open is still there later.
+    engine.RaiseAlarm("E1");
+    platform::testing::PumpFor(20);
+    ASSERT_FALSE(port.Open().failed());
+    EXPECT_EQ(Exchange(port, "ID\r"), "\r\nALARM E1\r\nID?\r\n>");
+  }
+  EXPECT_NE(::access(link.c_str(), F_OK), 0) << "the link goes with the drive";
+}
+
+TEST_F(Transports, APacedLineTakesTheTimeOfItsCharacters) {
+  platform::testing::TempComDir dir;
+  DriveEngine engine;
+  std::string error;
+  PtyOptions options;
+  options.pace = platform::ParseSerialSettings("9600,o,8,2", &error);
+  PtyDriveTransport transport(engine, options);
+  ASSERT_TRUE(transport.ok()) << transport.error();
+  platform::TermiosSerialPort port;
+  port.SetInputLength(0);
+  ASSERT_FALSE(port.Open().failed());
+  const auto start = std::chrono::steady_clock::now();
+  const std::string answer = Exchange(port, "LMT\r");
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(answer, "LMT 1000000 -1000000 1000000 -1000000\r\n>");
+  // The reply is 40 characters of 1.25 ms behind the 4 the host sent.
+  EXPECT_GE(elapsed, std::chrono::microseconds(1250 * (answer.size() - 3)));
+  EXPECT_EQ(transport.bytes_from_host(), 4u);
+  EXPECT_EQ(transport.bytes_to_host(), answer.size());
+}
+
+TEST_F(Transports, LockstepTimeRunsOnlyWhileTicksWaitAndJumpsToTheNextEvent) {
+  LockstepDriveLink link;
+  link.Engine().SetProcedure("GS", {600000, Outcome::kOk});
+  ASSERT_FALSE(link.Port().Open().failed());
+  link.Port().SetInputLength(0);
+  link.Port().Write("GS\r");
+  EXPECT_EQ(link.Port().Input(), "GS");
+
+  auto ticks = link.MakeTickSource();
+  int count = 0;
+  std::string got;
+  ticks->SetOnTick([&] {
+    ++count;
+    got += link.Port().Input();
+  });
+  platform::testing::PumpFor(5);
+  EXPECT_EQ(link.NowMs(), 0u) << "no tick source runs";
+  ticks->Start();
+  ASSERT_TRUE(PumpUntil([&] { return !got.empty(); }));
+  ticks->Stop();
+  EXPECT_EQ(got, " OK\r\n>");
+  EXPECT_EQ(link.NowMs(), 600000u);
+  EXPECT_EQ(count, 600);
+}
+
+}  // namespace
+}  // namespace kerv_sim
