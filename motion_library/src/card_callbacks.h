@@ -1,0 +1,11 @@
+#pragma once
+// The module callbacks handed to the card driver for each card-list position.
+#include "card_access.h"
+
+namespace qmx {
+
+// The cycle callback goes to position 0 only, or to every card when the cards
+// are opened by groups.
+IsrSet CallbacksOfPosition(int listPosition, bool cycleOnEveryCard);
+
+}  // namespace qmx

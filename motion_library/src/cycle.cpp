@@ -1,0 +1,264 @@
+#include "cycle.h"
+
+#include "conversions.h"
+#include "homing_hooks.h"
+#include "interrupt_context.h"
+#include "kernel.h"
+#include "lookups.h"
+#include "motion_control.h"
+#include "position_checks.h"
+#include "pulse_output.h"
+#include "queues.h"
+
+namespace qmx {
+namespace {
+
+void PollLimitSwitches(LibraryState& s) {
+  const double period = s.interpolationPeriod;
+  const std::uint32_t every = period >= 5.0 || !(period > 0.0) ? 0u : static_cast<std::uint32_t>(5.0 / period);
+  const std::uint32_t now = s.cycleCounter;
+  if (now - s.lastLimitPoll.Get() < every) return;
+  s.lastLimitPoll = now;
+  CardAccess& cards = Cards();
+  for (int k = 0; k < s.cardCount; ++k) {
+    const std::uint16_t card = s.cardList[k];
+    const int n = CardAxisCount(card);
+    if (n == 0) continue;
+    std::uint32_t bits = 0;
+    cards.LioGetLdiInput(&bits, card);
+    for (int i = 0; i < n; ++i) {
+      const int slot = card * kChannels + i;
+      const std::uint32_t up = (bits >> i) & 1u;
+      const std::uint32_t down = (bits >> (n + i)) & 1u;
+      s.channels[slot].upSwitch = up == s.copies[slot].upSensorMode ? 1 : 0;
+      s.channels[slot].downSwitch = down == s.copies[slot].downSensorMode ? 1 : 0;
+    }
+  }
+}
+
+void ReadCountersAndTrack(LibraryState& s, int g) {
+  CardAccess& cards = Cards();
+  GroupSettings& settings = s.groups[g];
+  const int card = s.groupTable.group[g].card;
+  for (int axis = 0; axis < kAxes; ++axis) {
+    const int slot = AxisSlot(g, axis);
+    if (slot < 0) continue;
+    const std::uint16_t channel = static_cast<std::uint16_t>(slot - card * kChannels);
+    ChannelState& ch = s.channels[slot];
+    int output = ch.outputReading;
+    int encoder = ch.encoderReading;
+    cards.DdaGetOutputPulse(channel, &output, static_cast<std::uint16_t>(card));
+    cards.EncGetValue(channel, &encoder, static_cast<std::uint16_t>(card));
+    ch.outputReading = output;
+    ch.encoderReading = encoder;
+    if (settings.dispatchError == kDispatchNone && TrackingErrorExceeded(g, axis)) {
+      settings.dispatchError = kDispatchTracking + axis;
+      FlushPulses(g);
+      AbortMotion(g);
+    }
+  }
+}
+
+void ServeDispatchClear(LibraryState& s, int g) {
+  GroupSettings& settings = s.groups[g];
+  const bool raised = settings.dispatchClearRequest.Exchange(0) == kRaised;
+  if (!raised || settings.dispatchError == kDispatchNone) return;
+  for (int axis = 0; axis < kAxes; ++axis) {
+    const int slot = AxisSlot(g, axis);
+    if (slot < 0) continue;
+    s.channels[slot].inPosStatus = 1;
+    s.channels[slot].lastSent = 0;
+  }
+  settings.dispatchError = kDispatchNone;
+}
+
+void PostedRequestDispatch(LibraryState& s) {
+  const std::uint8_t code = s.posted.code;
+  const std::uint16_t card = s.posted.card;
+  if (card >= kCards) return;
+  switch (code) {
+    case kPostGains: {
+      const int n = CardAxisCount(card);
+      for (int i = 0; i < n; ++i) {
+        ChannelState& ch = s.channels[card * kChannels + i];
+        std::int32_t gain = ch.gain;
+        int shift = 0;
+        while (gain > 127) {
+          gain /= 2;
+          --shift;
+        }
+        ch.gain = gain << -shift;
+        Cards().PclSetScaleGain(static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(gain), shift, card);
+      }
+      break;
+    }
+    case kPostMaxPulseSpeed:
+      for (int i = 0; i < kChannels; ++i) s.channels[card * kChannels + i].maxPulseSpeed = s.posted.values[i].Get();
+      break;
+    case kPostMaxPulseAcc:
+      for (int i = 0; i < kChannels; ++i) s.channels[card * kChannels + i].maxPulseAcc = s.posted.values[i].Get();
+      break;
+    default:
+      break;
+  }
+}
+
+void AbortStep(LibraryState& s) {
+  if (TakeHomingAborted()) {
+    const std::uint16_t card = s.homingCard;
+    for (int channel = 0; channel < kChannels; ++channel) {
+      if (HomingOrder(channel) == 255) continue;
+      int axis = 0;
+      const int g = FindGroupOfChannel(card, channel, &axis);
+      if (IsAxisMapped(g, axis)) EraseFifo(g, 1 << axis);
+    }
+    s.systemState = kSysIdle;
+  } else {
+    ResetAll();
+  }
+  s.transitionPending = 0;
+}
+
+}  // namespace
+
+void CycleIsr() {
+  LibraryState& s = State();
+  s.cycleCounter.FetchAdd(1);
+  if (s.cycleCallbackInstalled) CycleCallback();
+  if (!s.systemOpen) return;
+  if (!s.simulationMode) PollLimitSwitches(s);  // the ideal card has no switches
+  for (int i = 0; i < s.groupCount; ++i) {
+    const int g = s.groupList[i];
+    PollFifoStock(g);
+    ReadCountersAndTrack(s, g);
+  }
+  for (int pass = 0; pass < s.passesPerInterrupt; ++pass) {
+    for (int i = 0; i < s.groupCount; ++i) InterpolateGroupCycle(s.groupList[i]);
+    ServiceStep();
+  }
+  for (int i = 0; i < s.groupCount; ++i) {
+    const int g = s.groupList[i];
+    if (s.systemState != kSysHoming && s.groups[g].dispatchError == kDispatchNone) InPositionStep(g);
+  }
+}
+
+void CycleIsrEntry(char*) {
+  CallbackScope scope(0);
+  CycleIsr();
+}
+
+void CycleCallback() {
+  LibraryState& s = State();
+  if (!s.systemOpen || !s.kernelReady) return;
+  if (QMX_ROUTINE routine = s.cycleRoutine) routine();
+  for (int i = 0; i < s.groupCount; ++i) {
+    const int g = s.groupList[i];
+    GroupSettings& settings = s.groups[g];
+    if (settings.resyncMask != 0) {
+      const std::uint8_t state = s.kernel[g].state;
+      if ((state == kGroupIdle || state == kGroupHeld) && settings.drainCountdown == 0 && !PulsesPending(g))
+        ResyncGroupPositions(g);
+    }
+    if (settings.abortWithDeceleration != 0) {
+      const int status = MotionStatus(g);
+      if (status == QMX_HELD) {
+        AbortMotion(g);
+      } else if (status == QMX_STOPPED) {
+        for (int axis = 0; axis < kAxes; ++axis) {
+          std::int32_t reference = 0;
+          if (ReferencePosition(g, axis, &reference, false))
+            settings.target[axis] = PulsesToUnits(g, axis, reference, true);
+        }
+        settings.abortWithDeceleration = 0;
+      }
+    }
+  }
+}
+
+void ServiceStep() {
+  LibraryState& s = State();
+  for (int i = 0; i < s.groupCount; ++i) ServeDispatchClear(s, s.groupList[i]);
+  s.dryRunLive = s.dryRunStaged.Get();
+  LatchStagedHoming();
+  if (!s.transitionPending) SystemStateStep();
+  if (s.posted.raised == kRaised) {
+    PostedRequestDispatch(s);
+    s.posted.raised = 0;
+  }
+  DryRunStep();
+  switch (s.systemState) {
+    case kSysRunning:
+      DispatchPulses();
+      break;
+    case kSysAborting:
+      AbortStep(s);
+      break;
+    case kSysHoming:
+      HomingStep(s.homingCard);
+      break;
+    default:
+      break;
+  }
+}
+
+void SystemStateStep() {
+  LibraryState& s = State();
+  enum : std::uint8_t { kNone = 0, kStop = 9, kHomeDone = 10, kHome = 6, kStart = 2, kReset = 7 };
+  struct Request {
+    Shared<std::uint8_t>* byte;
+    std::uint8_t code;
+  };
+  const Request order[] = {{&s.stopRequest, kStop},
+                           {&s.homeDoneRequest, kHomeDone},
+                           {&s.homeRequest, kHome},
+                           {&s.startRequest, kStart},
+                           {&s.resetRequest, kReset}};
+  std::uint8_t taken = kNone;
+  for (const Request& r : order) {
+    if (r.byte->Exchange(0) != kRaised) continue;
+    if (taken == kNone || taken == kStop) taken = r.code;
+  }
+  if (taken == kNone) return;
+  switch (s.systemState) {
+    case kSysIdle:
+      if (taken == kStart) {
+        s.systemState = kSysRunning;
+      } else if (taken == kHome) {
+        HomingStart(s.homingCard);
+        s.systemState = kSysHoming;
+      } else if (taken == kReset) {
+        ResetAll();
+      }
+      break;
+    case kSysRunning:
+      if (taken == kStop) {
+        s.systemState = kSysIdle;
+      } else if (taken == kReset) {
+        s.transitionPending = 1;
+        s.systemState = kSysAborting;
+      }
+      break;
+    case kSysHoming:
+      if (taken == kReset) {
+        HomingAbort(s.homingCard);
+        s.transitionPending = 1;
+        s.systemState = kSysAborting;
+      } else if (taken == kHomeDone) {
+        s.systemState = kSysIdle;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void SimulationStep() {
+  LibraryState& s = State();
+  if (!s.simulationMode) return;
+  std::unique_lock lock(s.simulationStep, std::try_to_lock);
+  if (!lock.owns_lock()) return;  // another caller thread is running this cycle
+  CallbackScope scope(0);
+  CycleIsr();
+}
+
+}  // namespace qmx

@@ -1,0 +1,132 @@
+// Card access through the card driver library.
+#include "card_access.h"
+
+namespace qmx {
+namespace {
+
+class DriverCardAccess final : public CardAccess {
+ public:
+  int Init4000(const IsrSet& i, std::uint16_t card) override {
+    return RAVO4000_Init(i.dda, i.enc012, i.enc345, i.enc678, i.rio0, i.rio1, i.adc, i.lio, i.pcl, card);
+  }
+  int Init6000(const IsrSet& i, std::uint16_t card) override {
+    return RAVO6000_Init(i.dda, i.enc012, i.enc345, i.enc678, i.rio0, i.rio1, i.adc, i.lio, i.pcl, card);
+  }
+  int InitByNumber(const IsrSet& i, std::uint16_t card) override {
+    return RAVO_Init(i.dda, i.enc012, i.enc345, i.enc678, i.rio0, i.rio1, i.adc, i.lio, i.pcl, card);
+  }
+  int Close(std::uint16_t card) override { return RAVO_Close(card); }
+  int ResetModule(std::uint16_t module, std::uint16_t card) override { return RAVO_ResetModule(module, card); }
+
+  float DdaAuxSetTime(float ms, std::uint16_t code, std::uint16_t card) override {
+    return RAVO_DDA_AuxSetTime(ms, code, card);
+  }
+  int DdaEnableCycleInt(std::uint16_t card) override { return RAVO_DDA_EnableCycleInt(card); }
+  int DdaDisableCycleInt(std::uint16_t card) override { return RAVO_DDA_DisableCycleInt(card); }
+  int DdaStartEngine(std::uint16_t card) override { return RAVO_DDA_StartEngine(card); }
+  int DdaStopEngine(std::uint16_t card) override { return RAVO_DDA_StopEngine(card); }
+  int DdaEnablePulseCounter(std::uint16_t axis, std::uint16_t card) override {
+    return RAVO_DDA_EnablePulseCounter(axis, card);
+  }
+  int DdaEnableOutputChannel(std::uint16_t axis, std::uint16_t card) override {
+    return RAVO_DDA_EnableOutputChannel(axis, card);
+  }
+  int DdaSetOutputFormat(std::uint16_t axis, std::uint16_t format, std::uint16_t card) override {
+    return RAVO_DDA_SetOutputFormat(axis, format, card);
+  }
+  int DdaSetPulseWidth(std::uint16_t axis, std::uint16_t width, std::uint16_t card) override {
+    return RAVO_DDA_SetPulseWidth(axis, width, card);
+  }
+  int DdaSendPulse(std::uint16_t axis, int pulses, std::uint16_t card) override {
+    return RAVO_DDA_SendPulse(axis, pulses, card);
+  }
+  int DdaGetStockCount(std::uint16_t axis, short* count, std::uint16_t card) override {
+    return RAVO_DDA_GetStockCount(axis, count, card);
+  }
+  int DdaEraseFifoCmd(std::uint16_t axis, std::uint16_t value, std::uint16_t card) override {
+    return RAVO_DDA_EraseFIFOCmd(axis, value, card);
+  }
+  int DdaClearPulseCounter(std::uint16_t axis, std::uint16_t card) override {
+    return RAVO_DDA_ClearPulseCounter(axis, card);
+  }
+  int DdaGetOutputPulse(std::uint16_t axis, int* count, std::uint16_t card) override {
+    return RAVO_DDA_GetOutputPulse(axis, count, card);
+  }
+
+  int EncClearCounter(std::uint16_t channel, std::uint16_t card) override {
+    return RAVO_ENC_ClearCounter(channel, card);
+  }
+  int EncSetInputRate(std::uint16_t channel, std::uint16_t rate, std::uint16_t card) override {
+    return RAVO_ENC_SetInputRate(channel, rate, card);
+  }
+  int EncSetInputType(std::uint16_t channel, std::uint16_t type, std::uint16_t card) override {
+    return RAVO_ENC_SetInputType(channel, type, card);
+  }
+  int EncSetAInverse(std::uint16_t channel, bool on, std::uint16_t card) override {
+    return on ? RAVO_ENC_EnableInAInverse(channel, card) : RAVO_ENC_DisableInAInverse(channel, card);
+  }
+  int EncSetBInverse(std::uint16_t channel, bool on, std::uint16_t card) override {
+    return on ? RAVO_ENC_EnableInBInverse(channel, card) : RAVO_ENC_DisableInBInverse(channel, card);
+  }
+  int EncSetCInverse(std::uint16_t channel, bool on, std::uint16_t card) override {
+    return on ? RAVO_ENC_EnableInCInverse(channel, card) : RAVO_ENC_DisableInCInverse(channel, card);
+  }
+  int EncSetABSwap(std::uint16_t channel, bool on, std::uint16_t card) override {
+    return on ? RAVO_ENC_EnableInABSwap(channel, card) : RAVO_ENC_DisableInABSwap(channel, card);
+  }
+  int EncSetFilterClock(std::uint16_t value, std::uint16_t card) override {
+    return RAVO_ENC_SetFilterClock(value, card);
+  }
+  int EncStartInput(std::uint16_t card) override { return RAVO_ENC_StartInput(card); }
+  int EncGetValue(std::uint16_t channel, int* value, std::uint16_t card) override {
+    return RAVO_ENC_GetValue(channel, value, card);
+  }
+
+  int LioEnablePulseDac(std::uint16_t card) override { return RAVO_LIO_EnablePulseDAC(card); }
+  int LioServoOff(std::uint16_t axis, std::uint16_t card) override { return RAVO_LIO_ServoOff(axis, card); }
+  int LioDisableTimer(std::uint16_t card) override { return RAVO_LIO_DisableTimer(card); }
+  int LioDisableTimerInt(std::uint16_t card) override { return RAVO_LIO_DisableTimerInt(card); }
+  int LioDisablePrdy(std::uint16_t card) override { return RAVO_LIO_DisablePrdy(card); }
+  int LioGetLdiInput(std::uint32_t* bits, std::uint16_t card) override {
+    unsigned int value = 0;
+    const int done = RAVO_LIO_GetLDIInput(&value, card);
+    if (done) *bits = value;
+    return done;
+  }
+
+  int RioSetClockDivider(std::uint16_t set, std::uint16_t divider, std::uint16_t card) override {
+    return RAVO_RIO_SetClockDivider(set, divider, card);
+  }
+  int AdcSetClockDivider(std::uint16_t divider, std::uint16_t card) override {
+    return RAVO_ADC_SetClockDivider(divider, card);
+  }
+  int DacSetCmdSource(std::uint16_t channel, std::uint16_t source, std::uint16_t card) override {
+    return RAVO_DAC_SetCmdSource(channel, source, card);
+  }
+  int DacSetClockDivider(std::uint16_t divider, std::uint16_t card) override {
+    return RAVO_DAC_SetClockDivider(divider, card);
+  }
+  int DacStartConv(std::uint16_t card) override { return RAVO_DAC_StartConv(card); }
+  int PclClearErrorCounter(std::uint16_t axis, std::uint16_t card) override {
+    return RAVO_PCL_ClearErrorCounter(axis, card);
+  }
+  int PclSetScaleGain(std::uint16_t axis, std::uint16_t gain, int shift, std::uint16_t card) override {
+    return RAVO_PCL_SetScaleGain(axis, gain, shift, card);
+  }
+  int PclEnableOverflowInt(std::uint16_t axis, std::uint16_t card) override {
+    return RAVO_PCL_EnableOverflowInt(axis, card);
+  }
+  int PclEnableErrorCounter(std::uint16_t axis, std::uint16_t card) override {
+    return RAVO_PCL_EnableErrorCounter(axis, card);
+  }
+  int PclStartControl(std::uint16_t card) override { return RAVO_PCL_StartControl(card); }
+};
+
+}  // namespace
+
+CardAccess& DriverCards() {
+  static DriverCardAccess driver;
+  return driver;
+}
+
+}  // namespace qmx

@@ -1,0 +1,52 @@
+#include "ideal_card.h"
+
+namespace qmx {
+
+int IdealCard::DdaSendPulse(std::uint16_t axis, int pulses, std::uint16_t card) {
+  if (!Valid(axis, card)) return 0;
+  Shared<std::int32_t>& counter = output_[card * kChannels + axis];
+  counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(counter.Get()) + static_cast<std::uint32_t>(pulses));
+  return 1;
+}
+
+int IdealCard::DdaGetStockCount(std::uint16_t axis, short* count, std::uint16_t card) {
+  if (!Valid(axis, card) || !count) return 0;
+  *count = 0;
+  return 1;
+}
+
+int IdealCard::DdaClearPulseCounter(std::uint16_t axis, std::uint16_t card) {
+  if (!Valid(axis, card)) return 0;
+  output_[card * kChannels + axis] = 0;
+  return 1;
+}
+
+int IdealCard::DdaGetOutputPulse(std::uint16_t axis, int* count, std::uint16_t card) {
+  if (!Valid(axis, card) || !count) return 0;
+  *count = output_[card * kChannels + axis];
+  return 1;
+}
+
+// The encoder counts the output pulses from its last clear on.
+int IdealCard::EncClearCounter(std::uint16_t channel, std::uint16_t card) {
+  if (!Valid(channel, card)) return 0;
+  const int i = card * kChannels + channel;
+  encoderBase_[i] = output_[i].Get();
+  return 1;
+}
+
+int IdealCard::EncGetValue(std::uint16_t channel, int* value, std::uint16_t card) {
+  if (!Valid(channel, card) || !value) return 0;
+  const int i = card * kChannels + channel;
+  *value = static_cast<std::int32_t>(static_cast<std::uint32_t>(output_[i].Get()) -
+                                     static_cast<std::uint32_t>(encoderBase_[i].Get()));
+  return 1;
+}
+
+int IdealCard::LioGetLdiInput(std::uint32_t* bits, std::uint16_t card) {
+  if (!Valid(card) || !bits) return 0;
+  *bits = 0;
+  return 1;
+}
+
+}  // namespace qmx

@@ -1,0 +1,151 @@
+#include <cmath>
+
+#include "conversions.h"
+#include "interpolators.h"
+#include "kernel.h"
+#include "lookups.h"
+#include "position_checks.h"
+#include "queues.h"
+
+namespace qmx {
+
+void AbortGroup(GroupKernel& k) {
+  const int g = k.group;
+  FlushCommands(g);
+  FlushPulses(g);
+  k.phase = kPhasePlan;
+  if (k.currentCommand.code == kCodePointToPoint)
+    for (std::int32_t& phase : k.axisPhase) phase = kPhasePlan;
+  k.currentCommand.code = kCodeAborted;
+  k.pushRetry = 0;
+  k.commandDone = 1;
+  k.outputPending = 0;
+  SetGroupStatusBits(k, kStatusCommandFinished, 0);
+  k.state = kGroupRunning;
+  ClearGroupRequests(k);
+}
+
+std::uint8_t SoftLimitCheck(GroupKernel& k, const double previous[6], const double next[6]) {
+  const std::int32_t mask = k.overTravelMask;
+  for (int axis = 0; axis < k.geometry.naxes; ++axis) {
+    if (!(mask & (1 << axis)) || !IsAxisMapped(k.group, axis)) continue;
+    const bool beyondMax = next[axis] > k.geometry.softMax[axis] && next[axis] > previous[axis];
+    const bool beyondMin = next[axis] < k.geometry.softMin[axis] && next[axis] < previous[axis];
+    if (!beyondMax && !beyondMin) continue;
+    const bool wasHolding = k.state == kGroupHolding;
+    AbortGroup(k);
+    if (wasHolding) SetGroupState(k, kGroupHeld);
+    return static_cast<std::uint8_t>(kOverTravelError + axis);
+  }
+  return 0;
+}
+
+void PulseIncrements(GroupKernel& k, PulseRecord& record) {
+  record = PulseRecord{};
+  for (int axis = 0; axis < k.geometry.naxes; ++axis) {
+    if (!IsAxisMapped(k.group, axis)) continue;
+    const double diff = k.outputPosition.pulses[axis] - k.sentPulses[axis];
+    record.exact[axis] = diff;
+    record.pulses[axis] = SaturateToI32(diff);
+    k.sentPulses[axis] = WrapAdd(k.sentPulses[axis], record.pulses[axis]);
+  }
+}
+
+void OverrideRequest(GroupKernel& k, std::uint16_t code) {
+  const bool path = code == kFeedOverride;
+  if (!path && code != kPtpOverride) return;
+  Shared<double>& asked = path ? k.askedFeedOverride : k.askedPtpOverride;
+  double rate = asked;
+  if (!(rate > 1.0)) {
+    rate = 1.0;
+    asked = 1.0;
+  }
+  (path ? k.feedOverride : k.ptpOverride) = rate;
+  if (k.state != kGroupRunning) return;
+  const std::uint16_t running = k.currentCommand.code;
+  Interpolators& interpolators = ActiveInterpolators();
+  if (path && (running == kCodeJog || running == kCodeLine || running == kCodeArc || running == kCodeHelix)) {
+    interpolators.ReplanPath(k);
+  } else if (!path && running == kCodeJog) {
+    interpolators.ReplanPath(k);
+  } else if (!path && running == kCodePointToPoint) {
+    interpolators.ReplanPointToPoint(k);
+  }
+}
+
+bool ShortenDeceleration(GroupKernel& k, double ms) {
+  if (!(ms >= 0.0)) return false;
+  const double period = State().interpolationPeriod;
+  const double t = std::ceil(ms / period) * period;
+  if (k.state != kGroupRunning) {
+    k.decTime = t;
+    return true;
+  }
+  if (k.currentCommand.code == kCodePointToPoint) return false;
+  if (t >= k.plan.decTime || (k.interpolationResult != 41 && k.interpolationResult != 42)) return false;
+  k.plan.decDistance *= t / k.plan.decTime;
+  k.plan.decTime = t;
+  k.decTime = t;
+  return true;
+}
+
+bool RequestShortenDeceleration(int group, double ms) {
+  if (!(ms >= 0.0) || !IsGroupDefined(group)) return false;
+  GroupKernel& k = State().kernel[group];
+  k.shortenMs = ms;
+  k.shortenRequest = kRaised;
+  return true;
+}
+
+void SetInPositionTargets(int group, bool fromOutput) {
+  GroupKernel& k = State().kernel[group];
+  if (!fromOutput && !IsMotionCode(k.currentCommand.code)) return;
+  for (int axis = 0; axis < kAxes; ++axis) {
+    if (!IsAxisMapped(group, axis)) continue;
+    SetInPositionTarget(fromOutput ? k.outputPosition.machine[axis] : k.currentCommand.target[axis], axis, group);
+  }
+}
+
+void SetGroupState(GroupKernel& k, std::uint8_t state) {
+  if (state == kGroupHeld) SetInPositionTargets(k.group, true);
+  k.state = state;
+}
+
+// An abort or a queue reset raised meanwhile is left for the next pass.
+void ClearGroupRequests(GroupKernel& k) {
+  k.holdRequest = 0;
+  k.continueRequest = 0;
+}
+
+void SetGroupStatusBits(GroupKernel& k, std::int32_t set, std::int32_t clear) {
+  k.statusBits = (k.statusBits & ~clear) | set;
+}
+
+void PublishCurrentCommand(GroupKernel& k) {
+  const IpoCommand& c = k.currentCommand;
+  CommandInfo info;
+  info.code = c.code;
+  info.direction = c.code == kCodeHelix ? c.helixDirection : c.direction;
+  info.index = c.index;
+  info.speed = c.speed;
+  for (int axis = 0; axis < kAxes; ++axis) info.target[axis] = c.target[axis];
+  k.published.Store(info);
+}
+
+int GroupState(int group) { return IsGroupDefined(group) ? State().kernel[group].state.Get() : -1; }
+
+int InterpolationError(int group) {
+  return IsGroupDefined(group) ? State().kernel[group].interpolationError.Get() : 0;
+}
+
+std::int32_t GroupStatusBits(int group, std::int32_t mask) {
+  return IsGroupDefined(group) ? (State().kernel[group].statusBits & mask) : 0;
+}
+
+double AxisSpeed(int group, int axis) {
+  return IsAxisMapped(group, axis) ? State().kernel[group].axisSpeed[axis].Get() : 0.0;
+}
+
+double PathSpeed(int group) { return IsGroupDefined(group) ? State().kernel[group].pathSpeed.Get() : 0.0; }
+
+}  // namespace qmx

@@ -1,0 +1,191 @@
+#pragma once
+// The one state of the library: system flags, card and group lists, the group
+// table, the axis records, per-group settings, per-channel run-time state, the
+// cycle's state machine, the kernel and the queues.
+//
+// It lives as long as the library is loaded; tests replace it with a fresh one
+// (ResetLibraryStateForTests) while no card is open.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "card_access.h"
+#include "group_kernel.h"
+#include "ideal_card.h"
+#include "records.h"
+#include "ring_buffer.h"
+#include "shared_word.h"
+
+namespace qmx {
+
+class Interpolators;
+
+// Copies of an axis record taken at open and update; the cycle reads these.
+struct AxisCopies {
+  Shared<std::uint16_t> direction{0};
+  Shared<std::uint16_t> pulseMode{0};
+  Shared<std::uint16_t> pulseWidth{0};
+  Shared<std::uint16_t> commandMode{0};
+  Shared<std::uint16_t> encoder[6]{};  // ENCODER_CONFIG fields in record order
+  Shared<std::uint16_t> homeType{0};
+  Shared<std::uint16_t> homePhase0Dir{0};
+  Shared<std::uint16_t> homePhase1Dir{0};
+  Shared<std::uint16_t> homeSensorMode{0};
+  Shared<double> homeOffset{0.0};
+  Shared<std::uint16_t> upSensorMode{2};
+  Shared<std::uint16_t> downSensorMode{2};
+  Shared<char> compensationMark{'P'};
+};
+
+// Run-time state of one card channel.
+struct ChannelState {
+  // pulse output and position bookkeeping
+  Shared<std::uint16_t> stock{0};
+  Shared<std::int32_t> referencePosition{0};
+  Shared<std::int32_t> lastSent{0};
+  Shared<std::int32_t> offset{0};
+  Shared<std::int32_t> outputReading{0};
+  Shared<std::int32_t> encoderReading{0};
+  Shared<std::int32_t> maxPulseSpeed{0x7FFF};
+  Shared<std::int32_t> maxPulseAcc{0x7FFF};
+  Shared<std::int32_t> gain{64};
+  // limit switches, 1 = active
+  Shared<std::uint16_t> upSwitch{0};
+  Shared<std::uint16_t> downSwitch{0};
+  // in-position and tracking
+  Shared<std::int32_t> trackingLimit{0x7FFFFFFF};
+  Shared<std::int32_t> inPosTolerance{0x7FFFFFFF};
+  Shared<std::int32_t> inPosTarget{0};
+  Shared<std::uint32_t> settleStamp{0};
+  Shared<std::int32_t> inPosStatus{1};
+  // pitch compensation: the live tables and the correction already sent
+  Shared<std::int32_t> compInterval{0};
+  Shared<std::uint16_t> compOrigin{0};
+  Shared<std::int32_t> compForward[256]{};
+  Shared<std::int32_t> compBackward[256]{};
+  Shared<std::int32_t> appliedCompensation{0};
+};
+
+// Settings and run-time state of one group outside the kernel.
+struct GroupSettings {
+  Shared<std::int32_t> errorSlot{0};
+  Shared<double> unitFactor{1.0};
+  Shared<double> feedSpeed{1.0};
+  Shared<double> ptpRatio{1.0};
+  Shared<std::int32_t> absolute{1};
+  Shared<std::int32_t> blendCheck{0};
+  Shared<double> target[kAxes]{};
+  Shared<std::int32_t> commandCounter{0};
+  Shared<std::uint8_t> accShape{0};
+  Shared<std::uint8_t> decShape{0};
+  Shared<std::int32_t> accSteps{0};
+  Shared<std::int32_t> decSteps{0};
+  Shared<std::uint8_t> ptpAccShape[kAxes]{};
+  Shared<std::uint8_t> ptpDecShape[kAxes]{};
+  Shared<std::int32_t> ptpAccSteps[kAxes]{};
+  Shared<std::int32_t> ptpDecSteps[kAxes]{};
+  Shared<std::int32_t> resyncMask{0};
+  Shared<std::int32_t> abortWithDeceleration{0};
+  Shared<std::int32_t> queueSize{0};
+  // pulse dispatch
+  Shared<std::int32_t> dispatchError{0};
+  Shared<std::uint8_t> dispatchClearRequest{0};
+  Shared<std::int32_t> drainCountdown{0};
+  Shared<std::int32_t> directionMask{0};
+  // in-position and tracking
+  Shared<std::int32_t> trackingMask{0};
+  Shared<std::int32_t> inPosCheck{0};
+  Shared<std::int32_t> inPosMode{0};
+  Shared<std::int32_t> inPosMaxCheckTime{1000};
+  Shared<std::int32_t> inPosSettleTime{100};
+  Shared<std::uint32_t> inPosStartStamp{0};
+  // dry run: reference positions saved when it started
+  std::int32_t dryRunSaved[kAxes]{};
+};
+
+// The one posted hardware request (gains, maximum pulse speeds or accelerations).
+struct PostedRequest {
+  Shared<std::uint8_t> code{0};
+  Shared<std::uint16_t> card{0};
+  Shared<std::int32_t> values[kAxes]{};
+  Shared<std::uint8_t> raised{0};
+  std::mutex posters;  // callers take turns; the cycle never takes it
+};
+
+struct LibraryState {
+  LibraryState();
+
+  // ---- system ----
+  Shared<std::int32_t> systemOpen{0};
+  Shared<std::int32_t> simulationMode{0};
+  Shared<std::int32_t> kernelReady{0};
+  bool openByGroups = false;
+  Shared<double> interpolationPeriod{0.0};  // ms
+  double periodSeconds = 0.0;
+  Shared<std::uint32_t> cycleCounter{0};
+  Shared<double> systemMaxSpeed{100.0};
+  Shared<QMX_ROUTINE> cycleRoutine{nullptr};
+  Shared<std::int32_t> cycleCallbackInstalled{0};
+  std::int32_t passesPerInterrupt = 2;
+
+  // ---- cards ----
+  int cardCount = 0;
+  std::uint16_t cardList[kCards]{};
+  std::uint16_t cardType[kCards]{};  // by card number
+  std::uint16_t cardAddress[kCards]{};
+  std::uint16_t cardIrq[kCards]{};
+  Shared<std::uint8_t> cardOpen[kCards]{};
+
+  // ---- groups ----
+  int groupCount = 0;
+  std::uint8_t groupList[kGroups]{};
+  GROUP_CONFIG groupTable{};
+  std::int32_t groupInUse[kGroups]{};
+  GroupSettings groups[kGroups];
+
+  // ---- axis records ----
+  MACH_PARAM axisRecords[kAxisRecords]{};
+  std::int32_t userMark[kAxisRecords]{};
+  AxisCopies copies[kAxisRecords];
+  ChannelState channels[kAxisRecords];
+  COMP_PARAM stagedCompensation[kAxisRecords]{};
+
+  // ---- the cycle's state machine ----
+  Shared<std::uint8_t> systemState{kSysIdle};
+  Shared<std::uint8_t> stopRequest{0};
+  Shared<std::uint8_t> homeDoneRequest{0};
+  Shared<std::uint8_t> homeRequest{0};
+  Shared<std::uint8_t> startRequest{0};
+  Shared<std::uint8_t> resetRequest{0};
+  Shared<std::int32_t> transitionPending{0};
+  PostedRequest posted;
+  Shared<std::uint32_t> lastLimitPoll{0};
+  Shared<std::int32_t> limitCheck{0};
+  Shared<std::uint8_t> idleMarker{kRaised};
+  Shared<std::uint16_t> stockThreshold{60};
+  Shared<std::uint8_t> dryRunStaged{0};
+  Shared<std::uint8_t> dryRunLive{0};
+  std::uint8_t dryRunPrevious = 0;
+  Shared<std::uint16_t> homingCard{0};
+
+  // ---- kernel and queues ----
+  GroupKernel kernel[kGroups];
+  RingBuffer<IpoCommand> commandQueues[kGroups];
+  RingBuffer<PulseRecord> pulseQueues[kGroups];
+
+  // ---- card access ----
+  IdealCard idealCard;
+  Shared<CardAccess*> driverOverride{nullptr};  // tests stand a fake in for the card driver
+  Shared<Interpolators*> interpolators{nullptr};
+  std::mutex simulationStep;  // one caller thread runs the simulated cycle at a time
+};
+
+LibraryState& State();
+
+// Replaces the state by a fresh one, as after loading the library.
+void ResetLibraryStateForTests();
+
+// The card access in force: the ideal card in simulation mode, else the driver.
+CardAccess& Cards();
+
+}  // namespace qmx

@@ -1,0 +1,20 @@
+#pragma once
+// Motion status, aborts and error codes of a group, as the cycle and the
+// exports both need them.
+#include <cstdint>
+
+namespace qmx {
+
+// 0 moving, 1 stopped, 2 held, 3 dwelling.
+int MotionStatus(int group);
+void AbortMotion(int group);
+// The group's QMX_GROUP_ERROR, 0 when none.
+std::uint16_t GroupErrorCode(int group);
+// Takes the positions of the masked axes back from the card (after aborts,
+// homing and dry run) into the kernel and the group target position.
+void ResyncGroupPositions(int group);
+// The point-to-point speed ratio, capped so that no mapped axis exceeds the
+// system maximum speed; returns the stored ratio.
+double SetPtpRatio(int group, double ratio);
+
+}  // namespace qmx

@@ -1,0 +1,124 @@
+#include "position_checks.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "compensation.h"
+#include "conversions.h"
+#include "lookups.h"
+#include "motion_control.h"
+#include "queues.h"
+
+namespace qmx {
+namespace {
+std::uint32_t CyclesOf(std::int32_t ms) {
+  return static_cast<std::uint32_t>(std::ceil(ms / State().interpolationPeriod.Get()));
+}
+}  // namespace
+
+void InPositionStep(int group) {
+  if (!IsGroupDefined(group) || !InPositionEnabled(group)) return;
+  LibraryState& s = State();
+  GroupSettings& settings = s.groups[group];
+  const std::uint32_t now = s.cycleCounter;
+  if (settings.drainCountdown == 0) {
+    if (settings.inPosStartStamp == 0) {
+      settings.inPosStartStamp = now;
+      for (int axis = 0; axis < kAxes; ++axis) {
+        const int slot = AxisSlot(group, axis);
+        if (slot >= 0) s.channels[slot].settleStamp = now;
+      }
+      return;
+    }
+    if (AllInPosition(group)) return;
+    const int mode = settings.inPosMode;
+    if (now - settings.inPosStartStamp.Get() < CyclesOf(settings.inPosMaxCheckTime)) {
+      const std::uint32_t required = (mode == 2 || mode == 3) ? CyclesOf(settings.inPosSettleTime) : 1u;
+      for (int axis = 0; axis < kAxes; ++axis) {
+        const int slot = AxisSlot(group, axis);
+        if (slot < 0) continue;
+        ChannelState& ch = s.channels[slot];
+        if (std::llabs(static_cast<long long>(ch.inPosTarget) - ch.encoderReading) > ch.inPosTolerance)
+          ch.settleStamp = now;
+        ch.inPosStatus = now - ch.settleStamp.Get() >= required ? 1 : 0;
+      }
+    } else if (mode == 1 || mode == 3) {
+      for (int axis = 0; axis < kAxes; ++axis) {
+        const int slot = AxisSlot(group, axis);
+        if (slot >= 0) s.channels[slot].inPosStatus = 1;
+      }
+    } else {
+      SetDispatchErrorAndStop(group, kDispatchInPositionTimeout, false);
+    }
+  } else if (settings.inPosStartStamp != 0) {
+    settings.inPosStartStamp = 0;
+    for (int axis = 0; axis < kAxes; ++axis) {
+      const int slot = AxisSlot(group, axis);
+      if (slot >= 0) s.channels[slot].inPosStatus = 0;
+    }
+  }
+}
+
+bool TrackingErrorExceeded(int group, int axis) {
+  const int slot = AxisSlot(group, axis);
+  if (slot < 0) return false;
+  LibraryState& s = State();
+  if (!(s.groups[group].trackingMask & (1 << axis))) return false;
+  const ChannelState& ch = s.channels[slot];
+  const int sign = s.copies[slot].direction == 1 ? -1 : 1;
+  const std::int32_t p = WrapAdd(ch.outputReading, ch.offset);
+  const bool positive = (s.groups[group].directionMask & (1 << axis)) == 0;
+  const std::int32_t u = InverseCompensation(group, axis, positive, WrapSigned(p, sign));
+  const long long error = static_cast<long long>(WrapSigned(u, sign)) - ch.encoderReading;
+  return std::llabs(error) > ch.trackingLimit;
+}
+
+bool SetInPositionCheck(bool on, int group) {
+  if (!IsGroupDefined(group)) return false;
+  LibraryState& s = State();
+  if (!on) {
+    for (int axis = 0; axis < kAxes; ++axis) {
+      const int slot = AxisSlot(group, axis);
+      if (slot >= 0) s.channels[slot].inPosStatus = 1;
+    }
+  }
+  s.groups[group].inPosCheck = on ? 1 : 0;
+  return true;
+}
+
+bool InPositionEnabled(int group) { return IsGroupDefined(group) && State().groups[group].inPosCheck != 0; }
+
+int InPositionMode(int group) { return IsGroupDefined(group) ? State().groups[group].inPosMode.Get() : -1; }
+
+bool AxisInPosition(int group, int axis) {
+  const int slot = AxisSlot(group, axis);
+  return slot >= 0 && State().channels[slot].inPosStatus == 1;
+}
+
+bool AllInPosition(int group) {
+  if (!IsGroupDefined(group)) return true;
+  for (int axis = 0; axis < kAxes; ++axis)
+    if (IsAxisMapped(group, axis) && !AxisInPosition(group, axis)) return false;
+  return true;
+}
+
+bool SetInPositionTarget(double machineUnits, int axis, int group) {
+  const int slot = AxisSlot(group, axis);
+  if (slot < 0) return false;
+  State().channels[slot].inPosTarget = UnitsToPulses(group, axis, machineUnits, true);
+  return true;
+}
+
+void SetDispatchErrorAndStop(int group, std::int32_t code, bool immediate) {
+  LibraryState& s = State();
+  if (group < 0 || group >= kGroups) return;
+  s.groups[group].dispatchError = code;
+  if (IsGroupDefined(group)) FlushPulses(group);
+  if (immediate) {
+    AbortMotion(group);
+  } else {
+    s.kernel[group].abortRequest = kRaised;
+  }
+}
+
+}  // namespace qmx

@@ -1,0 +1,264 @@
+#include "pulse_output.h"
+
+#include <cstdlib>
+
+#include "compensation.h"
+#include "lookups.h"
+#include "motion_control.h"
+#include "queues.h"
+
+namespace qmx {
+namespace {
+
+struct MappedAxis {
+  int slot;
+  std::uint16_t card;
+  std::uint16_t channel;
+  int sign;
+};
+
+bool Map(int group, int axis, MappedAxis& m) {
+  const int slot = AxisSlot(group, axis);
+  if (slot < 0) return false;
+  m.slot = slot;
+  m.card = static_cast<std::uint16_t>(slot / kChannels);
+  m.channel = static_cast<std::uint16_t>(slot % kChannels);
+  m.sign = State().copies[slot].direction == 1 ? -1 : 1;
+  return true;
+}
+
+// Step 5 and 6 of the dispatch: 0 or the dispatch error of the first refused axis.
+std::int32_t CheckGroupOutput(int group, const std::int32_t out[6]) {
+  LibraryState& s = State();
+  for (int axis = 0; axis < kAxes; ++axis) {
+    const int slot = AxisSlot(group, axis);
+    if (slot < 0) continue;
+    const ChannelState& ch = s.channels[slot];
+    if (std::llabs(out[axis]) > ch.maxPulseSpeed) return kDispatchPulseSpeed;
+    if (std::llabs(static_cast<long long>(out[axis]) - ch.lastSent) > ch.maxPulseAcc) return kDispatchPulseAcc;
+  }
+  if (!s.limitCheck) return kDispatchNone;
+  for (int axis = 0; axis < kAxes; ++axis) {
+    const int slot = AxisSlot(group, axis);
+    if (slot < 0 || out[axis] == 0) continue;
+    const ChannelState& ch = s.channels[slot];
+    if (ch.upSwitch) {
+      if (out[axis] > 0) return kDispatchLimitSwitch + axis;
+    } else if (ch.downSwitch && out[axis] < 0) {
+      return kDispatchLimitSwitch + axis;
+    }
+  }
+  return kDispatchNone;
+}
+
+}  // namespace
+
+std::int32_t PollFifoStock(int group) {
+  LibraryState& s = State();
+  GroupSettings& settings = s.groups[group];
+  bool first = true;
+  for (int axis = 0; axis < kAxes; ++axis) {
+    MappedAxis m;
+    if (!Map(group, axis, m)) continue;
+    ChannelState& ch = s.channels[m.slot];
+    short count = static_cast<short>(ch.stock.Get());
+    Cards().DdaGetStockCount(m.channel, &count, m.card);
+    ch.stock = static_cast<std::uint16_t>(count);
+    if (first) {
+      if (count != 0) {
+        settings.drainCountdown = 2;
+      } else if (settings.drainCountdown > 0) {
+        settings.drainCountdown = settings.drainCountdown - 1;
+      }
+      first = false;
+    }
+  }
+  return settings.drainCountdown;
+}
+
+void DispatchPulses() {
+  LibraryState& s = State();
+  bool anyPending = false;
+  for (int i = 0; i < s.groupCount; ++i) {
+    const int g = s.groupList[i];
+    GroupSettings& settings = s.groups[g];
+    const int first = FirstMappedAxis(g);
+    if (first >= 0 && s.channels[AxisSlot(g, first)].stock >= s.stockThreshold) {
+      anyPending = true;
+      continue;
+    }
+    PulseRecord record;
+    if (!s.pulseQueues[g].Get(record, false)) continue;
+    anyPending = true;
+    s.idleMarker = 0;
+    std::int32_t out[kAxes]{};
+    std::int32_t increment[kAxes]{};
+    std::int32_t mask = settings.directionMask;
+    for (int axis = 0; axis < kAxes; ++axis) {
+      MappedAxis m;
+      if (!Map(g, axis, m)) continue;
+      const std::int32_t d = record.pulses[axis];
+      if (d > 0) mask &= ~(1 << axis);
+      if (d < 0) mask |= 1 << axis;
+      const double position = static_cast<double>(d) + static_cast<double>(s.channels[m.slot].referencePosition) * m.sign;
+      increment[axis] = CompensationStep(g, axis, position, (mask & (1 << axis)) == 0);
+      out[axis] = WrapAdd(d, increment[axis]);
+    }
+    settings.directionMask = mask;
+    const std::int32_t error = CheckGroupOutput(g, out);
+    if (error != kDispatchNone) {
+      settings.dispatchError = error;
+      FlushPulses(g);
+      AbortMotion(g);
+      continue;
+    }
+    SendCyclePulses(g, record.pulses, increment);
+    s.pulseQueues[g].Get(record, true);
+  }
+  if (!anyPending) {
+    s.stopRequest = kRaised;
+    s.idleMarker = kRaised;
+  }
+}
+
+void SendCyclePulses(int group, const std::int32_t pulses[6], const std::int32_t compensation[6]) {
+  LibraryState& s = State();
+  const bool silent = s.dryRunLive != 0;
+  for (int axis = 0; axis < kAxes; ++axis) {
+    MappedAxis m;
+    if (!Map(group, axis, m)) continue;
+    ChannelState& ch = s.channels[m.slot];
+    const std::int32_t out = WrapAdd(pulses[axis], compensation[axis]);
+    if (!silent) Cards().DdaSendPulse(m.channel, WrapSigned(out, m.sign), m.card);
+    ch.referencePosition = WrapAdd(ch.referencePosition, WrapSigned(pulses[axis], m.sign));
+    ch.stock = static_cast<std::uint16_t>(ch.stock + 1);
+    ch.lastSent = out;
+  }
+  s.groups[group].drainCountdown = 2;
+}
+
+bool EraseFifo(int group, int axisMask) {
+  if (!IsGroupDefined(group)) return false;
+  for (int axis = 0; axis < kAxes; ++axis) {
+    MappedAxis m;
+    if (!(axisMask & (1 << axis)) || !Map(group, axis, m)) continue;
+    Cards().DdaEraseFifoCmd(m.channel, 64, m.card);
+    State().channels[m.slot].lastSent = 0;
+    State().channels[m.slot].stock = 0;
+  }
+  return true;
+}
+
+bool ReadPulsePosition(int channel, std::int32_t* out, int card) {
+  LibraryState& s = State();
+  if (!s.systemOpen || card < 0 || card >= kCards || channel < 0 || channel >= kChannels) return false;
+  const int slot = card * kChannels + channel;
+  ChannelState& ch = s.channels[slot];
+  const int g = FindGroupOfChannel(card, channel, nullptr);
+  int count = ch.outputReading;
+  if (g < 0 || PulsesPending(g) || s.groups[g].drainCountdown > 0)
+    Cards().DdaGetOutputPulse(static_cast<std::uint16_t>(channel), &count, static_cast<std::uint16_t>(card));
+  *out = WrapAdd(count, ch.offset);
+  return true;
+}
+
+bool ReferencePosition(int group, int axis, std::int32_t* out, bool signedByDirection) {
+  MappedAxis m;
+  if (!Map(group, axis, m)) return false;
+  const std::int32_t reference = State().channels[m.slot].referencePosition;
+  *out = signedByDirection && m.sign < 0 ? -reference : reference;
+  return true;
+}
+
+int StockOfAxis(int group, int axis) {
+  const int slot = AxisSlot(group, axis);
+  return slot < 0 ? 0 : State().channels[slot].stock.Get();
+}
+
+std::int32_t GetMaxPulseSpeed(int card, int channel) {
+  if (card < 0 || card >= kCards || channel < 0 || channel >= kChannels) return -1;
+  return State().channels[card * kChannels + channel].maxPulseSpeed;
+}
+
+std::int32_t GetMaxPulseAcc(int card, int channel) {
+  if (card < 0 || card >= kCards || channel < 0 || channel >= kChannels) return -1;
+  return State().channels[card * kChannels + channel].maxPulseAcc;
+}
+
+std::int32_t SetStockThreshold(std::int32_t value) {
+  const std::int32_t stored = value < 2 ? 1 : (value > 63 ? 63 : value);
+  State().stockThreshold = static_cast<std::uint16_t>(stored);
+  return stored;
+}
+
+std::uint16_t GetStockThreshold() { return State().stockThreshold; }
+
+bool DefineOriginAxis(int group, int axis) {
+  MappedAxis m;
+  if (!State().systemOpen || !Map(group, axis, m)) return false;
+  Cards().DdaClearPulseCounter(m.channel, m.card);
+  Cards().EncClearCounter(m.channel, m.card);
+  ChannelState& ch = State().channels[m.slot];
+  ch.referencePosition = 0;
+  ch.offset = 0;
+  ch.appliedCompensation = 0;
+  ch.inPosTarget = 0;
+  return true;
+}
+
+bool DefinePositionFromEncoder(int group, int axis, std::int32_t* out) {
+  MappedAxis m;
+  if (!State().systemOpen || !Map(group, axis, m)) return false;
+  ChannelState& ch = State().channels[m.slot];
+  int e = 0;
+  Cards().EncGetValue(m.channel, &e, m.card);
+  const bool positive = (static_cast<long long>(e) - ch.referencePosition) * m.sign >= 0;
+  CompensationStep(group, axis, static_cast<double>(m.sign) * e, positive);
+  std::int32_t p = 0;
+  ReadPulsePosition(m.channel, &p, m.card);
+  ch.offset = WrapAdd(WrapAdd(ch.offset, WrapSigned(ch.appliedCompensation, m.sign)), WrapAdd(e, WrapSigned(p, -1)));
+  ch.referencePosition = e;
+  *out = e;
+  return true;
+}
+
+bool ResyncAxisPosition(int group, int axis, std::int32_t* out, bool raw) {
+  MappedAxis m;
+  if (!State().systemOpen || !Map(group, axis, m)) return false;
+  std::int32_t p = 0;
+  ReadPulsePosition(m.channel, &p, m.card);
+  const bool positive = (State().groups[group].directionMask & (1 << axis)) == 0;
+  const std::int32_t b = WrapSigned(p, m.sign);
+  const std::int32_t u = InverseCompensation(group, axis, positive, b);
+  ChannelState& ch = State().channels[m.slot];
+  ch.referencePosition = WrapSigned(u, m.sign);
+  ch.appliedCompensation = WrapAdd(b, WrapSigned(u, -1));
+  *out = raw ? u : WrapSigned(u, m.sign);
+  return true;
+}
+
+void DryRunStep() {
+  LibraryState& s = State();
+  const std::uint8_t live = s.dryRunLive;
+  const bool save = s.dryRunPrevious == 0 && live == kRaised;
+  const bool restore = s.dryRunPrevious == kRaised && live == 0;
+  s.dryRunPrevious = live;
+  if (!save && !restore) return;
+  for (int i = 0; i < s.groupCount; ++i) {
+    const int g = s.groupList[i];
+    for (int axis = 0; axis < kAxes; ++axis) {
+      const int slot = AxisSlot(g, axis);
+      if (slot < 0) continue;
+      if (save) {
+        s.groups[g].dryRunSaved[axis] = s.channels[slot].referencePosition;
+      } else {
+        s.channels[slot].referencePosition = s.groups[g].dryRunSaved[axis];
+        // The kernel went on interpolating while nothing reached the card: once
+        // the group stands, it takes its positions back from the card.
+        s.groups[g].resyncMask.FetchOr(1 << axis);
+      }
+    }
+  }
+}
+
+}  // namespace qmx

@@ -1,0 +1,24 @@
+#pragma once
+// Pulse output: the per-service-step dispatch of pulse records to the card
+// FIFOs, paced by the FIFO stock, and the library's position bookkeeping.
+#include <cstdint>
+
+namespace qmx {
+
+std::int32_t PollFifoStock(int group);
+void DispatchPulses();
+void SendCyclePulses(int group, const std::int32_t pulses[6], const std::int32_t compensation[6]);
+bool EraseFifo(int group, int axisMask);
+bool ReadPulsePosition(int channel, std::int32_t* out, int card);
+bool ReferencePosition(int group, int axis, std::int32_t* out, bool signedByDirection);
+int StockOfAxis(int group, int axis);
+std::int32_t GetMaxPulseSpeed(int card, int channel);
+std::int32_t GetMaxPulseAcc(int card, int channel);
+std::int32_t SetStockThreshold(std::int32_t value);
+std::uint16_t GetStockThreshold();
+bool DefineOriginAxis(int group, int axis);
+bool DefinePositionFromEncoder(int group, int axis, std::int32_t* out);
+bool ResyncAxisPosition(int group, int axis, std::int32_t* out, bool raw);
+void DryRunStep();
+
+}  // namespace qmx

@@ -1,0 +1,97 @@
+#include "queues.h"
+
+#include "group_kernel.h"
+#include "lookups.h"
+
+namespace qmx {
+
+bool PushCommand(int group, const IpoCommand& record) {
+  return IsGroupDefined(group) && State().commandQueues[group].Push(record);
+}
+
+bool PopCommand(int group, IpoCommand& destination, bool pop) {
+  return IsGroupDefined(group) && State().commandQueues[group].Get(destination, pop);
+}
+
+std::int32_t CommandCount(int group) {
+  if (!IsGroupDefined(group) || !State().kernelReady) return 0;
+  return State().commandQueues[group].Count();
+}
+
+void FlushCommands(int group) {
+  if (IsGroupDefined(group) && State().kernelReady) State().commandQueues[group].Flush();
+}
+
+bool PushPulseRecord(int group, const PulseRecord& record) {
+  if (!IsGroupDefined(group)) return false;
+  LibraryState& s = State();
+  if (s.idleMarker == kRaised) s.startRequest = kRaised;
+  return s.pulseQueues[group].Push(record);
+}
+
+void FlushPulses(int group) {
+  if (IsGroupDefined(group)) State().pulseQueues[group].Flush();
+}
+
+bool PulsesPending(int group) { return IsGroupDefined(group) && State().pulseQueues[group].Count() > 0; }
+
+bool SetQueueSize(int group, std::int32_t size) {
+  if (size <= 0 || group < 0 || group >= kGroups) return false;
+  LibraryState& s = State();
+  if (s.kernelReady && IsGroupDefined(group)) {
+    if (s.kernel[group].state != kGroupIdle) return false;
+    s.commandQueues[group].Resize(size);
+  }
+  s.groups[group].queueSize = size;
+  return true;
+}
+
+std::int32_t GetQueueSize(int group) {
+  if (group < 0 || group >= kGroups) return 0;
+  const std::int32_t size = State().groups[group].queueSize;
+  return size > 0 ? size : kDefaultQueueSize;
+}
+
+std::int32_t TakeCommandIndex(int group) {
+  Shared<std::int32_t>& counter = State().groups[group].commandCounter;
+  std::int32_t index = counter.Get();
+  std::int32_t next;
+  do {
+    next = index + 1 >= kCommandIndexLimit ? 0 : index + 1;
+  } while (!counter.CompareExchange(index, next));
+  return index;
+}
+
+std::int32_t EnqueueMotionCommand(IpoCommand record, int group) {
+  const bool motion = IsMotionCode(record.code);
+  if (motion && !(record.speed > 0.0)) return QMX_BAD_SPEED;
+  GroupSettings& settings = State().groups[group];
+  record.index = TakeCommandIndex(group);
+  if (record.code == kCodePointToPoint) {
+    for (int i = 0; i < kAxes; ++i) {
+      record.accShape[i] = settings.ptpAccShape[i];
+      record.decShape[i] = settings.ptpDecShape[i];
+      record.accSteps[i] = settings.ptpAccSteps[i];
+      record.decSteps[i] = settings.ptpDecSteps[i];
+    }
+  } else if (motion) {
+    record.accShape[0] = settings.accShape;
+    record.decShape[0] = settings.decShape;
+    record.accSteps[0] = settings.accSteps;
+    record.decSteps[0] = settings.decSteps;
+  }
+  if (motion) {
+    for (int i = 0; i < kAxes; ++i)
+      if (!IsAxisMapped(group, i)) record.target[i] = 0.0;
+  }
+  if (!PushCommand(group, record)) return QMX_QUEUE_FULL;
+  if (motion) {
+    for (int i = 0; i < kAxes; ++i) {
+      if (!IsAxisMapped(group, i)) continue;
+      settings.target[i] = record.relative ? settings.target[i] + record.target[i] : record.target[i];
+    }
+  }
+  return record.index;
+}
+
+}  // namespace qmx

@@ -1,0 +1,43 @@
+#pragma once
+// A word shared between caller threads and the interrupt thread.
+//
+// Request bytes, states, counters and settings cross threads as single
+// aligned words. Loads acquire and stores release, so a value published after
+// its payload is seen only with that payload; on x86 both are plain moves.
+#include <atomic>
+
+namespace qmx {
+
+template <class T>
+class Shared {
+ public:
+  constexpr Shared() noexcept : value_(T{}) {}
+  constexpr Shared(T value) noexcept : value_(value) {}  // NOLINT: implicit by design
+  Shared(const Shared&) = delete;
+  Shared& operator=(const Shared&) = delete;
+
+  operator T() const noexcept { return value_.load(std::memory_order_acquire); }  // NOLINT
+  T Get() const noexcept { return value_.load(std::memory_order_acquire); }
+  Shared& operator=(T value) noexcept {
+    value_.store(value, std::memory_order_release);
+    return *this;
+  }
+  // Takes the value and leaves `replacement`; a one-shot request is taken this way
+  // so that one raised after the read stays raised.
+  T Exchange(T replacement) noexcept { return value_.exchange(replacement, std::memory_order_acq_rel); }
+  T FetchAdd(T delta) noexcept { return value_.fetch_add(delta, std::memory_order_acq_rel); }
+  T FetchOr(T bits) noexcept { return value_.fetch_or(bits, std::memory_order_acq_rel); }
+  T FetchAnd(T bits) noexcept { return value_.fetch_and(bits, std::memory_order_acq_rel); }
+  bool CompareExchange(T& expected, T desired) noexcept {
+    return value_.compare_exchange_weak(expected, desired, std::memory_order_acq_rel);
+  }
+
+ private:
+  std::atomic<T> value_;
+  static_assert(std::atomic<T>::is_always_lock_free, "shared words must be lock-free");
+};
+
+// One-shot request bytes: 255 raised, 0 none.
+inline constexpr unsigned char kRaised = 255;
+
+}  // namespace qmx
