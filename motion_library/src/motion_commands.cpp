@@ -305,9 +305,20 @@ std::int32_t JogPulses(int group, int axis, std::int32_t pulses) {
   step.exact[axis] = sent;
   if (!PushPulseRecord(group, step)) return QMX_QUEUE_FULL;
   PushPulseRecord(group, PulseRecord{});  // the jog ends at standstill
+  const double travel = sent / PulsesPerUnit(record);
   Shared<double>& target = State().groups[group].target[axis];
-  target = target + sent / PulsesPerUnit(record);
+  target = target + travel;
   SetInPositionTarget(target, axis, group);
+  // The pulses bypass the kernel; its positions follow them, so that the next
+  // command starts where the axis stands. The kernel leaves them alone while
+  // the group stands.
+  GroupKernel& k = State().kernel[group];
+  for (PositionSet* set : {&k.previousOutput, &k.nominalPosition, &k.outputPosition}) {
+    set->program[axis] += travel;
+    set->machine[axis] += travel;
+    set->pulses[axis] += sent;
+  }
+  k.sentPulses[axis] = WrapAdd(k.sentPulses[axis], sent);
   return QMX_OK;
 }
 
