@@ -15,7 +15,8 @@ int StepRecorder::Note(GroupKernel& k, std::uint16_t code, int result) {
   s.phase = k.phase;
   s.segmentState = k.segmentState;
   for (int axis = 0; axis < 6; ++axis) {
-    s.position[axis] = k.nominalPosition.machine[axis];
+    s.position[axis] = k.outputPosition.machine[axis];
+    s.sentBefore[axis] = k.sentPulses[axis];
     s.axisCruise[axis] = k.axisPlans[axis].cruiseSpeed;
     s.axisAccTime[axis] = k.axisPlans[axis].accTime;
     s.axisDecTime[axis] = k.axisPlans[axis].decTime;

@@ -27,7 +27,8 @@ struct Step {
   std::int32_t result = 0;
   std::int32_t phase = 0;
   std::int32_t segmentState = 0;
-  Axes position{};  // nominal machine coordinates
+  Axes position{};  // machine coordinates of the output
+  std::array<std::int32_t, 6> sentBefore{};  // whole pulses staged before this step
   double cruise = 0.0;
   double accTime = 0.0;
   double decTime = 0.0;
