@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "QMXLPCI_50.h"
+#include "conversions.h"
 #include "exports_fixture.h"
 #include "library_state.h"
 #include "queues.h"
@@ -303,6 +304,32 @@ TEST_F(MotionCommands, NonFiniteCoordinatesAreRefused) {
   EXPECT_EQ(QMX_Line(1e308, 0, 0, 0, 0, 0, 0, 1), QMX_BAD_ARGUMENT) << "overflows with the inch factor";
   EXPECT_EQ(QMX_Line(nan, 0, 0, 0, 0, 0, 0, 2), 1) << "only the masked axes count";
   EXPECT_EQ(QMX_CircleXYUVW(0.0, 0.0, nan, 0.0, 0.0, 1, 0), QMX_BAD_ARGUMENT);
+}
+
+}  // namespace
+}  // namespace qmx::test
+
+namespace qmx::test {
+namespace {
+
+TEST_F(MotionCommands, UnitsBecomePulsesTruncatedTowardZeroAndSaturated) {
+  MACH_PARAM reversed = PlainAxisRecord();
+  reversed.wDirection = 1;
+  State().axisRecords[1] = reversed;  // Y counts the other way on the card
+  struct Case {
+    int axis;
+    double unitFactor, value;
+    std::int32_t pulses;
+  };
+  const Case cases[] = {
+      {0, 1.0, 0.0019, 1},       {0, 1.0, -0.0019, -1},        {0, 1.0, 2.5, 2500},
+      {0, 25.4, 0.001, 25},      {0, 25.4, -0.001, -25},       {1, 1.0, 0.0019, -1},
+      {0, 1.0, 1e30, INT32_MAX}, {0, 1.0, -1e30, INT32_MIN},   {1, 1.0, 1e30, INT32_MIN},
+  };
+  for (const Case c : cases) {
+    State().groups[0].unitFactor = c.unitFactor;
+    EXPECT_EQ(UnitsToPulses(0, c.axis, c.value, false), c.pulses) << c.value << " x " << c.unitFactor;
+  }
 }
 
 }  // namespace
