@@ -28,8 +28,10 @@ class Seqlock {
     std::memcpy(words, &value, sizeof(T));
     const std::uint32_t s = sequence_.load(std::memory_order_relaxed);
     sequence_.store(s + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    for (std::size_t i = 0; i < kWords; ++i) words_[i].store(words[i], std::memory_order_relaxed);
+    // Release on every word keeps the odd mark ahead of it: a reader that sees
+    // a new word also sees the mark and retries. (Plain stores on x86; no fence,
+    // which ThreadSanitizer could not follow.)
+    for (std::size_t i = 0; i < kWords; ++i) words_[i].store(words[i], std::memory_order_release);
     sequence_.store(s + 2, std::memory_order_release);
   }
 
@@ -38,8 +40,7 @@ class Seqlock {
     for (unsigned attempt = 0;; ++attempt) {
       const std::uint32_t before = sequence_.load(std::memory_order_acquire);
       if ((before & 1u) == 0) {
-        for (std::size_t i = 0; i < kWords; ++i) words[i] = words_[i].load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
+        for (std::size_t i = 0; i < kWords; ++i) words[i] = words_[i].load(std::memory_order_acquire);
         if (sequence_.load(std::memory_order_relaxed) == before) break;
       }
       if (attempt > 64) std::this_thread::yield();  // the writer was preempted mid-store
