@@ -33,10 +33,12 @@ void FakeCard::Tick(unsigned cycles) {
     nowUs += 1000;
     if (fifoDrains) {
       for (Channel& ch : channels_) {
-        if (ch.count == 0) continue;
-        ch.output += ch.fifo[ch.head];
-        ch.head = (ch.head + 1) % kFifoSize;
-        --ch.count;
+        while (ch.count > 0) {
+          ch.output += ch.fifo[ch.head];
+          ch.head = (ch.head + 1) % kFifoSize;
+          --ch.count;
+          if (!fifoDrainsAtOnce) break;
+        }
       }
     }
     for (int card = 0; card < 12; ++card) {

@@ -35,6 +35,7 @@ class FakeCard final : public CardAccess {
   // ---- what a test controls ----
   bool raisesInterrupts = true;
   bool fifoDrains = true;
+  bool fifoDrainsAtOnce = false;  // every entry is put out within the cycle
   std::array<bool, 12> initSucceeds{};
   std::array<std::uint32_t, 12> localInputs{};
   std::array<std::uint32_t, 12> homeInputs{};  // raw home-sensor level, bit per channel
