@@ -1,0 +1,302 @@
+#include "arc.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "blending.h"
+#include "command_steps.h"
+#include "interpolation_helpers.h"
+#include "path_sequencer.h"
+#include "profile_codes.h"
+#include "speed_fit.h"
+#include "vector_math.h"
+
+namespace qmx {
+namespace {
+
+constexpr int kSpatial = 3;
+
+int SpatialCount(const GroupKernel& k) { return k.geometry.naxes < kSpatial ? k.geometry.naxes : kSpatial; }
+
+double Distance(const double a[3], const double b[3], int count) {
+  double squares = 0.0;
+  for (int i = 0; i < count; ++i) squares += (a[i] - b[i]) * (a[i] - b[i]);
+  return std::sqrt(squares);
+}
+
+// The absolute end, centre and via point of a command started at `start`.
+struct ArcPoints {
+  double end[3]{};
+  double centre[3]{};
+  double via[3]{};
+};
+
+ArcPoints AbsolutePoints(const IpoCommand& c, const double start[3], bool relative, int count) {
+  ArcPoints p;
+  for (int i = 0; i < count; ++i) {
+    const double base = relative ? start[i] : 0.0;
+    p.end[i] = c.target[i] + base;
+    p.centre[i] = c.centre[i] + base;
+    p.via[i] = c.plane == QMX_PLANE_SPACE ? c.via[i] + base : 0.0;
+  }
+  return p;
+}
+
+// The normal of the shorter arc from the start to the end, n = e x u; for an
+// end on the start or opposite it, the normal of the plane.
+bool ShortArcNormal(const IpoCommand& c, const double start[3], const double endDelta[3], const double toCentre[3],
+                    double tolerance, double n[3]) {
+  VectorCross(n, endDelta, toCentre);
+  if (std::fabs(n[0]) < tolerance && std::fabs(n[1]) < tolerance && std::fabs(n[2]) < tolerance &&
+      !PlaneNormal(c, start, n))
+    return false;
+  VectorNormalize(n, n);
+  return VectorLength(n) > 0.0;
+}
+
+// The angle from the start to the end: 2 pi for an end on the start; -1 when
+// the end cannot be reached with this sweep.
+double SweptAngle(const double endDelta[3], const double sweep[3], double tolerance) {
+  const double chord = VectorLength(endDelta);
+  if (chord < tolerance) return 2.0 * std::numbers::pi;
+  double s = VectorDot(endDelta, sweep) / chord;
+  if (std::fabs(s) > 1.0 + 1e-12) return -1.0;
+  s = s > 1.0 ? 1.0 : (s < -1.0 ? -1.0 : s);  // rounding of a unit vector
+  return 2.0 * std::acos(s);
+}
+
+}  // namespace
+
+bool PlaneNormal(const IpoCommand& command, const double start[3], double normal[3]) {
+  switch (command.plane) {
+    case QMX_PLANE_XY:
+      normal[0] = 0.0, normal[1] = 0.0, normal[2] = 1.0;
+      return true;
+    case QMX_PLANE_ZX:
+      normal[0] = 0.0, normal[1] = 1.0, normal[2] = 0.0;
+      return true;
+    case QMX_PLANE_YZ:
+      normal[0] = 1.0, normal[1] = 0.0, normal[2] = 0.0;
+      return true;
+    case QMX_PLANE_SPACE: {
+      double toVia[3];
+      double toEnd[3];
+      for (int i = 0; i < 3; ++i) {
+        toVia[i] = command.via[i] - start[i];
+        toEnd[i] = command.target[i] - start[i];
+      }
+      double n[3];
+      VectorCross(n, toVia, toEnd);
+      if (VectorLength(n) == 0.0) return false;
+      VectorNormalize(normal, n);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool CheckArcGeometry(const GroupKernel& k, const IpoCommand& command) {
+  const int count = SpatialCount(k);
+  const double* start = k.commandStart.program;
+  const ArcPoints p = AbsolutePoints(command, start, k.relativeCommand == 1, count);
+  const double r1 = Distance(p.centre, start, count);
+  const double r2 = Distance(p.centre, p.end, count);
+  const double tolerance = k.pulseDiagonal;
+  // A centre on the start point has no radius to divide by, even without a tolerance.
+  return std::fabs(r1 - r2) <= tolerance && r1 >= tolerance && r2 >= tolerance && r1 > 0.0;
+}
+
+int PlanArc(GroupKernel& k, const IpoCommand& command) {
+  PathPlan& plan = k.plan;
+  ArcPlan& arc = k.arc;
+  const bool firstRampDecelerates = plan.entryMode == kEntryDecelerate || k.segmentState == kBlendWait;
+  plan.accTime = RampTime(firstRampDecelerates ? k.decTime : k.accTime);
+  plan.decTime = RampTime(k.decTime);
+  const int naxes = k.geometry.naxes;
+  const int count = SpatialCount(k);
+  plan.previousCommand = plan.currentCommand;
+  plan.currentCommand = command;
+  IpoCommand& c = plan.currentCommand;
+  if (!(c.speed > 0.0)) return 1;
+
+  const double* start = k.commandStart.program;
+  if (k.relativeCommand == 1) {
+    const ArcPoints p = AbsolutePoints(c, start, true, count);
+    for (int i = 0; i < count; ++i) {
+      c.target[i] = p.end[i];
+      c.centre[i] = p.centre[i];
+      if (c.plane == QMX_PLANE_SPACE) c.via[i] = p.via[i];
+    }
+  }
+  if (c.speed > k.geometry.groupMaxSpeed) c.speed = k.geometry.groupMaxSpeed;
+
+  for (int axis = 0; axis < naxes; ++axis) arc.endDelta[axis] = c.target[axis] - start[axis];
+  double u[3]{};
+  for (int i = 0; i < 3; ++i) arc.centre[i] = c.centre[i];
+  for (int i = 0; i < count; ++i) u[i] = arc.centre[i] - start[i];
+  arc.radius = VectorLength(u);
+  if (!(arc.radius > 0.0)) return kGeometryError;
+  VectorNormalize(u, u);
+
+  const double tolerance = k.pulseDiagonal;
+  double n[3];
+  if (!ShortArcNormal(c, start, arc.endDelta, u, tolerance, n)) return kGeometryError;
+  if (c.plane == QMX_PLANE_SPACE) {
+    // The first plan fixes the sense of rotation, so that a replan from a point
+    // further along keeps it. The signs travel with every copy of the command
+    // that a resume may plan from.
+    for (int i = 0; i < 3; ++i) {
+      std::int32_t& sign = k.currentCommand.normalSign[i];
+      if (sign != 0) {
+        n[i] = std::fabs(n[i]) * sign;
+      } else {
+        sign = n[i] >= 0.0 ? 1 : -1;
+      }
+      k.savedCommand.normalSign[i] = sign;
+      c.normalSign[i] = sign;
+    }
+    if (c.direction != 1)
+      for (double& component : n) component = -component;
+  } else {
+    const double sign = c.direction == 1 ? 1.0 : -1.0;
+    for (double& component : n) component = std::fabs(component) * sign;
+  }
+  double v[3];
+  VectorCross(v, u, n);
+  for (int i = 0; i < 3; ++i) {
+    arc.toCentre[i] = u[i];
+    arc.normal[i] = n[i];
+    arc.sweep[i] = v[i];
+  }
+
+  const double total = SweptAngle(arc.endDelta, v, tolerance);
+  if (total < 0.0) return kGeometryError;
+  arc.totalAngle = total;
+  plan.length = total * arc.radius;
+  for (int axis = kSpatial; axis < naxes; ++axis)
+    plan.direction[axis] = total > 0.0 ? arc.endDelta[axis] / std::fabs(total) : 0.0;
+  return FitSpeedProfile(plan, std::fabs(plan.length), c.speed, k.geometry.period) ? 0 : 1;
+}
+
+void ArcDisplacement(GroupKernel& k, double segmentAngle, double out[6]) {
+  ArcPlan& arc = k.arc;
+  arc.angle = segmentAngle + k.arcStartAngle;
+  const double towardCentre = arc.radius * (1.0 - std::cos(arc.angle));
+  const double along = arc.radius * std::sin(arc.angle);
+  const int count = SpatialCount(k);
+  for (int i = 0; i < count; ++i) out[i] = towardCentre * arc.toCentre[i] + along * arc.sweep[i];
+  for (int axis = kSpatial; axis < k.geometry.naxes; ++axis) out[axis] = k.plan.direction[axis] * arc.angle;
+}
+
+void TrackArcSpeed(GroupKernel& k) {
+  const double seconds = k.geometry.period * 0.001;
+  double d[kAxes]{};
+  for (int axis = 0; axis < k.geometry.naxes; ++axis) {
+    d[axis] = k.outputPosition.program[axis] - k.previousOutput.program[axis];
+    k.axisSpeed[axis] = d[axis] / seconds;
+  }
+  double squares = 0.0;
+  for (int i = 0; i < SpatialCount(k); ++i) squares += d[i] * d[i];
+  const double step = std::sqrt(squares);
+  k.plan.startSpeed = step / seconds;
+  k.pathTravelled += step;
+}
+
+std::int32_t InterpolateArc(GroupKernel& k) {
+  if (k.phase == kPhasePlan) {
+    k.commandStart = k.nominalPosition;
+    k.segmentStart = k.nominalPosition;
+    k.pathTravelled = 0.0;
+    k.arc.angle = 0.0;
+    k.arcStartAngle = 0.0;
+    if (k.plan.startFromRest == 1) {
+      TakeNewPathCommand(k);
+      if (!CheckArcGeometry(k, k.currentCommand)) {
+        EndPlannedCommandHere(k);
+        k.commandDone = 1;
+        k.outputPending = 0;
+        return kGeometryError;
+      }
+    }
+    const IpoCommand command = k.savedCommand;
+    if (const int refused = PlanArc(k, command); refused != 0) {
+      EndPlannedCommandHere(k);
+      k.commandDone = 1;
+      k.outputPending = 0;
+      return refused;
+    }
+    MarkCommandStarted(k);
+  }
+
+  const std::int32_t result = NextPathSegment(k, PathKind::kArc);
+  switch (k.segmentState) {
+    case kAccStart:
+      k.segmentStart = k.nominalPosition;
+      break;
+    case kConstStart:
+    case kDecStart:  // the angle goes on from the arc's start point
+      k.segmentStart = k.commandStart;
+      k.arcStartAngle = k.arc.angle;
+      break;
+    case kBlendWait:
+      k.commandDone = 1;
+      k.plan.startSpeed = 0.0;
+      k.segmentStart = k.nominalPosition;
+      k.plan.startFromRest = 1;
+      break;
+    default:
+      break;
+  }
+
+  if (result == kResultEnd) {
+    k.arc.angle = 0.0;
+    FinishPathAtTarget(k);
+    TrackArcSpeed(k);
+    return -1;
+  }
+  double displacement[kAxes]{};
+  if (result == kResultCornerBlend) {
+    double blended[kAxes]{};
+    CornerBlend(k, blended);
+    for (int axis = 0; axis < k.geometry.naxes; ++axis)
+      displacement[axis] = blended[axis] - k.segmentStart.program[axis];
+  } else {
+    ArcDisplacement(k, RunPathSegment(k, result) / k.arc.radius, displacement);
+  }
+  ApplyPathDisplacement(k, displacement, kProgramCoordinates);
+  OutputHook(k, k.outputPosition.program, k.outputPosition.machine);
+  TrackArcSpeed(k);
+  return result;
+}
+
+std::int32_t SpaceArcDirection(const GroupKernel& k, const IpoCommand& command, const double start[3]) {
+  const ArcPoints p = AbsolutePoints(command, start, command.relative != 0, kSpatial);
+  double endDelta[3];
+  double u[3];
+  double toVia[3];
+  for (int i = 0; i < 3; ++i) {
+    endDelta[i] = p.end[i] - start[i];
+    u[i] = p.centre[i] - start[i];
+    toVia[i] = p.via[i] - start[i];
+  }
+  const double radius = VectorLength(u);
+  if (!(radius > 0.0)) return 1;
+  VectorNormalize(u, u);
+  IpoCommand absolute = command;
+  for (int i = 0; i < 3; ++i) {
+    absolute.target[i] = p.end[i];
+    absolute.via[i] = p.via[i];
+  }
+  double n[3];
+  if (!ShortArcNormal(absolute, start, endDelta, u, k.pulseDiagonal, n)) return 1;
+  double v[3];
+  VectorCross(v, u, n);
+  const double total = SweptAngle(endDelta, v, k.pulseDiagonal);
+  // The angle at which the arc turning about n from the start meets the via point.
+  double viaAngle = std::atan2(VectorDot(toVia, v) / radius, 1.0 - VectorDot(toVia, u) / radius);
+  if (viaAngle < 0.0) viaAngle += 2.0 * std::numbers::pi;
+  return viaAngle <= total ? 1 : 0;
+}
+
+}  // namespace qmx

@@ -1,0 +1,28 @@
+#pragma once
+// Steps that every interpolator takes at the start and at the end of a command.
+#include "group_kernel.h"
+
+namespace qmx {
+
+// The command queued after the running one, left on the queue; false when none.
+bool PeekNextCommand(const GroupKernel& k, IpoCommand& next);
+
+// The first cycle of a path command (line, arc, helix) that starts from rest:
+// takes its start speed, relative flag and feed, and applies the feed override
+// to the speed the planner reads (savedCommand).
+void TakeNewPathCommand(GroupKernel& k);
+// The same for a jog or a point-to-point move, with the point-to-point override.
+void TakeNewAxisCommand(GroupKernel& k);
+
+// Puts the group exactly on the targets of the plan's command (program
+// coordinates for paths, machine coordinates for jogs) and ends the command.
+void FinishPathAtTarget(GroupKernel& k);
+void FinishJogAtTarget(GroupKernel& k);
+
+// The last planned command now ends where the group stands (a refused plan).
+void EndPlannedCommandHere(GroupKernel& k);
+
+void MarkCommandStarted(GroupKernel& k);
+void MarkCommandFinished(GroupKernel& k);
+
+}  // namespace qmx
