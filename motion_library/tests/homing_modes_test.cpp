@@ -114,9 +114,12 @@ TEST_P(HomeModeTest, EndsWhereTheStageSays) {
   // the axis stands.
   EXPECT_EQ(bus->card(0).OutputCounter(0), 0);
   EXPECT_EQ(bus->card(0).EncoderCount(0), 0);
-  double x = 1.0;
+  double x = 1.0, reference = 1.0;
   ASSERT_EQ(QMX_GetCurPos(&x, nullptr, nullptr, nullptr, nullptr, nullptr, 0), 0);
+  ASSERT_EQ(QMX_GetCurRefPos(&reference, nullptr, nullptr, nullptr, nullptr, nullptr, 0), 0);
   EXPECT_EQ(x, 0.0);
+  EXPECT_EQ(reference, 0.0);
+  EXPECT_EQ(QMX_GetTargetPos(0, 0), 0.0);
   ASSERT_TRUE(Advance(50));
   EXPECT_EQ(Position(0), end);
   EXPECT_EQ(QMX_GetGoHomeStatus(), 1);

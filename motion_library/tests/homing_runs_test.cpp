@@ -286,5 +286,24 @@ TEST_F(HomingRunTest, LeavingInTheFindDirectionExitsThroughTheFarEdge) {
   }
 }
 
+TEST_F(HomingRunTest, WithTwoCardsListedModeZeroLooksAtTheIndexBeforeArming) {
+  cardCount = 2;
+  for (int f : {+1, -1}) {
+    SCOPED_TRACE(testing::Message() << "dir " << f);
+    TearDown();
+    SetUp();
+    cardCount = 2;
+    HomeAxis axis;
+    axis.mode = 0;
+    axis.findDir = f;
+    axis.start = f > 0 ? 6000 : 16000;
+    ASSERT_EQ(Open({axis}), 0);
+    ASSERT_EQ(QMX_Home(0, 255, 255, 255, 255, 255, 0), 0);
+    ASSERT_EQ(RunHoming(), 1);
+    EXPECT_NEAR(Position(0), G::MarkBeyond(G::ExitEdge(-f), -f) + kOffset, 4);
+    ExpectOrigin(0);
+  }
+}
+
 }  // namespace
 }  // namespace qmx::test

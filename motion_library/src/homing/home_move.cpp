@@ -1,11 +1,20 @@
 #include "homing/home_move.h"
 
+#include <algorithm>
 #include <cstdlib>
-#include <limits>
+#include <iterator>
 
 namespace qmx::homing {
 
-void HomeMove::Reset() { *this = HomeMove{}; }
+void HomeMove::Reset() {
+  planPending_ = true;
+  cyclesLeft_ = step_ = remainder_ = divider_ = accumulator_ = rawOutput_ = rawTotal_ = 0;
+  rawDone_ = rawZero_ = false;
+  std::fill(std::begin(ring_), std::end(ring_), 0);
+  ringIndex_ = 0;
+  ringSum_ = ringRemainder_ = smoothedTotal_ = 0;
+  finished_ = true;
+}
 
 void HomeMove::Plan(std::int64_t pulses, double findPulses) {
   planPending_ = false;

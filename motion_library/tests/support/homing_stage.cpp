@@ -54,7 +54,7 @@ std::int32_t HomingStageTest::Open(const std::vector<HomeAxis>& axes, int thresh
   marvek_sim::BusConfig config;
   config.time_mode = marvek_sim::TimeMode::Lockstep;
   config.interrupt_timeout_ms = 5000;
-  config.cards.assign(1, marvek_sim::CardConfig{});
+  config.cards.assign(static_cast<std::size_t>(cardCount), marvek_sim::CardConfig{});
   for (int ch = 0; ch < 6; ++ch) config.cards[0].axes[ch] = Stage(6000);
   for (const HomeAxis& a : axes) config.cards[0].axes[a.channel] = Stage(a.start);
   bus = marvek_sim::Bus::Create(config);
@@ -97,8 +97,8 @@ std::int32_t HomingStageTest::Open(const std::vector<HomeAxis>& axes, int thresh
     if (std::int32_t rc = QMX_SetHomeConfig(&home, static_cast<std::uint16_t>(a.channel), 0); rc != 0) return rc;
   }
   if (std::int32_t g = QMX_CreateGroup(0, 1, 2, 3, -1, -1, 0); g < 0) return g;
-  CARD_CONFIG cards[1] = {{QMX_CARD_PCI_4, 0, 0, 0}};
-  if (std::int32_t rc = QMX_InitSystem(5, cards, 1); rc != 0) return rc;
+  std::vector<CARD_CONFIG> cards(static_cast<std::size_t>(cardCount), CARD_CONFIG{QMX_CARD_PCI_4, 0, 0, 0});
+  if (std::int32_t rc = QMX_InitSystem(5, cards.data(), static_cast<std::uint16_t>(cardCount)); rc != 0) return rc;
   QMX_SetMaxPulseStockNum(threshold);
   return 0;
 }

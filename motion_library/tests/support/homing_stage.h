@@ -70,6 +70,7 @@ class HomingStageTest : public ::testing::Test {
   std::shared_ptr<marvek_sim::Bus> bus;
   StraightMoves moves;
   bool normallyClosed = false;   // switch polarity of every sensor of the stage
+  int cardCount = 1;             // further cards are listed after card 0 and left alone
   int encoderSign = 1;
 };
 
