@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "exports_fixture.h"
 #include "homing_hooks.h"
 #include "library_fixture.h"
 #include "lookups.h"
@@ -18,18 +19,8 @@ class HomingExportTest : public LibraryTest {
   void SetRecords(std::uint16_t mode = 2, std::uint16_t card0 = 0, std::uint16_t cards = 1) {
     for (std::uint16_t c = card0; c < card0 + cards; ++c) {
       for (std::uint16_t ch = 0; ch < 4; ++ch) {
-        MACH_PARAM r{};
-        r.wRPM = 3000;
-        r.dwPPR = 1000;
-        r.dfPitch = 1.0;
-        r.dfGearRatio = 1.0;
-        r.dfHighLimit = 1e7;
-        r.dfLowimit = -1e7;
-        r.wPulseWidth = 64;
-        r.EncoderConfig.wInputRate = 4;
-        r.wOverTravelUpSensorMode = r.wOverTravelDownSensorMode = 2;
+        MACH_PARAM r = PlainAxisRecord();
         r.HomeConfig.wType = mode;
-        r.HomeConfig.wPhase1Dir = 1;
         r.HomeConfig.wSensorMode = ch == 1 ? 1 : 0;
         ASSERT_EQ(QMX_SetMachParam(&r, ch, c), 0);
         HOME_PARAM h{};

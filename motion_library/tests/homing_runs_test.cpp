@@ -16,6 +16,18 @@ constexpr std::int64_t kRunOut = 318;  // decelerating from find speed with T = 
 
 class HomingRunTest : public HomingStageTest {
  protected:
+  // A fresh library on a fresh card, homing channel 0 alone; the card keeps
+  // the polarity and card count set before.
+  void StartAlone(const HomeAxis& axis, int threshold = 8) {
+    const bool closed = normallyClosed;
+    const int cards = cardCount;
+    TearDown();
+    SetUp();
+    normallyClosed = closed;
+    cardCount = cards;
+    ASSERT_EQ(Open({axis}, threshold), 0);
+    ASSERT_EQ(QMX_Home(0, 255, 255, 255, 255, 255, 0), 0);
+  }
   void ExpectOrigin(int channel) {
     EXPECT_EQ(bus->card(0).OutputCounter(channel), 0);
     EXPECT_EQ(bus->card(0).EncoderCount(channel), 0);
@@ -57,15 +69,12 @@ TEST_F(HomingRunTest, IndexSkipCountsMarksFromTheSensor) {
   } cases[] = {{6, +1}, {6, -1}, {13, +1}, {13, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " dir " << c.dir);
-    TearDown();
-    SetUp();
     HomeAxis axis;
     axis.mode = c.mode;
     axis.findDir = c.dir;
     axis.indexSkip = 2;
     axis.start = c.dir > 0 ? 6000 : 16000;
-    ASSERT_EQ(Open({axis}), 0);
-    ASSERT_EQ(QMX_Home(0, 255, 255, 255, 255, 255, 0), 0);
+    ASSERT_NO_FATAL_FAILURE(StartAlone(axis));
     ASSERT_EQ(RunHoming(), 1);
     // The third mark after the sensor edge is the home index.
     const std::int64_t mark = G::MarkBeyond(G::EntryEdge(c.dir), c.dir, 2) + kOffset;
@@ -110,14 +119,11 @@ TEST_F(HomingRunTest, LimitBehindTheAxisStopsItUntilAborted) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode);
-    TearDown();
-    SetUp();
     HomeAxis axis;
     axis.mode = c.mode;
     axis.findDir = c.dir;
     axis.start = c.start;
-    ASSERT_EQ(Open({axis}), 0);
-    ASSERT_EQ(QMX_Home(0, 255, 255, 255, 255, 255, 0), 0);
+    ASSERT_NO_FATAL_FAILURE(StartAlone(axis));
     ASSERT_TRUE(Advance(2000));
     EXPECT_EQ(QMX_GetGoHomeStatus(), 0);
     EXPECT_EQ(State().homing.channel[0].phase, homing::kBlockedByLimit);
@@ -199,14 +205,11 @@ TEST_F(HomingRunTest, ReversedAxisEndsAtTheOffsetInItsOwnDirection) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode);
-    TearDown();
-    SetUp();
     HomeAxis axis;
     axis.mode = c.mode;
     axis.direction = 1;  // positive pulses drive the stage toward minus
     axis.findDir = +1;   // physically
-    ASSERT_EQ(Open({axis}), 0);
-    ASSERT_EQ(QMX_Home(0, 255, 255, 255, 255, 255, 0), 0);
+    ASSERT_NO_FATAL_FAILURE(StartAlone(axis));
     ASSERT_EQ(RunHoming(), 1);
     EXPECT_GE(Position(0), c.low - kOffset);
     EXPECT_LE(Position(0), c.high - kOffset);
@@ -217,12 +220,9 @@ TEST_F(HomingRunTest, ReversedAxisEndsAtTheOffsetInItsOwnDirection) {
 TEST_F(HomingRunTest, DefaultThresholdKeepsIndexReferencedModesOnTheirMark) {
   for (std::uint16_t mode : {0, 2, 13, 14, 15}) {
     SCOPED_TRACE(testing::Message() << "mode " << mode);
-    TearDown();
-    SetUp();
     HomeAxis axis;
     axis.mode = mode;
-    ASSERT_EQ(Open({axis}, 60), 0);
-    ASSERT_EQ(QMX_Home(0, 255, 255, 255, 255, 255, 0), 0);
+    ASSERT_NO_FATAL_FAILURE(StartAlone(axis, 60));
     ASSERT_EQ(RunHoming(), 1);
     const std::int64_t mark = mode == 0    ? G::MarkBeyond(G::kHomeLow, -1)
                               : mode == 2  ? G::MarkBeyond(axis.start, +1)
@@ -247,18 +247,14 @@ TEST_F(HomingRunTest, NormallyClosedSwitchesWithInvertedLogic) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode);
-    TearDown();
-    SetUp();
-    normallyClosed = true;
     HomeAxis axis;
     axis.mode = c.mode;
     axis.findDir = c.dir;
     axis.start = c.start;
-    ASSERT_EQ(Open({axis}), 0);
+    ASSERT_NO_FATAL_FAILURE(StartAlone(axis));
     std::uint16_t onSensor = 9;
     ASSERT_EQ(QMX_GetHomeSensorStatus(&onSensor, 0, 0), 0);
     EXPECT_EQ(onSensor, c.start == 11000 ? 1 : 0);
-    ASSERT_EQ(QMX_Home(0, 255, 255, 255, 255, 255, 0), 0);
     ASSERT_EQ(RunHoming(), 1);
     EXPECT_GE(Position(0), c.low + kOffset);
     EXPECT_LE(Position(0), c.high + kOffset);
@@ -268,14 +264,11 @@ TEST_F(HomingRunTest, NormallyClosedSwitchesWithInvertedLogic) {
 TEST_F(HomingRunTest, LeavingInTheFindDirectionExitsThroughTheFarEdge) {
   for (std::uint16_t mode : {0, 1}) {
     SCOPED_TRACE(testing::Message() << "mode " << mode);
-    TearDown();
-    SetUp();
     HomeAxis axis;
     axis.mode = mode;
     axis.findDir = +1;
     axis.leaveDir = +1;
-    ASSERT_EQ(Open({axis}), 0);
-    ASSERT_EQ(QMX_Home(0, 255, 255, 255, 255, 255, 0), 0);
+    ASSERT_NO_FATAL_FAILURE(StartAlone(axis));
     ASSERT_EQ(RunHoming(), 1);
     if (mode == 0) {
       EXPECT_NEAR(Position(0), G::MarkBeyond(G::kHomeHigh, +1) + kOffset, 4);
@@ -290,15 +283,11 @@ TEST_F(HomingRunTest, WithTwoCardsListedModeZeroLooksAtTheIndexBeforeArming) {
   cardCount = 2;
   for (int f : {+1, -1}) {
     SCOPED_TRACE(testing::Message() << "dir " << f);
-    TearDown();
-    SetUp();
-    cardCount = 2;
     HomeAxis axis;
     axis.mode = 0;
     axis.findDir = f;
     axis.start = f > 0 ? 6000 : 16000;
-    ASSERT_EQ(Open({axis}), 0);
-    ASSERT_EQ(QMX_Home(0, 255, 255, 255, 255, 255, 0), 0);
+    ASSERT_NO_FATAL_FAILURE(StartAlone(axis));
     ASSERT_EQ(RunHoming(), 1);
     EXPECT_NEAR(Position(0), G::MarkBeyond(G::ExitEdge(-f), -f) + kOffset, 4);
     ExpectOrigin(0);

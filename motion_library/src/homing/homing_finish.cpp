@@ -28,77 +28,82 @@ bool CyclesSince(std::uint32_t stamp, double ms) {
   return elapsed >= ms / State().interpolationPeriod.Get();
 }
 
+// Runs one part for every homed channel whose FIFO can take more. The part
+// is complete when no channel was blocked and `step` found each one done.
+template <class Step>
+bool RunPart(Step&& step) {
+  bool complete = true;
+  ForEachHomedChannel([&](int i) {
+    if (ChannelBlocked(i) || !step(i)) complete = false;
+  });
+  return complete;
+}
+
+// Mode 0 left its sensor: the next index pulse is its home index.
+void ArmLeavingIndex(int i, std::uint16_t card) {
+  HomingChannel& c = Homing().channel[i];
+  const auto ch = static_cast<std::uint16_t>(i);
+  if (State().cardCount > 1) {
+    // The index may already stand under the encoder.
+    short status = 0;
+    Cards().EncGetIndexStatus(ch, &status, card);
+    if (status != 0) {
+      c.latchedIndex = ReadEncoder(i, card);
+      c.indexLatched = kLatched;
+      return;
+    }
+    int latch = 0;
+    Cards().EncGetLatchValue(ch, &latch, card);
+    c.latchedIndex = latch;
+  }
+  SetIndexInterrupt(i, true, card);
+  Cards().EncSetTrigMode(ch, 0, card);
+  Cards().EncSetTrigSource(ch, static_cast<std::uint16_t>(1u << i), card);
+}
+
 // a. Modes 0 and 1 drive off the sensor at leave speed; mode 0 then arms the index.
 bool LeaveSensors(std::uint16_t card) {
   HomingState& h = Homing();
-  bool complete = true;
-  ForEachHomedChannel([&](int i) {
+  return RunPart([&](int i) {
     HomingChannel& c = h.channel[i];
-    if (ChannelBlocked(i)) {
-      complete = false;
-      return;
-    }
-    if (!c.leavingPending) return;
+    if (!c.leavingPending) return true;
     const int mode = ModeOf(card, i);
     if (mode == 0 || mode == 1) {
       if (h.job.sensor[i]) {
         c.pulses = TruncPulses(c.leaveSign * h.live.leavePulses[i]);
-        complete = false;
-        return;
+        return false;
       }
       c.leavingPending = false;
       c.pulses = 0;
       c.indexLatched = 0;
       if (mode == 1) {
         StopHomeAxis(i, card);
-        return;
+      } else {
+        ArmLeavingIndex(i, card);
       }
-      const auto ch = static_cast<std::uint16_t>(i);
-      if (State().cardCount > 1) {
-        // The index may already stand under the encoder.
-        short status = 0;
-        Cards().EncGetIndexStatus(ch, &status, card);
-        if (status != 0) {
-          c.latchedIndex = ReadEncoder(i, card);
-          c.indexLatched = kLatched;
-          return;
-        }
-        int latch = 0;
-        Cards().EncGetLatchValue(ch, &latch, card);
-        c.latchedIndex = latch;
-      }
-      SetIndexInterrupt(i, true, card);
-      Cards().EncSetTrigMode(ch, 0, card);
-      Cards().EncSetTrigSource(ch, static_cast<std::uint16_t>(1u << i), card);
     } else if (mode == 2) {
       c.leavingPending = false;
       c.pulses = 0;
     }
+    return true;
   });
-  return complete;
 }
 
 // b. Mode 0 goes on at leave speed until its index is latched.
 bool SeekIndex(std::uint16_t card) {
   HomingState& h = Homing();
-  bool complete = true;
-  ForEachHomedChannel([&](int i) {
+  return RunPart([&](int i) {
     HomingChannel& c = h.channel[i];
-    if (ChannelBlocked(i)) {
-      complete = false;
-      return;
-    }
     if (ModeOf(card, i) != 0) c.indexLatched = kLatched;
-    if (c.indexLatched == kLatched) {
-      c.stableSince = State().cycleCounter;
-      c.pulses = 0;
-      SetIndexInterrupt(i, false, card);
-    } else {
+    if (c.indexLatched != kLatched) {
       c.pulses = TruncPulses(c.leaveSign * h.live.leavePulses[i]);
-      complete = false;
+      return false;
     }
+    c.stableSince = State().cycleCounter;
+    c.pulses = 0;
+    SetIndexInterrupt(i, false, card);
+    return true;
   });
-  return complete;
 }
 
 // c. Waits until every index-referenced channel has stood still for 300 ms,

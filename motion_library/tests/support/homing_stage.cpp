@@ -1,5 +1,7 @@
 #include "homing_stage.h"
 
+#include "exports_fixture.h"
+
 #include "interpolators.h"
 #include "library_state.h"
 #include "platform/kernel_driver.h"
@@ -63,16 +65,8 @@ std::int32_t HomingStageTest::Open(const std::vector<HomeAxis>& axes, int thresh
   // A pressed contact reads 0 when it is normally open, 1 when normally closed.
   const std::uint16_t logic = normallyClosed ? 1 : 0;
   for (const HomeAxis& a : axes) {
-    MACH_PARAM r{};
-    r.wRPM = 3000;
-    r.dwPPR = 1000;
-    r.dfPitch = 1.0;
-    r.dfGearRatio = 1.0;
-    r.dfHighLimit = 1e7;
-    r.dfLowimit = -1e7;
-    r.wPulseWidth = 64;
+    MACH_PARAM r = PlainAxisRecord();
     r.wDirection = a.direction;
-    r.EncoderConfig.wInputRate = 4;
     r.wOverTravelUpSensorMode = logic;
     r.wOverTravelDownSensorMode = logic;
     // The library's find direction: the physical one, turned round by wDirection.
