@@ -94,10 +94,7 @@ class HomeModeTest : public HomingStageTest, public ::testing::WithParamInterfac
 
 TEST_P(HomeModeTest, EndsWhereTheStageSays) {
   const auto [mode, f, start] = GetParam();
-  HomeAxis axis;
-  axis.mode = static_cast<std::uint16_t>(mode);
-  axis.findDir = f;
-  axis.start = StartPosition(start, f);
+  const HomeAxis axis = ModeAxis(static_cast<std::uint16_t>(mode), f, StartPosition(start, f));
   ASSERT_EQ(Open({axis}, kThreshold), 0);
 
   ASSERT_EQ(QMX_Home(0, 255, 255, 255, 255, 255, 0), 0);

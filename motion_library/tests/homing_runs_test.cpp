@@ -119,11 +119,7 @@ TEST_F(HomingRunTest, LimitBehindTheAxisStopsItUntilAborted) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode);
-    HomeAxis axis;
-    axis.mode = c.mode;
-    axis.findDir = c.dir;
-    axis.start = c.start;
-    ASSERT_NO_FATAL_FAILURE(StartAlone(axis));
+    ASSERT_NO_FATAL_FAILURE(StartAlone(ModeAxis(c.mode, c.dir, c.start)));
     ASSERT_TRUE(Advance(2000));
     EXPECT_EQ(QMX_GetGoHomeStatus(), 0);
     EXPECT_EQ(State().homing.channel[0].phase, homing::kBlockedByLimit);
@@ -247,11 +243,7 @@ TEST_F(HomingRunTest, NormallyClosedSwitchesWithInvertedLogic) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode);
-    HomeAxis axis;
-    axis.mode = c.mode;
-    axis.findDir = c.dir;
-    axis.start = c.start;
-    ASSERT_NO_FATAL_FAILURE(StartAlone(axis));
+    ASSERT_NO_FATAL_FAILURE(StartAlone(ModeAxis(c.mode, c.dir, c.start)));
     std::uint16_t onSensor = 9;
     ASSERT_EQ(QMX_GetHomeSensorStatus(&onSensor, 0, 0), 0);
     EXPECT_EQ(onSensor, c.start == 11000 ? 1 : 0);

@@ -49,6 +49,15 @@ struct HomeAxis {
   std::int64_t start = 6000;
 };
 
+// Channel 0 in `mode`, searching in `findDir` from `start`, the rest as above.
+inline HomeAxis ModeAxis(std::uint16_t mode, int findDir, std::int64_t start) {
+  HomeAxis axis;
+  axis.mode = mode;
+  axis.findDir = findDir;
+  axis.start = start;
+  return axis;
+}
+
 class HomingStageTest : public ::testing::Test {
  protected:
   void SetUp() override;
