@@ -104,6 +104,32 @@ TEST_F(ExportsOnSimulatedCard, LineEndsOnItsTargetInPositionCounterAndEncoder) {
   EXPECT_EQ(QMX_GetErrorCode(0), 0);
 }
 
+TEST_F(ExportsOnSimulatedCard, PulseJogAndPositionDefinitionsKeepCardAndKernelTogether) {
+  Install();
+  Open();
+  ASSERT_GE(QMX_LineX(1.0, 0), 0);
+  ASSERT_TRUE(RunUntilStopped());
+  ASSERT_EQ(QMX_JogPulse(25, 0, 0), 0);
+  ASSERT_TRUE(RunUntilStopped());
+  EXPECT_EQ(Card0().OutputCounter(0), 1025);
+  EXPECT_DOUBLE_EQ(QMX_GetTargetPos(0, 0), 1.025);
+
+  ASSERT_EQ(QMX_DefineOrigin(0, 0), 0);
+  EXPECT_EQ(CurPos()[0], 0.0);
+  EXPECT_EQ(Card0().OutputCounter(0), 0);
+  EXPECT_EQ(Card0().EncoderCount(0), 0);
+  ASSERT_GE(QMX_LineX(0.5, 0), 0);
+  ASSERT_TRUE(RunUntilStopped());
+  EXPECT_EQ(Card0().OutputCounter(0), 500);
+  EXPECT_EQ(Card0().AxisPosition(0), 1525) << "the stage itself moved on from where it stood";
+
+  ASSERT_EQ(QMX_DefinePosHere(0, 1), 0);
+  EXPECT_EQ(CurPos()[0], 0.5) << "the encoder agrees with the commanded position";
+  ASSERT_GE(QMX_LineX(0.0, 0), 0);
+  ASSERT_TRUE(RunUntilStopped());
+  EXPECT_EQ(Card0().EncoderCount(0), 0);
+}
+
 TEST_F(ExportsOnSimulatedCard, AbortRefusesCommandsUntilTheResyncThenTakesThemAgain) {
   Install();
   Open();

@@ -147,7 +147,7 @@ TEST_F(SpeedSettings, GainsAreKeptAsTheCardQuantisesThem) {
 
 TEST_F(SpeedSettings, RefusedGainKeepsTheGainsBeforeIt) {
   ASSERT_EQ(QMX_SetPGain(100, 200, 300, 400, 500, 600, 0), 0);
-  EXPECT_EQ(QMX_SetPGain(1000, 20000, 7, 7, 7, 7, 0), QMX_BAD_ARGUMENT);
+  EXPECT_EQ(QMX_SetPGain(1000, 16257, 7, 7, 7, 7, 0), QMX_BAD_ARGUMENT) << "16256 = 127 x 2^7 is the largest";
   uint16_t g[6];
   ASSERT_EQ(QMX_GetPGain(&g[0], &g[1], &g[2], &g[3], &g[4], &g[5], 0), 0);
   EXPECT_EQ(g[0], 1000) << "kept; the card takes it with the next request";

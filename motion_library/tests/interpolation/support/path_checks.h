@@ -82,3 +82,54 @@ inline void ExpectNoFractionLost(const Axes& start, const std::vector<Step>& ste
 }
 
 }  // namespace qmx::test
+
+namespace qmx::test {
+
+// Every step lies within `tolerance` of the circle around `centre` through
+// `start` in the plane with the normal `normal`.
+inline void ExpectOnCircle(const std::vector<Step>& steps, const std::array<double, 3>& start,
+                           const std::array<double, 3>& centre, const std::array<double, 3>& normal,
+                           double tolerance) {
+  const auto radiusOf = [&](const double p[3]) {
+    return std::sqrt((p[0] - centre[0]) * (p[0] - centre[0]) + (p[1] - centre[1]) * (p[1] - centre[1]) +
+                     (p[2] - centre[2]) * (p[2] - centre[2]));
+  };
+  const double radius = radiusOf(start.data());
+  const double n = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const double* p = steps[i].position.data();
+    ASSERT_NEAR(radiusOf(p), radius, tolerance) << "step " << i;
+    const double offPlane =
+        ((p[0] - centre[0]) * normal[0] + (p[1] - centre[1]) * normal[1] + (p[2] - centre[2]) * normal[2]) / n;
+    ASSERT_NEAR(offPlane, 0.0, tolerance) << "step " << i;
+  }
+}
+
+// The angle turned about `normal` (unit) from `start` to each step, counted on
+// without wrapping.
+inline std::vector<double> TurnedAngles(const std::vector<Step>& steps, const std::array<double, 3>& start,
+                                        const std::array<double, 3>& centre, const std::array<double, 3>& normal) {
+  const auto angleOf = [&](const double p[3]) {
+    const double a[3] = {start[0] - centre[0], start[1] - centre[1], start[2] - centre[2]};
+    const double b[3] = {p[0] - centre[0], p[1] - centre[1], p[2] - centre[2]};
+    const double cross[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    const double sine = cross[0] * normal[0] + cross[1] * normal[1] + cross[2] * normal[2];
+    const double cosine = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    return std::atan2(sine, cosine);
+  };
+  std::vector<double> angles;
+  double turned = 0.0;
+  double last = 0.0;
+  for (const Step& s : steps) {
+    const double a = angleOf(s.position.data());
+    double change = a - last;
+    if (change > M_PI) change -= 2 * M_PI;
+    if (change < -M_PI) change += 2 * M_PI;
+    turned += change;
+    last = a;
+    angles.push_back(turned);
+  }
+  return angles;
+}
+
+}  // namespace qmx::test
