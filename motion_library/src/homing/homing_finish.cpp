@@ -28,10 +28,10 @@ bool CyclesSince(std::uint32_t stamp, double ms) {
   return elapsed >= ms / State().interpolationPeriod.Get();
 }
 
-// Runs one part for every homed channel whose FIFO can take more. The part
-// is complete when no channel was blocked and `step` found each one done.
+// Runs one stage of the finish for every homed channel whose FIFO can take
+// more. It is complete when no channel was blocked and `step` found each done.
 template <class Step>
-bool RunPart(Step&& step) {
+bool RunFinishStage(Step&& step) {
   bool complete = true;
   ForEachHomedChannel([&](int i) {
     if (ChannelBlocked(i) || !step(i)) complete = false;
@@ -61,10 +61,10 @@ void ArmLeavingIndex(int i, std::uint16_t card) {
   Cards().EncSetTrigSource(ch, static_cast<std::uint16_t>(1u << i), card);
 }
 
-// a. Modes 0 and 1 drive off the sensor at leave speed; mode 0 then arms the index.
+// Modes 0 and 1 drive off the sensor at leave speed; mode 0 then arms the index.
 bool LeaveSensors(std::uint16_t card) {
   HomingState& h = Homing();
-  return RunPart([&](int i) {
+  return RunFinishStage([&](int i) {
     HomingChannel& c = h.channel[i];
     if (!c.leavingPending) return true;
     const int mode = ModeOf(card, i);
@@ -89,10 +89,10 @@ bool LeaveSensors(std::uint16_t card) {
   });
 }
 
-// b. Mode 0 goes on at leave speed until its index is latched.
+// Then mode 0 goes on at leave speed until its index is latched.
 bool SeekIndex(std::uint16_t card) {
   HomingState& h = Homing();
-  return RunPart([&](int i) {
+  return RunFinishStage([&](int i) {
     HomingChannel& c = h.channel[i];
     if (ModeOf(card, i) != 0) c.indexLatched = kLatched;
     if (c.indexLatched != kLatched) {
@@ -106,7 +106,7 @@ bool SeekIndex(std::uint16_t card) {
   });
 }
 
-// c. Waits until every index-referenced channel has stood still for 300 ms,
+// Waits until every index-referenced channel has stood still for 300 ms,
 // then measures how far it stands from its index. False while waiting.
 bool FirstSettle(std::uint16_t card) {
   HomingState& h = Homing();
@@ -151,7 +151,7 @@ std::int64_t MoveLength(int i) {
   return static_cast<std::int64_t>(h.channel[i].indexDistance) + h.live.offset[i];
 }
 
-// d. Every homed channel moves by its offset (and its index distance).
+// Every homed channel moves by its offset (and its index distance).
 bool MoveToHome(std::uint16_t card) {
   LibraryState& s = State();
   HomingState& h = s.homing;
@@ -183,7 +183,7 @@ void Correct(int i, std::int64_t error, std::uint16_t card) {
   Homing().job.finalSettle = k.settleCounter;
 }
 
-// e. Waits 500 ms of standstill for every channel and corrects the
+// Waits 500 ms of standstill for every channel and corrects the
 // index-referenced ones to within 4 counts. True when all are settled.
 bool FinalSettle(std::uint16_t card, bool& failed) {
   HomingState& h = Homing();
