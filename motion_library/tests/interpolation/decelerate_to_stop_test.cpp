@@ -70,8 +70,12 @@ TEST_P(DecelerateToStop, StopsAsTheSegmentAllowsAndResumesToTheTarget) {
   const Axes& from = steps[*holdAfter].position;
   const Axes& to = steps[held].position;
   const double travel = std::hypot(to[0] - from[0], to[1] - from[1], to[2] - from[2]);
-  if (c.stopTravel) EXPECT_NEAR(travel, *c.stopTravel, 1e-9 * *c.stopTravel);
-  if (c.rampFromPresentSpeed) EXPECT_NEAR(travel, SpeedAt(steps, *holdAfter) * 300.0 / 2000.0, 1e-9);
+  if (c.stopTravel) {
+    EXPECT_NEAR(travel, *c.stopTravel, 1e-9 * *c.stopTravel);
+  }
+  if (c.rampFromPresentSpeed) {
+    EXPECT_NEAR(travel, SpeedAt(steps, *holdAfter) * 300.0 / 2000.0, 1e-9);
+  }
   // The stop sets off at the speed the command had, and stands still at its end.
   if (held > *holdAfter + 1 && *holdAfter > 0) {
     EXPECT_NEAR(SpeedAt(steps, *holdAfter + 1), SpeedAt(steps, *holdAfter), 0.05 * SpeedAt(steps, *holdAfter) + 0.5);
