@@ -2,6 +2,8 @@
 // target, points on the circle, extra axes, geometry errors, space arcs.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <numbers>
 
@@ -154,6 +156,8 @@ struct SpaceArc {
   std::array<double, 3> end;
   std::int32_t direction;  // what the via point asks for
 };
+
+void PrintTo(const SpaceArc& c, std::ostream* os) { *os << c.name; }
 
 class SpaceArcs : public ::testing::TestWithParam<SpaceArc> {};
 

@@ -3,6 +3,8 @@
 // every command exactly on its target.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -29,6 +31,8 @@ struct StopCase {
   std::optional<double> stopTravel;  // along the path, from the last step before the stop
   bool rampFromPresentSpeed = false;  // the stop ramps down from the speed of that step over 300 ms
 };
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
 // Speed of the step at `i` along the first three axes (units/s on 5 ms).
 double SpeedAt(const std::vector<Step>& steps, std::size_t i, int lead = -1) {

@@ -2,6 +2,8 @@
 // pulses, path kinds and refused plans.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <limits>
 
@@ -23,6 +25,8 @@ struct WorkedLine {
   double constDistance;
   std::size_t steps;  // ramps, constant part and the final cycle on the target
 };
+
+void PrintTo(const WorkedLine& c, std::ostream* os) { *os << c.name; }
 
 class WorkedLines : public ::testing::TestWithParam<WorkedLine> {};
 

@@ -1,6 +1,8 @@
 // The segment generators against textbook ramp kinematics, cycle by cycle.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <memory>
 
@@ -23,6 +25,8 @@ struct RampCase {
   double duration;  // ms
   double period;    // ms
 };
+
+void PrintTo(const RampCase& c, std::ostream* os) { *os << c.name; }
 
 class SegmentGenerators : public ::testing::TestWithParam<RampCase> {
  protected:
