@@ -1,5 +1,7 @@
 #pragma once
 // Steps that every interpolator takes at the start and at the end of a command.
+#include <cstdint>
+
 #include "group_kernel.h"
 
 namespace qmx {
@@ -19,8 +21,17 @@ void TakeNewAxisCommand(GroupKernel& k);
 void FinishPathAtTarget(GroupKernel& k);
 void FinishJogAtTarget(GroupKernel& k);
 
-// The last planned command now ends where the group stands (a refused plan).
-void EndPlannedCommandHere(GroupKernel& k);
+// After the sequencer of a line or jog: a segment that starts now starts from
+// the present position; a blend wait ends the command for the fetch and lets
+// the blend start from here.
+void TakeSegmentStart(GroupKernel& k);
+
+// Speed of the cycle just output for an arc or helix: the X, Y, Z distance.
+void TrackSpatialSpeed(GroupKernel& k);
+
+// A command that cannot be planned: the last planned command now ends where
+// the group stands, the command is done and nothing is output; gives `result`.
+std::int32_t RefuseCommand(GroupKernel& k, std::int32_t result);
 
 void MarkCommandStarted(GroupKernel& k);
 void MarkCommandFinished(GroupKernel& k);

@@ -80,17 +80,7 @@ void HelixDisplacement(GroupKernel& k, double segmentAngle, double out[6]) {
   for (int axis = 3; axis < k.geometry.naxes; ++axis) out[axis] = k.plan.direction[axis] * helix.angle;
 }
 
-void TrackHelixSpeed(GroupKernel& k) {
-  const double seconds = k.geometry.period * 0.001;
-  double d[kAxes]{};
-  for (int axis = 0; axis < k.geometry.naxes; ++axis) {
-    d[axis] = k.outputPosition.program[axis] - k.previousOutput.program[axis];
-    k.axisSpeed[axis] = d[axis] / seconds;
-  }
-  const double step = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-  k.plan.startSpeed = step / seconds;
-  k.pathTravelled += step;
-}
+void TrackHelixSpeed(GroupKernel& k) { TrackSpatialSpeed(k); }
 
 std::int32_t InterpolateHelix(GroupKernel& k) {
   if (k.phase == kPhasePlan) {
@@ -105,12 +95,7 @@ std::int32_t InterpolateHelix(GroupKernel& k) {
       k.commandDone = 1;
       return -1;
     }
-    if (PlanHelix(k, command) != 0) {
-      EndPlannedCommandHere(k);
-      k.commandDone = 1;
-      k.outputPending = 0;
-      return kResultAgain;
-    }
+    if (PlanHelix(k, command) != 0) return RefuseCommand(k, kCannotPlanHelix);
     MarkCommandStarted(k);
   }
 

@@ -7,6 +7,8 @@
 
 namespace qmx {
 
+inline constexpr std::int32_t kCannotPlanHelix = 255;
+
 // One cycle of the group's current helix: 41, 42, 43 a segment ran; -1 the
 // helix ended on its targets; 255 it cannot be planned (geometry error).
 std::int32_t InterpolateHelix(GroupKernel& k);

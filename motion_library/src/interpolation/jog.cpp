@@ -135,21 +135,7 @@ std::int32_t InterpolateJog(GroupKernel& k) {
   }
 
   const std::int32_t result = NextPathSegment(k, PathKind::kJog);
-  switch (k.segmentState) {
-    case kBlendWait:
-      k.plan.startSpeed = 0.0;
-      k.commandDone = 1;
-      k.plan.startFromRest = 1;
-      k.segmentStart = k.nominalPosition;
-      break;
-    case kAccStart:
-    case kConstStart:
-    case kDecStart:
-      k.segmentStart = k.nominalPosition;
-      break;
-    default:
-      break;
-  }
+  TakeSegmentStart(k);
 
   double displacement[kAxes]{};
   if (result == kResultEnd) {

@@ -97,21 +97,7 @@ std::int32_t InterpolateLine(GroupKernel& k) {
   }
 
   const std::int32_t result = NextPathSegment(k, PathKind::kLine);
-  switch (k.segmentState) {
-    case kBlendWait:
-      k.plan.startSpeed = 0.0;
-      k.plan.startFromRest = 1;
-      k.commandDone = 1;
-      k.segmentStart = k.nominalPosition;
-      break;
-    case kAccStart:
-    case kConstStart:
-    case kDecStart:
-      k.segmentStart = k.nominalPosition;
-      break;
-    default:
-      break;
-  }
+  TakeSegmentStart(k);
 
   double displacement[kAxes]{};
   if (result == kResultEnd) {

@@ -10,20 +10,14 @@
 namespace qmx {
 namespace {
 
-void FillAcceleration(GroupKernel& k) {
-  k.segment.speed = k.plan.startSpeed;
-  k.segment.distance = k.plan.accDistance;
-  k.segment.accTime = k.plan.accTime;
-  k.segment.accShape = k.plan.accShape;
-}
-
-// A replanned path may start above its new cruise speed: its first ramp then
-// decelerates to the cruise speed over the acceleration time.
-void FillInitialDeceleration(GroupKernel& k) {
-  k.segment.speed = k.plan.cruiseSpeed;
-  k.segment.distance = k.plan.accDistance;
-  k.segment.decTime = k.plan.accTime;
-  k.segment.decShape = k.plan.decShape;
+// The first ramp: an acceleration, or, when a replanned path starts above its
+// new cruise speed, a deceleration to it over the acceleration time.
+void FillFirstRamp(GroupKernel& k, bool slowing) {
+  SegmentArgs& a = k.segment;
+  a.speed = slowing ? k.plan.cruiseSpeed : k.plan.startSpeed;
+  a.distance = k.plan.accDistance;
+  (slowing ? a.decTime : a.accTime) = k.plan.accTime;
+  (slowing ? a.decShape : a.accShape) = slowing ? k.plan.decShape : k.plan.accShape;
 }
 
 void FillConstant(GroupKernel& k) {
@@ -132,21 +126,13 @@ std::int32_t SequencePathSegments(GroupKernel& k, PathKind kind) {
       Enter(k, kPhaseAcceleration, kAccStart);
     }
   }
-  if (k.phase == kPhaseAcceleration) {
-    result = kResultAcceleration;
-    if (k.segmentState == kAccStart) {
-      FillAcceleration(k);
+  if (k.phase == kPhaseAcceleration || k.phase == kPhaseInitialDeceleration) {
+    const bool slowing = k.phase == kPhaseInitialDeceleration;
+    result = slowing ? kResultDeceleration : kResultAcceleration;
+    if (k.segmentState == (slowing ? kDecStart : kAccStart)) {
+      FillFirstRamp(k, slowing);
       if (!(plan.accTime > 0.0)) LeaveFirstRamp(k, kind);
-    } else if (k.segmentState == kAccDone) {
-      LeaveFirstRamp(k, kind);
-    }
-  }
-  if (k.phase == kPhaseInitialDeceleration) {
-    result = kResultDeceleration;
-    if (k.segmentState == kDecStart) {
-      FillInitialDeceleration(k);
-      if (!(plan.accTime > 0.0)) LeaveFirstRamp(k, kind);
-    } else if (k.segmentState == kDecDone) {
+    } else if (k.segmentState == (slowing ? kDecDone : kAccDone)) {
       LeaveFirstRamp(k, kind);
     }
   }

@@ -101,25 +101,17 @@ std::int32_t SequenceAxisSegments(GroupKernel& k, int axis) {
       Enter(k, axis, kPhaseAcceleration, kAccStart);
     }
   }
-  if (phase == kPhaseAcceleration) {
-    result = kResultAcceleration;
-    if (state == kAccStart) {
-      a.speed = p.startSpeed;
+  // The first ramp: an acceleration, or, after a replan, a deceleration from
+  // the present speed down to the cruise speed.
+  if (phase == kPhaseAcceleration || phase == kPhaseInitialDeceleration) {
+    const bool slowing = phase == kPhaseInitialDeceleration;
+    result = slowing ? kResultDeceleration : kResultAcceleration;
+    if (state == (slowing ? kDecStart : kAccStart)) {
+      a.speed = slowing ? p.cruiseSpeed : p.startSpeed;
       a.distance = p.accDistance;
-      a.accTime = p.accTime;
-      a.accShape = p.accShape;
-    } else if (state == kAccDone) {
-      LeaveFirstRamp(k, axis);
-    }
-  }
-  if (phase == kPhaseInitialDeceleration) {
-    result = kResultDeceleration;
-    if (state == kDecStart) {
-      a.speed = p.cruiseSpeed;
-      a.distance = p.accDistance;
-      a.decTime = p.accTime;
-      a.decShape = p.decShape;
-    } else if (state == kDecDone) {
+      (slowing ? a.decTime : a.accTime) = p.accTime;
+      (slowing ? a.decShape : a.accShape) = slowing ? p.decShape : p.accShape;
+    } else if (state == (slowing ? kDecDone : kAccDone)) {
       LeaveFirstRamp(k, axis);
     }
   }
