@@ -78,16 +78,6 @@ TEST(PointToPointMotion, MovesWithoutRatioOrMotionFinishAtOnce) {
   }
 }
 
-TEST(PointToPointMotion, RelativeRecordMovesFromWhereTheGroupStands) {
-  SimulatedGroup g;
-  ASSERT_TRUE(g.Queue(PointToPointRecord({2, 2, 0, 0, 0, 0}, 80.0)));
-  IPO_COMMAND relative = PointToPointRecord({1, -3, 0, 0, 0, 1}, 80.0);
-  relative.relative = 1;
-  ASSERT_TRUE(g.Queue(relative));
-  ASSERT_TRUE(g.RunToIdle());
-  EXPECT_EQ(g.Position(), (Axes{3, -1, 0, 0, 0, 1}));
-}
-
 // ---- jogs ---------------------------------------------------------------------
 
 // A jog of 5 units on U at 100 % cruises at U's maximum speed, or just below

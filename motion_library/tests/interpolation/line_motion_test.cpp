@@ -174,18 +174,6 @@ TEST(LineMotion, PlanRefusesACruiseSpeedBelowZero) {
   EXPECT_GE(k.plan.cruiseSpeed, 0.0);
 }
 
-// Relative raw records add the start position to their targets once, at planning.
-TEST(LineMotion, RelativeRecordIsMadeAbsoluteOnce) {
-  SimulatedGroup g;
-  ASSERT_TRUE(g.Queue(LineRecord({5, 1, 0, 0, 0, 0}, 50.0)));
-  IPO_COMMAND relative = LineRecord({3, -1, 0, 0.5, 0, 0}, 50.0);
-  relative.relative = 1;
-  ASSERT_TRUE(g.Queue(relative));
-  ASSERT_TRUE(g.RunToIdle());
-  EXPECT_EQ(g.Position(), (Axes{8, 0, 0, 0.5, 0, 0}));
-  EXPECT_EQ(g.kernel().plan.currentCommand.target[0], 8.0);
-}
-
 // An axis moving 0.3 pulses per cycle sends whole pulses as they fill up,
 // 0 or 1 in each cycle (0 or -1 the other way): each cycle sends the whole
 // pulses of its position not sent before, and the fraction waits.

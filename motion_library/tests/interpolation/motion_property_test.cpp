@@ -118,6 +118,15 @@ struct PlaneAxes {
 };
 constexpr PlaneAxes kPlanes[] = {{QMX_PLANE_XY, 0, 1, 2}, {QMX_PLANE_ZX, 2, 0, 1}, {QMX_PLANE_YZ, 1, 2, 0}};
 
+// A centre in the plane at `radius` from the origin, where the moves start.
+std::array<double, 3> RandomCentre(Random& random, const PlaneAxes& plane, double radius) {
+  const double toward = random.Uniform(0, 2 * kPi);
+  std::array<double, 3> centre{};
+  centre[plane.p] = radius * std::cos(toward);
+  centre[plane.q] = radius * std::sin(toward);
+  return centre;
+}
+
 // Arcs and full circles in the three planes, both ways round, with U along.
 TEST_P(MotionProperties, RandomArcsAndCircles) {
   for (std::uint64_t seed = 101; seed <= 100 + 2 * static_cast<std::uint64_t>(Runs()); ++seed) {
@@ -126,10 +135,7 @@ TEST_P(MotionProperties, RandomArcsAndCircles) {
     ASSERT_TRUE(run.group.opened());
     const PlaneAxes& plane = kPlanes[random.Int(0, 2)];
     const double radius = random.Uniform(1, 40);
-    const double towardCentre = random.Uniform(0, 2 * kPi);
-    std::array<double, 3> centre{};
-    centre[plane.p] = radius * std::cos(towardCentre);
-    centre[plane.q] = radius * std::sin(towardCentre);
+    const std::array<double, 3> centre = RandomCentre(random, plane, radius);
     const std::int32_t direction = random.Int(0, 1);
     const bool circle = random.Chance(0.25);
     Axes target{};
@@ -208,10 +214,7 @@ TEST_P(MotionProperties, RandomHelices) {
     ASSERT_TRUE(run.group.opened());
     const PlaneAxes& plane = kPlanes[random.Int(0, 2)];
     const double radius = random.Uniform(1, 25);
-    const double towardCentre = random.Uniform(0, 2 * kPi);
-    std::array<double, 3> centre{};
-    centre[plane.p] = radius * std::cos(towardCentre);
-    centre[plane.q] = radius * std::sin(towardCentre);
+    const std::array<double, 3> centre = RandomCentre(random, plane, radius);
     const std::int32_t direction = random.Int(0, 1);
     const double pitch = random.Uniform(0.5, 5) * (random.Chance(0.5) ? 1 : -1);
     const double travel = pitch * random.Uniform(0.3, 4);
