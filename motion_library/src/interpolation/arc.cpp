@@ -195,9 +195,7 @@ void TrackArcSpeed(GroupKernel& k) { TrackSpatialSpeed(k); }
 
 std::int32_t InterpolateArc(GroupKernel& k) {
   if (k.phase == kPhasePlan) {
-    k.commandStart = k.nominalPosition;
-    k.segmentStart = k.nominalPosition;
-    k.pathTravelled = 0.0;
+    BeginPathCommand(k);
     k.arc.angle = 0.0;
     k.arcStartAngle = 0.0;
     if (k.plan.startFromRest == 1) {
@@ -231,7 +229,7 @@ std::int32_t InterpolateArc(GroupKernel& k) {
     for (int axis = 0; axis < k.geometry.naxes; ++axis)
       displacement[axis] = blended[axis] - k.segmentStart.program[axis];
   } else {
-    ArcDisplacement(k, RunPathSegment(k, result) / k.arc.radius, displacement);
+    ArcDisplacement(k, RunSegment(k, result, k.segment) / k.arc.radius, displacement);
   }
   ApplyPathDisplacement(k, displacement, kProgramCoordinates);
   OutputHook(k, k.outputPosition.program, k.outputPosition.machine);

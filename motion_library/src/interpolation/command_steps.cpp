@@ -11,6 +11,12 @@ namespace qmx {
 
 bool PeekNextCommand(const GroupKernel& k, IpoCommand& next) { return PopCommand(k.group, next, false); }
 
+void BeginPathCommand(GroupKernel& k) {
+  k.commandStart = k.nominalPosition;
+  k.segmentStart = k.nominalPosition;
+  k.pathTravelled = 0.0;
+}
+
 void TakeNewPathCommand(GroupKernel& k) {
   k.plan.startFromRest = 0;
   k.plan.startSpeed = 0.0;
@@ -82,15 +88,22 @@ void TakeSegmentStart(GroupKernel& k) {
   }
 }
 
-void TrackSpatialSpeed(GroupKernel& k) {
+void MeasureAxisSteps(GroupKernel& k, bool machine, double d[6]) {
   const double seconds = k.geometry.period * 0.001;
-  double d[kAxes]{};
+  const double* now = machine ? k.outputPosition.machine : k.outputPosition.program;
+  const double* before = machine ? k.previousOutput.machine : k.previousOutput.program;
+  for (int axis = 0; axis < kAxes; ++axis) d[axis] = 0.0;
   for (int axis = 0; axis < k.geometry.naxes; ++axis) {
-    d[axis] = k.outputPosition.program[axis] - k.previousOutput.program[axis];
+    d[axis] = now[axis] - before[axis];
     k.axisSpeed[axis] = d[axis] / seconds;
   }
+}
+
+void TrackSpatialSpeed(GroupKernel& k) {
+  double d[kAxes];
+  MeasureAxisSteps(k, false, d);
   const double step = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-  k.plan.startSpeed = step / seconds;
+  k.plan.startSpeed = step / (k.geometry.period * 0.001);
   k.pathTravelled += step;
 }
 

@@ -9,6 +9,9 @@ namespace qmx {
 // The command queued after the running one, left on the queue; false when none.
 bool PeekNextCommand(const GroupKernel& k, IpoCommand& next);
 
+// Where a new plan of a line, arc, helix or jog starts: the present position.
+void BeginPathCommand(GroupKernel& k);
+
 // The first cycle of a path command (line, arc, helix) that starts from rest:
 // takes its start speed, relative flag and feed, and applies the feed override
 // to the speed the planner reads (savedCommand).
@@ -25,6 +28,10 @@ void FinishJogAtTarget(GroupKernel& k);
 // the present position; a blend wait ends the command for the fetch and lets
 // the blend start from here.
 void TakeSegmentStart(GroupKernel& k);
+
+// Each axis's travel in the cycle just output, in program or machine
+// coordinates, and its speed from it.
+void MeasureAxisSteps(GroupKernel& k, bool machine, double d[6]);
 
 // Speed of the cycle just output for an arc or helix: the X, Y, Z distance.
 void TrackSpatialSpeed(GroupKernel& k);

@@ -84,9 +84,7 @@ void TrackHelixSpeed(GroupKernel& k) { TrackSpatialSpeed(k); }
 
 std::int32_t InterpolateHelix(GroupKernel& k) {
   if (k.phase == kPhasePlan) {
-    k.commandStart = k.nominalPosition;
-    k.segmentStart = k.nominalPosition;
-    k.pathTravelled = 0.0;
+    BeginPathCommand(k);
     k.helix.angle = 0.0;
     k.arcStartAngle = 0.0;
     if (k.plan.startFromRest == 1) TakeNewPathCommand(k);
@@ -110,7 +108,7 @@ std::int32_t InterpolateHelix(GroupKernel& k) {
     return -1;
   }
   double displacement[kAxes]{};
-  HelixDisplacement(k, RunPathSegment(k, result) / k.helix.radius, displacement);
+  HelixDisplacement(k, RunSegment(k, result, k.segment) / k.helix.radius, displacement);
   ApplyPathDisplacement(k, displacement, kProgramCoordinates);
   OutputHook(k, k.outputPosition.program, k.outputPosition.machine);
   TrackHelixSpeed(k);

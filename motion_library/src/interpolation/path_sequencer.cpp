@@ -188,16 +188,26 @@ std::int32_t NextPathSegment(GroupKernel& k, PathKind kind) {
   return result;
 }
 
-double RunPathSegment(GroupKernel& k, std::int32_t result) {
-  const SegmentArgs& a = k.segment;
-  const double period = k.geometry.period;
+double RunSegment(GroupKernel& k, std::int32_t result, const SegmentArgs& a, int axis) {
   double distance = 0.0;
+  const double period = k.geometry.period;
+  const bool group = axis < 0;
   if (result == kResultAcceleration) {
-    AccSegmentStep(k, distance, a.speed, a.distance, a.accTime, a.accShape, period);
+    if (group) {
+      AccSegmentStep(k, distance, a.speed, a.distance, a.accTime, a.accShape, period);
+    } else {
+      AxisAccSegmentStep(k, distance, a.speed, a.distance, a.accTime, a.accShape, axis);
+    }
   } else if (result == kResultConstant) {
-    ConstSegmentStep(k, distance, a.speed, a.distance, a.constTime, period);
-  } else {
+    if (group) {
+      ConstSegmentStep(k, distance, a.speed, a.distance, a.constTime, period);
+    } else {
+      AxisConstSegmentStep(k, distance, a.speed, a.distance, a.constTime, axis);
+    }
+  } else if (group) {
     DecSegmentStep(k, distance, a.speed, a.distance, a.decTime, a.decShape, period);
+  } else {
+    AxisDecSegmentStep(k, distance, a.speed, a.distance, a.decTime, a.decShape, axis);
   }
   return distance;
 }

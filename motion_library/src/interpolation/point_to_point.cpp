@@ -4,8 +4,8 @@
 
 #include "command_steps.h"
 #include "interpolation_helpers.h"
+#include "path_sequencer.h"
 #include "profile_codes.h"
-#include "segment_generators.h"
 #include "speed_fit.h"
 
 namespace qmx {
@@ -34,19 +34,6 @@ bool EveryAxisArrived(const GroupKernel& k) {
   for (int axis = 0; axis < k.geometry.naxes; ++axis)
     if (k.axisResults[axis] != kResultArrived) return false;
   return true;
-}
-
-double RunAxisSegment(GroupKernel& k, int axis, std::int32_t result) {
-  const SegmentArgs& a = k.axisSegments[axis];
-  double distance = 0.0;
-  if (result == kResultAcceleration) {
-    AxisAccSegmentStep(k, distance, a.speed, a.distance, a.accTime, a.accShape, axis);
-  } else if (result == kResultConstant) {
-    AxisConstSegmentStep(k, distance, a.speed, a.distance, a.constTime, axis);
-  } else {
-    AxisDecSegmentStep(k, distance, a.speed, a.distance, a.decTime, a.decShape, axis);
-  }
-  return distance;
 }
 
 void PutAxisOnTarget(GroupKernel& k, int axis) {
@@ -177,7 +164,7 @@ std::int32_t InterpolatePointToPoint(GroupKernel& k) {
       k.axisResults[axis] = kResultArrived;
       continue;
     }
-    const double moved = AxisDisplacement(k, RunAxisSegment(k, axis, result), axis);
+    const double moved = AxisDisplacement(k, RunSegment(k, result, k.axisSegments[axis], axis), axis);
     ApplyAxisDisplacement(k, moved, kMachineCoordinates, axis);
     AxisInputHook(k, k.outputPosition.machine, k.outputPosition.program);
   }
@@ -191,12 +178,11 @@ std::int32_t InterpolatePointToPoint(GroupKernel& k) {
 }
 
 void TrackAxisSpeeds(GroupKernel& k) {
-  const double seconds = k.geometry.period * 0.001;
+  double d[kAxes];
+  MeasureAxisSteps(k, true, d);
   for (int axis = 0; axis < k.geometry.naxes; ++axis) {
-    const double d = k.outputPosition.machine[axis] - k.previousOutput.machine[axis];
-    k.axisPlans[axis].startSpeed = std::fabs(d) / seconds;
-    k.axisTravelled[axis] += d;
-    k.axisSpeed[axis] = d / seconds;
+    k.axisPlans[axis].startSpeed = std::fabs(d[axis]) / (k.geometry.period * 0.001);
+    k.axisTravelled[axis] += d[axis];
   }
 }
 

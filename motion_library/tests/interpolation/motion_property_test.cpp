@@ -118,13 +118,22 @@ struct PlaneAxes {
 };
 constexpr PlaneAxes kPlanes[] = {{QMX_PLANE_XY, 0, 1, 2}, {QMX_PLANE_ZX, 2, 0, 1}, {QMX_PLANE_YZ, 1, 2, 0}};
 
-// A centre in the plane at `radius` from the origin, where the moves start.
-std::array<double, 3> RandomCentre(Random& random, const PlaneAxes& plane, double radius) {
+// A circle through the origin, where the moves start, in a random plane.
+struct Circle {
+  const PlaneAxes& plane;
+  double radius;
+  std::array<double, 3> centre;
+  std::int32_t direction;
+};
+
+Circle RandomCircle(Random& random, double largestRadius) {
+  const PlaneAxes& plane = kPlanes[random.Int(0, 2)];
+  const double radius = random.Uniform(1, largestRadius);
   const double toward = random.Uniform(0, 2 * kPi);
   std::array<double, 3> centre{};
   centre[plane.p] = radius * std::cos(toward);
   centre[plane.q] = radius * std::sin(toward);
-  return centre;
+  return {plane, radius, centre, random.Int(0, 1)};
 }
 
 // Arcs and full circles in the three planes, both ways round, with U along.
@@ -133,10 +142,7 @@ TEST_P(MotionProperties, RandomArcsAndCircles) {
     Random random(seed);
     RandomRun run(seed, random, GetParam());
     ASSERT_TRUE(run.group.opened());
-    const PlaneAxes& plane = kPlanes[random.Int(0, 2)];
-    const double radius = random.Uniform(1, 40);
-    const std::array<double, 3> centre = RandomCentre(random, plane, radius);
-    const std::int32_t direction = random.Int(0, 1);
+    const auto [plane, radius, centre, direction] = RandomCircle(random, 40);
     const bool circle = random.Chance(0.25);
     Axes target{};
     if (!circle) {
@@ -212,10 +218,7 @@ TEST_P(MotionProperties, RandomHelices) {
     Random random(seed);
     RandomRun run(seed, random, GetParam());
     ASSERT_TRUE(run.group.opened());
-    const PlaneAxes& plane = kPlanes[random.Int(0, 2)];
-    const double radius = random.Uniform(1, 25);
-    const std::array<double, 3> centre = RandomCentre(random, plane, radius);
-    const std::int32_t direction = random.Int(0, 1);
+    const auto [plane, radius, centre, direction] = RandomCircle(random, 25);
     const double pitch = random.Uniform(0.5, 5) * (random.Chance(0.5) ? 1 : -1);
     const double travel = pitch * random.Uniform(0.3, 4);
     // The plane end point, as the helix export finds it: the start turned by
