@@ -191,8 +191,6 @@ void ArcDisplacement(GroupKernel& k, double segmentAngle, double out[6]) {
   for (int axis = kSpatial; axis < k.geometry.naxes; ++axis) out[axis] = k.plan.direction[axis] * arc.angle;
 }
 
-void TrackArcSpeed(GroupKernel& k) { TrackSpatialSpeed(k); }
-
 std::int32_t InterpolateArc(GroupKernel& k) {
   if (k.phase == kPhasePlan) {
     BeginPathCommand(k);
@@ -219,7 +217,7 @@ std::int32_t InterpolateArc(GroupKernel& k) {
   if (result == kResultEnd) {
     k.arc.angle = 0.0;
     FinishPathAtTarget(k);
-    TrackArcSpeed(k);
+    TrackSpatialSpeed(k);
     return -1;
   }
   double displacement[kAxes]{};
@@ -233,7 +231,7 @@ std::int32_t InterpolateArc(GroupKernel& k) {
   }
   ApplyPathDisplacement(k, displacement, kProgramCoordinates);
   OutputHook(k, k.outputPosition.program, k.outputPosition.machine);
-  TrackArcSpeed(k);
+  TrackSpatialSpeed(k);
   return result;
 }
 

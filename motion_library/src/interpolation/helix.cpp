@@ -80,8 +80,6 @@ void HelixDisplacement(GroupKernel& k, double segmentAngle, double out[6]) {
   for (int axis = 3; axis < k.geometry.naxes; ++axis) out[axis] = k.plan.direction[axis] * helix.angle;
 }
 
-void TrackHelixSpeed(GroupKernel& k) { TrackSpatialSpeed(k); }
-
 std::int32_t InterpolateHelix(GroupKernel& k) {
   if (k.phase == kPhasePlan) {
     BeginPathCommand(k);
@@ -104,14 +102,14 @@ std::int32_t InterpolateHelix(GroupKernel& k) {
   }
   if (result == kResultEnd) {
     FinishPathAtTarget(k);
-    TrackHelixSpeed(k);
+    TrackSpatialSpeed(k);
     return -1;
   }
   double displacement[kAxes]{};
   HelixDisplacement(k, RunSegment(k, result, k.segment) / k.helix.radius, displacement);
   ApplyPathDisplacement(k, displacement, kProgramCoordinates);
   OutputHook(k, k.outputPosition.program, k.outputPosition.machine);
-  TrackHelixSpeed(k);
+  TrackSpatialSpeed(k);
   return result;
 }
 

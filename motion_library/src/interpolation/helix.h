@@ -23,6 +23,4 @@ void HelixAxisVector(GroupKernel& k, double axis[3]);
 
 void HelixDisplacement(GroupKernel& k, double segmentAngle, double out[6]);
 
-void TrackHelixSpeed(GroupKernel& k);
-
 }  // namespace qmx
