@@ -100,6 +100,9 @@ std::int32_t BlendingResult(const GroupKernel& k, PathKind kind) {
 // A following command without motion ends where the blend ended; this is
 // tested first, since the plan left behind by such a command is not its own.
 std::int32_t AfterBlend(GroupKernel& k, PathKind kind) {
+  // The command the blend led into is under way (its fetch marked it as
+  // starting from rest): a resume after a hold replans it at the speed it has.
+  k.plan.startFromRest = 0;
   if (kind != PathKind::kArc && k.jogNextEmpty == 1) {
     k.phase = kPhasePlan;
     return kResultEnd;
