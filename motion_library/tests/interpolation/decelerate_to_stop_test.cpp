@@ -3,6 +3,8 @@
 // every command exactly on its target.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -29,6 +31,8 @@ struct StopCase {
   std::optional<double> stopTravel;  // along the path, from the last step before the stop
   bool rampFromPresentSpeed = false;  // the stop ramps down from the speed of that step over 300 ms
 };
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
 // Speed of the step at `i` along the first three axes (units/s on 5 ms).
 double SpeedAt(const std::vector<Step>& steps, std::size_t i, int lead = -1) {
@@ -70,8 +74,12 @@ TEST_P(DecelerateToStop, StopsAsTheSegmentAllowsAndResumesToTheTarget) {
   const Axes& from = steps[*holdAfter].position;
   const Axes& to = steps[held].position;
   const double travel = std::hypot(to[0] - from[0], to[1] - from[1], to[2] - from[2]);
-  if (c.stopTravel) EXPECT_NEAR(travel, *c.stopTravel, 1e-9 * *c.stopTravel);
-  if (c.rampFromPresentSpeed) EXPECT_NEAR(travel, SpeedAt(steps, *holdAfter) * 300.0 / 2000.0, 1e-9);
+  if (c.stopTravel) {
+    EXPECT_NEAR(travel, *c.stopTravel, 1e-9 * *c.stopTravel);
+  }
+  if (c.rampFromPresentSpeed) {
+    EXPECT_NEAR(travel, SpeedAt(steps, *holdAfter) * 300.0 / 2000.0, 1e-9);
+  }
   // The stop sets off at the speed the command had, and stands still at its end.
   if (held > *holdAfter + 1 && *holdAfter > 0) {
     EXPECT_NEAR(SpeedAt(steps, *holdAfter + 1), SpeedAt(steps, *holdAfter), 0.05 * SpeedAt(steps, *holdAfter) + 0.5);

@@ -20,7 +20,6 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kPulse = 0.001;  // 1000 pulses per unit
 constexpr double kAxisMax = 100.0;
-constexpr int kRuns = 25;
 
 class Random {
  public:
@@ -36,9 +35,16 @@ class Random {
   std::mt19937_64 engine_;
 };
 
+// The same properties hold on the library's ideal card and on the simulated
+// card in lockstep (whose cycle is the card's own, not whole milliseconds).
+class MotionProperties : public ::testing::TestWithParam<CardKind> {
+ protected:
+  int Runs() const { return GetParam() == CardKind::kIdeal ? 25 : 6; }
+};
+
 struct RandomRun {
-  explicit RandomRun(std::uint64_t seed, Random& random) : group(5), seed(seed) {
-    if (random.Chance(0.5)) group.UsePeriod(4.9152);
+  RandomRun(std::uint64_t seed, Random& random, CardKind card) : group(5, AxisSetup{}, 100.0, card), seed(seed) {
+    if (card == CardKind::kIdeal && random.Chance(0.5)) group.UsePeriod(4.9152);
   }
   SimulatedGroup group;
   std::uint64_t seed;
@@ -79,10 +85,11 @@ std::string Describe(std::uint64_t seed, const IPO_COMMAND& c) {
   return text.str();
 }
 
-TEST(MotionProperties, RandomLines) {
-  for (std::uint64_t seed = 1; seed <= kRuns; ++seed) {
+TEST_P(MotionProperties, RandomLines) {
+  for (std::uint64_t seed = 1; seed <= static_cast<std::uint64_t>(Runs()); ++seed) {
     Random random(seed);
-    RandomRun run(seed, random);
+    RandomRun run(seed, random, GetParam());
+    ASSERT_TRUE(run.group.opened());
     Axes target{};
     for (double& t : target)
       if (random.Chance(0.6)) t = random.Uniform(-80, 80);
@@ -93,6 +100,9 @@ TEST(MotionProperties, RandomLines) {
     SCOPED_TRACE(Describe(seed, record));
     ASSERT_TRUE(run.group.Queue(record));
     ASSERT_TRUE(run.group.RunToIdle());
+    if (GetParam() == CardKind::kLockstep) {
+      EXPECT_NE(run.group.period(), 5.0) << "the card's own cycle";
+    }
     ExpectEndAndPulses(run.group, target, true);
     int lead = 3;
     for (int axis = 4; axis < 6; ++axis)
@@ -108,18 +118,31 @@ struct PlaneAxes {
 };
 constexpr PlaneAxes kPlanes[] = {{QMX_PLANE_XY, 0, 1, 2}, {QMX_PLANE_ZX, 2, 0, 1}, {QMX_PLANE_YZ, 1, 2, 0}};
 
+// A circle through the origin, where the moves start, in a random plane.
+struct Circle {
+  const PlaneAxes& plane;
+  double radius;
+  std::array<double, 3> centre;
+  std::int32_t direction;
+};
+
+Circle RandomCircle(Random& random, double largestRadius) {
+  const PlaneAxes& plane = kPlanes[random.Int(0, 2)];
+  const double radius = random.Uniform(1, largestRadius);
+  const double toward = random.Uniform(0, 2 * kPi);
+  std::array<double, 3> centre{};
+  centre[plane.p] = radius * std::cos(toward);
+  centre[plane.q] = radius * std::sin(toward);
+  return {plane, radius, centre, random.Int(0, 1)};
+}
+
 // Arcs and full circles in the three planes, both ways round, with U along.
-TEST(MotionProperties, RandomArcsAndCircles) {
-  for (std::uint64_t seed = 101; seed <= 100 + 2 * kRuns; ++seed) {
+TEST_P(MotionProperties, RandomArcsAndCircles) {
+  for (std::uint64_t seed = 101; seed <= 100 + 2 * static_cast<std::uint64_t>(Runs()); ++seed) {
     Random random(seed);
-    RandomRun run(seed, random);
-    const PlaneAxes& plane = kPlanes[random.Int(0, 2)];
-    const double radius = random.Uniform(1, 40);
-    const double towardCentre = random.Uniform(0, 2 * kPi);
-    std::array<double, 3> centre{};
-    centre[plane.p] = radius * std::cos(towardCentre);
-    centre[plane.q] = radius * std::sin(towardCentre);
-    const std::int32_t direction = random.Int(0, 1);
+    RandomRun run(seed, random, GetParam());
+    ASSERT_TRUE(run.group.opened());
+    const auto [plane, radius, centre, direction] = RandomCircle(random, 40);
     const bool circle = random.Chance(0.25);
     Axes target{};
     if (!circle) {
@@ -137,7 +160,10 @@ TEST(MotionProperties, RandomArcsAndCircles) {
     ASSERT_TRUE(run.group.Queue(record));
     ASSERT_TRUE(run.group.RunToIdle());
     ExpectEndAndPulses(run.group, target, false);
-    if (circle) EXPECT_EQ(run.group.PulsesSent(plane.p) + run.group.PulsesSent(plane.q), 0);
+    if (circle) {
+      EXPECT_EQ(run.group.PulsesSent(plane.p), 0);
+      EXPECT_EQ(run.group.PulsesSent(plane.q), 0);
+    }
     ExpectPathProfile(run.group, Along({0, 1, 2}), std::min(feed, 100.0), ramps);
     std::array<double, 3> normal{};
     normal[plane.r] = 1.0;
@@ -151,10 +177,11 @@ TEST(MotionProperties, RandomArcsAndCircles) {
 }
 
 // Space arcs through three random points pass through their via point.
-TEST(MotionProperties, RandomSpaceArcs) {
-  for (std::uint64_t seed = 201; seed <= 200 + kRuns; ++seed) {
+TEST_P(MotionProperties, RandomSpaceArcs) {
+  for (std::uint64_t seed = 201; seed <= 200 + static_cast<std::uint64_t>(Runs()); ++seed) {
     Random random(seed);
-    RandomRun run(seed, random);
+    RandomRun run(seed, random, GetParam());
+    ASSERT_TRUE(run.group.opened());
     const double start[3] = {0, 0, 0};
     double via[3];
     double end[3];
@@ -186,17 +213,12 @@ TEST(MotionProperties, RandomSpaceArcs) {
   }
 }
 
-TEST(MotionProperties, RandomHelices) {
-  for (std::uint64_t seed = 301; seed <= 300 + kRuns; ++seed) {
+TEST_P(MotionProperties, RandomHelices) {
+  for (std::uint64_t seed = 301; seed <= 300 + static_cast<std::uint64_t>(Runs()); ++seed) {
     Random random(seed);
-    RandomRun run(seed, random);
-    const PlaneAxes& plane = kPlanes[random.Int(0, 2)];
-    const double radius = random.Uniform(1, 25);
-    const double towardCentre = random.Uniform(0, 2 * kPi);
-    std::array<double, 3> centre{};
-    centre[plane.p] = radius * std::cos(towardCentre);
-    centre[plane.q] = radius * std::sin(towardCentre);
-    const std::int32_t direction = random.Int(0, 1);
+    RandomRun run(seed, random, GetParam());
+    ASSERT_TRUE(run.group.opened());
+    const auto [plane, radius, centre, direction] = RandomCircle(random, 25);
     const double pitch = random.Uniform(0.5, 5) * (random.Chance(0.5) ? 1 : -1);
     const double travel = pitch * random.Uniform(0.3, 4);
     // The plane end point, as the helix export finds it: the start turned by
@@ -230,10 +252,11 @@ TEST(MotionProperties, RandomHelices) {
   }
 }
 
-TEST(MotionProperties, RandomPointToPointMoves) {
-  for (std::uint64_t seed = 401; seed <= 400 + kRuns; ++seed) {
+TEST_P(MotionProperties, RandomPointToPointMoves) {
+  for (std::uint64_t seed = 401; seed <= 400 + static_cast<std::uint64_t>(Runs()); ++seed) {
     Random random(seed);
-    RandomRun run(seed, random);
+    RandomRun run(seed, random, GetParam());
+    ASSERT_TRUE(run.group.opened());
     Axes target{};
     for (double& t : target)
       if (random.Chance(0.6)) t = random.Uniform(-60, 60);
@@ -260,10 +283,11 @@ TEST(MotionProperties, RandomPointToPointMoves) {
   }
 }
 
-TEST(MotionProperties, RandomJogs) {
-  for (std::uint64_t seed = 501; seed <= 500 + kRuns; ++seed) {
+TEST_P(MotionProperties, RandomJogs) {
+  for (std::uint64_t seed = 501; seed <= 500 + static_cast<std::uint64_t>(Runs()); ++seed) {
     Random random(seed);
-    RandomRun run(seed, random);
+    RandomRun run(seed, random, GetParam());
+    ASSERT_TRUE(run.group.opened());
     Axes target{};
     const int axes = random.Int(1, 3);
     for (int i = 0; i < axes; ++i) target[random.Int(0, 5)] = random.Uniform(-70, 70);
@@ -286,10 +310,11 @@ TEST(MotionProperties, RandomJogs) {
 
 // Commands of every kind one after another: each starts where the last one
 // ended, and across the whole chain no pulse fraction is lost.
-TEST(MotionProperties, MixedChainsEndOnTheLastTarget) {
-  for (std::uint64_t seed = 601; seed <= 600 + kRuns / 2; ++seed) {
+TEST_P(MotionProperties, MixedChainsEndOnTheLastTarget) {
+  for (std::uint64_t seed = 601; seed <= 600 + static_cast<std::uint64_t>(Runs()) / 2; ++seed) {
     Random random(seed);
-    RandomRun run(seed, random);
+    RandomRun run(seed, random, GetParam());
+    ASSERT_TRUE(run.group.opened());
     Axes at{};
     for (int n = 0; n < 6; ++n) {
       Axes target = at;
@@ -325,6 +350,9 @@ TEST(MotionProperties, MixedChainsEndOnTheLastTarget) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cards, MotionProperties, ::testing::Values(CardKind::kIdeal, CardKind::kLockstep),
+                         [](const auto& info) { return info.param == CardKind::kIdeal ? "IdealCard" : "LockstepCard"; });
 
 }  // namespace
 }  // namespace qmx::test

@@ -4,6 +4,9 @@
 
 #include "kernel.h"
 #include "library_state.h"
+#include "marvek_sim/bus.h"
+#include "marvek_sim/card.h"
+#include "platform/kernel_driver.h"
 #include "queues.h"
 
 namespace qmx::test {
@@ -31,10 +34,20 @@ int StepRecorder::Note(GroupKernel& k, std::uint16_t code, int result) {
   return result;
 }
 
-SimulatedGroup::SimulatedGroup(int periodMs, AxisSetup axes, double maxSpeed) {
+SimulatedGroup::SimulatedGroup(int periodMs, AxisSetup axes, double maxSpeed, CardKind card) {
   ResetLibraryStateForTests();
   LibraryState& s = State();
-  QMX_EnableSimulation();
+  if (card == CardKind::kLockstep) {
+    marvek_sim::BusConfig config;
+    config.time_mode = marvek_sim::TimeMode::Lockstep;
+    config.interrupt_timeout_ms = 5000;
+    config.cards.assign(1, marvek_sim::CardConfig{});
+    config.cards[0].model = marvek_sim::CardModel::SixAxis;
+    bus_ = marvek_sim::Bus::Create(config);
+    platform::kdrv::InstallKernelDriver(bus_);
+  } else {
+    QMX_EnableSimulation();
+  }
   QMX_CreateGroup(0, 1, 2, 3, 4, 5, 0);
   for (int channel = 0; channel < 6; ++channel) {
     MACH_PARAM& r = s.axisRecords[channel];
@@ -52,16 +65,26 @@ SimulatedGroup::SimulatedGroup(int periodMs, AxisSetup axes, double maxSpeed) {
     s.userMark[channel] = kUserSetMark;
   }
   s.systemMaxSpeed = maxSpeed;
-  CARD_CONFIG card{QMX_CARD_PCI_6, 0, 0, 0};
-  QMX_InitSystem(periodMs, &card, 1);
   InstallInterpolators(&recorder);
+  CARD_CONFIG six{QMX_CARD_PCI_6, 0, 0, 0};
+  opened_ = QMX_InitSystem(periodMs, &six, 1) == 0;
 }
 
 SimulatedGroup::~SimulatedGroup() {
-  InstallInterpolators(nullptr);
   QMX_CloseSystem();
+  InstallInterpolators(nullptr);
   QMX_DisableSimulation();
+  platform::kdrv::InstallKernelDriver(nullptr);
+  bus_.reset();
   ResetLibraryStateForTests();
+}
+
+void SimulatedGroup::Cycle() {
+  if (bus_) {
+    bus_->Advance(1);
+  } else {
+    QMX_SimulationRoutine();
+  }
 }
 
 void SimulatedGroup::UsePeriod(double ms) {
@@ -85,7 +108,7 @@ bool SimulatedGroup::Queue(const IPO_COMMAND& record) {
 bool SimulatedGroup::RunUntil(const std::function<bool()>& done, int cycleLimit) {
   for (int cycle = 0; cycle < cycleLimit; ++cycle) {
     if (done()) return true;
-    QMX_SimulationRoutine();
+    Cycle();
   }
   return done();
 }
@@ -94,12 +117,16 @@ bool SimulatedGroup::RunToIdle(int cycleLimit) {
   return RunUntil(
       [this] {
         GroupKernel& k = kernel();
-        return k.state == kGroupIdle && CommandCount(group()) == 0 && !PulsesPending(group());
+        if (k.state != kGroupIdle || CommandCount(group()) > 0 || PulsesPending(group())) return false;
+        for (int axis = 0; bus_ && axis < 6; ++axis)
+          if (bus_->card(0).FifoStock(axis) > 0) return false;
+        return true;
       },
       cycleLimit);
 }
 
 std::int32_t SimulatedGroup::PulsesSent(int axis) {
+  if (bus_) return bus_->card(0).OutputCounter(axis);
   int count = 0;
   State().idealCard.DdaGetOutputPulse(static_cast<std::uint16_t>(axis), &count, 0);
   return count;

@@ -4,13 +4,23 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "QMXLPCI_50.h"
 #include "group_kernel.h"
 #include "interpolators.h"
 
+namespace marvek_sim {
+class Bus;
+}
+
 namespace qmx::test {
+
+// The library's own simulation mode with its ideal card, driven on the test's
+// thread; or the simulated card in lockstep, through the card driver and its
+// interrupt thread.
+enum class CardKind { kIdeal, kLockstep };
 
 using Axes = std::array<double, 6>;
 
@@ -69,13 +79,16 @@ class StepRecorder final : public Interpolators {
 
 class SimulatedGroup {
  public:
-  explicit SimulatedGroup(int periodMs = 5, AxisSetup axes = {}, double maxSpeed = 100.0);
+  explicit SimulatedGroup(int periodMs = 5, AxisSetup axes = {}, double maxSpeed = 100.0,
+                          CardKind card = CardKind::kIdeal);
   ~SimulatedGroup();
   SimulatedGroup(const SimulatedGroup&) = delete;
   SimulatedGroup& operator=(const SimulatedGroup&) = delete;
 
+  bool opened() const { return opened_; }
+
   // Restarts the kernel on a cycle time that is not whole milliseconds (as a
-  // card really runs it, e.g. 4.9152 ms for 5 ms asked).
+  // card really runs it, e.g. 4.9152 ms for 5 ms asked); ideal card only.
   void UsePeriod(double ms);
 
   int group() const { return 0; }
@@ -99,6 +112,11 @@ class SimulatedGroup {
   void RaiseContinue();
 
   StepRecorder recorder;
+
+ private:
+  void Cycle();
+  std::shared_ptr<marvek_sim::Bus> bus_;
+  bool opened_ = false;
 };
 
 // ---- records ----------------------------------------------------------------
