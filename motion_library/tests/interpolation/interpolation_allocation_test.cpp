@@ -3,35 +3,8 @@
 // jogs and a hold with its resume.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "../support/allocation_counter.h"
 #include "support/simulated_group.h"
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return operator new(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace qmx::test {
 namespace {
@@ -53,17 +26,19 @@ TEST(InterpolationAllocation, CyclesOfEveryMotionAllocateNothing) {
   ASSERT_TRUE(g.Queue(SwitchRecord(QMX_CMD_BLEND_OFF)));
   ASSERT_TRUE(g.Queue(LineRecord({0, 0, 0, 0, 0, 0}, 60.0)));
 
-  g_counting = true;
-  Cycles(150);
-  g.RaiseHold();
-  Cycles(200);
-  const bool held = g.kernel().state == kGroupHeld;
-  g.RaiseContinue();
-  Cycles(3000);
-  g_counting = false;
+  bool held = false;
+  {
+    AllocationCount count;
+    Cycles(150);
+    g.RaiseHold();
+    Cycles(200);
+    held = g.kernel().state == kGroupHeld;
+    g.RaiseContinue();
+    Cycles(3000);
+    EXPECT_EQ(count.Allocations(), 0);
+  }
 
   EXPECT_TRUE(held);
-  EXPECT_EQ(g_allocations.load(), 0);
   EXPECT_EQ(g.kernel().state, kGroupIdle) << "the cycles ran the whole program";
   EXPECT_EQ(g.Position(), Axes{});
 }
