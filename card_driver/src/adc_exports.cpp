@@ -45,7 +45,8 @@ bool SetCompareVolts(CardSession& s, unsigned short ch, float volts) {
   const bool unipolar = s.shadows().adc_conv_type[ch] == kUnipolar;
   const bool in_range = unipolar ? (volts >= 0.0f && volts <= 20.0f) : (volts >= -10.0f && volts <= 10.0f);
   if (!in_range) return false;
-  const long double scale = unipolar ? 204.75 : 204.7;
+  // Extended-precision scales: with 204.7 as a double, 10 V would give 2046.
+  const long double scale = unipolar ? 204.75L : 204.7L;
   const auto raw = static_cast<long long>(static_cast<long double>(volts) * scale);
   std::uint16_t& word = s.shadows().adc_comp_word[ch];
   word = static_cast<std::uint16_t>((word & kCompTypeMask) | (static_cast<std::uint16_t>(raw) & kRawMask));

@@ -46,10 +46,10 @@ bool SelectIrq(Card& card, unsigned short irq) {
 }
 
 int InitCard(const CardModel& model, const CallbackSet& callbacks, unsigned short index) {
-  std::shared_ptr<Card> card = Cards().Reserve(index, model);
+  Card* card = Cards().Reserve(index, model);
   if (!card) return 0;
   if (!OpenCardSlot(*card, model, ChooseDriver(), index)) {
-    Cards().Release(index, card);
+    Cards().Release(*card);
     return 0;
   }
   {
@@ -69,7 +69,7 @@ int InitCard(const CardModel& model, const CallbackSet& callbacks, unsigned shor
 }
 
 int CloseCard(unsigned short index) {
-  std::shared_ptr<Card> card = Cards().BeginClose(index);
+  Card* card = Cards().BeginClose(index);
   if (!card) return 0;
   {
     std::lock_guard lock(card->mutex);
@@ -80,12 +80,8 @@ int CloseCard(unsigned short index) {
     std::lock_guard lock(card->mutex);
     PulseModuleReset(*card, kAllModules);
     if (card->card_handle != 0) card->handle->UnregisterCard(card->card_handle);
-    card->card_handle = 0;
-    card->handle.reset();
-    card->callbacks = {};
-    card->shadows = {};
   }
-  Cards().Release(index, card);
+  Cards().Release(*card);
   return 1;
 }
 

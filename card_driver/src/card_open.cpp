@@ -19,6 +19,8 @@ constexpr const char* kCardOutOfRange = "Card out of range of available cards !\
 constexpr const char* kCardInUse = "Could not lock this Marvek card, already in use !\n";
 constexpr const char* kMissingItems = "Card does not have all items expected for this Marvek card !\n";
 
+const kd::CardResources kNoResources{};
+
 void ShowError(const char* text) { platform::ShowMessage("Error", text); }
 
 bool VersionAccepted(kd::DriverHandle& handle) { return handle.Version() > kd::kOldestRefusedVersion; }
@@ -92,7 +94,7 @@ bool Fail(Card& card, const char* text) {
   if (card.card_handle != 0) card.handle->UnregisterCard(card.card_handle);
   card.card_handle = 0;
   card.handle.reset();
-  card.resources = kd::CardResources{};
+  card.resources = kNoResources;
   card.spaces = {};
   card.interrupt = {};
   return false;
@@ -110,7 +112,7 @@ bool OpenPciCard(Card& card, kd::KernelDriver& driver, const CardModel& model, u
   card.slot = found[ordinal].slot;
   // A card that vanished between scan and query has no resources, so the
   // address-space check below refuses it.
-  if (!card.handle->GetCardInfo(card.slot, card.resources)) card.resources = kd::CardResources{};
+  if (!card.handle->GetCardInfo(card.slot, card.resources)) card.resources = kNoResources;
   if (card.resources.count > kd::kMaxResourceItems) card.resources.count = kd::kMaxResourceItems;
   for (std::uint32_t i = 0; i < card.resources.count; ++i) {
     if (card.resources.items[i].type == kd::ItemType::Interrupt) card.resources.items[i].not_sharable = false;

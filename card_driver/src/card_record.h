@@ -65,20 +65,36 @@ struct Shadows {
   std::uint16_t pcl_control = 0;
 };
 
-// Reserved: slot taken while the open runs, nobody else may use the card.
-// Starting: open, usable by module functions, not yet closable (init finishing).
+struct CardModel {
+  std::uint16_t type = 2;  // 2 four-axis, 3 six-axis
+  std::uint32_t vendor = 0;
+  std::uint32_t device = 0;
+};
+inline constexpr CardModel kFourAxisModel{2, 0x16A4, 0x4000};
+inline constexpr CardModel kSixAxisModel{3, 0x16A4, 0x6000};
+
+// Empty: no card. Reserved: an open runs; only the opener touches the record.
+// Starting: open and usable, not yet closable (init finishing).
 // Open: usable and closable. Closing: being torn down, unusable.
-enum class CardState { Reserved, Starting, Open, Closing };
+enum class CardState { Empty, Reserved, Starting, Open, Closing };
 
+// The record of one card index. Records live as long as the library, so a
+// call racing a close never reaches freed memory: it finds the state changed.
 struct Card {
-  explicit Card(unsigned short card_index) : index(card_index) {}
+  unsigned short index = 0;
 
-  const unsigned short index;
-
-  // Guards every field below after the open, every register access and every
-  // shadow update together with its write. Never held while a callback runs.
+  // Guards the state and, outside Reserved, every field below; held for each
+  // register access and each shadow update together with its write. Never
+  // held while a callback runs.
   std::mutex mutex;
-  CardState state = CardState::Reserved;
+  CardState state = CardState::Empty;
+
+  // Kept from one open to the next.
+  CardModel model;
+  float cycle_time_ms = 0.0f;
+  std::array<std::uint32_t, 5> isr_values{};  // of the old routine setter; never used
+
+  // Cleared at close.
 
   // The driver stays alive as long as the card, whatever happens to the
   // installed-driver slot meanwhile.
@@ -99,5 +115,9 @@ struct Card {
 
   Shadows shadows;
 };
+
+// Back to a closed card: nothing registered, no handle, power-on shadows.
+// Keeps what survives a close. The caller holds the lock and has stopped the thread.
+void ClearOpenState(Card& card);
 
 }  // namespace ravo

@@ -3,64 +3,68 @@
 #include "card_lifecycle.h"
 
 namespace ravo {
+
 namespace {
-constinit CardTable g_cards;
-}
+// Built when the library is loaded, before any caller can reach it.
+CardTable g_cards;
+}  // namespace
 
 CardTable& Cards() { return g_cards; }
+
+void ClearOpenState(Card& card) {
+  card.handle.reset();  // before the driver it came from
+  card.driver.reset();
+  card.card_handle = 0;
+  card.slot = {};
+  card.resources.count = 0;
+  card.spaces = {};
+  card.interrupt = {};
+  card.acknowledge = {};
+  card.thread_id = {};
+  card.callbacks = {};
+  card.shadows = {};
+}
+
+CardTable::CardTable() {
+  for (unsigned short i = 0; i < kMaxCards; ++i) cards_[i].index = i;
+}
 
 CardTable::~CardTable() {
   for (unsigned short i = 0; i < kMaxCards; ++i) {
     if (CloseCard(i)) continue;
-    // Exit from one of this card's own callbacks: its thread cannot wait for itself.
-    std::shared_ptr<Card> card = Lookup(i);
-    if (!card) continue;
-    std::lock_guard lock(card->mutex);
-    if (card->thread.joinable()) card->thread.detach();
+    // Exit from one of this card's own callbacks (or during its open): the
+    // thread cannot be waited for here.
+    std::lock_guard lock(cards_[i].mutex);
+    if (cards_[i].thread.joinable()) cards_[i].thread.detach();
   }
 }
 
-std::shared_ptr<Card> CardTable::Reserve(unsigned short index, const CardModel& model) {
-  if (index >= kMaxCards) return nullptr;
-  std::lock_guard lock(mutex_);
-  if (slots_[index]) return nullptr;
-  slots_[index] = std::make_shared<Card>(index);
-  models_[index] = model;
-  return slots_[index];
-}
-
-void CardTable::Release(unsigned short index, const std::shared_ptr<Card>& card) {
-  std::lock_guard lock(mutex_);
-  if (index < kMaxCards && slots_[index] == card) slots_[index].reset();
-}
-
-std::shared_ptr<Card> CardTable::Lookup(unsigned short index, std::uint16_t* type) {
-  if (index >= kMaxCards) return nullptr;
-  std::lock_guard lock(mutex_);
-  if (type) *type = models_[index].type;
-  return slots_[index];
-}
-
-std::shared_ptr<Card> CardTable::BeginClose(unsigned short index) {
-  if (index >= kMaxCards) return nullptr;
-  std::lock_guard lock(mutex_);
-  std::shared_ptr<Card> card = slots_[index];
+Card* CardTable::Reserve(unsigned short index, const CardModel& model) {
+  Card* card = At(index);
   if (!card) return nullptr;
-  std::lock_guard card_lock(card->mutex);
+  std::lock_guard lock(card->mutex);
+  if (card->state != CardState::Empty) return nullptr;
+  card->state = CardState::Reserved;
+  card->model = model;
+  return card;
+}
+
+void CardTable::Release(Card& card) {
+  std::lock_guard lock(card.mutex);
+  ClearOpenState(card);
+  card.state = CardState::Empty;
+}
+
+Card* CardTable::BeginClose(unsigned short index) {
+  Card* card = At(index);
+  if (!card) return nullptr;
+  std::lock_guard lock(card->mutex);
   if (card->state != CardState::Open || card->thread_id == std::this_thread::get_id()) return nullptr;
   card->state = CardState::Closing;
   return card;
 }
 
-void CardTable::StoreIsrValues(unsigned short index, const std::array<std::uint32_t, 5>& values) {
-  if (index >= kMaxCards) return;
-  std::lock_guard lock(mutex_);
-  if (slots_[index]) return;
-  isr_values_[index] = values;
-}
-
-CardSession::CardSession(unsigned short index) {
-  card_ = Cards().Lookup(index, &type_);
+CardSession::CardSession(unsigned short index) : card_(Cards().At(index)) {
   if (!card_) return;
   std::unique_lock lock(card_->mutex);
   if (IsUsable(*card_)) lock_ = std::move(lock);

@@ -41,5 +41,8 @@ int RAVO_PCL_GetIntCondition(char* flags, unsigned short card) { return Conditio
 
 void RAVO_SetISRFunction(unsigned int v0, unsigned int v1, unsigned int v2, unsigned int v3, unsigned int v4,
                          unsigned short card) {
-  ravo::Cards().StoreIsrValues(card, {v0, v1, v2, v3, v4});
+  ravo::Card* record = ravo::Cards().At(card);
+  if (!record) return;
+  std::lock_guard lock(record->mutex);
+  if (record->state == ravo::CardState::Empty) record->isr_values = {v0, v1, v2, v3, v4};
 }

@@ -274,6 +274,272 @@ QMX_API void QMX_EnableSimulation(void);
 QMX_API void QMX_DisableSimulation(void);
 QMX_API void QMX_SimulationRoutine(void);
 
+/* User routine of a card module's interrupt: receives the module's flags
+ * (one byte, 0 or 1, each), valid only during the call. */
+typedef void (*QMX_ISR_ROUTINE)(char* flags);
+
+/* axis records (callable before QMX_InitSystem), units, coordinates, positions */
+QMX_API QMX_RESULT QMX_SetMacParam(const MAC_PARAM* record, uint16_t axis, uint16_t card);
+QMX_API QMX_RESULT QMX_GetMacParam(MAC_PARAM* record, uint16_t axis, uint16_t card);
+QMX_API QMX_RESULT QMX_SetEncoderConfig(ENCODER_CONFIG* record, uint16_t axis, uint16_t card);
+QMX_API QMX_RESULT QMX_SetHomeConfig(const HOME_PARAM* record, uint16_t axis, uint16_t card);
+QMX_API QMX_RESULT QMX_SetMachParam(const MACH_PARAM* record, uint16_t axis, uint16_t card);
+QMX_API QMX_RESULT QMX_GetMachParam(MACH_PARAM* record, uint16_t axis, uint16_t card);
+QMX_API QMX_RESULT QMX_UpdateMachParam(void);
+QMX_API QMX_RESULT QMX_UpdateParam(void);
+QMX_API QMX_RESULT QMX_SetUnit(int32_t type, uint16_t group);
+QMX_API QMX_RESULT QMX_GetUnit(uint16_t group);
+QMX_API QMX_RESULT QMX_SetAbsolute(uint16_t group);
+QMX_API QMX_RESULT QMX_SetIncrease(uint16_t group);
+QMX_API QMX_RESULT QMX_GetCoordType(uint16_t group);
+QMX_API QMX_RESULT QMX_GetCurRefPos(double* x, double* y, double* z, double* u, double* v, double* w,
+                                    uint16_t group);
+QMX_API QMX_RESULT QMX_GetPulsePos(int32_t* x, int32_t* y, int32_t* z, int32_t* u, int32_t* v, int32_t* w,
+                                   uint16_t group);
+QMX_API QMX_RESULT QMX_DefineOrigin(uint16_t axis, uint16_t group);
+QMX_API QMX_RESULT QMX_DefinePosHere(uint16_t group, uint32_t axisMask);
+
+/* speeds and profiles; the functions returning double return codes as -1.0, -5.0, -6.0 */
+QMX_API QMX_RESULT QMX_SetSysMaxSpeed(double speed);
+QMX_API double QMX_GetSysMaxSpeed(void);
+QMX_API QMX_RESULT QMX_SetMaxPulseSpeed(int32_t x, int32_t y, int32_t z, int32_t u, int32_t v, int32_t w,
+                                        uint16_t card);
+QMX_API QMX_RESULT QMX_GetMaxPulseSpeed(int32_t* x, int32_t* y, int32_t* z, int32_t* u, int32_t* v, int32_t* w,
+                                        uint16_t card);
+QMX_API QMX_RESULT QMX_SetMaxPulseAcc(int32_t x, int32_t y, int32_t z, int32_t u, int32_t v, int32_t w,
+                                      uint16_t card);
+QMX_API QMX_RESULT QMX_GetMaxPulseAcc(int32_t* x, int32_t* y, int32_t* z, int32_t* u, int32_t* v, int32_t* w,
+                                      uint16_t card);
+QMX_API QMX_RESULT QMX_SetAccType(int8_t type, uint16_t group); /* 'S' / 's' S-curve, 'T' / 't' trapezoid */
+QMX_API QMX_RESULT QMX_GetAccType(uint16_t group);               /* 1 S-curve, 0 trapezoid */
+QMX_API QMX_RESULT QMX_SetDecType(int8_t type, uint16_t group);
+QMX_API QMX_RESULT QMX_GetDecType(uint16_t group);
+QMX_API QMX_RESULT QMX_SetAccStep(int32_t steps, uint16_t group);
+QMX_API QMX_RESULT QMX_GetAccStep(uint16_t group);
+QMX_API QMX_RESULT QMX_SetDecStep(int32_t steps, uint16_t group);
+QMX_API QMX_RESULT QMX_GetDecStep(uint16_t group);
+QMX_API QMX_RESULT QMX_SetAccTime(double ms, uint16_t group);
+QMX_API double QMX_GetAccTime(uint16_t group);
+QMX_API QMX_RESULT QMX_SetDecTime(double ms, uint16_t group);
+QMX_API double QMX_GetDecTime(uint16_t group);
+QMX_API double QMX_SetFeedSpeed(double speed, uint16_t group);
+QMX_API double QMX_GetFeedSpeed(uint16_t group);
+QMX_API double QMX_GetCurFeedSpeed(uint16_t group);
+QMX_API QMX_RESULT QMX_GetSpeed(double* x, double* y, double* z, double* u, double* v, double* w, uint16_t group);
+QMX_API QMX_RESULT QMX_SetPtPAccType(int8_t x, int8_t y, int8_t z, int8_t u, int8_t v, int8_t w, uint16_t group);
+QMX_API QMX_RESULT QMX_GetPtPAccType(int8_t* x, int8_t* y, int8_t* z, int8_t* u, int8_t* v, int8_t* w,
+                                     uint16_t group);
+QMX_API QMX_RESULT QMX_SetPtPDecType(int8_t x, int8_t y, int8_t z, int8_t u, int8_t v, int8_t w, uint16_t group);
+QMX_API QMX_RESULT QMX_GetPtPDecType(int8_t* x, int8_t* y, int8_t* z, int8_t* u, int8_t* v, int8_t* w,
+                                     uint16_t group);
+QMX_API QMX_RESULT QMX_SetPtPAccStep(int32_t x, int32_t y, int32_t z, int32_t u, int32_t v, int32_t w,
+                                     uint16_t group);
+QMX_API QMX_RESULT QMX_GetPtPAccStep(int32_t* x, int32_t* y, int32_t* z, int32_t* u, int32_t* v, int32_t* w,
+                                     uint16_t group);
+QMX_API QMX_RESULT QMX_SetPtPDecStep(int32_t x, int32_t y, int32_t z, int32_t u, int32_t v, int32_t w,
+                                     uint16_t group);
+QMX_API QMX_RESULT QMX_GetPtPDecStep(int32_t* x, int32_t* y, int32_t* z, int32_t* u, int32_t* v, int32_t* w,
+                                     uint16_t group);
+QMX_API QMX_RESULT QMX_SetPtPAccTime(double x, double y, double z, double u, double v, double w, uint16_t group);
+QMX_API QMX_RESULT QMX_SetPtPDecTime(double x, double y, double z, double u, double v, double w, uint16_t group);
+QMX_API QMX_RESULT QMX_GetPtPAccTime(double* x, double* y, double* z, double* u, double* v, double* w,
+                                     uint16_t group);
+QMX_API QMX_RESULT QMX_GetPtPDecTime(double* x, double* y, double* z, double* u, double* v, double* w,
+                                     uint16_t group);
+QMX_API double QMX_SetPtPSpeed(double ratio, uint16_t group);
+QMX_API double QMX_GetPtPSpeed(uint16_t group);
+QMX_API QMX_RESULT QMX_SetPGain(uint16_t x, uint16_t y, uint16_t z, uint16_t u, uint16_t v, uint16_t w,
+                                uint16_t card);
+QMX_API QMX_RESULT QMX_GetPGain(uint16_t* x, uint16_t* y, uint16_t* z, uint16_t* u, uint16_t* v, uint16_t* w,
+                                uint16_t card);
+
+/* motion commands: each returns the command index (0-29999) or a code;
+ * the masks have bit 0 = X .. bit 5 = W */
+QMX_API QMX_RESULT QMX_Line(double x, double y, double z, double u, double v, double w, uint16_t group,
+                            uint32_t mask);
+QMX_API QMX_RESULT QMX_LineX(double value, uint16_t group);
+QMX_API QMX_RESULT QMX_LineY(double value, uint16_t group);
+QMX_API QMX_RESULT QMX_LineZ(double value, uint16_t group);
+QMX_API QMX_RESULT QMX_LineU(double value, uint16_t group);
+QMX_API QMX_RESULT QMX_LineV(double value, uint16_t group);
+QMX_API QMX_RESULT QMX_LineW(double value, uint16_t group);
+QMX_API QMX_RESULT QMX_LineUVW(double u, double v, double w, uint16_t group);
+QMX_API QMX_RESULT QMX_PtP(double x, double y, double z, double u, double v, double w, uint16_t group,
+                           uint32_t mask);
+QMX_API QMX_RESULT QMX_PtPX(double value, uint16_t group);
+QMX_API QMX_RESULT QMX_PtPY(double value, uint16_t group);
+QMX_API QMX_RESULT QMX_PtPZ(double value, uint16_t group);
+QMX_API QMX_RESULT QMX_PtPU(double value, uint16_t group);
+QMX_API QMX_RESULT QMX_PtPV(double value, uint16_t group);
+QMX_API QMX_RESULT QMX_PtPW(double value, uint16_t group);
+QMX_API QMX_RESULT QMX_ArcXYUVW(double viaX, double viaY, double endX, double endY, double u, double v, double w,
+                                uint16_t group);
+QMX_API QMX_RESULT QMX_ArcYZUVW(double viaY, double viaZ, double endY, double endZ, double u, double v, double w,
+                                uint16_t group);
+QMX_API QMX_RESULT QMX_ArcZXUVW(double viaZ, double viaX, double endZ, double endX, double u, double v, double w,
+                                uint16_t group);
+QMX_API QMX_RESULT QMX_ArcXYZUVW(double viaX, double viaY, double viaZ, double endX, double endY, double endZ,
+                                 double u, double v, double w, uint16_t group);
+QMX_API QMX_RESULT QMX_ArcXY(double viaX, double viaY, double endX, double endY, uint16_t group);
+QMX_API QMX_RESULT QMX_ArcYZ(double viaY, double viaZ, double endY, double endZ, uint16_t group);
+QMX_API QMX_RESULT QMX_ArcZX(double viaZ, double viaX, double endZ, double endX, uint16_t group);
+QMX_API QMX_RESULT QMX_ArcXYZ(double viaX, double viaY, double viaZ, double endX, double endY, double endZ,
+                              uint16_t group);
+QMX_API QMX_RESULT QMX_ArcThetaXY(double centreX, double centreY, double angle, uint16_t group);
+QMX_API QMX_RESULT QMX_ArcThetaYZ(double centreY, double centreZ, double angle, uint16_t group);
+QMX_API QMX_RESULT QMX_ArcThetaZX(double centreZ, double centreX, double angle, uint16_t group);
+QMX_API QMX_RESULT QMX_CircleXYUVW(double centreX, double centreY, double u, double v, double w, int8_t direction,
+                                   uint16_t group);
+QMX_API QMX_RESULT QMX_CircleYZUVW(double centreY, double centreZ, double u, double v, double w, int8_t direction,
+                                   uint16_t group);
+QMX_API QMX_RESULT QMX_CircleZXUVW(double centreZ, double centreX, double u, double v, double w, int8_t direction,
+                                   uint16_t group);
+QMX_API QMX_RESULT QMX_CircleXY(double centreX, double centreY, int32_t direction, uint16_t group);
+QMX_API QMX_RESULT QMX_CircleYZ(double centreY, double centreZ, int32_t direction, uint16_t group);
+QMX_API QMX_RESULT QMX_CircleZX(double centreZ, double centreX, int32_t direction, uint16_t group);
+QMX_API QMX_RESULT QMX_HelicaXY_Z(double centreX, double centreY, double endZ, double pitch, int8_t direction,
+                                  uint16_t group);
+QMX_API QMX_RESULT QMX_HelicaYZ_X(double centreY, double centreZ, double endX, double pitch, int8_t direction,
+                                  uint16_t group);
+QMX_API QMX_RESULT QMX_HelicaZX_Y(double centreZ, double centreX, double endY, double pitch, int8_t direction,
+                                  uint16_t group);
+QMX_API QMX_RESULT QMX_HelicaXY_Z_UVW(double centreX, double centreY, double endZ, double u, double v, double w,
+                                      double pitch, int8_t direction, uint16_t group);
+QMX_API QMX_RESULT QMX_HelicaYZ_X_UVW(double centreY, double centreZ, double endX, double u, double v, double w,
+                                      double pitch, int8_t direction, uint16_t group);
+QMX_API QMX_RESULT QMX_HelicaZX_Y_UVW(double centreZ, double centreX, double endY, double u, double v, double w,
+                                      double pitch, int8_t direction, uint16_t group);
+QMX_API QMX_RESULT QMX_JogSpace(double distance, double ratio, int8_t axis, uint16_t group);
+QMX_API QMX_RESULT QMX_JogConti(int32_t direction, double ratio, int8_t axis, uint16_t group);
+QMX_API QMX_RESULT QMX_JogPulse(int32_t pulses, int8_t axis, uint16_t group); /* 0, not an index */
+QMX_API QMX_RESULT QMX_DelayMotion(uint32_t ms, uint16_t group);
+
+/* motion control and status */
+QMX_API QMX_RESULT QMX_HoldMotion(uint16_t group);
+QMX_API QMX_RESULT QMX_ContiMotion(uint16_t group);
+QMX_API QMX_RESULT QMX_AbortMotion(uint16_t group);
+QMX_API QMX_RESULT QMX_AbortMotionEx(double stopMs, uint16_t group);
+QMX_API QMX_RESULT QMX_ResetMotion(void);
+QMX_API QMX_RESULT QMX_GetMotionStatus(uint16_t group); /* QMX_MOVING .. QMX_DWELLING */
+QMX_API QMX_RESULT QMX_CheckDelay(uint16_t group);
+QMX_API QMX_RESULT QMX_GetErrorCode(uint16_t group); /* a QMX_GROUP_ERROR */
+QMX_API QMX_RESULT QMX_ClearError(uint16_t group);
+QMX_API QMX_RESULT QMX_GetCurPos(double* x, double* y, double* z, double* u, double* v, double* w, uint16_t group);
+QMX_API double QMX_GetTargetPos(int32_t group, int32_t axis);
+QMX_API QMX_RESULT QMX_SetCmdQueueSize(int32_t size, uint16_t group);
+QMX_API QMX_RESULT QMX_GetCmdQueueSize(uint16_t group);
+QMX_API QMX_RESULT QMX_EnableDryRun(void);
+QMX_API QMX_RESULT QMX_DisableDryRun(void);
+QMX_API QMX_RESULT QMX_CheckDryRun(void); /* 0 while on, 1 while off */
+QMX_API void QMX_TimeDelay(int32_t ms);
+QMX_API QMX_ROUTINE QMX_SetCycleInterruptRoutine(QMX_ROUTINE routine); /* returns the previous one */
+QMX_API QMX_RESULT QMX_GetCurPulseStockCount(uint16_t* count, uint16_t axis, uint16_t card);
+
+/* axis signals and limit checks */
+QMX_API QMX_RESULT QMX_SetServoOn(uint16_t axis, uint16_t card);
+QMX_API QMX_RESULT QMX_SetServoOff(uint16_t axis, uint16_t card);
+QMX_API QMX_RESULT QMX_EnablePosReady(uint16_t card);
+QMX_API QMX_RESULT QMX_DisablePosReady(uint16_t card);
+QMX_API QMX_RESULT QMX_GetEmgcStopStatus(uint16_t* state, uint16_t card);
+QMX_API QMX_RESULT QMX_SetLIOTriggerType(int16_t type, uint16_t input, uint16_t card);
+QMX_API QMX_RESULT QMX_EnableLIOTrigger(uint16_t input, uint16_t card);
+QMX_API QMX_RESULT QMX_DisableLIOTrigger(uint16_t input, uint16_t card);
+QMX_API QMX_RESULT QMX_EnableLimitSwitchCheck(int32_t mode);
+QMX_API QMX_RESULT QMX_DisableLimitSwitchCheck(void);
+QMX_API QMX_RESULT QMX_GetLimitSwitchStatus(uint16_t* state, uint16_t which, uint16_t axis, uint16_t card);
+QMX_API QMX_RESULT QMX_SetOverTravelCheck(int32_t x, int32_t y, int32_t z, int32_t u, int32_t v, int32_t w,
+                                          uint16_t group);
+QMX_API QMX_RESULT QMX_GetOverTravelCheck(int32_t* x, int32_t* y, int32_t* z, int32_t* u, int32_t* v, int32_t* w,
+                                          uint16_t group);
+
+/* user routines of card module interrupts, by position in the card list of QMX_InitSystem */
+QMX_API QMX_RESULT QMX_SetENCRoutine(QMX_ISR_ROUTINE routine, uint16_t which, uint16_t position);
+QMX_API QMX_RESULT QMX_SetENCRoutineEx(QMX_ISR_ROUTINE routine, uint16_t position);
+QMX_API QMX_RESULT QMX_SetADCRoutine(QMX_ISR_ROUTINE routine, uint16_t position);
+QMX_API QMX_RESULT QMX_SetPCLRoutine(QMX_ISR_ROUTINE routine, uint16_t position);
+QMX_API QMX_RESULT QMX_SetLIORoutine(QMX_ISR_ROUTINE routine, uint16_t position);
+QMX_API QMX_RESULT QMX_SetLIORoutineEx(QMX_ISR_ROUTINE routine, uint16_t position);
+QMX_API QMX_RESULT QMX_SetRIORoutine(QMX_ISR_ROUTINE routine, uint16_t set, uint16_t position);
+QMX_API QMX_RESULT QMX_SetRIORoutineEx(QMX_ISR_ROUTINE routine, uint16_t position);
+
+/* card I/O: encoders, local timer and watchdog */
+QMX_API QMX_RESULT QMX_SetENCFilterClock(uint16_t value, uint16_t card);
+QMX_API QMX_RESULT QMX_SetENCInputRate(uint16_t rate, uint16_t channel, uint16_t card);
+QMX_API QMX_RESULT QMX_ClearENCCounter(uint16_t channel, uint16_t card);
+QMX_API QMX_RESULT QMX_GetENCValue(int32_t* value, uint16_t channel, uint16_t card);
+QMX_API QMX_RESULT QMX_SetENCLatchType(uint16_t type, uint16_t channel, uint16_t card);
+QMX_API QMX_RESULT QMX_SetENCLatchSource(uint16_t source, uint16_t channel, uint16_t card);
+QMX_API QMX_RESULT QMX_GetENCLatchValue(int32_t* value, uint16_t channel, uint16_t card);
+QMX_API QMX_RESULT QMX_EnableENCIndexTrigger(uint16_t channel, uint16_t card);
+QMX_API QMX_RESULT QMX_DisableENCIndexTrigger(uint16_t channel, uint16_t card);
+QMX_API QMX_RESULT QMX_GetENCIndexStatus(int16_t* status, uint16_t channel, uint16_t card);
+QMX_API QMX_RESULT QMX_SetENCCompValue(int32_t value, uint16_t channel, uint16_t card);
+QMX_API QMX_RESULT QMX_EnableENCCompTrigger(uint16_t channel, uint16_t card);
+QMX_API QMX_RESULT QMX_DisableENCCompTrigger(uint16_t channel, uint16_t card);
+QMX_API QMX_RESULT QMX_SetTimer(uint32_t ticks, uint16_t card);
+QMX_API QMX_RESULT QMX_EnableTimer(uint16_t card);
+QMX_API QMX_RESULT QMX_DisableTimer(uint16_t card);
+QMX_API QMX_RESULT QMX_EnableTimerTrigger(uint16_t card);
+QMX_API QMX_RESULT QMX_DisableTimerTrigger(uint16_t card);
+QMX_API QMX_RESULT QMX_SetWatchDogTimer(uint16_t value, uint16_t card);
+QMX_API QMX_RESULT QMX_SetWatchDogResetPeriod(uint32_t value, uint16_t card);
+QMX_API QMX_RESULT QMX_EnableWatchDogTimer(uint16_t card);
+QMX_API QMX_RESULT QMX_DisableWatchDogTimer(uint16_t card);
+QMX_API QMX_RESULT QMX_RefreshWatchDogTimer(uint16_t card);
+
+/* card I/O: D/A and A/D converters, channels 0-5 */
+QMX_API QMX_RESULT QMX_SetDACUpdateRate(double rate, uint16_t card);
+QMX_API QMX_RESULT QMX_SetDACClockDivider(uint16_t divider, uint16_t card);
+QMX_API QMX_RESULT QMX_SetDACOutput(float volts, uint16_t channel, uint16_t card);
+QMX_API QMX_RESULT QMX_SetDACTriggerOutput(float volts, uint16_t channel, uint16_t card);
+QMX_API QMX_RESULT QMX_SetDACTriggerSource(uint32_t source, uint16_t channel, uint16_t card);
+QMX_API QMX_RESULT QMX_EnableDACTriggerMode(uint16_t channel, uint16_t card);
+QMX_API QMX_RESULT QMX_DisableDACTriggerMode(uint16_t channel, uint16_t card);
+QMX_API QMX_RESULT QMX_StartDACConv(uint16_t card);
+QMX_API QMX_RESULT QMX_StopDACConv(uint16_t card);
+QMX_API QMX_RESULT QMX_SetADCUpdateRate(double rate, uint16_t card);
+QMX_API QMX_RESULT QMX_SetADCClockDivider(uint16_t divider, uint16_t card);
+QMX_API QMX_RESULT QMX_SetADCConvType(uint16_t type, uint16_t channel, uint16_t card);
+QMX_API QMX_RESULT QMX_GetADCConvType(int16_t* type, uint16_t channel, uint16_t card);
+QMX_API QMX_RESULT QMX_SetADCConvMode(uint16_t mode, uint16_t card);
+QMX_API QMX_RESULT QMX_GetADCInput(float* volts, uint16_t channel, uint16_t card);
+QMX_API QMX_RESULT QMX_SetADCSingleChannel(uint16_t channel, uint16_t card);
+QMX_API QMX_RESULT QMX_GetADCWorkStatus(int16_t* status, uint16_t card);
+QMX_API QMX_RESULT QMX_EnableADCConvTrigger(uint16_t card);
+QMX_API QMX_RESULT QMX_DisableADCConvTrigger(uint16_t card);
+QMX_API QMX_RESULT QMX_SetADCTagChannel(uint16_t channel, uint16_t card);
+QMX_API QMX_RESULT QMX_EnableADCTagTrigger(uint16_t card);
+QMX_API QMX_RESULT QMX_DisableADCTagTrigger(uint16_t card);
+QMX_API QMX_RESULT QMX_SetADCCompMask(uint16_t mask, uint16_t card);
+QMX_API QMX_RESULT QMX_SetADCCompType(uint16_t type, uint16_t channel, uint16_t card);
+QMX_API QMX_RESULT QMX_SetADCCompValue(float volts, uint16_t channel, uint16_t card);
+QMX_API QMX_RESULT QMX_GetADCCompValue(float* volts, uint16_t channel, uint16_t card);
+QMX_API QMX_RESULT QMX_EnableADCCompTrigger(uint16_t channel, uint16_t card);
+QMX_API QMX_RESULT QMX_DisableADCCompTrigger(uint16_t channel, uint16_t card);
+QMX_API QMX_RESULT QMX_EnableADCConvChannel(uint16_t channel, uint16_t card);
+QMX_API QMX_RESULT QMX_DisableADCConvChannel(uint16_t channel, uint16_t card);
+QMX_API QMX_RESULT QMX_StartADCConv(uint16_t card);
+QMX_API QMX_RESULT QMX_StopADCConv(uint16_t card);
+
+/* card I/O: remote I/O sets 0-1 */
+QMX_API QMX_RESULT QMX_SetRIOUpdateRate(double rate, uint16_t set, uint16_t card);
+QMX_API QMX_RESULT QMX_SetRIOClockDivider(uint16_t divider, uint16_t set, uint16_t card);
+QMX_API QMX_RESULT QMX_EnableRIOSetControl(uint16_t set, uint16_t card);
+QMX_API QMX_RESULT QMX_DisableRIOSetControl(uint16_t set, uint16_t card);
+QMX_API QMX_RESULT QMX_EnableRIOSlaveControl(uint16_t set, uint16_t card);
+QMX_API QMX_RESULT QMX_DisableRIOSlaveControl(uint16_t set, uint16_t card);
+QMX_API QMX_RESULT QMX_GetRIOTransStatus(int16_t* status, uint16_t set, uint16_t card);
+QMX_API QMX_RESULT QMX_GetRIOMasterStatus(int16_t* status, uint16_t set, uint16_t card);
+QMX_API QMX_RESULT QMX_GetRIOSlaveStatus(int16_t* status, uint16_t set, uint16_t card);
+QMX_API QMX_RESULT QMX_GetRIOInputValue(int16_t* value, uint16_t set, uint16_t word, uint16_t card);
+QMX_API QMX_RESULT QMX_SetRIOOutputValue(uint16_t value, uint16_t set, uint16_t word, uint16_t card);
+QMX_API QMX_RESULT QMX_SetRIOTransError(uint16_t count, uint16_t set, uint16_t card);
+QMX_API QMX_RESULT QMX_SetRIOTriggerType(uint16_t type, uint16_t set, uint16_t input, uint16_t card);
+QMX_API QMX_RESULT QMX_EnableRIOInputTrigger(uint16_t set, uint16_t input, uint16_t card);
+QMX_API QMX_RESULT QMX_DisableRIOInputTrigger(uint16_t set, uint16_t input, uint16_t card);
+QMX_API QMX_RESULT QMX_EnableRIOTransTrigger(uint16_t set, uint16_t card);
+QMX_API QMX_RESULT QMX_DisableRIOTransTrigger(uint16_t set, uint16_t card);
+
 /* ---- layout checks ----------------------------------------------------- */
 #ifdef __cplusplus
 #define QMX_LAYOUT(cond) static_assert(cond, #cond)

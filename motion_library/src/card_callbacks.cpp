@@ -1,11 +1,12 @@
 #include "card_callbacks.h"
 
 #include "cycle.h"
+#include "user_routines.h"
 
 namespace qmx {
 
 IsrSet CallbacksOfPosition(int listPosition, bool cycleOnEveryCard) {
-  IsrSet set{};
+  IsrSet set = UserRoutineCallbacks(listPosition);
   if (listPosition == 0 || cycleOnEveryCard) set.dda = &CycleIsrEntry;
   return set;
 }

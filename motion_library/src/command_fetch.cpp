@@ -45,7 +45,13 @@ bool LoadNextCommand(GroupKernel& k) {
 std::uint16_t FetchNextCommand(GroupKernel& k) {
   const int g = k.group;
   if (Take(k.errorClearRequest) && k.interpolationError != 0) k.interpolationError = 0;
-  if (k.interpolationError >= kOverTravelError || k.pushRetry == 2) return kCodeNothing;
+  if (k.interpolationError >= kOverTravelError) {
+    // A group stopped by an interpolation error runs nothing until the error is
+    // cleared; with nothing left to run it stands idle, so it reads stopped.
+    if (k.state == kGroupRunning && k.commandDone == 1 && CommandCount(g) == 0) k.state = kGroupIdle;
+    return kCodeNothing;
+  }
+  if (k.pushRetry == 2) return kCodeNothing;
   if ((k.statusBits & kStatusCommandFinished) && IsMotionCode(k.currentCommand.code) && InPositionEnabled(g) &&
       !AllInPosition(g))
     return kCodeNothing;  // the next command waits for the axes to settle

@@ -55,8 +55,9 @@ std::int32_t InverseCompensation(int group, int axis, bool positive, std::int32_
   const double start = std::max(0.0, std::min(std::fabs(rMin), std::fabs(rMax)) - 1.0);
   const double nearest = (rMin <= 0.0 && rMax >= 0.0) ? 0.0 : start;
   for (double k = nearest; k <= std::max(std::fabs(rMin), std::fabs(rMax)); k += 1.0) {
-    for (const double r : {k, -k}) {
-      if (r == -k && k == 0.0) continue;
+    for (int side = 0; side < 2; ++side) {
+      if (side == 1 && k == 0.0) break;
+      const double r = side == 0 ? k : -k;
       if (r < rMin || r > rMax) continue;
       const int l = static_cast<int>(lower + r);
       const int u = static_cast<int>(upper + r);

@@ -21,5 +21,8 @@ void LatchStagedHoming();
 void RefreshHomingConfig(int slot);
 // Open: nothing staged to home.
 void ResetHomingOrders();
+// The index latch of homing, from an encoder callback: channels 0-2 (block 0)
+// or 3-5 (block 1) of the card at a card-list position.
+void IndexLatchStep(const char* flags, int block, int listPosition);
 
 }  // namespace qmx

@@ -13,5 +13,6 @@ std::uint8_t HomingOrder(int) { return 255; }
 void LatchStagedHoming() {}
 void RefreshHomingConfig(int) {}
 void ResetHomingOrders() {}
+void IndexLatchStep(const char*, int, int) {}
 
 }  // namespace qmx

@@ -12,9 +12,11 @@
 #include "card_access.h"
 #include "group_kernel.h"
 #include "ideal_card.h"
+#include "kept_homing.h"
 #include "records.h"
 #include "ring_buffer.h"
 #include "shared_word.h"
+#include "user_routines.h"
 
 namespace qmx {
 
@@ -149,6 +151,10 @@ struct LibraryState {
   AxisCopies copies[kAxisRecords];
   ChannelState channels[kAxisRecords];
   COMP_PARAM stagedCompensation[kAxisRecords]{};
+  KeptHoming keptHoming[kAxisRecords];
+
+  // ---- routines of the card modules' interrupts, by card-list position ----
+  UserRoutines userRoutines;
 
   // ---- the cycle's state machine ----
   Shared<std::uint8_t> systemState{kSysIdle};

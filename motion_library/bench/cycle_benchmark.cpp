@@ -1,0 +1,144 @@
+// Cost of one cycle interrupt against the number of mapped axes (groups of up
+// to six axes, one six-axis card each): every group cruising on a long line,
+// and the worst case of every group fetching a new command each interrupt.
+//
+// SimCard runs the library through the card driver on the lockstep simulated
+// card (one interrupt per iteration, handled on the card's interrupt thread).
+// LibraryOnly runs it on the in-process fake card, which isolates the
+// library's own share.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "QMXLPCI_50.h"
+#include "fake_card.h"
+#include "interpolators.h"
+#include "library_state.h"
+#include "marvek_sim/bus.h"
+#include "platform/kernel_driver.h"
+#include "queues.h"
+#include "straight_moves.h"
+
+namespace qmx {
+namespace {
+
+enum class Load { Cruising, Fetching };
+
+class Rig {
+ public:
+  Rig(int axes, Load load, bool simulatedCard) : load_(load) {
+    ResetLibraryStateForTests();
+    InstallInterpolators(&moves_);
+    groups_ = (axes + 5) / 6;
+    if (simulatedCard) {
+      marvek_sim::BusConfig config;
+      config.time_mode = marvek_sim::TimeMode::Lockstep;
+      config.cards.assign(static_cast<std::size_t>(groups_), marvek_sim::CardConfig{});
+      for (auto& c : config.cards) c.model = marvek_sim::CardModel::SixAxis;
+      bus_ = marvek_sim::Bus::Create(config);
+      platform::kdrv::InstallKernelDriver(bus_);
+    } else {
+      fake_ = std::make_unique<test::FakeCard>();
+      fake_->Install();
+    }
+    CARD_CONFIG cards[12];
+    for (int g = 0; g < groups_; ++g) {
+      const int n = axes - g * 6 < 6 ? axes - g * 6 : 6;
+      std::int32_t ch[6];
+      for (int i = 0; i < 6; ++i) ch[i] = i < n ? i : -1;
+      QMX_CreateGroup(ch[0], ch[1], ch[2], ch[3], ch[4], ch[5], g);
+      cards[g] = CARD_CONFIG{QMX_CARD_PCI_6, 0, 0, 0};
+    }
+    ok_ = QMX_InitSystem(5, cards, static_cast<std::uint16_t>(groups_)) == 0;
+    for (int g = 0; g < groups_; ++g) {
+      SetQueueSize(g, kRefill * 2);
+      if (load_ == Load::Fetching) {
+        IpoCommand blend{};
+        blend.code = QMX_CMD_BLEND_ON;  // the next command is fetched as soon as one is done
+        EnqueueMotionCommand(blend, g);
+      }
+    }
+    Feed();
+  }
+  ~Rig() {
+    QMX_CloseSystem();
+    if (fake_) fake_->Uninstall();
+    platform::kdrv::InstallKernelDriver(nullptr);
+    bus_.reset();
+    ResetLibraryStateForTests();
+  }
+  bool ok() const { return ok_; }
+  void Tick() {
+    if (bus_) {
+      bus_->Advance(1);
+    } else {
+      fake_->Tick(1);
+    }
+  }
+  // A line that outlasts any run, or one-step lines to keep every group fetching.
+  void Feed() {
+    for (int g = 0; g < groups_; ++g) {
+      IpoCommand line{};
+      line.code = QMX_CMD_LINE;
+      line.speed = 10.0;
+      if (load_ == Load::Cruising) {
+        if (CommandCount(g) > 0 || State().kernel[g].state == kGroupRunning) continue;
+        for (double& t : line.target) t = 1e6;
+        EnqueueMotionCommand(line, g);
+        continue;
+      }
+      while (CommandCount(g) < kRefill) {
+        step_ += 0.0001;
+        for (double& t : line.target) t = step_;
+        EnqueueMotionCommand(line, g);
+      }
+    }
+  }
+
+ private:
+  static constexpr int kRefill = 4000;
+  Load load_;
+  test::StraightMoves moves_;
+  std::unique_ptr<test::FakeCard> fake_;
+  std::shared_ptr<marvek_sim::Bus> bus_;
+  int groups_ = 0;
+  double step_ = 0.0;
+  bool ok_ = false;
+};
+
+void Run(benchmark::State& state, Load load, bool simulatedCard) {
+  const int axes = static_cast<int>(state.range(0));
+  Rig rig(axes, load, simulatedCard);
+  if (!rig.ok()) {
+    state.SkipWithError("the system did not open");
+    return;
+  }
+  for (int n = 0; n < 200; ++n) rig.Tick();  // FIFOs fill, the motion settles into its pattern
+  int sinceFeed = 0;
+  for (auto _ : state) {
+    rig.Tick();
+    if (++sinceFeed == 1000) {
+      state.PauseTiming();
+      rig.Feed();
+      sinceFeed = 0;
+      state.ResumeTiming();
+    }
+  }
+  state.counters["per_axis"] =
+      benchmark::Counter(axes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_SimCardCruising(benchmark::State& state) { Run(state, Load::Cruising, true); }
+void BM_SimCardFetching(benchmark::State& state) { Run(state, Load::Fetching, true); }
+void BM_LibraryOnlyCruising(benchmark::State& state) { Run(state, Load::Cruising, false); }
+void BM_LibraryOnlyFetching(benchmark::State& state) { Run(state, Load::Fetching, false); }
+
+BENCHMARK(BM_SimCardCruising)->Arg(1)->Arg(6)->Arg(24)->Arg(72)->UseRealTime();
+BENCHMARK(BM_SimCardFetching)->Arg(1)->Arg(6)->Arg(24)->Arg(72)->UseRealTime();
+BENCHMARK(BM_LibraryOnlyCruising)->Arg(1)->Arg(6)->Arg(24)->Arg(72);
+BENCHMARK(BM_LibraryOnlyFetching)->Arg(1)->Arg(6)->Arg(24)->Arg(72);
+
+}  // namespace
+}  // namespace qmx
+
+BENCHMARK_MAIN();

@@ -1,0 +1,30 @@
+#pragma once
+// The common entry checks of the exports, in the order they are made.
+#include <cstdint>
+
+#include "lookups.h"
+
+namespace qmx {
+
+// R then G: -1 (stamped) when the library is not ready, -6 when the group is
+// not a defined group of the running system, else 0.
+inline std::int32_t CheckReadyGroup(int group) {
+  if (!IsReady()) return NotReady();
+  return IsGroupRunning(group) ? QMX_OK : QMX_NO_GROUP;
+}
+
+// E: the group has an interpolation or dispatch error.
+inline bool GroupHasError(int group) {
+  if (group < 0 || group >= kGroups) return false;
+  const LibraryState& s = State();
+  return s.kernel[group].interpolationError != 0 || s.groups[group].dispatchError != 0;
+}
+
+// P: a position resync or an abort with deceleration is still pending.
+inline bool ResyncPending(int group) {
+  if (group < 0 || group >= kGroups) return false;
+  const GroupSettings& g = State().groups[group];
+  return g.resyncMask != 0 || g.abortWithDeceleration != 0;
+}
+
+}  // namespace qmx

@@ -1,0 +1,121 @@
+#include "group_control.h"
+
+#include "conversions.h"
+#include "export_checks.h"
+#include "kernel.h"
+#include "motion_control.h"
+#include "pulse_output.h"
+#include "queues.h"
+#include "waits.h"
+
+namespace qmx {
+
+std::int32_t HoldMotion(int group) {
+  if (GroupHasError(group)) return QMX_FAILED;
+  GroupKernel& k = State().kernel[group];
+  switch (k.state.Get()) {
+    case kGroupRunning:
+    case kGroupHolding:
+      k.holdRequest = kRaised;
+      return QMX_OK;
+    case kGroupIdle:
+    case kGroupHeld:
+      return QMX_OK;
+    default:
+      return QMX_CANNOT_HOLD;
+  }
+}
+
+std::int32_t ContinueMotion(int group) {
+  if (GroupHasError(group)) return QMX_FAILED;
+  GroupKernel& k = State().kernel[group];
+  if (k.state != kGroupHeld) return QMX_NOT_HELD;
+  k.continueRequest = kRaised;
+  return QMX_OK;
+}
+
+std::int32_t AbortMotionWithDeceleration(int group, double stopMs) {
+  if (!(stopMs > 0.0)) {
+    AbortMotion(group);
+    return QMX_OK;
+  }
+  switch (MotionStatus(group)) {
+    case QMX_HELD:
+      AbortMotion(group);
+      return QMX_OK;
+    case QMX_MOVING:
+      RequestShortenDeceleration(group, stopMs);
+      break;
+    case QMX_DWELLING:
+      break;
+    default:
+      return QMX_OK;
+  }
+  HoldMotion(group);
+  State().groups[group].abortWithDeceleration = 1;
+  return QMX_OK;
+}
+
+namespace {
+
+// Raises the group's queue reset and waits until the kernel took it and stands idle.
+bool ReinitGroupAndWait(int group) {
+  GroupKernel& k = State().kernel[group];
+  k.queueResetRequest = kRaised;
+  for (int poll = 0, limit = PollLimit(); poll < limit; ++poll) {
+    if (k.queueResetRequest != kRaised && k.state == kGroupIdle) return true;
+    GroupWaitStep(group);
+  }
+  return k.queueResetRequest != kRaised && k.state == kGroupIdle;
+}
+
+// The system reset clears the card counters: the caller may go on only after
+// the cycle has taken it, or a command queued next would lose its start.
+bool ResetSystemAndWait() {
+  LibraryState& s = State();
+  s.resetRequest = kRaised;
+  for (int poll = 0, limit = PollLimit(); poll < limit; ++poll) {
+    if (s.resetRequest != kRaised && s.systemState == kSysIdle) return true;
+    ServiceWaitStep();
+  }
+  return s.resetRequest != kRaised && s.systemState == kSysIdle;
+}
+
+}  // namespace
+
+std::int32_t ResetMotion() {
+  LibraryState& s = State();
+  for (int i = 0; i < s.groupCount; ++i) {
+    const int g = s.groupList[i];
+    s.groups[g].commandCounter = 0;
+    FlushCommands(g);
+    FlushPulses(g);
+    if (!ClearErrorAndWait(1, g) || !ClearErrorAndWait(0, g)) return QMX_TIMEOUT;
+    if (!ReinitGroupAndWait(g)) return QMX_TIMEOUT;
+    for (Shared<double>& target : s.groups[g].target) target = 0.0;
+  }
+  return ResetSystemAndWait() ? QMX_OK : QMX_TIMEOUT;
+}
+
+void TargetsFromReference(int group) {
+  GroupSettings& settings = State().groups[group];
+  for (int axis = 0; axis < kAxes; ++axis) {
+    std::int32_t reference = 0;
+    if (ReferencePosition(group, axis, &reference, false))
+      settings.target[axis] = PulsesToUnits(group, axis, reference, true);
+  }
+}
+
+void ClearGroupError(int group) {
+  LibraryState& s = State();
+  if (GroupErrorCode(group) == 0) return;
+  const int interpolation = s.kernel[group].interpolationError;
+  const bool overTravel = interpolation >= kOverTravelError && interpolation < kOverTravelError + kAxes;
+  if (overTravel || s.groups[group].dispatchError == kDispatchInPositionTimeout) TargetsFromReference(group);
+  if (CommandCount(group) > 0) AbortMotion(group);
+  s.groups[group].errorSlot = 0;
+  ClearErrorAndWait(1, group);
+  ClearErrorAndWait(0, group);
+}
+
+}  // namespace qmx

@@ -1,0 +1,174 @@
+// Pulse output: FIFO pacing, the dispatch checks, direction, dry run, dwell.
+#include "cycle.h"
+#include "library_fixture.h"
+#include "lookups.h"
+#include "motion_control.h"
+#include "pulse_output.h"
+#include "queues.h"
+
+namespace qmx::test {
+namespace {
+
+using PulseOutputTest = LibraryTest;
+
+class PacingTest : public LibraryTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PacingTest, FifoIsPacedByTheStockThresholdAndNeverExceedsIt) {
+  const int threshold = GetParam();
+  ASSERT_EQ(Open(), 0);
+  ASSERT_EQ(QMX_SetMaxPulseStockNum(threshold), threshold);
+  ASSERT_GE(QueueLine({10.0, 0.0}, 10.0), 0);  // about 204 cycles of 49 pulses
+  ASSERT_TRUE(RunUntilStopped());
+  EXPECT_EQ(card.MaxDepth(0, 0), threshold) << "the FIFO fills up to the threshold";
+  EXPECT_EQ(card.Sent(0, 0), 10000) << "and every pulse of the move gets out";
+  EXPECT_EQ(card.Output(0, 0), 10000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Thresholds, PacingTest, ::testing::Values(60, 5, 1));
+
+TEST_F(PulseOutputTest, StockThresholdIsKeptWithinOneTo63) {
+  const std::int32_t cases[][2] = {{0, 1}, {1, 1}, {-5, 1}, {2, 2}, {40, 40}, {63, 63}, {64, 63}, {100, 63}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(QMX_SetMaxPulseStockNum(c[0]), c[1]) << c[0];
+    EXPECT_EQ(GetStockThreshold(), c[1]);
+  }
+}
+
+struct DispatchCase {
+  const char* what;
+  std::int32_t pulses[4];
+  std::int32_t maxSpeed;
+  std::int32_t maxAcc;
+  std::uint16_t up[4];
+  std::uint16_t down[4];
+  bool limitCheck;
+  std::uint16_t error;
+};
+
+void PrintTo(const DispatchCase& c, std::ostream* os) { *os << c.what; }
+
+class DispatchCheckTest : public LibraryTest, public ::testing::WithParamInterface<DispatchCase> {};
+
+TEST_P(DispatchCheckTest, RefusesOrSends) {
+  const DispatchCase& c = GetParam();
+  ASSERT_EQ(Open(), 0);
+  LibraryState& s = State();
+  for (int ch = 0; ch < 4; ++ch) {
+    s.channels[ch].maxPulseSpeed = c.maxSpeed;
+    s.channels[ch].maxPulseAcc = c.maxAcc;
+    s.channels[ch].upSwitch = c.up[ch];
+    s.channels[ch].downSwitch = c.down[ch];
+  }
+  s.limitCheck = c.limitCheck ? 1 : 0;
+  s.systemState = kSysRunning;
+  PulseRecord record{};
+  for (int axis = 0; axis < 4; ++axis) record.pulses[axis] = c.pulses[axis];
+  ASSERT_TRUE(PushPulseRecord(0, record));
+  DispatchPulses();
+  EXPECT_EQ(GroupErrorCode(0), c.error) << c.what;
+  if (c.error != 0) {
+    EXPECT_EQ(card.SendCount(0, 0), 0) << c.what << ": nothing of the refused cycle is sent";
+    EXPECT_FALSE(PulsesPending(0)) << c.what << ": the pulse queue is flushed";
+  } else {
+    for (int axis = 0; axis < 4; ++axis) EXPECT_EQ(card.Sent(0, axis), c.pulses[axis]) << c.what;
+  }
+}
+
+constexpr std::int32_t kMax = 0x7FFF;
+INSTANTIATE_TEST_SUITE_P(
+    DispatchErrors, DispatchCheckTest,
+    ::testing::Values(
+        DispatchCase{"within the limits", {100, -100, 0, 5}, kMax, kMax, {}, {}, true, 0},
+        DispatchCase{"0x8000 pulses", {0x8000, 0, 0, 0}, kMax, kMax, {}, {}, false, QMX_ERROR_PULSE_SPEED},
+        DispatchCase{"speed", {0, -51, 0, 0}, 50, kMax, {}, {}, false, QMX_ERROR_PULSE_SPEED},
+        DispatchCase{"acceleration", {0, 0, 60, 0}, kMax, 50, {}, {}, false, QMX_ERROR_PULSE_ACC},
+        DispatchCase{"speed is looked at first", {100, 0, 0, 0}, 50, 50, {}, {}, false, QMX_ERROR_PULSE_SPEED},
+        DispatchCase{"X up switch", {1, 0, 0, 0}, kMax, kMax, {1, 0, 0, 0}, {}, true, QMX_ERROR_LIMIT_SWITCH_X},
+        DispatchCase{"Y down switch", {0, -1, 0, 0}, kMax, kMax, {}, {0, 1, 0, 0}, true, QMX_ERROR_LIMIT_SWITCH_X + 1},
+        DispatchCase{"U down switch", {0, 0, 0, -3}, kMax, kMax, {}, {0, 0, 0, 1}, true, QMX_ERROR_LIMIT_SWITCH_X + 3},
+        DispatchCase{"both switches: only positive refused", {0, -5, 0, 0}, kMax, kMax, {0, 1, 0, 0}, {0, 1, 0, 0},
+                     true, 0},
+        DispatchCase{"moving away from the switch", {-5, 0, 0, 0}, kMax, kMax, {1, 0, 0, 0}, {}, true, 0},
+        DispatchCase{"standing on the switch", {0, 0, 0, 0}, kMax, kMax, {1, 1, 1, 1}, {1, 1, 1, 1}, true, 0},
+        DispatchCase{"switch check off", {5, 0, 0, 0}, kMax, kMax, {1, 0, 0, 0}, {}, false, 0}));
+
+TEST_F(PulseOutputTest, ReversedAxisGetsNegatedCountsAndReference) {
+  MACH_PARAM& r = State().axisRecords[0];
+  r.wDirection = 1;
+  r.wRPM = 1000;
+  r.dwPPR = 1000;
+  r.dfPitch = 1.0;
+  r.dfGearRatio = 1.0;
+  r.dfHighLimit = 1e6;
+  r.dfLowimit = -1e6;
+  r.wOverTravelUpSensorMode = r.wOverTravelDownSensorMode = 2;
+  State().userMark[0] = kUserSetMark;
+  ASSERT_EQ(Open(), 0);
+  ASSERT_GE(QueueLine({0.5, 0.5}), 0);
+  ASSERT_TRUE(RunUntilStopped());
+  EXPECT_EQ(card.Sent(0, 0), -500);
+  EXPECT_EQ(card.Sent(0, 1), 500);
+  std::int32_t reference = 0;
+  ASSERT_TRUE(ReferencePosition(0, 0, &reference, false));
+  EXPECT_EQ(reference, -500);
+  ASSERT_TRUE(ReferencePosition(0, 0, &reference, true));
+  EXPECT_EQ(reference, 500);
+}
+
+TEST_F(PulseOutputTest, DryRunSendsNothingAndTheGroupTakesItsPositionBack) {
+  ASSERT_EQ(Open(), 0);
+  State().dryRunStaged = kRaised;
+  ASSERT_GE(QueueLine({1.0, 0.0}), 0);
+  ASSERT_TRUE(RunUntilStopped());
+  EXPECT_EQ(card.SendCount(0, 0), 0);
+  EXPECT_EQ(card.Output(0, 0), 0);
+  EXPECT_EQ(State().channels[0].referencePosition.Get(), 1000) << "the cycle ran as usual";
+
+  State().dryRunStaged = 0;
+  Cycles(3);
+  EXPECT_EQ(State().channels[0].referencePosition.Get(), 0) << "the reference returns to the start";
+  EXPECT_EQ(State().groups[0].resyncMask.Get(), 0) << "the idle group has resynchronised";
+  EXPECT_EQ(State().kernel[0].outputPosition.machine[0], 0.0);
+  EXPECT_EQ(State().groups[0].target[0].Get(), 0.0);
+
+  ASSERT_GE(QueueLine({0.25, 0.0}), 0);
+  ASSERT_TRUE(RunUntilStopped());
+  EXPECT_EQ(card.Output(0, 0), 250) << "the next move starts from where the card stands";
+}
+
+TEST_F(PulseOutputTest, TwelveMillisecondDwellIsThreeZeroRecords) {
+  ASSERT_EQ(Open(), 0);
+  ASSERT_GE(QueueDwell(12.0), 0);
+  ASSERT_TRUE(RunUntilStopped());
+  for (int axis = 0; axis < 4; ++axis) {
+    EXPECT_EQ(card.SendCount(0, axis), 3);
+    EXPECT_EQ(card.ZeroSendCount(0, axis), 3);
+  }
+}
+
+TEST_F(PulseOutputTest, ADwellCountsOnlyTheRecordsItGotOut) {
+  ASSERT_EQ(Open(), 0);
+  card.fifoDrains = false;
+  card.SetStock(0, 0, 60);  // the output stands still: the pulse queue fills up
+  ASSERT_GE(QueueDwell(12.0), 0);
+  Cycles(20);
+  EXPECT_EQ(MotionStatus(0), QMX_DWELLING);
+  EXPECT_EQ(card.SendCount(0, 0), 0);
+  card.fifoDrains = true;
+  ASSERT_TRUE(RunUntilStopped());
+  EXPECT_EQ(card.ZeroSendCount(0, 0), 3);
+}
+
+TEST_F(PulseOutputTest, FractionsOfAPulseCarryOverAndNothingIsLost) {
+  ASSERT_EQ(Open(), 0);
+  // A fraction of a pulse per cycle (1000 pulses per unit).
+  const double speed = 0.0003 / (State().interpolationPeriod * 0.001);
+  ASSERT_GE(QueueLine({0.0031, -0.0031}, speed), 0);
+  ASSERT_TRUE(RunUntilStopped());
+  EXPECT_EQ(card.Sent(0, 0), 3) << "3.1 pulses truncate to 3";
+  EXPECT_EQ(card.Sent(0, 1), -3);
+  EXPECT_EQ(card.SendCount(0, 0) - card.ZeroSendCount(0, 0), 3) << "one whole pulse at a time";
+}
+
+}  // namespace
+}  // namespace qmx::test

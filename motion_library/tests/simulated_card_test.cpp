@@ -1,0 +1,249 @@
+// The library on the simulated card, through the card driver and its
+// interrupt thread. In lockstep every poll-sleep runs one card cycle.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "QMXLPCI_50.h"
+#include "interpolators.h"
+#include "library_state.h"
+#include "marvek_sim/bus.h"
+#include "motion_control.h"
+#include "platform/kernel_driver.h"
+#include "platform/message_sink.h"
+#include "queues.h"
+#include "straight_moves.h"
+#include "waits.h"
+
+namespace qmx {
+namespace {
+
+std::atomic<int> g_routineCalls{0};
+std::atomic<bool> g_insideRoutine{false};
+
+void SlowCycleRoutine() {
+  g_insideRoutine = true;
+  ++g_routineCalls;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  g_insideRoutine = false;
+}
+
+class SimulatedCardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetLibraryStateForTests();
+    InstallInterpolators(&moves_);
+    platform::SetMessageSink([this](const std::string& caption, const std::string& text) {
+      messages_.push_back(caption + "|" + text);
+    });
+  }
+  void TearDown() override {
+    QMX_CloseSystem();
+    platform::kdrv::InstallKernelDriver(nullptr);
+    bus_.reset();
+    platform::SetMessageSink({});
+    ResetLibraryStateForTests();
+  }
+  void Install(marvek_sim::TimeMode mode = marvek_sim::TimeMode::Lockstep, double speed = 1.0) {
+    marvek_sim::BusConfig config;
+    config.time_mode = mode;
+    config.speed = speed;
+    config.interrupt_timeout_ms = 5000;
+    config.trace_capacity = 4096;
+    bus_ = marvek_sim::Bus::Create(config);
+    platform::kdrv::InstallKernelDriver(bus_);
+  }
+  std::int32_t Open() {
+    CARD_CONFIG cards[1] = {{QMX_CARD_PCI_4, 0, 0, 0}};
+    return QMX_InitSystem(5, cards, 1);
+  }
+  std::int32_t QueueLine(std::vector<double> target, double speed = 10.0) {
+    IpoCommand record{};
+    record.code = QMX_CMD_LINE;
+    record.speed = speed;
+    for (std::size_t i = 0; i < target.size(); ++i) record.target[i] = target[i];
+    return EnqueueMotionCommand(record, 0);
+  }
+  // Advances until `done` holds, one cycle at a time; false after `limit` cycles.
+  bool AdvanceUntil(const std::function<bool()>& done, int limit = 5000) {
+    for (int n = 0; n < limit; ++n) {
+      if (done()) return true;
+      if (!bus_->Advance(1)) return false;
+    }
+    return done();
+  }
+  marvek_sim::Card& Card0() { return bus_->card(0); }
+
+  std::shared_ptr<marvek_sim::Bus> bus_;
+  test::StraightMoves moves_;
+  std::vector<std::string> messages_;
+};
+
+TEST_F(SimulatedCardTest, OpensAtTheCardsRealCycle) {
+  Install();
+  ASSERT_EQ(Open(), 0);
+  EXPECT_FLOAT_EQ(static_cast<float>(State().interpolationPeriod.Get()), 4.9152f);
+  EXPECT_TRUE(Card0().EngineRunning());
+  EXPECT_FALSE(Card0().PositionReady());
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(SimulatedCardTest, RegisterTraceShowsTheOpenSequence) {
+  Install();
+  ASSERT_EQ(Open(), 0);
+  const std::vector<marvek_sim::TraceEntry> trace = Card0().Trace();
+  struct Step {
+    const char* what;
+    std::function<bool(const marvek_sim::TraceEntry&)> matches;
+  };
+  auto write = [](std::uint32_t offset, std::uint16_t value) {
+    return [=](const marvek_sim::TraceEntry& e) {
+      return e.write && e.space == 2 && e.offset == offset && e.value == value;
+    };
+  };
+  auto bitSet = [](std::uint32_t offset, std::uint16_t bit) {
+    return [=](const marvek_sim::TraceEntry& e) {
+      return e.write && e.space == 2 && e.offset == offset && (e.value & bit);
+    };
+  };
+  const Step steps[] = {
+      {"card reset at init", write(0x00, 0x0200)},
+      {"init write of 3", write(0x06, 3)},
+      {"motion modules reset", write(0x00, 0x0100)},
+      {"card reset before set-up", write(0x00, 0x0200)},
+      {"cycle: code 5, divider 5", write(0x3A, 0x5005)},
+      {"cycle interrupt on", bitSet(0x38, 0x4000)},
+      {"encoder 3 cleared", write(0x5C, 0x0008)},
+      {"encoders counting", bitSet(0x5A, 0x8000)},
+      {"engine started", bitSet(0x38, 0x0080)},
+  };
+  auto at = trace.begin();
+  for (const Step& step : steps) {
+    at = std::find_if(at, trace.end(), step.matches);
+    ASSERT_NE(at, trace.end()) << step.what << " missing or out of order";
+  }
+}
+
+TEST_F(SimulatedCardTest, ACardThatNeverInterruptsFailsAfter407Polls) {
+  Install();
+  Card0().SetNeverInterrupts(true);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Open(), QMX_FAILED);
+  EXPECT_EQ(Card0().Cycles(), 407u) << "one card cycle per 1 ms poll";
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "lockstep: no real waiting";
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0], "Error|Cannot open device!\n\nPlease check the system resources!");
+  EXPECT_FALSE(Card0().EngineRunning()) << "the card is closed again";
+}
+
+TEST_F(SimulatedCardTest, CloseReturnsOnlyAfterTheInterruptThreadEnded) {
+  Install(marvek_sim::TimeMode::RealTime, 1.0);
+  g_routineCalls = 0;
+  State().cycleRoutine = &SlowCycleRoutine;
+  ASSERT_EQ(Open(), 0);
+  for (int n = 0; n < 2000 && g_routineCalls < 5; ++n) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_GE(g_routineCalls.load(), 5) << "the cycle runs on the card's interrupt thread";
+  EXPECT_EQ(QMX_CloseSystem(), 0);
+  EXPECT_FALSE(g_insideRoutine.load());
+  const int calls = g_routineCalls;
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(g_routineCalls.load(), calls) << "no cycle after the close returned";
+}
+
+TEST_F(SimulatedCardTest, FifoIsPacedByTheStockThreshold) {
+  Install();
+  ASSERT_EQ(Open(), 0);
+  ASSERT_GE(QueueLine({8.0, -2.0}), 0);
+  int maxStock = 0;
+  ASSERT_TRUE(AdvanceUntil([&] {
+    maxStock = std::max(maxStock, Card0().FifoStock(0));
+    return MotionStatus(0) == QMX_STOPPED;
+  }));
+  EXPECT_EQ(maxStock, 60);
+  EXPECT_EQ(Card0().FifoOverflows(0), 0u);
+  EXPECT_EQ(Card0().FifoUnderruns(0), 0u) << "the library keeps the FIFO fed";
+  EXPECT_EQ(Card0().AxisPosition(0), 8000);
+  EXPECT_EQ(Card0().AxisPosition(1), -2000);
+}
+
+TEST_F(SimulatedCardTest, EncoderLagBeyondTheLimitIsATrackingError) {
+  Install();
+  ASSERT_EQ(Open(), 0);
+  ASSERT_EQ(QMX_EnableTrackError(0, 0x0F), 0);
+  for (std::uint8_t axis = 0; axis < 4; ++axis) ASSERT_EQ(QMX_SetTrackErrorLimit(0.1, axis, 0), 0);
+  Card0().SetEncoderFault(2, marvek_sim::EncoderFault::Lag, 8);  // 8 cycles of about 24.5 pulses behind
+  ASSERT_GE(QueueLine({5.0, 5.0, 5.0, 5.0}), 0);
+  ASSERT_TRUE(AdvanceUntil([] { return GroupErrorCode(0) != 0; }, 200));
+  EXPECT_EQ(GroupErrorCode(0), QMX_ERROR_TRACKING_X + 2);
+  ASSERT_TRUE(AdvanceUntil([] { return MotionStatus(0) == QMX_STOPPED; }));
+  EXPECT_LT(Card0().AxisPosition(2), 5000) << "the move was stopped";
+}
+
+TEST_F(SimulatedCardTest, PostedRequestTimesOutWhileTheCycleStandsStill) {
+  Install();
+  ASSERT_EQ(Open(), 0);
+  const std::int32_t speeds[6] = {1000, 1000, 1000, 1000, 1000, 1000};
+  EXPECT_EQ(PostRequest(kPostMaxPulseSpeed, 0, speeds), 0);
+  EXPECT_EQ(State().channels[3].maxPulseSpeed.Get(), 1000);
+  Card0().SetNeverInterrupts(true);
+  const std::int32_t more[6] = {2000, 2000, 2000, 2000, 2000, 2000};
+  EXPECT_EQ(PostRequest(kPostMaxPulseSpeed, 0, more), QMX_TIMEOUT);
+  EXPECT_EQ(State().channels[3].maxPulseSpeed.Get(), 1000);
+  Card0().SetNeverInterrupts(false);
+  ASSERT_TRUE(bus_->Advance(1));
+  EXPECT_EQ(State().channels[3].maxPulseSpeed.Get(), 2000) << "served once the cycle resumes";
+}
+
+TEST_F(SimulatedCardTest, TwelveMillisecondDwellWritesThreeZeroCommands) {
+  Install();
+  ASSERT_EQ(Open(), 0);
+  Card0().ClearTrace();
+  IpoCommand dwell{};
+  dwell.code = QMX_CMD_DWELL;
+  dwell.speed = 12.0;
+  ASSERT_GE(EnqueueMotionCommand(dwell, 0), 0);
+  ASSERT_TRUE(AdvanceUntil([] { return MotionStatus(0) == QMX_STOPPED; }, 50));
+  const std::vector<marvek_sim::TraceEntry> trace = Card0().Trace();
+  const auto commands = std::count_if(trace.begin(), trace.end(), [](const marvek_sim::TraceEntry& e) {
+    return e.write && e.space == 2 && e.offset == 0x20;
+  });
+  EXPECT_EQ(commands, 3);
+  EXPECT_EQ(Card0().AxisPosition(0), 0);
+}
+
+TEST_F(SimulatedCardTest, ProducersQueueWhileTheInterruptThreadRunsTheCycle) {
+  Install(marvek_sim::TimeMode::RealTime, 20.0);
+  ASSERT_EQ(Open(), 0);
+  constexpr int kProducers = 3;
+  constexpr int kPerProducer = 60;
+  std::vector<std::thread> producers;
+  std::atomic<int> refused{0};
+  for (int p = 0; p < kProducers; ++p) {
+    producers.emplace_back([&, p] {
+      for (int n = 0; n < kPerProducer; ++n) {
+        IpoCommand line{};
+        line.code = QMX_CMD_LINE;
+        line.speed = 20.0;
+        line.target[p] = (n % 2) ? 0.01 : 0.0;
+        if (EnqueueMotionCommand(line, 0) < 0) ++refused;
+        CUR_COMMAND info;
+        QMX_GetCurCommand(&info, 0);
+      }
+    });
+  }
+  for (std::thread& t : producers) t.join();
+  EXPECT_EQ(refused.load(), 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (MotionStatus(0) != QMX_STOPPED && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_EQ(MotionStatus(0), QMX_STOPPED);
+  EXPECT_EQ(CommandCount(0), 0);
+}
+
+}  // namespace
+}  // namespace qmx

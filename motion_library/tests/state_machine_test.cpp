@@ -1,0 +1,162 @@
+// The cycle's system state machine, the posted hardware request and the waits.
+#include <thread>
+
+#include "cycle.h"
+#include "interrupt_context.h"
+#include "library_fixture.h"
+#include "waits.h"
+
+namespace qmx::test {
+namespace {
+
+class StateMachineTest : public LibraryTest {
+ protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    ASSERT_EQ(Open(), 0);
+  }
+};
+
+TEST_F(StateMachineTest, TransitionsAndRequestPriorities) {
+  enum Req { kStop = 1, kHomeDone = 2, kHome = 4, kStart = 8, kReset = 16 };
+  struct Case {
+    const char* what;
+    std::uint8_t from;
+    int raised;
+    std::uint8_t to;
+    bool pending;
+  };
+  const Case cases[] = {
+      {"idle: start", kSysIdle, kStart, kSysRunning, false},
+      {"idle: start beats reset", kSysIdle, kStart | kReset, kSysRunning, false},
+      {"idle: reset", kSysIdle, kReset, kSysIdle, false},
+      {"idle: home", kSysIdle, kHome, kSysHoming, false},
+      {"idle: home before start", kSysIdle, kHome | kStart, kSysHoming, false},
+      {"idle: stop is dropped", kSysIdle, kStop, kSysIdle, false},
+      {"running: stop", kSysRunning, kStop, kSysIdle, false},
+      {"running: reset replaces stop", kSysRunning, kStop | kReset, kSysAborting, true},
+      {"running: start is dropped", kSysRunning, kStart, kSysRunning, false},
+      {"running: home is dropped", kSysRunning, kHome, kSysRunning, false},
+      {"homing: reset aborts", kSysHoming, kReset, kSysAborting, true},
+      {"homing: done", kSysHoming, kHomeDone, kSysIdle, false},
+      {"homing: start is dropped", kSysHoming, kStart, kSysHoming, false},
+  };
+  LibraryState& s = State();
+  for (const Case& c : cases) {
+    s.systemState = c.from;
+    s.transitionPending = 0;
+    s.stopRequest = (c.raised & kStop) ? kRaised : 0;
+    s.homeDoneRequest = (c.raised & kHomeDone) ? kRaised : 0;
+    s.homeRequest = (c.raised & kHome) ? kRaised : 0;
+    s.startRequest = (c.raised & kStart) ? kRaised : 0;
+    s.resetRequest = (c.raised & kReset) ? kRaised : 0;
+    SystemStateStep();
+    EXPECT_EQ(s.systemState.Get(), c.to) << c.what;
+    EXPECT_EQ(s.transitionPending.Get() != 0, c.pending) << c.what;
+    const bool anyLeft = s.stopRequest || s.homeDoneRequest || s.homeRequest || s.startRequest || s.resetRequest;
+    EXPECT_FALSE(anyLeft) << c.what << ": every raised request is lowered";
+  }
+}
+
+TEST_F(StateMachineTest, AnAbortLastsOneServiceStepAndSwallowsAResetRaisedMeanwhile) {
+  LibraryState& s = State();
+  s.systemState = kSysRunning;
+  s.resetRequest = kRaised;
+  SystemStateStep();
+  ASSERT_EQ(s.systemState.Get(), kSysAborting);
+  s.resetRequest = kRaised;
+  s.posted.raised = 0;
+  ServiceStep();
+  EXPECT_EQ(s.systemState.Get(), kSysIdle);
+  EXPECT_EQ(s.transitionPending.Get(), 0);
+  EXPECT_EQ(s.resetRequest.Get(), 0) << "the reset at the end of the abort clears it";
+}
+
+TEST_F(StateMachineTest, PostedRequestsAreTakenByTheCycle) {
+  const std::int32_t speeds[6] = {100, 200, 300, 400, 500, 600};
+  const unsigned before = card.sleeps;
+  EXPECT_EQ(PostRequest(kPostMaxPulseSpeed, 0, speeds), 0);
+  EXPECT_LE(card.sleeps - before, 2u);
+  for (int ch = 0; ch < 6; ++ch) EXPECT_EQ(State().channels[ch].maxPulseSpeed.Get(), speeds[ch]);
+  const std::int32_t accs[6] = {1, 2, 3, 4, 5, 6};
+  EXPECT_EQ(PostRequest(kPostMaxPulseAcc, 0, accs), 0);
+  EXPECT_EQ(State().channels[5].maxPulseAcc.Get(), 6);
+}
+
+TEST_F(StateMachineTest, GainsAreAppliedAsTheCardCanAndStoredBack) {
+  const std::int32_t gains[][2] = {{300, 300}, {301, 300}, {16256, 16256}, {1001, 1000}, {100, 100}};
+  for (const auto& g : gains) {
+    for (int ch = 0; ch < 6; ++ch) State().channels[ch].gain = g[0];
+    const std::int32_t unused[6]{};
+    card.tracing = true;
+    card.trace.clear();
+    ASSERT_EQ(PostRequest(kPostGains, 0, unused), 0);
+    EXPECT_EQ(State().channels[0].gain.Get(), g[1]) << g[0];
+    EXPECT_EQ(State().channels[4].gain.Get(), g[0]) << "a four-axis card has channels 0-3 only";
+  }
+  EXPECT_NE(std::find(card.trace.begin(), card.trace.end(), "PCL_SetScaleGain(3,100,0,0)"), card.trace.end());
+  State().channels[0].gain = 300;
+  card.trace.clear();
+  const std::int32_t unused[6]{};
+  ASSERT_EQ(PostRequest(kPostGains, 0, unused), 0);
+  EXPECT_EQ(card.trace.front(), "PCL_SetScaleGain(0,75,-2,0)");
+}
+
+TEST_F(StateMachineTest, PostedRequestTimesOutAndIsServedWhenTheCycleResumes) {
+  card.raisesInterrupts = false;
+  const std::int32_t speeds[6] = {7, 7, 7, 7, 7, 7};
+  const unsigned before = card.sleeps;
+  EXPECT_EQ(PostRequest(kPostMaxPulseSpeed, 0, speeds), QMX_TIMEOUT);
+  EXPECT_EQ(card.sleeps - before, 407u);
+  EXPECT_EQ(State().posted.raised.Get(), kRaised) << "it stays posted";
+
+  const std::int32_t other[6] = {9, 9, 9, 9, 9, 9};
+  EXPECT_EQ(PostRequest(kPostMaxPulseSpeed, 0, other), QMX_TIMEOUT)
+      << "a second poster waits for the first request instead of overwriting it";
+  EXPECT_EQ(State().posted.values[0].Get(), 7);
+
+  card.raisesInterrupts = true;
+  Cycles(1);
+  EXPECT_EQ(State().channels[0].maxPulseSpeed.Get(), 7);
+  EXPECT_EQ(PostRequest(kPostMaxPulseSpeed, 0, other), 0);
+  EXPECT_EQ(State().channels[0].maxPulseSpeed.Get(), 9);
+}
+
+TEST_F(StateMachineTest, WaitsOnTheCycleThreadServeTheCycleInline) {
+  const std::int32_t speeds[6] = {11, 11, 11, 11, 11, 11};
+  {
+    CallbackScope scope(0);  // as inside a user routine of the first card
+    const unsigned before = card.sleeps;
+    EXPECT_EQ(PostRequest(kPostMaxPulseSpeed, 0, speeds), 0);
+    EXPECT_EQ(card.sleeps, before) << "no sleep on the cycle's own thread";
+  }
+  EXPECT_EQ(State().channels[2].maxPulseSpeed.Get(), 11);
+}
+
+TEST_F(StateMachineTest, WaitsOnOtherCardsThreadsSleepAsUsual) {
+  const std::int32_t speeds[6] = {12, 12, 12, 12, 12, 12};
+  CallbackScope scope(2);  // a user routine of a later card: the cycle runs elsewhere
+  const unsigned before = card.sleeps;
+  EXPECT_EQ(PostRequest(kPostMaxPulseSpeed, 0, speeds), 0);
+  EXPECT_GT(card.sleeps, before);
+}
+
+TEST_F(StateMachineTest, PostingNeedsAReadyLibrary) {
+  ASSERT_EQ(QMX_CloseSystem(), 0);
+  const std::int32_t values[6]{};
+  EXPECT_EQ(PostRequest(kPostMaxPulseSpeed, 0, values), QMX_NOT_READY);
+}
+
+TEST_F(StateMachineTest, LimitSwitchesArePolledByTheCyclePeriod) {
+  // X up switch (bit 0) and Y down switch (bit 4 + 1) read against the sensor modes.
+  State().copies[0].upSensorMode = 1;
+  State().copies[1].downSensorMode = 0;
+  card.localInputs[0] = 0x1;
+  Cycles(1);
+  EXPECT_EQ(State().channels[0].upSwitch.Get(), 1);
+  EXPECT_EQ(State().channels[1].downSwitch.Get(), 1) << "input 5 is 0, which is the normally-open active level";
+  EXPECT_EQ(State().channels[2].upSwitch.Get(), 0) << "sensor mode 2: switch not used";
+}
+
+}  // namespace
+}  // namespace qmx::test

@@ -1,0 +1,409 @@
+#include "sim_card.h"
+
+#include "address_map.h"
+#include "fixed_point.h"
+
+namespace marvek_sim {
+namespace {
+
+using platform::kdrv::InterruptDescription;
+using platform::kdrv::TransferCommand;
+
+thread_local const SimCard* t_interrupt_card = nullptr;
+
+constexpr std::uint8_t kIntCsrLineEnables = reg::kIntCsrLocalEnable | reg::kIntCsrPciEnable;
+
+}  // namespace
+
+SimCard::State::State(const CardConfig& config, std::uint64_t timer_tick)
+    : pulses(latch),
+      encoders(latch),
+      local(latch, timer_tick),
+      loop(latch),
+      adc(latch),
+      remote(latch),
+      stage(config) {}
+
+SimCard::SimCard(int index, const CardConfig& config, const BusConfig& bus, const std::atomic<std::uint64_t>& now)
+    : index_(index), config_(config), now_(now), state_(config, bus.timer_tick_ns / 100) {
+  state_.trace.Resize(bus.trace_capacity);
+  PowerOnChip();
+  for (auto& line : state_.history) line.fill(0);
+  for (int a = 0; a < 6; ++a) state_.history[a].fill(state_.stage.Position(a));
+  cycle_ticks_ = state_.pulses.CycleTicks();
+  next_cycle_ = now_.load() + cycle_ticks_;
+  const InputLevels in = MapInputs(config_, state_.stage, state_.panel);
+  state_.local.SetInputs(in.ldi, in.dfi);
+}
+
+// ---- Register access ------------------------------------------------------
+
+std::uint16_t SimCard::Access(int space, std::uint32_t offset, unsigned width, bool write, std::uint16_t value) {
+  std::lock_guard lock(mutex_);
+  const std::uint16_t result = SpaceAccess(space, offset, width, write, value, false);
+  AfterChange();
+  return result;
+}
+
+std::uint16_t SimCard::SpaceAccess(int space, std::uint32_t offset, unsigned width, bool write,
+                                   std::uint16_t value, bool kernel) {
+  std::uint16_t result = reg::kOpenBus;
+  if (space == 1) {
+    if (write) {
+      for (unsigned i = 0; i < width && offset + i < bridge_.size(); ++i) {
+        std::uint8_t byte = static_cast<std::uint8_t>(value >> (8 * i));
+        if (offset + i == reg::kBridgeIntCsr) byte &= static_cast<std::uint8_t>(~reg::kIntCsrLocalActive);
+        bridge_[offset + i] = byte;
+      }
+    } else {
+      result = BridgeReadByte(offset);
+      if (width == 2) result = static_cast<std::uint16_t>(result | (BridgeReadByte(offset + 1) << 8));
+    }
+  } else if (width == 2) {
+    // The chip decodes 16-bit accesses at even offsets only.
+    if ((offset & 1) == 0) {
+      if (write)
+        ChipWrite(offset, value);
+      else
+        result = ChipRead(offset);
+    }
+  } else {
+    // A byte access reaches the word register: a read returns the addressed
+    // half (with the side effects of the word read); a write stores the byte
+    // in its half and 0 in the other.
+    const std::uint32_t word = offset & ~1u;
+    const bool high = (offset & 1) != 0;
+    if (write)
+      ChipWrite(word, static_cast<std::uint16_t>(high ? (value & 0xFF) << 8 : (value & 0xFF)));
+    else
+      result = static_cast<std::uint16_t>(high ? ChipRead(word) >> 8 : ChipRead(word) & 0xFF);
+  }
+  if (state_.trace.Enabled()) {
+    TraceEntry entry;
+    entry.time_ticks = now_.load(std::memory_order_relaxed);
+    entry.space = space;
+    entry.offset = offset;
+    entry.value = write ? value : result;
+    entry.width = width;
+    entry.write = write;
+    entry.kernel = kernel;
+    state_.trace.Record(entry);
+  }
+  return result;
+}
+
+std::uint8_t SimCard::BridgeReadByte(std::uint32_t offset) const {
+  if (offset >= bridge_.size()) return 0xFF;
+  std::uint8_t byte = bridge_[offset];
+  // Bit 2 of the interrupt control/status byte shows the card's request.
+  if (offset == reg::kBridgeIntCsr && state_.latch.set) byte |= reg::kIntCsrLocalActive;
+  return byte;
+}
+
+std::uint16_t SimCard::ChipRead(std::uint32_t offset) {
+  State& s = state_;
+  std::uint16_t value = reg::kOpenBus;
+  if (offset < 0x20) {
+    if (offset == reg::kResetAndSource) {
+      // Interrupt source: bit i while module i has a pending condition.
+      value = 0;
+      if (s.pulses.Pending()) value |= 1u << reg::kSourceDda;
+      for (int g = 0; g < 3; ++g)
+        if (s.encoders.GroupPending(g)) value |= 1u << (reg::kSourceEnc012 + g);
+      if (s.remote.Pending(0)) value |= 1u << reg::kSourceRio0;
+      if (s.remote.Pending(1)) value |= 1u << reg::kSourceRio1;
+      if (s.adc.Pending()) value |= 1u << reg::kSourceAdc;
+      if (s.local.Pending()) value |= 1u << reg::kSourceLio;
+      if (s.loop.Pending()) value |= 1u << reg::kSourcePcl;
+    }
+    return value;  // 0x04, 0x06, 0x08 are write-only
+  }
+  if (offset < 0x40 || offset >= 0x1A0) {
+    s.pulses.Read(offset, value);
+  } else if (offset < 0xA0) {
+    s.encoders.Read(offset, value);
+  } else if (offset < 0xE0) {
+    s.remote.Read(offset, value);
+  } else if (offset < 0x100) {
+    s.adc.Read(offset, value);
+  } else if (offset < 0x120) {
+    s.local.Read(offset, value);
+  } else if (offset < 0x140) {
+    s.loop.Read(offset, value);
+  }
+  return value;  // the D/A registers are write-only
+}
+
+void SimCard::ChipWrite(std::uint32_t offset, std::uint16_t value) {
+  State& s = state_;
+  if (offset < 0x20) {
+    switch (offset) {
+      case reg::kResetAndSource: ResetModules(value); break;
+      // The IRQ line select and the set-up register 0x06 are kept and have no
+      // effect: the card always interrupts through the bridge's PCI line.
+      case reg::kIrqSelect: irq_select_ = value; break;
+      case reg::kCardSetup: card_setup_ = value; break;
+      case reg::kRequestClear: s.latch.set = false; break;  // any value clears the request
+      default: break;
+    }
+    return;
+  }
+  if (offset < 0x40 || offset >= 0x1A0) {
+    s.pulses.Write(offset, value);
+  } else if (offset < 0xA0) {
+    s.encoders.Write(offset, value);
+  } else if (offset < 0xE0) {
+    s.remote.Write(offset, value);
+  } else if (offset < 0x100) {
+    s.adc.Write(offset, value);
+  } else if (offset < 0x120) {
+    s.local.Write(offset, value, now_.load(std::memory_order_relaxed));
+  } else if (offset < 0x140) {
+    s.loop.Write(offset, value);
+  } else {
+    s.dac.Write(offset, value);
+  }
+}
+
+// Bit m-1 resets module m: 1 pulse generator, 2-4 encoder groups, 5-6 remote
+// sets, 7 A/D, 8 local I/O, 9 position loop (the order of the source bits);
+// they lose their running state (FIFOs, counters, latches, conditions) and
+// keep their settings. Module 10 returns the whole chip to power-on.
+void SimCard::ResetModules(std::uint16_t bits) {
+  State& s = state_;
+  if (bits & (1u << (reg::kResetAllModules - 1))) {
+    PowerOnChip();
+    return;
+  }
+  const std::uint64_t now = now_.load(std::memory_order_relaxed);
+  if (bits & (1u << reg::kSourceDda)) s.pulses.ResetRunning();
+  for (int g = 0; g < 3; ++g)
+    if (bits & (1u << (reg::kSourceEnc012 + g))) s.encoders.ResetGroup(g);
+  if (bits & (1u << reg::kSourceRio0)) s.remote.ResetRunning(0);
+  if (bits & (1u << reg::kSourceRio1)) s.remote.ResetRunning(1);
+  if (bits & (1u << reg::kSourceAdc)) s.adc.ResetRunning();
+  if (bits & (1u << reg::kSourceLio)) s.local.ResetRunning(now);
+  if (bits & (1u << reg::kSourcePcl)) s.loop.ResetRunning();
+}
+
+void SimCard::PowerOnChip() {
+  State& s = state_;
+  s.latch.set = false;
+  s.pulses.PowerOn();
+  s.encoders.PowerOn();
+  s.local.PowerOn();
+  s.loop.PowerOn();
+  s.dac.PowerOn();
+  s.adc.PowerOn();
+  s.remote.PowerOn();
+  irq_select_ = card_setup_ = 0;
+  for (int ch = 0; ch < Encoders::kChannels; ++ch) Reseat(s, ch);
+}
+
+// ---- Stage and encoders ----------------------------------------------------
+
+EncoderScale SimCard::Scale(const State& s, int ch) const {
+  EncoderScale scale;
+  if (ch >= 6) return scale;  // channels 6-8 take counts directly
+  const AxisConfig& axis = s.stage.Axis(ch);
+  scale.numerator = axis.encoder_numerator;
+  scale.denominator = axis.encoder_denominator;
+  scale.sign = axis.encoder_sign * (s.encoder_fault[ch] == EncoderFault::Reversed ? -1 : 1);
+  scale.index_period = axis.index_period;
+  scale.index_offset = axis.index_offset;
+  return scale;
+}
+
+std::int64_t SimCard::EncoderInput(const State& s, int ch) const {
+  if (ch >= 6) return s.aux_encoder[ch - 6] * kOnePulse;
+  switch (s.encoder_fault[ch]) {
+    case EncoderFault::Stall:
+      return s.encoder_frozen[ch];
+    case EncoderFault::Lag: {
+      const unsigned lag = s.encoder_lag[ch] < kHistory ? s.encoder_lag[ch] : kHistory - 1;
+      return s.history[ch][(s.history_head + kHistory - lag) % kHistory];
+    }
+    default:
+      return s.stage.Position(ch);
+  }
+}
+
+void SimCard::Reseat(State& s, int ch) { s.encoders.Place(ch, EncoderInput(s, ch), Scale(s, ch)); }
+
+// ---- Time -----------------------------------------------------------------
+
+std::uint64_t SimCard::NextEventTime() {
+  std::lock_guard lock(mutex_);
+  const std::uint64_t local = state_.local.NextEvent();
+  return local < next_cycle_ ? local : next_cycle_;
+}
+
+bool SimCard::RunEventsAt(std::uint64_t t, std::uint64_t due_ns) {
+  std::lock_guard lock(mutex_);
+  State& s = state_;
+  bool cycle = false;
+  if (next_cycle_ <= t) {
+    s.last_cycle_due_ns = due_ns;
+    RunCycle();
+    // A new cycle length takes effect at the cycle boundary.
+    cycle_ticks_ = s.pulses.CycleTicks();
+    next_cycle_ += cycle_ticks_;
+    cycle = true;
+    if (s.stall_cycles > 0 && --s.stall_cycles == 0) {
+      waiter_cv_.notify_all();
+      quiet_cv_.notify_all();
+    }
+  }
+  if (s.local.NextEvent() <= t && s.local.RunDue(t)) s.pulses.Halt();  // the watchdog tripped
+  AfterChange();
+  return cycle;
+}
+
+void SimCard::RunCycle() {
+  State& s = state_;
+  // With its enable set, the emergency stop halts the engine.
+  if (s.pulses.EmergencyStopEnabled() && s.panel.estop_pressed) s.pulses.Halt();
+  std::int32_t out[PulseGenerator::kAxes];
+  s.pulses.Cycle(out);
+
+  AxisDrive drive[kAxesPerCard];
+  for (int a = 0; a < kAxesPerCard; ++a) {
+    drive[a].pulses = out[a];
+    drive[a].servo_on = s.local.OutputOn(16 + a, s.panel.powered);
+    drive[a].follows_loop = s.dac.LoopDrives(a);
+    drive[a].dac_code = s.dac.Output(a);
+  }
+  s.stage.Cycle(drive, cycle_ticks_);
+  s.history_head = (s.history_head + 1) % kHistory;
+  for (int a = 0; a < kAxesPerCard; ++a) s.history[a][s.history_head] = s.stage.Position(a);
+
+  std::int32_t before[6];
+  for (int ch = 0; ch < 6; ++ch) before[ch] = s.encoders.Count(ch);
+  for (int ch = 0; ch < Encoders::kChannels; ++ch) s.encoders.Follow(ch, EncoderInput(s, ch), Scale(s, ch));
+  const unsigned marks = s.encoders.Settle();
+
+  std::int64_t counted[6];
+  for (int ch = 0; ch < 6; ++ch)
+    counted[ch] = static_cast<std::int32_t>(static_cast<std::uint32_t>(s.encoders.Count(ch)) -
+                                            static_cast<std::uint32_t>(before[ch]));
+  s.loop.Cycle(out, counted);
+  std::int32_t command[6];
+  for (int a = 0; a < 6; ++a) command[a] = s.loop.Command(a);
+  s.dac.Cycle(command, marks);
+  s.adc.Cycle();
+  s.remote.Cycle();
+  ++s.cycles;
+}
+
+// ---- Interrupts -----------------------------------------------------------
+
+void SimCard::AfterChange() {
+  const InputLevels in = MapInputs(config_, state_.stage, state_.panel);
+  state_.local.SetInputs(in.ldi, in.dfi);
+  UpdateLine();
+}
+
+// The card's request reaches the PCI line while the bridge passes it: local
+// interrupt enable (bit 0) and PCI interrupt enable (bit 6) both set.
+bool SimCard::LineAsserted() const {
+  return state_.latch.set && (bridge_[reg::kBridgeIntCsr] & kIntCsrLineEnables) == kIntCsrLineEnables &&
+         !state_.never_interrupts;
+}
+
+// The kernel side reacts to the line going active: it runs the acknowledge
+// program (which should mask the line at the bridge) and wakes the waiter.
+// A line that stays active after its acknowledgement interrupts again only
+// once it has dropped.
+void SimCard::UpdateLine() {
+  const bool asserted = LineAsserted();
+  if (asserted && !line_ && kernel_.enabled) {
+    Acknowledge();
+    line_ = LineAsserted();
+    return;
+  }
+  line_ = asserted;
+}
+
+void SimCard::Acknowledge() {
+  for (std::uint32_t i = 0; i < kernel_.ack_count; ++i) {
+    platform::kdrv::Transfer& t = kernel_.ack[i];
+    const auto command = static_cast<std::uint32_t>(t.command);
+    const bool memory = command >= 30;
+    const bool write = (command % 10) >= 3;
+    const unsigned width = (command % 10 == 1 || command % 10 == 4) ? 2 : 1;
+    const auto view = memory ? address::View::Transfer : address::View::Port;
+    const auto target = address::Decode(view, t.address, index_ + 1);
+    // The program may touch only this card's spaces, each through the way it is mapped.
+    if (!target || target->card != index_) continue;
+    const Mapping mapping = target->space == 1 ? config_.bridge_space : config_.chip_space;
+    if ((mapping == Mapping::Memory) != memory) continue;
+    const std::uint16_t result =
+        SpaceAccess(target->space, target->offset, width, write, static_cast<std::uint16_t>(t.data), true);
+    if (!write) t.data = result;
+  }
+  ++kernel_.count;
+  ++state_.delivered;
+  if (kernel_.pending > 0) ++kernel_.lost;  // the waiter had not taken the last one yet
+  kernel_.pending = 1;
+  if (state_.stall_cycles == 0) waiter_cv_.notify_all();
+}
+
+bool SimCard::IntEnable(InterruptDescription& d) {
+  std::lock_guard lock(mutex_);
+  if (kernel_.enabled || d.ack_count > kMaxAckCommands || (d.ack_count > 0 && d.ack_commands == nullptr))
+    return false;
+  kernel_ = KernelInterrupt{};
+  kernel_.enabled = true;
+  kernel_.options = d.options;
+  kernel_.ack_count = d.ack_count;
+  for (std::uint32_t i = 0; i < d.ack_count; ++i) kernel_.ack[i] = d.ack_commands[i];
+  line_ = false;  // a line already active interrupts at once
+  UpdateLine();
+  quiet_cv_.notify_all();
+  return true;
+}
+
+void SimCard::IntWait(InterruptDescription& d) {
+  std::unique_lock lock(mutex_);
+  t_interrupt_card = this;
+  kernel_.in_handler = false;
+  quiet_cv_.notify_all();
+  waiter_cv_.wait(lock, [&] {
+    return kernel_.stop || !kernel_.enabled || (kernel_.pending > 0 && state_.stall_cycles == 0);
+  });
+  d.count = kernel_.count;
+  d.lost = kernel_.lost;
+  if (kernel_.stop || !kernel_.enabled) {
+    d.stopped = platform::kdrv::kIntStopped;
+    t_interrupt_card = nullptr;
+    return;
+  }
+  kernel_.pending = 0;
+  kernel_.in_handler = true;
+  d.stopped = platform::kdrv::kIntRunning;
+  if ((kernel_.options & platform::kdrv::kIntCopyResults) && d.ack_commands != nullptr) {
+    for (std::uint32_t i = 0; i < kernel_.ack_count && i < d.ack_count; ++i) d.ack_commands[i].data = kernel_.ack[i].data;
+  }
+}
+
+void SimCard::IntDisable() {
+  std::lock_guard lock(mutex_);
+  kernel_.enabled = false;
+  kernel_.stop = true;
+  kernel_.in_handler = false;
+  waiter_cv_.notify_all();
+  quiet_cv_.notify_all();
+}
+
+bool SimCard::Quiescent() const {
+  return !kernel_.enabled || state_.stall_cycles > 0 || (kernel_.pending == 0 && !kernel_.in_handler);
+}
+
+bool SimCard::WaitQuiescent(std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock lock(mutex_);
+  return quiet_cv_.wait_until(lock, deadline, [&] { return Quiescent(); });
+}
+
+bool SimCard::OnInterruptThread() const { return t_interrupt_card == this; }
+
+}  // namespace marvek_sim

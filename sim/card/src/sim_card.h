@@ -1,0 +1,154 @@
+#pragma once
+// One simulated card: its chip modules, its PCI bridge, the kernel side of
+// its interrupt, and the stage it drives. One mutex guards all of it and is
+// never held while the card driver's handler runs.
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+#include "adc.h"
+#include "dac.h"
+#include "encoders.h"
+#include "input_map.h"
+#include "local_io.h"
+#include "marvek_sim/card.h"
+#include "marvek_sim/config.h"
+#include "marvek_sim/registers.h"
+#include "platform/kernel_driver.h"
+#include "position_loop.h"
+#include "pulse_generator.h"
+#include "remote_io.h"
+#include "request_latch.h"
+#include "stage.h"
+#include "trace_ring.h"
+
+namespace marvek_sim {
+
+class SimCard {
+ public:
+  static constexpr int kMaxAckCommands = 8;
+  static constexpr int kHistory = 256;  // cycles an encoder can lag behind
+
+  // Everything the lock guards, for the control API.
+  struct State {
+    explicit State(const CardConfig& config, std::uint64_t timer_tick);
+    RequestLatch latch;
+    PulseGenerator pulses;
+    Encoders encoders;
+    LocalIo local;
+    PositionLoop loop;
+    Dac dac;
+    Adc adc;
+    RemoteIo remote;
+    Stage stage;
+    PanelState panel;
+    std::array<std::int64_t, 3> aux_encoder{};  // counts of channels 6-8
+    std::array<EncoderFault, 6> encoder_fault{};
+    std::array<unsigned, 6> encoder_lag{};
+    std::array<std::int64_t, 6> encoder_frozen{};
+    std::array<std::array<std::int64_t, kHistory>, 6> history{};
+    int history_head = 0;
+    std::uint64_t cycles = 0;
+    std::uint64_t delivered = 0;
+    std::uint64_t last_cycle_due_ns = 0;
+    bool never_interrupts = false;
+    unsigned stall_cycles = 0;
+    ResourceFault resource_fault = ResourceFault::None;
+    bool in_use_elsewhere = false;
+    TraceRing trace;
+  };
+
+  SimCard(int index, const CardConfig& config, const BusConfig& bus, const std::atomic<std::uint64_t>& now);
+
+  // Set while some handle holds the card's registration; register accesses
+  // of users reach the card only then.
+  std::atomic<bool> registered{false};
+
+  int Index() const { return index_; }
+  const CardConfig& Config() const { return config_; }
+  std::uint32_t InterruptHandle() const { return 0x100u + static_cast<std::uint32_t>(index_); }
+
+  // One register access of a user (the bus checked registration and mapping).
+  std::uint16_t Access(int space, std::uint32_t offset, unsigned width, bool write, std::uint16_t value);
+
+  std::uint64_t NextEventTime();
+  // Runs what falls due at t; true when a pulse-generator cycle ran.
+  bool RunEventsAt(std::uint64_t t, std::uint64_t due_ns);
+
+  bool IntEnable(platform::kdrv::InterruptDescription& description);
+  void IntWait(platform::kdrv::InterruptDescription& description);
+  void IntDisable();
+  // Lockstep: waits until the interrupt thread has handled every delivered
+  // interrupt and waits again (or interrupts are off). False on time-out.
+  bool WaitQuiescent(std::chrono::steady_clock::time_point deadline);
+  // Whether the calling thread is this card's interrupt thread.
+  bool OnInterruptThread() const;
+
+  // Control API: Inspect reads, Change mutates and then lets inputs and the
+  // interrupt line follow.
+  template <class F>
+  decltype(auto) Inspect(F&& f) const {
+    std::lock_guard lock(mutex_);
+    return f(static_cast<const State&>(state_));
+  }
+  template <class F>
+  void Change(F&& f) {
+    std::lock_guard lock(mutex_);
+    f(state_);
+    AfterChange();
+    waiter_cv_.notify_all();  // a stall may have ended
+    quiet_cv_.notify_all();
+  }
+  // Encoder input of a channel 0-5 as the encoder sees it (faults applied).
+  std::int64_t EncoderInput(const State& s, int ch) const;
+  EncoderScale Scale(const State& s, int ch) const;
+  // Re-seats encoder channel ch on its input without counting.
+  void Reseat(State& s, int ch);
+
+ private:
+  struct KernelInterrupt {
+    bool enabled = false;
+    bool stop = false;
+    bool in_handler = false;
+    std::uint32_t options = 0;
+    std::array<platform::kdrv::Transfer, kMaxAckCommands> ack{};
+    std::uint32_t ack_count = 0;
+    std::uint32_t pending = 0;
+    std::uint32_t count = 0;
+    std::uint32_t lost = 0;
+  };
+
+  std::uint16_t ChipRead(std::uint32_t offset);
+  void ChipWrite(std::uint32_t offset, std::uint16_t value);
+  std::uint8_t BridgeReadByte(std::uint32_t offset) const;
+  std::uint16_t SpaceAccess(int space, std::uint32_t offset, unsigned width, bool write, std::uint16_t value,
+                            bool kernel);
+  void ResetModules(std::uint16_t bits);
+  void PowerOnChip();
+  void RunCycle();
+  void AfterChange();
+  bool LineAsserted() const;
+  void UpdateLine();
+  void Acknowledge();
+  bool Quiescent() const;
+
+  const int index_;
+  const CardConfig config_;
+  const std::atomic<std::uint64_t>& now_;
+  mutable std::mutex mutex_;
+  std::condition_variable waiter_cv_;
+  std::condition_variable quiet_cv_;
+  State state_;
+  std::array<std::uint8_t, reg::kBridgeSpaceBytes> bridge_{};
+  std::uint16_t irq_select_ = 0;
+  std::uint16_t card_setup_ = 0;
+  std::uint64_t next_cycle_ = 0;
+  std::uint64_t cycle_ticks_ = 0;
+  bool line_ = false;
+  KernelInterrupt kernel_;
+};
+
+}  // namespace marvek_sim
