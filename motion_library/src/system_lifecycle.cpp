@@ -133,6 +133,8 @@ std::int32_t InitSystem(std::int32_t periodMs, const CARD_CONFIG* cards, std::ui
 
   const int defaultChannels = (setup.count > 0 && !s.simulationMode) ? AxisCountOfType(setup.type[0]) : kChannels;
   const bool madeDefault = ListDefinedGroups(defaultChannels);
+  // The group made here was not defined when the defaults were applied.
+  if (madeDefault) ApplyGroupDefaults(periodMs);
   if (!GroupsUsable(setup, openByGroups)) {
     if (madeDefault) {
       s.groupInUse[0] = 0;

@@ -155,3 +155,54 @@ TEST_F(KernelTest, SoftLimitRefusesTheStepBeyondAndAllowsMovingBack) {
 
 }  // namespace
 }  // namespace qmx::test
+
+namespace qmx::test {
+namespace {
+
+TEST_F(KernelTest, OverrideRatesAreAppliedByTheCycle) {
+  struct Case {
+    std::uint16_t code;
+    double asked;
+    double applied;
+    bool replans;
+  };
+  const Case cases[] = {{kFeedOverride, 50.0, 50.0, true}, {kFeedOverride, 0.5, 1.0, true},
+                        {kPtpOverride, 150.0, 150.0, false}};
+  ASSERT_GE(QueueLine({100.0, 0}), 0);
+  Cycles(2);
+  for (const Case& c : cases) {
+    GroupKernel& k = K();
+    (c.code == kFeedOverride ? k.askedFeedOverride : k.askedPtpOverride) = c.asked;
+    k.overrideCode = c.code;
+    const int replans = moves.replans;
+    k.overrideRequest = kRaised;
+    Cycles(1);
+    EXPECT_EQ(k.overrideRequest.Get(), 0);
+    EXPECT_EQ(c.code == kFeedOverride ? k.feedOverride : k.ptpOverride, c.applied) << c.asked;
+    EXPECT_EQ((c.code == kFeedOverride ? k.askedFeedOverride : k.askedPtpOverride).Get(), c.applied)
+        << "a rate of 1 or less is raised to 1, also where it was asked";
+    EXPECT_EQ(moves.replans > replans, c.replans) << "a line is replanned only for the path rate";
+  }
+}
+
+TEST_F(KernelTest, AbortWithDecelerationShortensOnlyALongerRunningRamp) {
+  GroupKernel& k = K();
+  ASSERT_GE(QueueLine({100.0, 0}), 0);
+  Cycles(2);
+  k.plan.decTime = 300.0;
+  k.plan.decDistance = 12.0;
+  k.interpolationResult = 42;
+  ASSERT_TRUE(RequestShortenDeceleration(0, 50.0));
+  EXPECT_FALSE(RequestShortenDeceleration(0, -1.0));
+  Cycles(1);
+  const double shortened = 11 * State().interpolationPeriod.Get();  // 54.0672 ms
+  EXPECT_DOUBLE_EQ(k.plan.decTime, shortened);
+  EXPECT_DOUBLE_EQ(k.decTime, shortened);
+  EXPECT_DOUBLE_EQ(k.plan.decDistance, 12.0 * shortened / 300.0);
+  k.interpolationResult = 43;  // already decelerating
+  EXPECT_FALSE(ShortenDeceleration(k, 20.0));
+  EXPECT_DOUBLE_EQ(k.plan.decTime, shortened);
+}
+
+}  // namespace
+}  // namespace qmx::test

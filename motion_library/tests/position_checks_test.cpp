@@ -69,6 +69,16 @@ class InPositionTest : public LibraryTest {
          ++n)
       Cycles(1);
   }
+  // Tolerance 1 pulse while X's encoder stands 3 counts off; the first of two
+  // moves has just drained.
+  void TwoMovesWithXStandingOff() {
+    ASSERT_EQ(QMX_SetInPosTolerance(1, 1, 1, 1, 0, 0, 0), 0);
+    card.SetEncoderLag(0, 0, 3);
+    ASSERT_GE(QueueLine({0.5, 0.2}), 0);
+    ASSERT_GE(QueueLine({0.0, 0.0}), 0);
+    Cycles(2);
+    RunUntilDrained();
+  }
   int CyclesUntilInPosition(int limit) {
     for (int n = 1; n <= limit; ++n) {
       Cycles(1);
@@ -97,12 +107,7 @@ TEST_F(InPositionTest, ModeTwoNeedsTheSettleTimeWithinTolerance) {
 }
 
 TEST_F(InPositionTest, ModeZeroTimesOutWithAnErrorAndHoldsBackTheNextCommand) {
-  ASSERT_EQ(QMX_SetInPosTolerance(1, 1, 1, 1, 0, 0, 0), 0);
-  card.SetEncoderLag(0, 0, 3);
-  ASSERT_GE(QueueLine({0.5, 0.2}), 0);
-  ASSERT_GE(QueueLine({0.0, 0.0}), 0);
-  Cycles(2);
-  RunUntilDrained();
+  TwoMovesWithXStandingOff();
   const std::int32_t at = card.Output(0, 0);
   EXPECT_EQ(CyclesUntilInPosition(203), -1);
   EXPECT_EQ(GroupErrorCode(0), 0);
@@ -115,12 +120,7 @@ TEST_F(InPositionTest, ModeZeroTimesOutWithAnErrorAndHoldsBackTheNextCommand) {
 
 TEST_F(InPositionTest, ModeOneTimesOutIntoPositionAndGoesOn) {
   ASSERT_EQ(QMX_SetInPosMode(1, 0), 0);
-  ASSERT_EQ(QMX_SetInPosTolerance(1, 1, 1, 1, 0, 0, 0), 0);
-  card.SetEncoderLag(0, 0, 3);
-  ASSERT_GE(QueueLine({0.5, 0.2}), 0);
-  ASSERT_GE(QueueLine({0.0, 0.0}), 0);
-  Cycles(2);
-  RunUntilDrained();
+  TwoMovesWithXStandingOff();
   EXPECT_EQ(CyclesUntilInPosition(300), 204);
   ASSERT_TRUE(RunUntilStopped());
   EXPECT_EQ(GroupErrorCode(0), 0);

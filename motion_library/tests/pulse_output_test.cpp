@@ -172,3 +172,31 @@ TEST_F(PulseOutputTest, FractionsOfAPulseCarryOverAndNothingIsLost) {
 
 }  // namespace
 }  // namespace qmx::test
+
+namespace qmx::test {
+namespace {
+
+TEST_F(PulseOutputTest, OriginAndPositionFromTheEncoder) {
+  ASSERT_EQ(Open(), 0);
+  ASSERT_GE(QueueLine({0.3, 0.2}), 0);
+  ASSERT_TRUE(RunUntilStopped());
+  Cycles(2);
+  card.SetEncoderLag(0, 1, 7);  // Y's encoder stands 7 counts behind its output
+  std::int32_t e = 0;
+  ASSERT_TRUE(DefinePositionFromEncoder(0, 1, &e));
+  EXPECT_EQ(e, 193);
+  EXPECT_EQ(State().channels[1].referencePosition.Get(), 193);
+  std::int32_t p = 0;
+  ASSERT_TRUE(ReadPulsePosition(1, &p, 0));
+  EXPECT_EQ(p, 193) << "the pulse position now reads the encoder";
+
+  ASSERT_TRUE(DefineOriginAxis(0, 0));
+  Cycles(1);  // an idle group's position is the reading of the last interrupt
+  ASSERT_TRUE(ReadPulsePosition(0, &p, 0));
+  EXPECT_EQ(p, 0);
+  EXPECT_EQ(State().channels[0].referencePosition.Get(), 0);
+  EXPECT_FALSE(DefineOriginAxis(0, 4)) << "axis not mapped";
+}
+
+}  // namespace
+}  // namespace qmx::test

@@ -7,6 +7,7 @@
 #include "library_fixture.h"
 #include "lookups.h"
 #include "motion_control.h"
+#include "conversions.h"
 #include "system_lifecycle.h"
 
 namespace qmx::test {
@@ -248,6 +249,33 @@ TEST_F(SystemTest, SimulationModeChangesOnlyWhileClosed) {
   ASSERT_EQ(QMX_CloseSystem(), 0);
   QMX_EnableSimulation();
   EXPECT_TRUE(State().simulationMode);
+}
+
+}  // namespace
+}  // namespace qmx::test
+
+namespace qmx::test {
+namespace {
+
+TEST_F(SystemTest, AnAddressCardFirstInTheListNeverInterrupts) {
+  CARD_CONFIG cards[1] = {{QMX_CARD_ISA_4, 0x300, 5, 0}};
+  EXPECT_EQ(QMX_InitSystem(5, cards, 1), QMX_FAILED);
+  EXPECT_EQ(card.sleeps, 400u) << "the period asked stands: ceil(2000 / 5) polls";
+  EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST(CircumCentre, ThreePointsOrNone) {
+  const double p0[3] = {0, 0, 0}, p1[3] = {10, 10, 0}, p2[3] = {20, 0, 0};
+  double centre[3] = {-1, -1, -1}, normal[3];
+  ASSERT_EQ(CircumCentre(p0, p1, p2, centre, normal), 1);
+  EXPECT_NEAR(centre[0], 10.0, 1e-12);
+  EXPECT_NEAR(centre[1], 0.0, 1e-12);
+  EXPECT_NEAR(centre[2], 0.0, 1e-12);
+  EXPECT_LT(normal[2], 0.0) << "clockwise seen from +Z";
+  const double q2[3] = {30, 30, 0};
+  double untouched[3] = {5, 5, 5};
+  EXPECT_EQ(CircumCentre(p0, p1, q2, untouched, normal), 0) << "collinear";
+  EXPECT_EQ(untouched[0], 5.0);
 }
 
 }  // namespace

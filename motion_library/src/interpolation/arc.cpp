@@ -68,17 +68,19 @@ double SweptAngle(const double endDelta[3], const double sweep[3], double tolera
 }  // namespace
 
 bool PlaneNormal(const IpoCommand& command, const double start[3], double normal[3]) {
+  const auto set = [normal](double x, double y, double z) {
+    normal[0] = x;
+    normal[1] = y;
+    normal[2] = z;
+    return true;
+  };
   switch (command.plane) {
-    case QMX_PLANE_XY:
-      normal[0] = 0.0, normal[1] = 0.0, normal[2] = 1.0;
-      return true;
-    case QMX_PLANE_ZX:
-      normal[0] = 0.0, normal[1] = 1.0, normal[2] = 0.0;
-      return true;
-    case QMX_PLANE_YZ:
-      normal[0] = 1.0, normal[1] = 0.0, normal[2] = 0.0;
-      return true;
+    case QMX_PLANE_XY: return set(0.0, 0.0, 1.0);
+    case QMX_PLANE_ZX: return set(0.0, 1.0, 0.0);
+    case QMX_PLANE_YZ: return set(1.0, 0.0, 0.0);
     case QMX_PLANE_SPACE: {
+      // Taken from the three points themselves, never from the rounding noise
+      // that e x u leaves for an end opposite the start.
       double toVia[3];
       double toEnd[3];
       for (int i = 0; i < 3; ++i) {

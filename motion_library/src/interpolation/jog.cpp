@@ -6,6 +6,7 @@
 #include "interpolation_helpers.h"
 #include "path_sequencer.h"
 #include "profile_codes.h"
+#include "segment_generators.h"
 #include "speed_fit.h"
 
 namespace qmx {
@@ -78,7 +79,7 @@ void JogBlend(GroupKernel& k, double out[6]) {
       k.jogNextEmpty = 1;
       for (int axis = 0; axis < naxes; ++axis) plan.currentCommand.target[axis] = k.commandStart.machine[axis];
     }
-    k.blendHalfTime = std::ceil(plan.accTime / period) * period / 2.0;
+    k.blendHalfTime = WholeCycles(plan.accTime, period) * period / 2.0;
     plan.segmentClock = 0.0;
     k.segmentState = kBlending;
   }

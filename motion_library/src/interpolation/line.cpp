@@ -9,6 +9,7 @@
 #include "lookups.h"
 #include "path_sequencer.h"
 #include "profile_codes.h"
+#include "segment_generators.h"
 #include "speed_fit.h"
 
 namespace qmx {
@@ -18,8 +19,8 @@ namespace {
 // previous deceleration, with acceleration and deceleration steps of equal
 // parity, so that the blend's half times are whole cycles.
 void BlendRampTimes(GroupKernel& k, PathPlan& plan, const IpoCommand& command, double period) {
-  const std::int32_t lo = static_cast<std::int32_t>(std::ceil(plan.decTime / period * 2.0 / 3.0));
-  const std::int32_t hi = static_cast<std::int32_t>(std::floor(plan.decTime / period * 1.5));
+  const std::int32_t lo = static_cast<std::int32_t>(WholeCycles(plan.decTime * 2.0 / 3.0, period));
+  const std::int32_t hi = static_cast<std::int32_t>(std::floor(plan.decTime * 1.5 / period + 1e-9));
   std::int32_t a = std::max(command.accSteps[0], lo);
   if (a >= hi) a = hi;
   if ((a + command.decSteps[0]) % 2 != 0) a = a < hi ? a + 1 : a - 1;

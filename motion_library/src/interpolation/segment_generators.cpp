@@ -5,6 +5,15 @@
 #include "profile_codes.h"
 
 namespace qmx {
+
+// Ramp times are whole cycles (steps x period); the quotient of such a
+// product by the period may round a hair above the whole number, which must
+// not cost a cycle.
+double WholeCycles(double duration, double period) {
+  constexpr double kSlack = 1e-9;
+  return period > 0.0 ? std::ceil(duration / period - kSlack) : 0.0;
+}
+
 namespace {
 
 enum class Segment { kAcceleration, kConstant, kDeceleration };
@@ -40,7 +49,7 @@ double Step(Segment segment, Cursor c, double speed, double distance, double dur
     c.fraction = 1.0;
     return distance;
   }
-  const double cycles = period > 0.0 ? std::ceil(duration / period) : 0.0;
+  const double cycles = WholeCycles(duration, period);
   if (!(cycles >= 1.0)) {  // no time at all: the segment is over at once
     c.clock = 0.0;
     c.fraction = 1.0;

@@ -14,6 +14,9 @@
 
 namespace qmx {
 
+// ceil(duration / period): the cycles a segment of that duration runs.
+double WholeCycles(double duration, double period);
+
 void AccSegmentStep(GroupKernel& k, double& out, double startSpeed, double distance, double duration,
                     std::int32_t shape, double period);
 void ConstSegmentStep(GroupKernel& k, double& out, double speed, double distance, double duration, double period);

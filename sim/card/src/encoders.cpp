@@ -21,6 +21,19 @@ std::int64_t MarkEdges(std::int64_t mark, const EncoderScale& scale) {
 std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
 
 // A mark is one pulse wide: the index input is on while the input stands on it.
+// Reading the low word of a 32-bit value freezes its high word for the next
+// read, so a low-then-high read cannot tear; a high read alone is live.
+std::uint16_t ReadHalf(std::uint32_t value, bool high, std::uint16_t& hold, bool& held) {
+  if (!high) {
+    hold = static_cast<std::uint16_t>(value >> 16);
+    held = true;
+    return static_cast<std::uint16_t>(value);
+  }
+  const std::uint16_t result = held ? hold : static_cast<std::uint16_t>(value >> 16);
+  held = false;
+  return result;
+}
+
 bool OnMark(std::int64_t position, const EncoderScale& scale) {
   if (scale.index_period <= 0) return false;
   const std::int64_t from_offset = WholePulses(position) - scale.index_offset;
@@ -85,28 +98,12 @@ bool Encoders::Read(std::uint32_t offset, std::uint16_t& value) {
     if (offset < base || offset > base + 6) continue;
     Channel& c = channels_[ch];
     const auto count = static_cast<std::uint32_t>(static_cast<std::int32_t>(c.count));
-    const auto latch = static_cast<std::uint32_t>(c.latch);
     switch (offset - base) {
-      case 0:  // reading the low word freezes the high word for the next read
-        c.count_high_hold = static_cast<std::uint16_t>(count >> 16);
-        c.count_held = true;
-        value = static_cast<std::uint16_t>(count);
-        return true;
-      case 2:
-        value = c.count_held ? c.count_high_hold : static_cast<std::uint16_t>(count >> 16);
-        c.count_held = false;
-        return true;
-      case 4:
-        c.latch_high_hold = static_cast<std::uint16_t>(latch >> 16);
-        c.latch_held = true;
-        value = static_cast<std::uint16_t>(latch);
-        return true;
-      case 6:
-        value = c.latch_held ? c.latch_high_hold : static_cast<std::uint16_t>(latch >> 16);
-        c.latch_held = false;
-        return true;
-      default:
-        return false;
+      case 0: value = ReadHalf(count, false, c.count_high_hold, c.count_held); return true;
+      case 2: value = ReadHalf(count, true, c.count_high_hold, c.count_held); return true;
+      case 4: value = ReadHalf(static_cast<std::uint32_t>(c.latch), false, c.latch_high_hold, c.latch_held); return true;
+      case 6: value = ReadHalf(static_cast<std::uint32_t>(c.latch), true, c.latch_high_hold, c.latch_held); return true;
+      default: return false;
     }
   }
   return false;

@@ -1,5 +1,7 @@
 #include "sim_card.h"
 
+#include <algorithm>
+
 #include "address_map.h"
 #include "fixed_point.h"
 
@@ -25,7 +27,12 @@ SimCard::State::State(const CardConfig& config, std::uint64_t timer_tick)
       stage(config) {}
 
 SimCard::SimCard(int index, const CardConfig& config, const BusConfig& bus, const std::atomic<std::uint64_t>& now)
-    : index_(index), config_(config), now_(now), state_(config, bus.timer_tick_ns / 100) {
+    : index_(index),
+      config_(config),
+      lockstep_(bus.time_mode == TimeMode::Lockstep),
+      timeout_(bus.interrupt_timeout_ms),
+      now_(now),
+      state_(config, std::max<std::uint64_t>(1, bus.timer_tick_ns / 100)) {
   state_.trace.Resize(bus.trace_capacity);
   PowerOnChip();
   for (auto& line : state_.history) line.fill(0);

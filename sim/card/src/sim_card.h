@@ -94,13 +94,18 @@ class SimCard {
     std::lock_guard lock(mutex_);
     return f(static_cast<const State&>(state_));
   }
+  // In lockstep a change that interrupts the card returns once the card's
+  // interrupt thread has handled it (unless made on that thread).
   template <class F>
   void Change(F&& f) {
-    std::lock_guard lock(mutex_);
-    f(state_);
-    AfterChange();
-    waiter_cv_.notify_all();  // a stall may have ended
-    quiet_cv_.notify_all();
+    {
+      std::lock_guard lock(mutex_);
+      f(state_);
+      AfterChange();
+      waiter_cv_.notify_all();  // a stall may have ended
+      quiet_cv_.notify_all();
+    }
+    if (lockstep_ && !OnInterruptThread()) WaitQuiescent(std::chrono::steady_clock::now() + timeout_);
   }
   // Encoder input of a channel 0-5 as the encoder sees it (faults applied).
   std::int64_t EncoderInput(const State& s, int ch) const;
@@ -137,6 +142,8 @@ class SimCard {
 
   const int index_;
   const CardConfig config_;
+  const bool lockstep_;
+  const std::chrono::milliseconds timeout_;
   const std::atomic<std::uint64_t>& now_;
   mutable std::mutex mutex_;
   std::condition_variable waiter_cv_;

@@ -109,6 +109,18 @@ TEST(Interrupts, SourcesRaisedWhileTheHandlerRunsAreServed) {
   EXPECT_EQ(rig.served(reg::kSourceDda), 3);
 }
 
+TEST(Interrupts, InLockstepAControlChangeReturnsOnceItsInterruptIsHandled) {
+  BusConfig config = LockstepConfig();
+  config.cards[0].axes[0].limit_plus = 100;
+  CardRig rig(config);
+  rig.StartInterrupts([&](std::uint16_t source) { rig.ServeAll(source); });
+  rig.Write(reg::kLdiInterrupt, 3);  // LDI 0, both edges
+  rig.card().PushAxis(0, 100);
+  EXPECT_EQ(rig.served(reg::kSourceLio), 1);
+  rig.card().PushAxis(0, -1);
+  EXPECT_EQ(rig.served(reg::kSourceLio), 2);
+}
+
 TEST(Interrupts, InjectedInterruptFaults) {
   {
     CardRig rig(LockstepConfig());

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "RAVODrv.h"
+#include "card_rig.h"
 #include "marvek_sim/bus.h"
 #include "platform/kernel_driver.h"
 #include "platform/message_sink.h"
@@ -97,13 +98,7 @@ class CardApi : public ::testing::Test {
     bus_ = Bus::Create(config);
     platform::kdrv::InstallKernelDriver(bus_);
   }
-  static BusConfig Lockstep(int cards = 1) {
-    BusConfig config;
-    config.time_mode = TimeMode::Lockstep;
-    config.interrupt_timeout_ms = 5000;
-    config.cards.assign(static_cast<std::size_t>(cards), CardConfig{});
-    return config;
-  }
+  static BusConfig Lockstep(int cards = 1) { return testing::LockstepConfig(cards); }
 
   // Opens card 0 and sets it up as the motion library does, with a 5 ms request.
   void OpenLikeTheMotionLibrary() {
