@@ -29,6 +29,26 @@ inline int ClockDividerOfRate(double base, double rate) {
 // The card driver answers 1 when done and 0 when it refused.
 inline std::int32_t DriverResult(int done) { return done ? QMX_OK : QMX_FAILED; }
 
+// The common path of a card I/O export: the checks of CheckCardCall, then one
+// driver call with the export's arguments and the driver's answer.
+template <class... Params, class... Args>
+std::int32_t CallCard(bool badArgument, int card, int (*call)(Params...), Args... args) {
+  static_assert(sizeof...(Params) == sizeof...(Args));
+  if (const std::int32_t r = CheckCardCall(badArgument, card); r != QMX_OK) return r;
+  return DriverResult(call(static_cast<Params>(args)...));
+}
+
+// The same for a driver read: `read` fills a local value, which reaches the
+// caller's pointer only when the driver succeeded and the pointer is not null.
+template <class Value, class Out, class Read>
+std::int32_t ReadCard(bool badArgument, int card, Out* out, Read read) {
+  if (const std::int32_t r = CheckCardCall(badArgument, card); r != QMX_OK) return r;
+  Value value{};
+  const int done = read(&value);
+  if (done && out) *out = static_cast<Out>(value);
+  return DriverResult(done);
+}
+
 // The D/A output of a closed-loop axis carries the position loop's command.
 inline bool ClosedLoopChannel(int card, int channel) {
   return State().axisRecords[card * kChannels + channel].wCommandMode != 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "arc.h"
 #include "conversions.h"
 #include "export_checks.h"
 #include "motion_control.h"
@@ -33,14 +34,6 @@ bool FillUvw(int group, const double* uvw, IpoCommand& record) {
   for (int i = 0; i < 3; ++i)
     if (!MachineCoordinate(group, 3 + i, uvw[i], &record.target[3 + i])) return false;
   return true;
-}
-
-double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-void Cross(const double a[3], const double b[3], double out[3]) {
-  out[0] = a[1] * b[2] - a[2] * b[1];
-  out[1] = a[2] * b[0] - a[0] * b[2];
-  out[2] = a[0] * b[1] - a[1] * b[0];
 }
 
 // (p, q) rotated about the centre by the angle, counter-clockwise from p toward q.
@@ -136,32 +129,8 @@ std::int32_t QueueSpaceArc(int group, const double via[3], const double end[3], 
     record.via[i] = m[i];
   }
   record.plane = QMX_PLANE_SPACE;
-  record.direction = ThreePointSpaceArcDirection(group, start, m, n, record.centre);
+  record.direction = SpaceArcDirection(State().kernel[group], record, start);
   return EnqueueMotionCommand(record, group);
-}
-
-std::int32_t ThreePointSpaceArcDirection(int group, const double start[3], const double via[3], const double end[3],
-                                         const double centre[3]) {
-  // With direction 1 the arc turns about (end - start) x (centre - start),
-  // the shorter way round; the three points, in order, turn about
-  // (via - start) x (end - start).
-  double chord[3], toCentre[3], toVia[3];
-  for (int i = 0; i < 3; ++i) {
-    chord[i] = end[i] - start[i];
-    toCentre[i] = centre[i] - start[i];
-    toVia[i] = via[i] - start[i];
-  }
-  const double radius = std::sqrt(Dot(toCentre, toCentre));
-  for (double& c : toCentre) c /= radius;
-  double shorter[3], through[3];
-  Cross(chord, toCentre, shorter);
-  Cross(toVia, chord, through);
-  // End opposite the start: both ways are equally long, and the plane of the
-  // arc comes from the via point itself.
-  const double tolerance = State().kernel[group].pulseDiagonal;
-  if (std::fabs(shorter[0]) < tolerance && std::fabs(shorter[1]) < tolerance && std::fabs(shorter[2]) < tolerance)
-    return 1;
-  return Dot(shorter, through) > 0.0 ? 1 : 0;
 }
 
 std::int32_t QueueArcByAngle(int group, const Plane& plane, const double centre[2], double angleDegrees) {
@@ -305,9 +274,20 @@ std::int32_t JogPulses(int group, int axis, std::int32_t pulses) {
   step.exact[axis] = sent;
   if (!PushPulseRecord(group, step)) return QMX_QUEUE_FULL;
   PushPulseRecord(group, PulseRecord{});  // the jog ends at standstill
+  const double travel = sent / PulsesPerUnit(record);
   Shared<double>& target = State().groups[group].target[axis];
-  target = target + sent / PulsesPerUnit(record);
+  target = target + travel;
   SetInPositionTarget(target, axis, group);
+  // The pulses bypass the kernel; its positions follow them, so that the next
+  // command starts where the axis stands. The kernel leaves them alone while
+  // the group stands.
+  GroupKernel& k = State().kernel[group];
+  for (PositionSet* set : {&k.previousOutput, &k.nominalPosition, &k.outputPosition}) {
+    set->program[axis] += travel;
+    set->machine[axis] += travel;
+    set->pulses[axis] += sent;
+  }
+  k.sentPulses[axis] = WrapAdd(k.sentPulses[axis], sent);
   return QMX_OK;
 }
 

@@ -49,9 +49,4 @@ std::int32_t QueueJogToLimit(int group, int axis, std::int32_t direction, double
 // Pulses straight to the group's pulse queue; 0 or a code.
 std::int32_t JogPulses(int group, int axis, std::int32_t pulses);
 
-// The direction that makes a three-point arc in space run from its start
-// through the via point to its end: 1 for the shorter way around, 0 for the longer.
-std::int32_t ThreePointSpaceArcDirection(int group, const double start[3], const double via[3], const double end[3],
-                                         const double centre[3]);
-
 }  // namespace qmx

@@ -203,6 +203,9 @@ bool DefineOriginAxis(int group, int axis) {
   ch.offset = 0;
   ch.appliedCompensation = 0;
   ch.inPosTarget = 0;
+  // The counters read 0 now; a position read before the next interrupt must too.
+  ch.outputReading = 0;
+  ch.encoderReading = 0;
   return true;
 }
 

@@ -11,133 +11,106 @@ bool BadChannel(uint16_t channel, uint16_t card) { return channel >= kChannels |
 
 // ---- encoders ----
 
+// No card range test: a card number of 12 or more fails the open test.
 QMX_API QMX_RESULT QMX_SetENCFilterClock(uint16_t value, uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(value > 255, card); r != QMX_OK) return r;
-  return DriverResult(RAVO_ENC_SetFilterClock(value, card));
+  return CallCard(value > 255, card, &RAVO_ENC_SetFilterClock, value, card);
 }
 
 QMX_API QMX_RESULT QMX_SetENCInputRate(uint16_t rate, uint16_t channel, uint16_t card) {
   const bool bad = BadChannel(channel, card) || (rate != 1 && rate != 2 && rate != 4);
-  if (const std::int32_t r = CheckCardCall(bad, card); r != QMX_OK) return r;
   const uint16_t code = rate == 4 ? 3 : rate;
-  return DriverResult(RAVO_ENC_SetInputRate(channel, code, card));
+  return CallCard(bad, card, &RAVO_ENC_SetInputRate, channel, code, card);
 }
 
 QMX_API QMX_RESULT QMX_ClearENCCounter(uint16_t channel, uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(BadChannel(channel, card), card); r != QMX_OK) return r;
-  return DriverResult(RAVO_ENC_ClearCounter(channel, card));
+  return CallCard(BadChannel(channel, card), card, &RAVO_ENC_ClearCounter, channel, card);
 }
 
 QMX_API QMX_RESULT QMX_GetENCValue(int32_t* value, uint16_t channel, uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(BadChannel(channel, card), card); r != QMX_OK) return r;
-  if (!State().systemOpen) return QMX_FAILED;
-  int read = 0;
-  const int done = RAVO_ENC_GetValue(channel, &read, card);
-  if (done && value) *value = read;
-  return DriverResult(done);
+  return ReadCard<int>(BadChannel(channel, card), card, value, [&](int* read) {
+    return State().systemOpen ? RAVO_ENC_GetValue(channel, read, card) : 0;
+  });
 }
 
 QMX_API QMX_RESULT QMX_SetENCLatchType(uint16_t type, uint16_t channel, uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(BadChannel(channel, card) || type > 1, card); r != QMX_OK) return r;
-  return DriverResult(RAVO_ENC_SetTrigMode(channel, type, card));
+  return CallCard(BadChannel(channel, card) || type > 1, card, &RAVO_ENC_SetTrigMode, channel, type, card);
 }
 
+// The source is tested after the open test.
 QMX_API QMX_RESULT QMX_SetENCLatchSource(uint16_t source, uint16_t channel, uint16_t card) {
   if (const std::int32_t r = CheckCardCall(BadChannel(channel, card), card); r != QMX_OK) return r;
-  if (source > 0x7FFF) return QMX_BAD_ARGUMENT;
-  return DriverResult(RAVO_ENC_SetTrigSource(channel, source, card));
+  return CallCard(source > 0x7FFF, card, &RAVO_ENC_SetTrigSource, channel, source, card);
 }
 
 QMX_API QMX_RESULT QMX_GetENCLatchValue(int32_t* value, uint16_t channel, uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(BadChannel(channel, card), card); r != QMX_OK) return r;
-  int read = 0;
-  const int done = RAVO_ENC_GetLatchValue(channel, &read, card);
-  if (done && value) *value = read;
-  return DriverResult(done);
+  return ReadCard<int>(BadChannel(channel, card), card, value,
+                       [&](int* read) { return RAVO_ENC_GetLatchValue(channel, read, card); });
 }
 
 QMX_API QMX_RESULT QMX_EnableENCIndexTrigger(uint16_t channel, uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(BadChannel(channel, card), card); r != QMX_OK) return r;
-  return DriverResult(RAVO_ENC_EnableIndexInt(channel, card));
+  return CallCard(BadChannel(channel, card), card, &RAVO_ENC_EnableIndexInt, channel, card);
 }
 
 QMX_API QMX_RESULT QMX_DisableENCIndexTrigger(uint16_t channel, uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(BadChannel(channel, card), card); r != QMX_OK) return r;
-  return DriverResult(RAVO_ENC_DisableIndexInt(channel, card));
+  return CallCard(BadChannel(channel, card), card, &RAVO_ENC_DisableIndexInt, channel, card);
 }
 
 QMX_API QMX_RESULT QMX_GetENCIndexStatus(int16_t* status, uint16_t channel, uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(BadChannel(channel, card), card); r != QMX_OK) return r;
-  short read = 0;
-  const int done = RAVO_ENC_GetIndexStatus(channel, &read, card);
-  if (done && status) *status = read;
-  return DriverResult(done);
+  return ReadCard<short>(BadChannel(channel, card), card, status,
+                         [&](short* read) { return RAVO_ENC_GetIndexStatus(channel, read, card); });
 }
 
 QMX_API QMX_RESULT QMX_SetENCCompValue(int32_t value, uint16_t channel, uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(BadChannel(channel, card), card); r != QMX_OK) return r;
-  return DriverResult(RAVO_ENC_SetCompValue(channel, value, card));
+  return CallCard(BadChannel(channel, card), card, &RAVO_ENC_SetCompValue, channel, value, card);
 }
 
 QMX_API QMX_RESULT QMX_EnableENCCompTrigger(uint16_t channel, uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(BadChannel(channel, card), card); r != QMX_OK) return r;
-  return DriverResult(RAVO_ENC_EnableCompInt(channel, card));
+  return CallCard(BadChannel(channel, card), card, &RAVO_ENC_EnableCompInt, channel, card);
 }
 
 QMX_API QMX_RESULT QMX_DisableENCCompTrigger(uint16_t channel, uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(BadChannel(channel, card), card); r != QMX_OK) return r;
-  return DriverResult(RAVO_ENC_DisableCompInt(channel, card));
+  return CallCard(BadChannel(channel, card), card, &RAVO_ENC_DisableCompInt, channel, card);
 }
 
 // ---- local timer and watchdog ----
 
 QMX_API QMX_RESULT QMX_SetTimer(uint32_t ticks, uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(ticks > 0xFFFFFF || card >= kCards, card); r != QMX_OK) return r;
-  return DriverResult(RAVO_LIO_SetTimer(ticks, card));
+  return CallCard(ticks > 0xFFFFFF || card >= kCards, card, &RAVO_LIO_SetTimer, ticks, card);
 }
 
 QMX_API QMX_RESULT QMX_EnableTimer(uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(card >= kCards, card); r != QMX_OK) return r;
-  return DriverResult(RAVO_LIO_EnableTimer(card));
+  return CallCard(card >= kCards, card, &RAVO_LIO_EnableTimer, card);
 }
 
 QMX_API QMX_RESULT QMX_DisableTimer(uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(card >= kCards, card); r != QMX_OK) return r;
-  return DriverResult(RAVO_LIO_DisableTimer(card));
+  return CallCard(card >= kCards, card, &RAVO_LIO_DisableTimer, card);
 }
 
 QMX_API QMX_RESULT QMX_EnableTimerTrigger(uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(card >= kCards, card); r != QMX_OK) return r;
-  return DriverResult(RAVO_LIO_EnableTimerInt(card));
+  return CallCard(card >= kCards, card, &RAVO_LIO_EnableTimerInt, card);
 }
 
 QMX_API QMX_RESULT QMX_DisableTimerTrigger(uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(card >= kCards, card); r != QMX_OK) return r;
-  return DriverResult(RAVO_LIO_DisableTimerInt(card));
+  return CallCard(card >= kCards, card, &RAVO_LIO_DisableTimerInt, card);
 }
 
 QMX_API QMX_RESULT QMX_SetWatchDogTimer(uint16_t value, uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(card >= kCards, card); r != QMX_OK) return r;
-  return DriverResult(RAVO_LIO_SetWDogTimer(value, card));
+  return CallCard(card >= kCards, card, &RAVO_LIO_SetWDogTimer, value, card);
 }
 
 QMX_API QMX_RESULT QMX_SetWatchDogResetPeriod(uint32_t value, uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(card >= kCards, card); r != QMX_OK) return r;
-  return DriverResult(RAVO_LIO_SetWDogReset(value, card));
+  return CallCard(card >= kCards, card, &RAVO_LIO_SetWDogReset, value, card);
 }
 
 QMX_API QMX_RESULT QMX_EnableWatchDogTimer(uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(card >= kCards, card); r != QMX_OK) return r;
-  return DriverResult(RAVO_LIO_EnableWDogTimer(card));
+  return CallCard(card >= kCards, card, &RAVO_LIO_EnableWDogTimer, card);
 }
 
 // A card number of 12 or more fails the open test first.
 QMX_API QMX_RESULT QMX_DisableWatchDogTimer(uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(false, card); r != QMX_OK) return r;
-  return DriverResult(RAVO_LIO_DisableWDogTimer(card));
+  return CallCard(false, card, &RAVO_LIO_DisableWDogTimer, card);
 }
 
 QMX_API QMX_RESULT QMX_RefreshWatchDogTimer(uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(card >= kCards, card); r != QMX_OK) return r;
-  return DriverResult(RAVO_LIO_RefreshWDogTimer(card));
+  return CallCard(card >= kCards, card, &RAVO_LIO_RefreshWDogTimer, card);
 }

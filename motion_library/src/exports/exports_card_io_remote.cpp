@@ -13,12 +13,12 @@ bool BadSet(uint16_t set, uint16_t card) { return set > 1 || card >= kCards; }
 // While the transmission status reads 0, the raw status is reported inverted.
 std::int32_t LinkStatus(int16_t* status, uint16_t set, uint16_t card,
                         int (*read)(unsigned short, short*, unsigned short)) {
-  if (const std::int32_t r = CheckCardCall(BadSet(set, card), card); r != QMX_OK) return r;
-  short transmission = 0;
-  short value = 0;
-  if (!RAVO_RIO_GetTransStatus(set, &transmission, card) || !read(set, &value, card)) return QMX_FAILED;
-  if (status) *status = transmission == 0 ? (value == 1 ? 0 : 1) : value;
-  return QMX_OK;
+  return ReadCard<short>(BadSet(set, card), card, status, [&](short* value) {
+    short transmission = 0;
+    if (!RAVO_RIO_GetTransStatus(set, &transmission, card) || !read(set, value, card)) return 0;
+    if (transmission == 0) *value = *value == 1 ? 0 : 1;
+    return 1;
+  });
 }
 
 }  // namespace
@@ -26,13 +26,11 @@ std::int32_t LinkStatus(int16_t* status, uint16_t set, uint16_t card,
 QMX_API QMX_RESULT QMX_SetRIOUpdateRate(double rate, uint16_t set, uint16_t card) {
   const int divider = ClockDividerOfRate(20.0, rate);
   const bool bad = !(rate > 0.0) || BadSet(set, card) || divider < 0;
-  if (const std::int32_t r = CheckCardCall(bad, card); r != QMX_OK) return r;
-  return DriverResult(RAVO_RIO_SetClockDivider(set, static_cast<uint16_t>(divider), card));
+  return CallCard(bad, card, &RAVO_RIO_SetClockDivider, set, divider, card);
 }
 
 QMX_API QMX_RESULT QMX_SetRIOClockDivider(uint16_t divider, uint16_t set, uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(divider > 255 || BadSet(set, card), card); r != QMX_OK) return r;
-  return DriverResult(RAVO_RIO_SetClockDivider(set, divider, card));
+  return CallCard(divider > 255 || BadSet(set, card), card, &RAVO_RIO_SetClockDivider, set, divider, card);
 }
 
 // Without an open test: a closed card is reported by the driver (-14).
@@ -43,26 +41,20 @@ QMX_API QMX_RESULT QMX_EnableRIOSetControl(uint16_t set, uint16_t card) {
 }
 
 QMX_API QMX_RESULT QMX_DisableRIOSetControl(uint16_t set, uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(BadSet(set, card), card); r != QMX_OK) return r;
-  return DriverResult(RAVO_RIO_DisableSetControl(set, card));
+  return CallCard(BadSet(set, card), card, &RAVO_RIO_DisableSetControl, set, card);
 }
 
 QMX_API QMX_RESULT QMX_EnableRIOSlaveControl(uint16_t set, uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(BadSet(set, card), card); r != QMX_OK) return r;
-  return DriverResult(RAVO_RIO_EnableSlaveControl(set, 0, card));
+  return CallCard(BadSet(set, card), card, &RAVO_RIO_EnableSlaveControl, set, 0, card);
 }
 
 QMX_API QMX_RESULT QMX_DisableRIOSlaveControl(uint16_t set, uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(BadSet(set, card), card); r != QMX_OK) return r;
-  return DriverResult(RAVO_RIO_DisableSlaveControl(set, 0, card));
+  return CallCard(BadSet(set, card), card, &RAVO_RIO_DisableSlaveControl, set, 0, card);
 }
 
 QMX_API QMX_RESULT QMX_GetRIOTransStatus(int16_t* status, uint16_t set, uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(BadSet(set, card), card); r != QMX_OK) return r;
-  short read = 0;
-  const int done = RAVO_RIO_GetTransStatus(set, &read, card);
-  if (done && status) *status = read;
-  return DriverResult(done);
+  return ReadCard<short>(BadSet(set, card), card, status,
+                         [&](short* read) { return RAVO_RIO_GetTransStatus(set, read, card); });
 }
 
 QMX_API QMX_RESULT QMX_GetRIOMasterStatus(int16_t* status, uint16_t set, uint16_t card) {
@@ -74,45 +66,36 @@ QMX_API QMX_RESULT QMX_GetRIOSlaveStatus(int16_t* status, uint16_t set, uint16_t
 }
 
 QMX_API QMX_RESULT QMX_GetRIOInputValue(int16_t* value, uint16_t set, uint16_t word, uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(BadSet(set, card) || word > 3, card); r != QMX_OK) return r;
-  short read = 0;
-  const int done = RAVO_RIO_GetInputValue(set, 0, word, &read, card);
-  if (done && value) *value = read;
-  return DriverResult(done);
+  return ReadCard<short>(BadSet(set, card) || word > 3, card, value,
+                         [&](short* read) { return RAVO_RIO_GetInputValue(set, 0, word, read, card); });
 }
 
 QMX_API QMX_RESULT QMX_SetRIOOutputValue(uint16_t value, uint16_t set, uint16_t word, uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(BadSet(set, card) || word > 3, card); r != QMX_OK) return r;
-  return DriverResult(RAVO_RIO_SetOutputValue(set, 0, word, value, card));
+  return CallCard(BadSet(set, card) || word > 3, card, &RAVO_RIO_SetOutputValue, set, 0, word, value, card);
 }
 
 QMX_API QMX_RESULT QMX_SetRIOTransError(uint16_t count, uint16_t set, uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(BadSet(set, card) || count > 16, card); r != QMX_OK) return r;
-  return DriverResult(RAVO_RIO_SetTransError(set, count == 16 ? 15 : count, card));
+  const uint16_t sent = count == 16 ? 15 : count;
+  return CallCard(BadSet(set, card) || count > 16, card, &RAVO_RIO_SetTransError, set, sent, card);
 }
 
 QMX_API QMX_RESULT QMX_SetRIOTriggerType(uint16_t type, uint16_t set, uint16_t input, uint16_t card) {
   const bool bad = BadSet(set, card) || input > 3 || type > 2;
-  if (const std::int32_t r = CheckCardCall(bad, card); r != QMX_OK) return r;
-  return DriverResult(RAVO_RIO_SetIntType(set, 0, input, type, card));
+  return CallCard(bad, card, &RAVO_RIO_SetIntType, set, 0, input, type, card);
 }
 
 QMX_API QMX_RESULT QMX_EnableRIOInputTrigger(uint16_t set, uint16_t input, uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(BadSet(set, card) || input > 3, card); r != QMX_OK) return r;
-  return DriverResult(RAVO_RIO_EnableInputInt(set, 0, input, card));
+  return CallCard(BadSet(set, card) || input > 3, card, &RAVO_RIO_EnableInputInt, set, 0, input, card);
 }
 
 QMX_API QMX_RESULT QMX_DisableRIOInputTrigger(uint16_t set, uint16_t input, uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(BadSet(set, card) || input > 3, card); r != QMX_OK) return r;
-  return DriverResult(RAVO_RIO_DisableInputInt(set, 0, input, card));
+  return CallCard(BadSet(set, card) || input > 3, card, &RAVO_RIO_DisableInputInt, set, 0, input, card);
 }
 
 QMX_API QMX_RESULT QMX_EnableRIOTransTrigger(uint16_t set, uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(BadSet(set, card), card); r != QMX_OK) return r;
-  return DriverResult(RAVO_RIO_EnableTransInt(set, card));
+  return CallCard(BadSet(set, card), card, &RAVO_RIO_EnableTransInt, set, card);
 }
 
 QMX_API QMX_RESULT QMX_DisableRIOTransTrigger(uint16_t set, uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(BadSet(set, card), card); r != QMX_OK) return r;
-  return DriverResult(RAVO_RIO_DisableTransInt(set, card));
+  return CallCard(BadSet(set, card), card, &RAVO_RIO_DisableTransInt, set, card);
 }

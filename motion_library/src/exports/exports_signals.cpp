@@ -13,42 +13,32 @@ QMX_API QMX_RESULT QMX_SetServoOn(uint16_t axis, uint16_t card) {
 }
 
 QMX_API QMX_RESULT QMX_SetServoOff(uint16_t axis, uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(card >= kCards || axis >= kChannels, card); r != QMX_OK) return r;
-  return DriverResult(RAVO_LIO_ServoOff(axis, card));
+  return CallCard(card >= kCards || axis >= kChannels, card, &RAVO_LIO_ServoOff, axis, card);
 }
 
 QMX_API QMX_RESULT QMX_EnablePosReady(uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(card >= kCards, card); r != QMX_OK) return r;
-  return DriverResult(RAVO_LIO_EnablePrdy(card));
+  return CallCard(card >= kCards, card, &RAVO_LIO_EnablePrdy, card);
 }
 
 QMX_API QMX_RESULT QMX_DisablePosReady(uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(card >= kCards, card); r != QMX_OK) return r;
-  return DriverResult(RAVO_LIO_DisablePrdy(card));
+  return CallCard(card >= kCards, card, &RAVO_LIO_DisablePrdy, card);
 }
 
 QMX_API QMX_RESULT QMX_GetEmgcStopStatus(uint16_t* state, uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(card >= kCards, card); r != QMX_OK) return r;
-  short value = 0;
-  const int done = RAVO_LIO_GetEmgcStopStatus(&value, card);
-  if (done && state) *state = static_cast<uint16_t>(value);
-  return DriverResult(done);
+  return ReadCard<short>(card >= kCards, card, state, [&](short* read) { return RAVO_LIO_GetEmgcStopStatus(read, card); });
 }
 
 QMX_API QMX_RESULT QMX_SetLIOTriggerType(int16_t type, uint16_t input, uint16_t card) {
   const bool bad = input > 6 || card >= kCards || type < 0 || type > 2;
-  if (const std::int32_t r = CheckCardCall(bad, card); r != QMX_OK) return r;
-  return DriverResult(RAVO_LIO_SetLDIIntType(input, static_cast<uint16_t>(type), card));
+  return CallCard(bad, card, &RAVO_LIO_SetLDIIntType, input, type, card);
 }
 
 QMX_API QMX_RESULT QMX_EnableLIOTrigger(uint16_t input, uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(input > 6 || card >= kCards, card); r != QMX_OK) return r;
-  return DriverResult(RAVO_LIO_EnableLDIInt(input, card));
+  return CallCard(input > 6 || card >= kCards, card, &RAVO_LIO_EnableLDIInt, input, card);
 }
 
 QMX_API QMX_RESULT QMX_DisableLIOTrigger(uint16_t input, uint16_t card) {
-  if (const std::int32_t r = CheckCardCall(input > 6 || card >= kCards, card); r != QMX_OK) return r;
-  return DriverResult(RAVO_LIO_DisableLDIInt(input, card));
+  return CallCard(input > 6 || card >= kCards, card, &RAVO_LIO_DisableLDIInt, input, card);
 }
 
 QMX_API QMX_RESULT QMX_EnableLimitSwitchCheck(int32_t /*mode: the check is always direction-sensitive*/) {
