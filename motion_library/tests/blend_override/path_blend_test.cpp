@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "QMXLPCI_50.h"
+#include "exports_fixture.h"
 #include "library_state.h"
 #include "marvek_sim/bus.h"
 #include "platform/kernel_driver.h"
@@ -326,22 +327,8 @@ class TwoGroups {
     platform::kdrv::InstallKernelDriver(bus_);
     QMX_CreateGroup(0, 1, -1, -1, -1, -1, 0);
     QMX_CreateGroup(2, 3, -1, -1, -1, -1, 0);
-    LibraryState& s = State();
-    for (int channel = 0; channel < 4; ++channel) {
-      MACH_PARAM& r = s.axisRecords[channel];
-      r = MACH_PARAM{};
-      r.wRPM = 6000;
-      r.dwPPR = 1000;
-      r.dfPitch = 1.0;
-      r.dfGearRatio = 1.0;
-      r.dfHighLimit = 1e5;
-      r.dfLowimit = -1e5;
-      r.wPulseWidth = 64;
-      r.EncoderConfig.wInputRate = 4;
-      r.wOverTravelUpSensorMode = 2;
-      r.wOverTravelDownSensorMode = 2;
-      s.userMark[channel] = kUserSetMark;
-    }
+    const MACH_PARAM record = PlainAxisRecord();
+    for (std::uint16_t channel = 0; channel < 4; ++channel) QMX_SetMachParam(&record, channel, 0);
     CARD_CONFIG card{QMX_CARD_PCI_4, 0, 0, 0};
     opened_ = QMX_InitSystem(5, &card, 1) == 0;
     if (first) Queue(0, {Line({60, 0, 0, 0, 0, 0}, 50), Line({60, 60, 0, 0, 0, 0}, 50), Line({0, 60, 0, 0, 0, 0}, 50)});
