@@ -191,70 +191,33 @@ void ArcDisplacement(GroupKernel& k, double segmentAngle, double out[6]) {
   for (int axis = kSpatial; axis < k.geometry.naxes; ++axis) out[axis] = k.plan.direction[axis] * arc.angle;
 }
 
-void TrackArcSpeed(GroupKernel& k) {
-  const double seconds = k.geometry.period * 0.001;
-  double d[kAxes]{};
-  for (int axis = 0; axis < k.geometry.naxes; ++axis) {
-    d[axis] = k.outputPosition.program[axis] - k.previousOutput.program[axis];
-    k.axisSpeed[axis] = d[axis] / seconds;
-  }
-  double squares = 0.0;
-  for (int i = 0; i < SpatialCount(k); ++i) squares += d[i] * d[i];
-  const double step = std::sqrt(squares);
-  k.plan.startSpeed = step / seconds;
-  k.pathTravelled += step;
-}
-
 std::int32_t InterpolateArc(GroupKernel& k) {
   if (k.phase == kPhasePlan) {
-    k.commandStart = k.nominalPosition;
-    k.segmentStart = k.nominalPosition;
-    k.pathTravelled = 0.0;
+    BeginPathCommand(k);
     k.arc.angle = 0.0;
     k.arcStartAngle = 0.0;
     if (k.plan.startFromRest == 1) {
       TakeNewPathCommand(k);
-      if (!CheckArcGeometry(k, k.currentCommand)) {
-        EndPlannedCommandHere(k);
-        k.commandDone = 1;
-        k.outputPending = 0;
-        return kGeometryError;
-      }
+      if (!CheckArcGeometry(k, k.currentCommand)) return RefuseCommand(k, kGeometryError);
     }
     const IpoCommand command = k.savedCommand;
-    if (const int refused = PlanArc(k, command); refused != 0) {
-      EndPlannedCommandHere(k);
-      k.commandDone = 1;
-      k.outputPending = 0;
-      return refused;
-    }
+    if (const int refused = PlanArc(k, command); refused != 0) return RefuseCommand(k, refused);
     MarkCommandStarted(k);
   }
 
   const std::int32_t result = NextPathSegment(k, PathKind::kArc);
-  switch (k.segmentState) {
-    case kAccStart:
-      k.segmentStart = k.nominalPosition;
-      break;
-    case kConstStart:
-    case kDecStart:  // the angle goes on from the arc's start point
-      k.segmentStart = k.commandStart;
-      k.arcStartAngle = k.arc.angle;
-      break;
-    case kBlendWait:
-      k.commandDone = 1;
-      k.plan.startSpeed = 0.0;
-      k.segmentStart = k.nominalPosition;
-      k.plan.startFromRest = 1;
-      break;
-    default:
-      break;
+  TakeSegmentStart(k);
+  if (k.segmentState == kConstStart || k.segmentState == kDecStart) {
+    // A constant or decelerating segment turns on from the angle reached; its
+    // displacement counts from the arc's start point.
+    k.segmentStart = k.commandStart;
+    k.arcStartAngle = k.arc.angle;
   }
 
   if (result == kResultEnd) {
     k.arc.angle = 0.0;
     FinishPathAtTarget(k);
-    TrackArcSpeed(k);
+    TrackSpatialSpeed(k);
     return -1;
   }
   double displacement[kAxes]{};
@@ -264,11 +227,11 @@ std::int32_t InterpolateArc(GroupKernel& k) {
     for (int axis = 0; axis < k.geometry.naxes; ++axis)
       displacement[axis] = blended[axis] - k.segmentStart.program[axis];
   } else {
-    ArcDisplacement(k, RunPathSegment(k, result) / k.arc.radius, displacement);
+    ArcDisplacement(k, RunSegment(k, result, k.segment) / k.arc.radius, displacement);
   }
   ApplyPathDisplacement(k, displacement, kProgramCoordinates);
   OutputHook(k, k.outputPosition.program, k.outputPosition.machine);
-  TrackArcSpeed(k);
+  TrackSpatialSpeed(k);
   return result;
 }
 

@@ -22,8 +22,6 @@ int PlanArc(GroupKernel& k, const IpoCommand& command);
 // stores the angle reached.
 void ArcDisplacement(GroupKernel& k, double segmentAngle, double out[6]);
 
-void TrackArcSpeed(GroupKernel& k);
-
 // The normal of the command's plane code. A space arc has no fixed plane: its
 // normal comes from (via - start) x (end - start). False for a plane code of
 // no meaning or three points on one line.

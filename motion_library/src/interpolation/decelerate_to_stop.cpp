@@ -217,11 +217,11 @@ void DecelerateToStop(GroupKernel& k, std::uint16_t code) {
       break;
     case kCodeArc:
       StopPath(k, PathKind::kArc);
-      TrackArcSpeed(k);
+      TrackSpatialSpeed(k);
       break;
     default:
       StopPath(k, PathKind::kHelix);
-      TrackHelixSpeed(k);
+      TrackSpatialSpeed(k);
       break;
   }
 }

@@ -80,23 +80,9 @@ void HelixDisplacement(GroupKernel& k, double segmentAngle, double out[6]) {
   for (int axis = 3; axis < k.geometry.naxes; ++axis) out[axis] = k.plan.direction[axis] * helix.angle;
 }
 
-void TrackHelixSpeed(GroupKernel& k) {
-  const double seconds = k.geometry.period * 0.001;
-  double d[kAxes]{};
-  for (int axis = 0; axis < k.geometry.naxes; ++axis) {
-    d[axis] = k.outputPosition.program[axis] - k.previousOutput.program[axis];
-    k.axisSpeed[axis] = d[axis] / seconds;
-  }
-  const double step = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-  k.plan.startSpeed = step / seconds;
-  k.pathTravelled += step;
-}
-
 std::int32_t InterpolateHelix(GroupKernel& k) {
   if (k.phase == kPhasePlan) {
-    k.commandStart = k.nominalPosition;
-    k.segmentStart = k.nominalPosition;
-    k.pathTravelled = 0.0;
+    BeginPathCommand(k);
     k.helix.angle = 0.0;
     k.arcStartAngle = 0.0;
     if (k.plan.startFromRest == 1) TakeNewPathCommand(k);
@@ -105,12 +91,7 @@ std::int32_t InterpolateHelix(GroupKernel& k) {
       k.commandDone = 1;
       return -1;
     }
-    if (PlanHelix(k, command) != 0) {
-      EndPlannedCommandHere(k);
-      k.commandDone = 1;
-      k.outputPending = 0;
-      return kResultAgain;
-    }
+    if (PlanHelix(k, command) != 0) return RefuseCommand(k, kCannotPlanHelix);
     MarkCommandStarted(k);
   }
 
@@ -121,14 +102,14 @@ std::int32_t InterpolateHelix(GroupKernel& k) {
   }
   if (result == kResultEnd) {
     FinishPathAtTarget(k);
-    TrackHelixSpeed(k);
+    TrackSpatialSpeed(k);
     return -1;
   }
   double displacement[kAxes]{};
-  HelixDisplacement(k, RunPathSegment(k, result) / k.helix.radius, displacement);
+  HelixDisplacement(k, RunSegment(k, result, k.segment) / k.helix.radius, displacement);
   ApplyPathDisplacement(k, displacement, kProgramCoordinates);
   OutputHook(k, k.outputPosition.program, k.outputPosition.machine);
-  TrackHelixSpeed(k);
+  TrackSpatialSpeed(k);
   return result;
 }
 

@@ -7,6 +7,8 @@
 
 namespace qmx {
 
+inline constexpr std::int32_t kCannotPlanHelix = 255;
+
 // One cycle of the group's current helix: 41, 42, 43 a segment ran; -1 the
 // helix ended on its targets; 255 it cannot be planned (geometry error).
 std::int32_t InterpolateHelix(GroupKernel& k);
@@ -20,7 +22,5 @@ int PlanHelix(GroupKernel& k, const IpoCommand& command);
 void HelixAxisVector(GroupKernel& k, double axis[3]);
 
 void HelixDisplacement(GroupKernel& k, double segmentAngle, double out[6]);
-
-void TrackHelixSpeed(GroupKernel& k);
 
 }  // namespace qmx

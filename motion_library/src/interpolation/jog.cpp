@@ -106,20 +106,15 @@ void JogBlend(GroupKernel& k, double out[6]) {
 }
 
 void TrackJogSpeed(GroupKernel& k) {
-  const double seconds = k.geometry.period * 0.001;
-  double d[kAxes]{};
-  for (int axis = 0; axis < k.geometry.naxes; ++axis) {
-    d[axis] = k.outputPosition.machine[axis] - k.previousOutput.machine[axis];
-    k.axisSpeed[axis] = d[axis] / seconds;
-  }
+  double d[kAxes];
+  MeasureAxisSteps(k, true, d);
   k.pathTravelled += d[k.leadAxis];
-  k.plan.startSpeed = std::fabs(d[k.leadAxis]) / seconds;
+  k.plan.startSpeed = std::fabs(d[k.leadAxis]) / (k.geometry.period * 0.001);
 }
 
 std::int32_t InterpolateJog(GroupKernel& k) {
   if (k.phase == kPhasePlan) {
-    k.commandStart = k.nominalPosition;
-    k.pathTravelled = 0.0;
+    BeginPathCommand(k);
     if (k.plan.startFromRest == 1) {
       k.plan.startSpeed = 0.0;
       k.plan.entryMode = kEntryAccelerate;
@@ -135,21 +130,7 @@ std::int32_t InterpolateJog(GroupKernel& k) {
   }
 
   const std::int32_t result = NextPathSegment(k, PathKind::kJog);
-  switch (k.segmentState) {
-    case kBlendWait:
-      k.plan.startSpeed = 0.0;
-      k.commandDone = 1;
-      k.plan.startFromRest = 1;
-      k.segmentStart = k.nominalPosition;
-      break;
-    case kAccStart:
-    case kConstStart:
-    case kDecStart:
-      k.segmentStart = k.nominalPosition;
-      break;
-    default:
-      break;
-  }
+  TakeSegmentStart(k);
 
   double displacement[kAxes]{};
   if (result == kResultEnd) {
@@ -165,7 +146,7 @@ std::int32_t InterpolateJog(GroupKernel& k) {
     for (int axis = 0; axis < k.geometry.naxes; ++axis)
       displacement[axis] = blended[axis] - k.segmentStart.machine[axis];
   } else {
-    LineDisplacement(k, RunPathSegment(k, result), displacement);
+    LineDisplacement(k, RunSegment(k, result, k.segment), displacement);
   }
   ApplyPathDisplacement(k, displacement, kMachineCoordinates);
   AxisInputHook(k, k.outputPosition.machine, k.outputPosition.program);

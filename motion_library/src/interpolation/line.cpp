@@ -84,9 +84,7 @@ int PlanLine(GroupKernel& k, PathPlan& plan, const IpoCommand& command, double p
 std::int32_t InterpolateLine(GroupKernel& k) {
   const double period = k.geometry.period;
   if (k.phase == kPhasePlan) {
-    k.commandStart = k.nominalPosition;
-    k.segmentStart = k.nominalPosition;
-    k.pathTravelled = 0.0;
+    BeginPathCommand(k);
     if (k.plan.startFromRest == 1) TakeNewPathCommand(k);
     const IpoCommand command = k.savedCommand;
     if (PlanLine(k, k.plan, command, period) != 0) {
@@ -97,21 +95,7 @@ std::int32_t InterpolateLine(GroupKernel& k) {
   }
 
   const std::int32_t result = NextPathSegment(k, PathKind::kLine);
-  switch (k.segmentState) {
-    case kBlendWait:
-      k.plan.startSpeed = 0.0;
-      k.plan.startFromRest = 1;
-      k.commandDone = 1;
-      k.segmentStart = k.nominalPosition;
-      break;
-    case kAccStart:
-    case kConstStart:
-    case kDecStart:
-      k.segmentStart = k.nominalPosition;
-      break;
-    default:
-      break;
-  }
+  TakeSegmentStart(k);
 
   double displacement[kAxes]{};
   if (result == kResultEnd) {
@@ -128,7 +112,7 @@ std::int32_t InterpolateLine(GroupKernel& k) {
     ApplyPathDisplacement(k, displacement, kProgramCoordinates);
     OutputHook(k, k.outputPosition.program, k.outputPosition.machine);
   } else {
-    LineDisplacement(k, RunPathSegment(k, result), displacement);
+    LineDisplacement(k, RunSegment(k, result, k.segment), displacement);
     ApplyPathDisplacement(k, displacement, kProgramCoordinates);
     OutputHook(k, k.outputPosition.program, k.outputPosition.machine);
   }
@@ -137,20 +121,11 @@ std::int32_t InterpolateLine(GroupKernel& k) {
 }
 
 void TrackPathSpeed(GroupKernel& k, double period) {
-  double d[kAxes]{};
-  for (int axis = 0; axis < k.geometry.naxes; ++axis) {
-    d[axis] = k.outputPosition.program[axis] - k.previousOutput.program[axis];
-    k.axisSpeed[axis] = 1000.0 * d[axis] / period;
-  }
-  if (k.pathKind == 1) {
-    const double step = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    k.plan.startSpeed = 1000.0 * step / period;
-    k.pathTravelled += step;
-  } else {
-    const double step = d[k.leadAxis];
-    k.plan.startSpeed = 1000.0 * std::fabs(step) / period;
-    k.pathTravelled += step;
-  }
+  double d[kAxes];
+  MeasureAxisSteps(k, false, d);
+  const double step = k.pathKind == 1 ? std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) : d[k.leadAxis];
+  k.plan.startSpeed = 1000.0 * std::fabs(step) / period;
+  k.pathTravelled += step;
 }
 
 }  // namespace qmx

@@ -10,20 +10,14 @@
 namespace qmx {
 namespace {
 
-void FillAcceleration(GroupKernel& k) {
-  k.segment.speed = k.plan.startSpeed;
-  k.segment.distance = k.plan.accDistance;
-  k.segment.accTime = k.plan.accTime;
-  k.segment.accShape = k.plan.accShape;
-}
-
-// A replanned path may start above its new cruise speed: its first ramp then
-// decelerates to the cruise speed over the acceleration time.
-void FillInitialDeceleration(GroupKernel& k) {
-  k.segment.speed = k.plan.cruiseSpeed;
-  k.segment.distance = k.plan.accDistance;
-  k.segment.decTime = k.plan.accTime;
-  k.segment.decShape = k.plan.decShape;
+// The first ramp: an acceleration, or, when a replanned path starts above its
+// new cruise speed, a deceleration to it over the acceleration time.
+void FillFirstRamp(GroupKernel& k, bool slowing) {
+  SegmentArgs& a = k.segment;
+  a.speed = slowing ? k.plan.cruiseSpeed : k.plan.startSpeed;
+  a.distance = k.plan.accDistance;
+  (slowing ? a.decTime : a.accTime) = k.plan.accTime;
+  (slowing ? a.decShape : a.accShape) = slowing ? k.plan.decShape : k.plan.accShape;
 }
 
 void FillConstant(GroupKernel& k) {
@@ -106,6 +100,9 @@ std::int32_t BlendingResult(const GroupKernel& k, PathKind kind) {
 // A following command without motion ends where the blend ended; this is
 // tested first, since the plan left behind by such a command is not its own.
 std::int32_t AfterBlend(GroupKernel& k, PathKind kind) {
+  // The command the blend led into is under way (its fetch marked it as
+  // starting from rest): a resume after a hold replans it at the speed it has.
+  k.plan.startFromRest = 0;
   if (kind != PathKind::kArc && k.jogNextEmpty == 1) {
     k.phase = kPhasePlan;
     return kResultEnd;
@@ -132,21 +129,13 @@ std::int32_t SequencePathSegments(GroupKernel& k, PathKind kind) {
       Enter(k, kPhaseAcceleration, kAccStart);
     }
   }
-  if (k.phase == kPhaseAcceleration) {
-    result = kResultAcceleration;
-    if (k.segmentState == kAccStart) {
-      FillAcceleration(k);
+  if (k.phase == kPhaseAcceleration || k.phase == kPhaseInitialDeceleration) {
+    const bool slowing = k.phase == kPhaseInitialDeceleration;
+    result = slowing ? kResultDeceleration : kResultAcceleration;
+    if (k.segmentState == (slowing ? kDecStart : kAccStart)) {
+      FillFirstRamp(k, slowing);
       if (!(plan.accTime > 0.0)) LeaveFirstRamp(k, kind);
-    } else if (k.segmentState == kAccDone) {
-      LeaveFirstRamp(k, kind);
-    }
-  }
-  if (k.phase == kPhaseInitialDeceleration) {
-    result = kResultDeceleration;
-    if (k.segmentState == kDecStart) {
-      FillInitialDeceleration(k);
-      if (!(plan.accTime > 0.0)) LeaveFirstRamp(k, kind);
-    } else if (k.segmentState == kDecDone) {
+    } else if (k.segmentState == (slowing ? kDecDone : kAccDone)) {
       LeaveFirstRamp(k, kind);
     }
   }
@@ -202,16 +191,26 @@ std::int32_t NextPathSegment(GroupKernel& k, PathKind kind) {
   return result;
 }
 
-double RunPathSegment(GroupKernel& k, std::int32_t result) {
-  const SegmentArgs& a = k.segment;
-  const double period = k.geometry.period;
+double RunSegment(GroupKernel& k, std::int32_t result, const SegmentArgs& a, int axis) {
   double distance = 0.0;
+  const double period = k.geometry.period;
+  const bool group = axis < 0;
   if (result == kResultAcceleration) {
-    AccSegmentStep(k, distance, a.speed, a.distance, a.accTime, a.accShape, period);
+    if (group) {
+      AccSegmentStep(k, distance, a.speed, a.distance, a.accTime, a.accShape, period);
+    } else {
+      AxisAccSegmentStep(k, distance, a.speed, a.distance, a.accTime, a.accShape, axis);
+    }
   } else if (result == kResultConstant) {
-    ConstSegmentStep(k, distance, a.speed, a.distance, a.constTime, period);
-  } else {
+    if (group) {
+      ConstSegmentStep(k, distance, a.speed, a.distance, a.constTime, period);
+    } else {
+      AxisConstSegmentStep(k, distance, a.speed, a.distance, a.constTime, axis);
+    }
+  } else if (group) {
     DecSegmentStep(k, distance, a.speed, a.distance, a.decTime, a.decShape, period);
+  } else {
+    AxisDecSegmentStep(k, distance, a.speed, a.distance, a.decTime, a.decShape, axis);
   }
   return distance;
 }

@@ -19,8 +19,9 @@ std::int32_t SequencePathSegments(GroupKernel& k, PathKind kind);
 // Runs the sequencer until it returns a segment, blend or end result.
 std::int32_t NextPathSegment(GroupKernel& k, PathKind kind);
 
-// Runs the generator the result names with the group's segment arguments; the
-// distance since the segment started.
-double RunPathSegment(GroupKernel& k, std::int32_t result);
+// Runs the generator the result (41, 42, any other: 43) names with the
+// arguments, on the group's path (axis -1) or on one axis; the distance since
+// the segment started.
+double RunSegment(GroupKernel& k, std::int32_t result, const SegmentArgs& args, int axis = -1);
 
 }  // namespace qmx

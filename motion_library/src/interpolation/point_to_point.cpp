@@ -4,8 +4,8 @@
 
 #include "command_steps.h"
 #include "interpolation_helpers.h"
+#include "path_sequencer.h"
 #include "profile_codes.h"
-#include "segment_generators.h"
 #include "speed_fit.h"
 
 namespace qmx {
@@ -34,19 +34,6 @@ bool EveryAxisArrived(const GroupKernel& k) {
   for (int axis = 0; axis < k.geometry.naxes; ++axis)
     if (k.axisResults[axis] != kResultArrived) return false;
   return true;
-}
-
-double RunAxisSegment(GroupKernel& k, int axis, std::int32_t result) {
-  const SegmentArgs& a = k.axisSegments[axis];
-  double distance = 0.0;
-  if (result == kResultAcceleration) {
-    AxisAccSegmentStep(k, distance, a.speed, a.distance, a.accTime, a.accShape, axis);
-  } else if (result == kResultConstant) {
-    AxisConstSegmentStep(k, distance, a.speed, a.distance, a.constTime, axis);
-  } else {
-    AxisDecSegmentStep(k, distance, a.speed, a.distance, a.decTime, a.decShape, axis);
-  }
-  return distance;
 }
 
 void PutAxisOnTarget(GroupKernel& k, int axis) {
@@ -101,25 +88,17 @@ std::int32_t SequenceAxisSegments(GroupKernel& k, int axis) {
       Enter(k, axis, kPhaseAcceleration, kAccStart);
     }
   }
-  if (phase == kPhaseAcceleration) {
-    result = kResultAcceleration;
-    if (state == kAccStart) {
-      a.speed = p.startSpeed;
+  // The first ramp: an acceleration, or, after a replan, a deceleration from
+  // the present speed down to the cruise speed.
+  if (phase == kPhaseAcceleration || phase == kPhaseInitialDeceleration) {
+    const bool slowing = phase == kPhaseInitialDeceleration;
+    result = slowing ? kResultDeceleration : kResultAcceleration;
+    if (state == (slowing ? kDecStart : kAccStart)) {
+      a.speed = slowing ? p.cruiseSpeed : p.startSpeed;
       a.distance = p.accDistance;
-      a.accTime = p.accTime;
-      a.accShape = p.accShape;
-    } else if (state == kAccDone) {
-      LeaveFirstRamp(k, axis);
-    }
-  }
-  if (phase == kPhaseInitialDeceleration) {
-    result = kResultDeceleration;
-    if (state == kDecStart) {
-      a.speed = p.cruiseSpeed;
-      a.distance = p.accDistance;
-      a.decTime = p.accTime;
-      a.decShape = p.decShape;
-    } else if (state == kDecDone) {
+      (slowing ? a.decTime : a.accTime) = p.accTime;
+      (slowing ? a.decShape : a.accShape) = slowing ? p.decShape : p.accShape;
+    } else if (state == (slowing ? kDecDone : kAccDone)) {
       LeaveFirstRamp(k, axis);
     }
   }
@@ -185,7 +164,7 @@ std::int32_t InterpolatePointToPoint(GroupKernel& k) {
       k.axisResults[axis] = kResultArrived;
       continue;
     }
-    const double moved = AxisDisplacement(k, RunAxisSegment(k, axis, result), axis);
+    const double moved = AxisDisplacement(k, RunSegment(k, result, k.axisSegments[axis], axis), axis);
     ApplyAxisDisplacement(k, moved, kMachineCoordinates, axis);
     AxisInputHook(k, k.outputPosition.machine, k.outputPosition.program);
   }
@@ -199,12 +178,11 @@ std::int32_t InterpolatePointToPoint(GroupKernel& k) {
 }
 
 void TrackAxisSpeeds(GroupKernel& k) {
-  const double seconds = k.geometry.period * 0.001;
+  double d[kAxes];
+  MeasureAxisSteps(k, true, d);
   for (int axis = 0; axis < k.geometry.naxes; ++axis) {
-    const double d = k.outputPosition.machine[axis] - k.previousOutput.machine[axis];
-    k.axisPlans[axis].startSpeed = std::fabs(d) / seconds;
-    k.axisTravelled[axis] += d;
-    k.axisSpeed[axis] = d / seconds;
+    k.axisPlans[axis].startSpeed = std::fabs(d[axis]) / (k.geometry.period * 0.001);
+    k.axisTravelled[axis] += d[axis];
   }
 }
 

@@ -148,6 +148,21 @@ TEST(ArcMotion, ArcWithoutFeedEndsWithoutMotionOrError) {
   EXPECT_EQ(g.Position(), (Axes{0, 0, 1, 0, 0, 0}));
 }
 
+// An arc is not blended into a line that moves no axis by a whole unit: it
+// runs to rest on its own end point.
+TEST(ArcMotion, ArcBeforeAShortLineIsNotBlended) {
+  SimulatedGroup g;
+  ASSERT_TRUE(g.Queue(SwitchRecord(QMX_CMD_BLEND_ON)));
+  ASSERT_TRUE(g.Queue(ArcRecord({10, 10, 0, 0, 0, 0}, {10, 0, 0}, 0, QMX_PLANE_XY, 40.0)));
+  ASSERT_TRUE(g.Queue(LineRecord({10.5, 10.5, 0.5, 0.5, 0.5, 0.5}, 40.0)));
+  ASSERT_TRUE(g.RunToIdle());
+  const std::vector<Step> arc = StepsFrom(g.recorder.steps, 0);
+  ASSERT_EQ(arc.back().result, -1);
+  EXPECT_EQ(arc.back().position, (Axes{10, 10, 0, 0, 0, 0}));
+  ExpectSmoothTravel(Axes{}, arc, Along({0, 1, 2}), 5.0, PeakAcceleration(arc[0].cruise, 300, 1, 300, 1), "to rest");
+  EXPECT_EQ(g.Position(), (Axes{10.5, 10.5, 0.5, 0.5, 0.5, 0.5}));
+}
+
 // ---- space arcs through three points ----------------------------------------
 
 struct SpaceArc {

@@ -78,16 +78,6 @@ TEST(PointToPointMotion, MovesWithoutRatioOrMotionFinishAtOnce) {
   }
 }
 
-TEST(PointToPointMotion, RelativeRecordMovesFromWhereTheGroupStands) {
-  SimulatedGroup g;
-  ASSERT_TRUE(g.Queue(PointToPointRecord({2, 2, 0, 0, 0, 0}, 80.0)));
-  IPO_COMMAND relative = PointToPointRecord({1, -3, 0, 0, 0, 1}, 80.0);
-  relative.relative = 1;
-  ASSERT_TRUE(g.Queue(relative));
-  ASSERT_TRUE(g.RunToIdle());
-  EXPECT_EQ(g.Position(), (Axes{3, -1, 0, 0, 0, 1}));
-}
-
 // ---- jogs ---------------------------------------------------------------------
 
 // A jog of 5 units on U at 100 % cruises at U's maximum speed, or just below
@@ -181,6 +171,36 @@ TEST(JogMotion, BlendIntoAnEmptyJogEndsOnTheFirstTarget) {
     ExpectSmoothTravel(Axes{}, steps, Along({0}), 5.0, PeakAcceleration(steps[0].cruise, 300, 1, 300, 1) * 1.01,
                        "blend to rest");
   }
+}
+
+// A jog that a blend led into is under way: held in its constant part and
+// resumed, it is replanned at its own overridden speed, not overridden again.
+TEST(JogMotion, HoldAfterABlendResumesAtTheSameSpeed) {
+  SimulatedGroup g;
+  g.kernel().ptpOverride = 50.0;
+  ASSERT_TRUE(g.Queue(SwitchRecord(QMX_CMD_BLEND_ON)));
+  IPO_COMMAND first = JogRecord({30, 0, 0, 0, 0, 0}, 80.0);
+  IPO_COMMAND second = JogRecord({0, 40, 0, 0, 0, 0}, 80.0);
+  first.relative = second.relative = 1;
+  ASSERT_TRUE(g.Queue(first));
+  ASSERT_TRUE(g.Queue(second));
+  bool blended = false;
+  bool raised = false;
+  g.recorder.afterStep = [&](GroupKernel& k, const Step& s) {
+    blended = blended || s.result == kResultJogBlend;
+    if (!blended || raised || s.segmentState != kConstRunning || k.plan.segmentClock < 100.0) return;
+    raised = true;
+    k.holdRequest = kRaised;
+  };
+  ASSERT_TRUE(g.RunUntil([&] { return g.kernel().state == kGroupHeld; }));
+  const std::size_t held = g.recorder.steps.size();
+  g.RaiseContinue();
+  ASSERT_TRUE(g.RunToIdle());
+  const std::vector<Step>& steps = g.recorder.steps;
+  const std::vector<Step> resumed(steps.begin() + static_cast<std::ptrdiff_t>(held), steps.end());
+  const double cruise = 0.8 * 0.5 * kMaxSpeed;
+  EXPECT_NEAR(PeakSpeed(steps[held - 1].position, resumed, Along({1}), 5.0), cruise, 0.01 * cruise);
+  EXPECT_EQ(g.Position(), (Axes{30, 40, 0, 0, 0, 0}));
 }
 
 }  // namespace

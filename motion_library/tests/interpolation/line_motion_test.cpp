@@ -174,16 +174,22 @@ TEST(LineMotion, PlanRefusesACruiseSpeedBelowZero) {
   EXPECT_GE(k.plan.cruiseSpeed, 0.0);
 }
 
-// Relative raw records add the start position to their targets once, at planning.
-TEST(LineMotion, RelativeRecordIsMadeAbsoluteOnce) {
+// With blending on, a line followed by something that is no path (a dwell)
+// decelerates to a stop on its target before it.
+TEST(LineMotion, BlendingOnLineBeforeADwellStopsOnItsTarget) {
   SimulatedGroup g;
-  ASSERT_TRUE(g.Queue(LineRecord({5, 1, 0, 0, 0, 0}, 50.0)));
-  IPO_COMMAND relative = LineRecord({3, -1, 0, 0.5, 0, 0}, 50.0);
-  relative.relative = 1;
-  ASSERT_TRUE(g.Queue(relative));
+  IPO_COMMAND dwell = SwitchRecord(QMX_CMD_DWELL);
+  dwell.speed = 50.0;
+  ASSERT_TRUE(g.Queue(SwitchRecord(QMX_CMD_BLEND_ON)));
+  ASSERT_TRUE(g.Queue(LineRecord({20, 0, 0, 0, 0, 0}, 50.0)));
+  ASSERT_TRUE(g.Queue(dwell));
+  ASSERT_TRUE(g.Queue(LineRecord({20, 5, 0, 0, 0, 0}, 50.0)));
   ASSERT_TRUE(g.RunToIdle());
-  EXPECT_EQ(g.Position(), (Axes{8, 0, 0, 0.5, 0, 0}));
-  EXPECT_EQ(g.kernel().plan.currentCommand.target[0], 8.0);
+  const std::vector<Step> first = StepsFrom(g.recorder.steps, 0);
+  ASSERT_EQ(first.back().result, kResultEnd);
+  EXPECT_EQ(first.back().position[0], 20.0);
+  ExpectSmoothTravel(Axes{}, first, Along({0}), 5.0, PeakAcceleration(first[0].cruise, 300, 1, 300, 1), "to rest");
+  EXPECT_EQ(g.Position(), (Axes{20, 5, 0, 0, 0, 0}));
 }
 
 // An axis moving 0.3 pulses per cycle sends whole pulses as they fill up,

@@ -118,19 +118,31 @@ struct PlaneAxes {
 };
 constexpr PlaneAxes kPlanes[] = {{QMX_PLANE_XY, 0, 1, 2}, {QMX_PLANE_ZX, 2, 0, 1}, {QMX_PLANE_YZ, 1, 2, 0}};
 
+// A circle through the origin, where the moves start, in a random plane.
+struct Circle {
+  const PlaneAxes& plane;
+  double radius;
+  std::array<double, 3> centre;
+  std::int32_t direction;
+};
+
+Circle RandomCircle(Random& random, double largestRadius) {
+  const PlaneAxes& plane = kPlanes[random.Int(0, 2)];
+  const double radius = random.Uniform(1, largestRadius);
+  const double toward = random.Uniform(0, 2 * kPi);
+  std::array<double, 3> centre{};
+  centre[plane.p] = radius * std::cos(toward);
+  centre[plane.q] = radius * std::sin(toward);
+  return {plane, radius, centre, random.Int(0, 1)};
+}
+
 // Arcs and full circles in the three planes, both ways round, with U along.
 TEST_P(MotionProperties, RandomArcsAndCircles) {
   for (std::uint64_t seed = 101; seed <= 100 + 2 * static_cast<std::uint64_t>(Runs()); ++seed) {
     Random random(seed);
     RandomRun run(seed, random, GetParam());
     ASSERT_TRUE(run.group.opened());
-    const PlaneAxes& plane = kPlanes[random.Int(0, 2)];
-    const double radius = random.Uniform(1, 40);
-    const double towardCentre = random.Uniform(0, 2 * kPi);
-    std::array<double, 3> centre{};
-    centre[plane.p] = radius * std::cos(towardCentre);
-    centre[plane.q] = radius * std::sin(towardCentre);
-    const std::int32_t direction = random.Int(0, 1);
+    const auto [plane, radius, centre, direction] = RandomCircle(random, 40);
     const bool circle = random.Chance(0.25);
     Axes target{};
     if (!circle) {
@@ -206,13 +218,7 @@ TEST_P(MotionProperties, RandomHelices) {
     Random random(seed);
     RandomRun run(seed, random, GetParam());
     ASSERT_TRUE(run.group.opened());
-    const PlaneAxes& plane = kPlanes[random.Int(0, 2)];
-    const double radius = random.Uniform(1, 25);
-    const double towardCentre = random.Uniform(0, 2 * kPi);
-    std::array<double, 3> centre{};
-    centre[plane.p] = radius * std::cos(towardCentre);
-    centre[plane.q] = radius * std::sin(towardCentre);
-    const std::int32_t direction = random.Int(0, 1);
+    const auto [plane, radius, centre, direction] = RandomCircle(random, 25);
     const double pitch = random.Uniform(0.5, 5) * (random.Chance(0.5) ? 1 : -1);
     const double travel = pitch * random.Uniform(0.3, 4);
     // The plane end point, as the helix export finds it: the start turned by

@@ -219,28 +219,29 @@ TEST(SegmentGenerator, DecelerationToRestCoversItsDistance) {
 
 // The per-axis generators run the same ramps with the period of the group's geometry.
 TEST(SegmentGenerator, AxisGeneratorsMatchTheGroupGenerators) {
+  using Generators = std::pair<void (*)(GroupKernel&, double&, double, double, double, std::int32_t, double),
+                               void (*)(GroupKernel&, double&, double, double, double, std::int32_t, int)>;
+  const struct {
+    Generators step;
+    std::int32_t start;
+    std::int32_t done;
+  } ramps[] = {{{AccSegmentStep, AxisAccSegmentStep}, kAccStart, kAccDone},
+               {{DecSegmentStep, AxisDecSegmentStep}, kDecStart, kDecDone}};
   auto k = std::make_unique<GroupKernel>();
   k->geometry.period = 4.9152;
   const int axis = 3;
-  for (const std::int32_t shape : {kTrapezoid, kSCurve}) {
-    k->segmentState = kAccStart;
-    k->axisSegmentState[axis] = kAccStart;
-    while (k->segmentState != kAccDone) {
-      double group = 0.0;
-      double single = 0.0;
-      AccSegmentStep(*k, group, 12.0, 9.0, 300.0, shape, 4.9152);
-      AxisAccSegmentStep(*k, single, 12.0, 9.0, 300.0, shape, axis);
-      EXPECT_EQ(group, single);
-      EXPECT_EQ(k->axisSegmentState[axis], k->segmentState);
-    }
-    k->segmentState = kDecStart;
-    k->axisSegmentState[axis] = kDecStart;
-    while (k->segmentState != kDecDone) {
-      double group = 0.0;
-      double single = 0.0;
-      DecSegmentStep(*k, group, 3.0, 9.0, 200.0, shape, 4.9152);
-      AxisDecSegmentStep(*k, single, 3.0, 9.0, 200.0, shape, axis);
-      EXPECT_EQ(group, single);
+  for (const auto& ramp : ramps) {
+    for (const std::int32_t shape : {kTrapezoid, kSCurve}) {
+      k->segmentState = ramp.start;
+      k->axisSegmentState[axis] = ramp.start;
+      while (k->segmentState != ramp.done) {
+        double group = 0.0;
+        double single = 0.0;
+        ramp.step.first(*k, group, 12.0, 9.0, 300.0, shape, 4.9152);
+        ramp.step.second(*k, single, 12.0, 9.0, 300.0, shape, axis);
+        EXPECT_EQ(group, single);
+        EXPECT_EQ(k->axisSegmentState[axis], k->segmentState);
+      }
     }
   }
 }
