@@ -175,6 +175,28 @@ INSTANTIATE_TEST_SUITE_P(Moments, PointToPointOverride,
                          ::testing::Values(PtpCase{"WhileBothAxesRun", 5.0}, PtpCase{"WhileYStops", 24.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A helix is planned along its circle while its measured speed includes the
+// climb along its axis; replanned, it goes on from its speed along the circle
+// without a jump, and ends on its target.
+TEST_F(Override, HelixReplansFromItsSpeedAlongTheCircle) {
+  const Axes target{0, 0, 40, 0, 0, 0};  // two turns of pitch 20 around (5, 0)
+  ASSERT_TRUE(g.Queue(HelixRecord(target, {5, 0, 0}, 1, QMX_PLANE_XY, 20.0, 40.0)));
+  ASSERT_TRUE(g.RunUntil([&] { return At(2) > 15.0; }));
+  ASSERT_EQ(QMX_OverrideSpeed(50.0, 0), 50.0);
+  ASSERT_TRUE(g.RunToIdle());
+  const std::vector<Step>& steps = g.recorder.steps;
+  const double seconds = g.period() * 0.001;
+  const double allowed = 1.5 * 40.0 / (Ramp() * 0.001) * seconds * 1.01;
+  double before = 0.0;
+  for (std::size_t n = 0; n < steps.size(); ++n) {
+    const Axes step = Minus(steps[n].position, PositionBefore(steps, n));
+    const double alongCircle = std::hypot(step[0], step[1]) / seconds;
+    ASSERT_LE(std::fabs(alongCircle - before), allowed) << "step " << n;
+    before = alongCircle;
+  }
+  EXPECT_EQ(g.Position(), target);
+}
+
 // A jog follows the point-to-point rate like a line follows the path rate.
 TEST_F(Override, JogSlowsToThePointToPointRate) {
   ASSERT_TRUE(g.Queue(JogRecord({0, 0, 0, 90, 0, 0}, 60.0)));
