@@ -553,6 +553,44 @@ QMX_API QMX_RESULT QMX_DisableRIOInputTrigger(uint16_t set, uint16_t input, uint
 QMX_API QMX_RESULT QMX_EnableRIOTransTrigger(uint16_t set, uint16_t card);
 QMX_API QMX_RESULT QMX_DisableRIOTransTrigger(uint16_t set, uint16_t card);
 
+/* homing of channels 0-5 of one card (X..W are channels, not group axes)
+ *
+ * QMX_GoHome and QMX_Home stage the run and return at once; the cycle does
+ * the motion. Orders 0-5 run as levels one after the other (the channels of a
+ * level move together), 255 leaves a channel out. Speeds are in the length
+ * unit of dfPitch per second and the home offset in that unit: the group's
+ * unit factor does not apply. A speed that comes to less than one pulse per
+ * cycle is refused with -5. -3: a channel to home belongs to a group that is
+ * not stopped or has an error, or homing is already running.
+ *
+ * Home modes 0, 1 and 2 watch no limit switch at all, neither while searching
+ * nor while leaving the sensor or seeking the index: a sensor or index that
+ * never comes lets the axis run on until QMX_AbortGoHome. Modes 3-16 stop an
+ * axis that meets the limit behind it; homing then waits for QMX_AbortGoHome.
+ *
+ * QMX_GetGoHomeStatus: 1 when homing has finished (or never ran, or was
+ * aborted), 0 while it runs, QMX_FAILED (-14) when the last run was given up
+ * because the card stopped taking pulses or the final correction drove the
+ * axis away from its home (an encoder counting against the output); the
+ * homed axes then take their positions back from the card, no origin is
+ * defined. QMX_AbortGoHome: 0, -10 when not homing, -3 when the abort was
+ * not carried out in time. */
+QMX_API QMX_RESULT QMX_GoHome(double speedX, double speedY, double speedZ, double speedU, double speedV,
+                              double speedW, int32_t orderX, int32_t orderY, int32_t orderZ, int32_t orderU,
+                              int32_t orderV, int32_t orderW, uint16_t card);
+QMX_API QMX_RESULT QMX_Home(int32_t orderX, int32_t orderY, int32_t orderZ, int32_t orderU, int32_t orderV,
+                            int32_t orderW, uint16_t card);
+QMX_API QMX_RESULT QMX_AbortGoHome(void);
+QMX_API QMX_RESULT QMX_GetGoHomeStatus(void);
+QMX_API QMX_RESULT QMX_SetGoHomeAccTime(double msX, double msY, double msZ, double msU, double msV, double msW);
+QMX_API QMX_RESULT QMX_SetGoHomeDecTime(double msX, double msY, double msZ, double msU, double msV, double msW);
+QMX_API QMX_RESULT QMX_GetGoHomeAccTime(double* msX, double* msY, double* msZ, double* msU, double* msV,
+                                        double* msW);
+QMX_API QMX_RESULT QMX_GetGoHomeDecTime(double* msX, double* msY, double* msZ, double* msU, double* msV,
+                                        double* msW);
+/* *state 1 while the home input matches the channel's sensor logic */
+QMX_API QMX_RESULT QMX_GetHomeSensorStatus(uint16_t* state, uint16_t channel, uint16_t card);
+
 /* ---- layout checks ----------------------------------------------------- */
 #ifdef __cplusplus
 #define QMX_LAYOUT(cond) static_assert(cond, #cond)

@@ -54,6 +54,12 @@ class CardAccess {
   virtual int EncSetFilterClock(std::uint16_t value, std::uint16_t card) = 0;
   virtual int EncStartInput(std::uint16_t card) = 0;
   virtual int EncGetValue(std::uint16_t channel, int* value, std::uint16_t card) = 0;
+  // index latch (homing)
+  virtual int EncGetLatchValue(std::uint16_t channel, int* value, std::uint16_t card) = 0;
+  virtual int EncGetIndexStatus(std::uint16_t channel, short* status, std::uint16_t card) = 0;
+  virtual int EncSetTrigMode(std::uint16_t channel, std::uint16_t mode, std::uint16_t card) = 0;
+  virtual int EncSetTrigSource(std::uint16_t channel, std::uint16_t source, std::uint16_t card) = 0;
+  virtual int EncSetIndexInt(std::uint16_t channel, bool on, std::uint16_t card) = 0;
 
   // local I/O
   virtual int LioEnablePulseDac(std::uint16_t card) = 0;
@@ -62,6 +68,7 @@ class CardAccess {
   virtual int LioDisableTimerInt(std::uint16_t card) = 0;
   virtual int LioDisablePrdy(std::uint16_t card) = 0;
   virtual int LioGetLdiInput(std::uint32_t* bits, std::uint16_t card) = 0;
+  virtual int LioGetHomeSensor(std::uint16_t axis, short* state, std::uint16_t card) = 0;
 
   // remote I/O, A/D, D/A, position loop
   virtual int RioSetClockDivider(std::uint16_t set, std::uint16_t divider, std::uint16_t card) = 0;

@@ -81,6 +81,21 @@ class DriverCardAccess final : public CardAccess {
   int EncGetValue(std::uint16_t channel, int* value, std::uint16_t card) override {
     return RAVO_ENC_GetValue(channel, value, card);
   }
+  int EncGetLatchValue(std::uint16_t channel, int* value, std::uint16_t card) override {
+    return RAVO_ENC_GetLatchValue(channel, value, card);
+  }
+  int EncGetIndexStatus(std::uint16_t channel, short* status, std::uint16_t card) override {
+    return RAVO_ENC_GetIndexStatus(channel, status, card);
+  }
+  int EncSetTrigMode(std::uint16_t channel, std::uint16_t mode, std::uint16_t card) override {
+    return RAVO_ENC_SetTrigMode(channel, mode, card);
+  }
+  int EncSetTrigSource(std::uint16_t channel, std::uint16_t source, std::uint16_t card) override {
+    return RAVO_ENC_SetTrigSource(channel, source, card);
+  }
+  int EncSetIndexInt(std::uint16_t channel, bool on, std::uint16_t card) override {
+    return on ? RAVO_ENC_EnableIndexInt(channel, card) : RAVO_ENC_DisableIndexInt(channel, card);
+  }
 
   int LioEnablePulseDac(std::uint16_t card) override { return RAVO_LIO_EnablePulseDAC(card); }
   int LioServoOff(std::uint16_t axis, std::uint16_t card) override { return RAVO_LIO_ServoOff(axis, card); }
@@ -92,6 +107,9 @@ class DriverCardAccess final : public CardAccess {
     const int done = RAVO_LIO_GetLDIInput(&value, card);
     if (done) *bits = value;
     return done;
+  }
+  int LioGetHomeSensor(std::uint16_t axis, short* state, std::uint16_t card) override {
+    return RAVO_LIO_GetHomeSensor(axis, state, card);
   }
 
   int RioSetClockDivider(std::uint16_t set, std::uint16_t divider, std::uint16_t card) override {

@@ -43,6 +43,18 @@ int IdealCard::EncGetValue(std::uint16_t channel, int* value, std::uint16_t card
   return 1;
 }
 
+int IdealCard::EncGetLatchValue(std::uint16_t channel, int* value, std::uint16_t card) {
+  if (!Valid(channel, card) || !value) return 0;
+  *value = 0;
+  return 1;
+}
+
+int IdealCard::EncGetIndexStatus(std::uint16_t channel, short* status, std::uint16_t card) {
+  if (!Valid(channel, card) || !status) return 0;
+  *status = 0;
+  return 1;
+}
+
 int IdealCard::LioGetLdiInput(std::uint32_t* bits, std::uint16_t card) {
   if (!Valid(card) || !bits) return 0;
   *bits = 0;

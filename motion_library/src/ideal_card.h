@@ -47,6 +47,14 @@ class IdealCard final : public CardAccess {
   int EncSetFilterClock(std::uint16_t, std::uint16_t card) override { return Valid(card); }
   int EncStartInput(std::uint16_t card) override { return Valid(card); }
   int EncGetValue(std::uint16_t channel, int* value, std::uint16_t card) override;
+  // No index marks: nothing is ever latched.
+  int EncGetLatchValue(std::uint16_t channel, int* value, std::uint16_t card) override;
+  int EncGetIndexStatus(std::uint16_t channel, short* status, std::uint16_t card) override;
+  int EncSetTrigMode(std::uint16_t channel, std::uint16_t, std::uint16_t card) override { return Valid(channel, card); }
+  int EncSetTrigSource(std::uint16_t channel, std::uint16_t, std::uint16_t card) override {
+    return Valid(channel, card);
+  }
+  int EncSetIndexInt(std::uint16_t channel, bool, std::uint16_t card) override { return Valid(channel, card); }
 
   int LioEnablePulseDac(std::uint16_t card) override { return Valid(card); }
   int LioServoOff(std::uint16_t axis, std::uint16_t card) override { return Valid(axis, card); }
@@ -54,6 +62,8 @@ class IdealCard final : public CardAccess {
   int LioDisableTimerInt(std::uint16_t card) override { return Valid(card); }
   int LioDisablePrdy(std::uint16_t card) override { return Valid(card); }
   int LioGetLdiInput(std::uint32_t* bits, std::uint16_t card) override;
+  // No home sensors: the read fails, which counts as an inactive sensor.
+  int LioGetHomeSensor(std::uint16_t, short*, std::uint16_t) override { return 0; }
 
   int RioSetClockDivider(std::uint16_t, std::uint16_t, std::uint16_t card) override { return Valid(card); }
   int AdcSetClockDivider(std::uint16_t, std::uint16_t card) override { return Valid(card); }

@@ -11,6 +11,7 @@
 
 #include "card_access.h"
 #include "group_kernel.h"
+#include "homing/homing_state.h"
 #include "ideal_card.h"
 #include "kept_homing.h"
 #include "records.h"
@@ -152,6 +153,7 @@ struct LibraryState {
   ChannelState channels[kAxisRecords];
   COMP_PARAM stagedCompensation[kAxisRecords]{};
   KeptHoming keptHoming[kAxisRecords];
+  homing::HomingState homing;
 
   // ---- routines of the card modules' interrupts, by card-list position ----
   UserRoutines userRoutines;

@@ -62,5 +62,33 @@ TEST_F(AllocationTest, SimulatedCyclesAllocateNothing) {
   EXPECT_EQ(MotionStatus(0), QMX_STOPPED);
 }
 
+TEST_F(AllocationTest, HomingCyclesAllocateNothing) {
+  // Mode 1 on the fake card: the sensor is on at the start, the axis leaves it,
+  // settles, makes its home move and settles again.
+  MACH_PARAM record{};
+  record.wRPM = 3000;
+  record.dwPPR = 1000;
+  record.dfPitch = 1.0;
+  record.dfGearRatio = 1.0;
+  record.wPulseWidth = 64;
+  record.HomeConfig.wType = 1;
+  record.HomeConfig.wPhase1Dir = 1;
+  record.HomeConfig.dfOffset = 0.5;
+  record.EncoderConfig.wInputRate = 4;
+  record.wOverTravelUpSensorMode = record.wOverTravelDownSensorMode = 2;
+  ASSERT_EQ(QMX_SetMachParam(&record, 0, 0), 0);
+  ASSERT_EQ(Open(), 0);
+  card.homeInputs[0] = 0b1110;  // channel 0 on its sensor (logic 0)
+  ASSERT_EQ(QMX_GoHome(4.0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 255, 0), 0);
+  g_counting = true;
+  Cycles(50);
+  card.homeInputs[0] = 0b1111;
+  int cycles = 0;
+  while (QMX_GetGoHomeStatus() == 0 && cycles++ < 2000) Cycles(1);
+  g_counting = false;
+  EXPECT_EQ(g_allocations.load(), 0);
+  EXPECT_EQ(QMX_GetGoHomeStatus(), 1);
+}
+
 }  // namespace
 }  // namespace qmx::test

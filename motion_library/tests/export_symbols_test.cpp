@@ -101,6 +101,10 @@ const std::set<std::string> kExports = {
     "QMX_SimulationRoutine", "QMX_StartADCConv", "QMX_StartDACConv",
     "QMX_StopADCConv", "QMX_StopDACConv", "QMX_TimeDelay",
     "QMX_UpdateCompParam", "QMX_UpdateMachParam", "QMX_UpdateParam",
+    // homing
+    "QMX_AbortGoHome", "QMX_GetGoHomeAccTime", "QMX_GetGoHomeDecTime",
+    "QMX_GetGoHomeStatus", "QMX_GetHomeSensorStatus", "QMX_GoHome",
+    "QMX_Home", "QMX_SetGoHomeAccTime", "QMX_SetGoHomeDecTime",
 };
 
 struct Symbol {

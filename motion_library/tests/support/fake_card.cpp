@@ -227,6 +227,28 @@ int FakeCard::EncGetValue(std::uint16_t channel, int* value, std::uint16_t card)
   *value = ch.output - ch.encoderBase - ch.lag;
   return 1;
 }
+int FakeCard::EncGetLatchValue(std::uint16_t channel, int* value, std::uint16_t card) {
+  if (!Usable(card) || channel >= 6) return 0;
+  *value = latchValues[card * 6 + channel];
+  return 1;
+}
+int FakeCard::EncGetIndexStatus(std::uint16_t channel, short* status, std::uint16_t card) {
+  if (!Usable(card) || channel >= 6) return 0;
+  *status = 0;
+  return 1;
+}
+int FakeCard::EncSetTrigMode(std::uint16_t channel, std::uint16_t mode, std::uint16_t card) {
+  Note("ENC_SetTrigMode", {channel, mode, card});
+  return Usable(card) && channel < 6;
+}
+int FakeCard::EncSetTrigSource(std::uint16_t channel, std::uint16_t source, std::uint16_t card) {
+  Note("ENC_SetTrigSource", {channel, source, card});
+  return Usable(card) && channel < 6;
+}
+int FakeCard::EncSetIndexInt(std::uint16_t channel, bool on, std::uint16_t card) {
+  Note(on ? "ENC_EnableIndexInt" : "ENC_DisableIndexInt", {channel, card});
+  return Usable(card) && channel < 6;
+}
 int FakeCard::LioEnablePulseDac(std::uint16_t card) {
   Note("LIO_EnablePulseDAC", {card});
   return Usable(card);
@@ -250,6 +272,11 @@ int FakeCard::LioDisablePrdy(std::uint16_t card) {
 int FakeCard::LioGetLdiInput(std::uint32_t* bits, std::uint16_t card) {
   if (!Usable(card)) return 0;
   *bits = localInputs[card];
+  return 1;
+}
+int FakeCard::LioGetHomeSensor(std::uint16_t axis, short* state, std::uint16_t card) {
+  if (!Usable(card) || axis >= 6) return 0;
+  *state = static_cast<short>((homeInputs[card] >> axis) & 1u);
   return 1;
 }
 int FakeCard::RioSetClockDivider(std::uint16_t set, std::uint16_t divider, std::uint16_t card) {

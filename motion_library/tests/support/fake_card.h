@@ -38,6 +38,8 @@ class FakeCard final : public CardAccess {
   bool fifoDrainsAtOnce = false;  // every entry is put out within the cycle
   std::array<bool, 12> initSucceeds{};
   std::array<std::uint32_t, 12> localInputs{};
+  std::array<std::uint32_t, 12> homeInputs{};  // raw home-sensor level, bit per channel
+  std::array<std::int32_t, 72> latchValues{};   // encoder latch, card x 6 + channel
   std::array<float, 12> cycleOverride{};  // 0: the divider's own cycle time
   void SetEncoderLag(int card, int channel, std::int32_t lag) { channels_[card * 6 + channel].lag = lag; }
   void SetStock(int card, int channel, int count);
@@ -86,12 +88,18 @@ class FakeCard final : public CardAccess {
   int EncSetFilterClock(std::uint16_t value, std::uint16_t card) override;
   int EncStartInput(std::uint16_t card) override;
   int EncGetValue(std::uint16_t channel, int* value, std::uint16_t card) override;
+  int EncGetLatchValue(std::uint16_t channel, int* value, std::uint16_t card) override;
+  int EncGetIndexStatus(std::uint16_t channel, short* status, std::uint16_t card) override;
+  int EncSetTrigMode(std::uint16_t channel, std::uint16_t mode, std::uint16_t card) override;
+  int EncSetTrigSource(std::uint16_t channel, std::uint16_t source, std::uint16_t card) override;
+  int EncSetIndexInt(std::uint16_t channel, bool on, std::uint16_t card) override;
   int LioEnablePulseDac(std::uint16_t card) override;
   int LioServoOff(std::uint16_t axis, std::uint16_t card) override;
   int LioDisableTimer(std::uint16_t card) override;
   int LioDisableTimerInt(std::uint16_t card) override;
   int LioDisablePrdy(std::uint16_t card) override;
   int LioGetLdiInput(std::uint32_t* bits, std::uint16_t card) override;
+  int LioGetHomeSensor(std::uint16_t axis, short* state, std::uint16_t card) override;
   int RioSetClockDivider(std::uint16_t set, std::uint16_t divider, std::uint16_t card) override;
   int AdcSetClockDivider(std::uint16_t divider, std::uint16_t card) override;
   int DacSetCmdSource(std::uint16_t channel, std::uint16_t source, std::uint16_t card) override;

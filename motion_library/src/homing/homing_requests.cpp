@@ -1,0 +1,279 @@
+#include "homing/homing_requests.h"
+
+#include <cmath>
+
+#include "homing/homing_engine.h"
+#include "homing_hooks.h"
+#include "library_state.h"
+#include "lookups.h"
+#include "motion_control.h"
+#include "waits.h"
+
+namespace qmx {
+namespace homing {
+namespace {
+
+bool ValidOrder(std::int32_t order) { return (order >= 0 && order < kLevels) || order == kNotHomed; }
+
+// Modes that drive at the leave speed somewhere in their run.
+bool UsesLeaveSpeed(int mode) {
+  switch (mode) {
+    case 0: case 1: case 4: case 5: case 7: case 10: case 12: case 16:
+      return true;
+    default:
+      return false;
+  }
+}
+
+struct ChannelSetup {
+  double find = 0.0, leave = 0.0;
+  std::uint16_t acc = 1, dec = 1;
+  std::int32_t offset = 0;
+};
+
+ChannelSetup ComputeSetup(int slot, double findSpeed, double leaveSpeed) {
+  const LibraryState& s = State();
+  const MACH_PARAM& record = s.axisRecords[slot];
+  const KeptHoming& kept = s.keptHoming[slot];
+  const double period = s.interpolationPeriod;
+  ChannelSetup c;
+  c.find = PulsesPerCycle(period, record.dwPPR, HomingRevsPerSecond(findSpeed, record));
+  c.leave = PulsesPerCycle(period, record.dwPPR, HomingRevsPerSecond(leaveSpeed, record));
+  c.acc = RampCycles(kept.accTime, period);
+  c.dec = RampCycles(kept.decTime, period);
+  c.offset = HomeOffsetPulses(record);
+  return c;
+}
+
+// A speed below one pulse per cycle would start a homing that never moves.
+bool Paceable(const ChannelSetup& c, int mode) {
+  if (!(c.find >= 1.0)) return false;
+  return !UsesLeaveSpeed(mode) || c.leave >= 1.0;
+}
+
+bool HomingBusy() {
+  const LibraryState& s = State();
+  const std::uint8_t state = s.systemState;
+  return state == kSysHoming || state == kSysAborting || s.homeRequest == kRaised;
+}
+
+// Called on the caller's thread before the Home request is raised; the cycle
+// reads this only once it has taken the request.
+void HomingPrepare(std::uint16_t card) {
+  LibraryState& s = State();
+  HomingState& h = s.homing;
+  s.homingCard = card;
+  Job& job = h.job;
+  job.stage = kSearching;
+  job.level = 0;
+  job.leavingComplete = job.indexSeekComplete = job.moveComplete = false;
+  job.firstSettle = job.finalSettle = 0;
+  job.failed = 0;
+  s.homeDoneRequest = 0;
+  for (int i = 0; i < kChannels; ++i) {
+    HomingChannel& c = h.channel[i];
+    const HomeConfigCopy& config = ConfigOf(card, i);
+    c.firstRead = true;
+    c.indexArmed = 1;
+    c.indexCount = 0;
+    c.speedSet = kFindSpeed;
+    c.phase = 0;
+    c.sign = SignOfDirection(config.findDir);
+    if (config.mode <= 2) {
+      c.leaveSign = SignOfDirection(config.leaveDir);
+    } else {
+      c.leaveSign = c.sign;
+      c.phase = kSeekSensor;
+    }
+  }
+}
+
+}  // namespace
+
+std::int32_t Home(const std::int32_t orders[6], int card) {
+  if (!IsReady()) return NotReady();
+  if (card < 0 || card >= kCards) return QMX_BAD_ARGUMENT;
+  if (!IsCardOpen(card)) return QMX_NOT_READY;
+  for (int i = 0; i < kChannels; ++i)
+    if (!ValidOrder(orders[i])) return QMX_BAD_ARGUMENT;
+  LibraryState& s = State();
+  const int axes = CardAxisCount(card);
+  std::uint8_t order[kChannels];
+  for (int i = 0; i < kChannels; ++i) {
+    order[i] = i < axes ? static_cast<std::uint8_t>(orders[i]) : kNotHomed;
+    if (order[i] == kNotHomed) continue;
+    const int g = FindGroupOfChannel(card, i, nullptr);
+    if (!IsGroupDefined(g)) continue;
+    if (MotionStatus(g) != QMX_STOPPED || s.kernel[g].interpolationError != 0 || s.groups[g].dispatchError != 0)
+      return QMX_TIMEOUT;
+  }
+  // A run in progress is not restarted under the cycle's feet.
+  if (HomingBusy()) return QMX_TIMEOUT;
+  ChannelSetup setup[kChannels];
+  for (int i = 0; i < kChannels; ++i) {
+    if (order[i] == kNotHomed) continue;
+    const int slot = card * kChannels + i;
+    setup[i] = ComputeSetup(slot, s.keptHoming[slot].findSpeed, s.keptHoming[slot].leaveSpeed);
+    if (!Paceable(setup[i], ModeOf(card, i))) return QMX_BAD_ARGUMENT;
+  }
+  StagedSetup& staged = s.homing.staged;
+  for (int i = 0; i < kChannels; ++i) {
+    staged.order[i] = order[i];
+    if (order[i] == kNotHomed) continue;
+    staged.findPulses[i] = setup[i].find;
+    staged.leavePulses[i] = setup[i].leave;
+    staged.accLength[i] = setup[i].acc;
+    staged.decLength[i] = setup[i].dec;
+    staged.offset[i] = setup[i].offset;
+  }
+  HomingPrepare(static_cast<std::uint16_t>(card));
+  s.homeRequest = kRaised;
+  return QMX_OK;
+}
+
+std::int32_t GoHome(const double speeds[6], const std::int32_t orders[6], int card) {
+  if (!IsReady()) return NotReady();
+  if (card < 0 || card >= kCards) return QMX_BAD_ARGUMENT;
+  if (!IsCardOpen(card)) return QMX_NOT_READY;
+  for (int i = 0; i < kChannels; ++i)
+    if (!ValidOrder(orders[i])) return QMX_BAD_ARGUMENT;
+  for (int i = 0; i < kChannels; ++i)
+    if (orders[i] != kNotHomed && !(speeds[i] > 0.0)) return QMX_BAD_ARGUMENT;
+  LibraryState& s = State();
+  const int axes = CardAxisCount(card);
+  for (int i = 0; i < axes; ++i) {
+    if (orders[i] == kNotHomed) continue;
+    if (!Paceable(ComputeSetup(card * kChannels + i, speeds[i], speeds[i]), ModeOf(card, i)))
+      return QMX_BAD_ARGUMENT;
+  }
+  for (int i = 0; i < kChannels; ++i) {
+    if (orders[i] == kNotHomed) continue;
+    KeptHoming& kept = s.keptHoming[card * kChannels + i];
+    kept.findSpeed = speeds[i];
+    kept.leaveSpeed = speeds[i];
+  }
+  return Home(orders, card);
+}
+
+std::int32_t AbortGoHome() {
+  if (!IsReady()) return NotReady();
+  LibraryState& s = State();
+  if (s.systemState != kSysHoming) return QMX_NOT_HOMING;
+  s.resetRequest = kRaised;
+  const int polls = PollLimit() - 1;
+  for (int n = 0; n < polls && s.systemState != kSysIdle; ++n) ServiceWaitStep();
+  if (s.systemState != kSysIdle) return QMX_TIMEOUT;
+  const std::uint16_t card = s.homingCard;
+  for (int i = 0; i < kChannels; ++i) {
+    if (s.homing.staged.order[i] == kNotHomed) continue;
+    int axis = 0;
+    const int g = FindGroupOfChannel(card, i, &axis);
+    if (IsAxisMapped(g, axis)) s.groups[g].resyncMask.FetchOr(1 << axis);
+  }
+  return QMX_OK;
+}
+
+std::int32_t GoHomeStatus() {
+  if (!IsReady()) return NotReady();
+  const LibraryState& s = State();
+  if (s.homeRequest == kRaised || s.systemState != kSysIdle) return 0;
+  return s.homing.job.failed ? QMX_FAILED : 1;
+}
+
+std::int32_t SetRampTimes(const double ms[6], bool deceleration) {
+  if (!IsReady()) return NotReady();
+  for (int i = 0; i < kChannels; ++i)
+    if (!(ms[i] > 0.0)) return QMX_BAD_ARGUMENT;
+  StagedSetup& staged = State().homing.staged;
+  const double period = State().interpolationPeriod;
+  for (int i = 0; i < kChannels; ++i) (deceleration ? staged.decLength : staged.accLength)[i] = RampCycles(ms[i], period);
+  return QMX_OK;
+}
+
+std::int32_t GetRampTimes(double* ms[6], bool deceleration) {
+  if (!IsReady()) return NotReady();
+  const StagedSetup& staged = State().homing.staged;
+  const double period = State().interpolationPeriod;
+  for (int i = 0; i < kChannels; ++i)
+    if (ms[i]) *ms[i] = period * (deceleration ? staged.decLength : staged.accLength)[i];
+  return QMX_OK;
+}
+
+std::int32_t HomeSensorStatus(std::uint16_t* state, int channel, int card) {
+  if (!IsReady()) return NotReady();
+  if (channel < 0 || channel >= kChannels || card < 0 || card >= kCards) return QMX_BAD_ARGUMENT;
+  if (!IsCardOpen(card)) return QMX_NOT_READY;
+  short raw = 0;
+  if (!Cards().LioGetHomeSensor(static_cast<std::uint16_t>(channel), &raw, static_cast<std::uint16_t>(card)))
+    return QMX_FAILED;
+  if (state) *state = SensorActive(raw, ConfigOf(card, channel).sensorLogic) ? 1 : 0;
+  return QMX_OK;
+}
+
+}  // namespace homing
+
+using namespace homing;
+
+void LatchStagedHoming() {
+  HomingState& h = State().homing;
+  for (int i = 0; i < kChannels; ++i) {
+    h.live.accLength[i] = LiveRampLength(h.staged.accLength[i]);
+    h.live.decLength[i] = LiveRampLength(h.staged.decLength[i]);
+    h.live.findPulses[i] = h.staged.findPulses[i];
+    h.live.leavePulses[i] = h.staged.leavePulses[i];
+    h.live.offset[i] = h.staged.offset[i];
+    h.live.order[i] = h.staged.order[i].Get();
+  }
+}
+
+void RefreshHomingConfig(int slot) {
+  if (slot < 0 || slot >= kAxisRecords) return;
+  const AxisCopies& copy = State().copies[slot];
+  HomeConfigCopy& config = State().homing.config[slot];
+  config.mode = copy.homeType.Get();
+  config.findDir = copy.homePhase0Dir.Get();
+  config.leaveDir = copy.homePhase1Dir.Get();
+  config.sensorLogic = copy.homeSensorMode.Get();
+}
+
+void ResetHomingOrders() {
+  HomingState& h = State().homing;
+  for (auto& order : h.staged.order) order = kNotHomed;
+  h.job.failed = 0;
+}
+
+void IndexLatchStep(const char* flags, int block, int listPosition) {
+  LibraryState& s = State();
+  // Index pulses of any other card are no index of the homing card.
+  if (listPosition < 0 || listPosition >= s.cardCount || s.cardList[listPosition] != s.homingCard) return;
+  const std::uint16_t card = s.homingCard;
+  HomingState& h = s.homing;
+  const int base = block == 1 ? 3 : 0;
+  for (int j = 0; j < 3; ++j) {
+    if (!flags[3 + j]) continue;
+    const int channel = base + j;
+    int value = 0;
+    Cards().EncGetLatchValue(static_cast<std::uint16_t>(channel), &value, card);
+    const int mode = ModeOf(card, channel);
+    if (h.job.stage == kFinishing && mode != 0 && mode != 2) continue;
+    HomingChannel& c = h.channel[channel];
+    switch (mode) {
+      case 5: case 6: case 7: case 8: case 10: case 11: case 13: case 14: case 15: {
+        if (!c.indexArmed) break;
+        c.latchedIndex = value;
+        c.indexArmed = 0;
+        const std::uint8_t count = static_cast<std::uint8_t>(c.indexCount + 1);
+        c.indexCount = count;
+        const std::uint8_t wanted = s.keptHoming[card * kChannels + channel].indexSkipPlusOne;
+        if (count == (wanted == 0 ? 1 : wanted)) c.indexLatched = kLatched;
+        break;
+      }
+      default:
+        c.latchedIndex = value;
+        c.indexLatched = kLatched;
+        break;
+    }
+  }
+}
+
+}  // namespace qmx

@@ -1,0 +1,349 @@
+// The homing engine's start, its step and the search of the home modes.
+#include <algorithm>
+#include <cstdlib>
+#include <initializer_list>
+
+#include "homing/homing_engine.h"
+#include "homing_hooks.h"
+#include "library_state.h"
+#include "lookups.h"
+#include "pulse_output.h"
+
+namespace qmx {
+namespace homing {
+namespace {
+
+// pulses = trunc(sign x n x speed / length)
+std::int32_t RampPulses(int sign, int n, double speed, int length) {
+  return TruncPulses(sign * n * speed / length);
+}
+
+void Reverse(HomingChannel& c) {
+  c.sign = -c.sign;
+  c.n = 0;
+  c.ramp = kDriving;
+}
+
+void RestartInFindDirection(HomingChannel& c, int card, int channel) {
+  c.sign = SignOfDirection(ConfigOf(card, channel).findDir);
+  c.n = 0;
+  c.ramp = kDriving;
+}
+
+bool IsOneOf(int mode, std::initializer_list<int> modes) {
+  return std::find(modes.begin(), modes.end(), mode) != modes.end();
+}
+
+// One transition of the search of home modes 3-16, while driving.
+void PhaseStep(int i, int mode, std::uint16_t card) {
+  LibraryState& s = State();
+  HomingChannel& c = s.homing.channel[i];
+  const qmx::ChannelState& ch = s.channels[card * kChannels + i];
+  const bool up = ch.upSwitch != 0;
+  const bool down = ch.downSwitch != 0;
+  const bool ahead = c.sign > 0 ? up : down;
+  const bool behind = c.sign > 0 ? down : up;
+  const bool sensor = s.homing.job.sensor[i];
+  const bool stopped = c.ramp == kStopped;
+  switch (c.phase) {
+    case kOnSensorAtStart:
+      if (up || down) c.phase = kAtLimit;
+      break;
+    case kAtLimit:
+      if (mode != 16) EraseChannelFifo(i, card);  // what was queued into the limit is dropped
+      if (behind) {
+        StopHomeAxis(i, card);
+        c.phase = kBlockedByLimit;
+      } else if (mode == 9) {
+        StopHomeAxis(i, card);
+        c.phase = kSearchDone;
+      } else if (IsOneOf(mode, {10, 11, 15}) && ahead) {
+        if (mode == 10) c.speedSet = kLeaveSpeed;
+        Reverse(c);
+        c.phase = kLeavingLimit;
+      } else if (mode == 16) {
+        if (ahead) {
+          BeginHomeDecel(i);
+          c.phase = kStoppingAtLimit;
+        }
+      } else {
+        Reverse(c);
+        c.phase = kSeekSensorBack;
+      }
+      break;
+    case kStoppingAtLimit:
+      if (stopped) {
+        c.speedSet = kLeaveSpeed;
+        Reverse(c);
+        c.phase = kLeavingLimit;
+      }
+      break;
+    case kLeavingLimit:
+      if (up || down) break;
+      if (mode == 16) {
+        StopHomeAxis(i, card);
+        c.phase = kSearchDone;
+      } else {
+        ArmIndexLatch(i, card);
+        c.phase = kSeekIndex;
+      }
+      break;
+    case kSeekSensorBack:
+      if (sensor) c.phase = kCrossingSensorBack;
+      break;
+    case kCrossingSensorBack:
+      if (!sensor) {
+        BeginHomeDecel(i);
+        c.phase = kStoppingBeyondSensor;
+      }
+      break;
+    case kStoppingBeyondSensor:
+      if (stopped) {
+        c.speedSet = kFindSpeed;
+        RestartInFindDirection(c, card, i);
+        c.phase = kSeekSensor;
+      }
+      break;
+    case kSeekSensor:
+      if (!sensor) break;
+      // Index pulses count from the sensor on; only this channel's count
+      // starts again, a channel of the same level keeps its own.
+      c.indexCount = 0;
+      c.indexArmed = 1;
+      if (mode == 3) {
+        BeginHomeDecel(i);
+        c.phase = kSearchDone;
+      } else if (IsOneOf(mode, {4, 7, 8, 12, 14})) {
+        BeginHomeDecel(i);
+        c.phase = kStoppingOnSensor;
+      } else if (mode == 5) {
+        c.speedSet = kLeaveSpeed;
+        BeginHomeDecel(i);
+        ArmIndexLatch(i, card);
+        c.phase = kSeekIndex;
+      } else if (mode == 6 || mode == 13) {
+        ArmIndexLatch(i, card);
+        c.phase = kSeekIndex;
+      }
+      break;
+    case kStoppingOnSensor:
+      if (stopped) {
+        if (IsOneOf(mode, {4, 7, 12})) c.speedSet = kLeaveSpeed;
+        Reverse(c);
+        c.phase = kLeavingSensor;
+      }
+      break;
+    case kLeavingSensor:
+      if (sensor) break;
+      if (IsOneOf(mode, {7, 8, 14})) {
+        ArmIndexLatch(i, card);
+        c.phase = kSeekIndex;
+      } else if (mode == 12) {
+        StopHomeAxis(i, card);
+        c.phase = kSearchDone;
+      } else {
+        BeginHomeDecel(i);
+        c.phase = kStoppingOffSensor;
+      }
+      break;
+    case kStoppingOffSensor:
+      if (stopped) {
+        RestartInFindDirection(c, card, i);
+        c.phase = kApproachSensor;
+      }
+      break;
+    case kApproachSensor:
+      if (sensor) {
+        StopHomeAxis(i, card);
+        c.phase = kSearchDone;
+      }
+      break;
+    case kSeekIndex:
+      c.indexArmed = 1;  // at most one index pulse counts per step
+      if (c.indexLatched != kLatched) break;
+      SetIndexInterrupt(i, false, card);
+      if (IsOneOf(mode, {6, 8, 11, 13, 14, 15})) {
+        BeginHomeDecel(i);
+        c.phase = kSearchDone;
+      } else if (mode == 7 || mode == 10) {
+        StopHomeAxis(i, card);
+        c.phase = kSearchDone;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void RampUpdate(HomingChannel& c, int mode, int accLength, double leave) {
+  if (c.ramp == kDriving) {
+    if (c.n < accLength) ++c.n;
+  } else if (c.ramp == kSlowing) {
+    // Mode 5 slows down only to about the leave speed and holds it.
+    if (mode == 5 && c.speedSet == kLeaveSpeed && std::abs(c.lastPulses) <= leave) return;
+    if (c.n > 0) --c.n;
+    if (c.n == 0) c.ramp = kStopped;
+  }
+}
+
+void SearchStep(int i, std::uint16_t card) {
+  LibraryState& s = State();
+  HomingState& h = s.homing;
+  HomingChannel& c = h.channel[i];
+  if (ChannelBlocked(i)) return;
+  const int mode = ModeOf(card, i);
+  const int a = h.live.accLength[i];
+  const int d = h.live.decLength[i];
+  const double f = h.live.findPulses[i];
+  const double l = h.live.leavePulses[i];
+  if (c.phase == kFinished) {
+    RampUpdate(c, mode, a, l);
+    return;
+  }
+  const bool driving = c.ramp == kDriving || (c.ramp == kStopped && mode >= 3);
+  if (driving) {
+    if (c.speedSet == kFindSpeed) {
+      c.pulses = c.n < a ? RampPulses(c.sign, c.n, f, a) : TruncPulses(c.sign * f);
+    } else {
+      c.pulses = c.sign * c.rampUp[std::min<int>(c.n, a)];
+    }
+    c.lastPulses = c.pulses;
+    if (mode == 2) {
+      if (c.indexLatched == kLatched) {
+        BeginHomeDecel(i);
+        SetIndexInterrupt(i, false, card);
+      }
+    } else if (mode <= 1) {
+      if (h.job.sensor[i]) BeginHomeDecel(i);
+    } else {
+      const qmx::ChannelState& ch = s.channels[card * kChannels + i];
+      if (c.phase == kSeekSensor && (ch.upSwitch || ch.downSwitch)) c.phase = kAtLimit;
+      PhaseStep(i, mode, card);
+    }
+  } else {
+    if (c.phase == kSeekIndex) {
+      c.indexArmed = 1;
+      if (c.indexLatched == kLatched && mode == 5) {
+        StopHomeAxis(i, card);
+        c.phase = kSearchDone;
+        return;
+      }
+    }
+    if (c.speedSet == kFindSpeed) {
+      c.pulses = RampPulses(c.sign, c.n, f, c.fullSlope ? d : a);
+    } else if (mode == 5) {
+      c.pulses = RampPulses(c.sign, c.n, f, a);
+    } else {
+      c.pulses = c.sign * (c.fullSlope ? c.rampDown[c.n] : c.rampUp[c.n]);
+    }
+    c.lastPulses = c.pulses;
+    if (c.n == 0) c.ramp = kStopped;
+  }
+  RampUpdate(c, mode, a, l);
+}
+
+// Stage 0: a level is done when each of its channels stands finished.
+void LevelBookkeeping(std::uint16_t card) {
+  HomingState& h = Homing();
+  Job& job = h.job;
+  const int level = job.level;
+  if (level < job.levels) {
+    bool allFinished = true;
+    for (int k = 0; k < job.levelSize[level]; ++k) {
+      const int i = job.levelChannel[level][k];
+      HomingChannel& c = h.channel[i];
+      const int mode = ModeOf(card, i);
+      const bool finished =
+          c.ramp == kStopped && (mode <= 2 || c.phase == kSearchDone || c.phase == kFinished);
+      if (mode >= 3 && c.ramp == kStopped) c.fullSlope = false;
+      if (finished) {
+        c.phase = kFinished;
+      } else {
+        allFinished = false;
+      }
+    }
+    if (allFinished) {
+      job.level = static_cast<std::int8_t>(level + 1);
+      for (HomingChannel& c : h.channel) c.n = 0;
+    }
+  }
+  job.stage = job.level >= job.levels ? kFinishing : kSearching;
+}
+
+// The pacing of the cycle stopped: a FIFO that does not drain within the
+// library's wait limit ends the run.
+bool PacingLost() {
+  const int limit = 2 * PollLimit();
+  for (const HomingChannel& c : Homing().channel)
+    if (c.blockedSteps > limit) return true;
+  return false;
+}
+
+}  // namespace
+}  // namespace homing
+
+using namespace homing;
+
+void HomingStart(std::uint16_t card) {
+  HomingState& h = Homing();
+  for (int i = 0; i < kChannels; ++i) {
+    if (h.live.order[i] == kNotHomed) continue;
+    HomingChannel& c = h.channel[i];
+    c.n = 0;
+    c.ramp = kDriving;
+    c.pulses = 0;
+    c.fullSlope = false;
+    FillRampTable(c.rampUp, h.live.accLength[i], h.live.leavePulses[i]);
+    FillRampTable(c.rampDown, h.live.decLength[i], h.live.leavePulses[i]);
+    c.leavingPending = true;
+    c.move.Reset();
+    c.blockedSteps = 0;
+    c.correctedError = -1;
+  }
+  Job& job = h.job;
+  for (int& size : job.levelSize) size = 0;
+  job.levels = 0;
+  for (int i = 0; i < kChannels; ++i) {
+    const std::uint8_t order = h.live.order[i];
+    if (order >= kLevels) continue;
+    if (ModeOf(card, i) == 2) ArmIndexLatch(i, card);
+    job.levelChannel[order][job.levelSize[order]++] = i;
+    job.levels = std::max(job.levels, order + 1);
+  }
+}
+
+void HomingStep(std::uint16_t card) {
+  HomingState& h = Homing();
+  for (HomingChannel& c : h.channel) c.pulses = 0;
+  if (h.job.stage == kSearching) LevelBookkeeping(card);
+  ReadHomeSensors(card);
+  if (h.job.stage == kSearching) {
+    const int level = h.job.level;
+    if (level < h.job.levels)
+      for (int k = 0; k < h.job.levelSize[level]; ++k) SearchStep(h.job.levelChannel[level][k], card);
+  } else if (!HomingFinishStep(card)) {
+    return;
+  }
+  if (PacingLost()) {
+    FailHoming(card);
+    return;
+  }
+  SendHomingPulses(card);
+}
+
+void HomingAbort(std::uint16_t card) {
+  HomingState& h = Homing();
+  h.job.aborted = 1;
+  const int level = h.job.level;
+  if (level >= h.job.levels) return;
+  for (int k = 0; k < h.job.levelSize[level]; ++k) StopHomeAxis(h.job.levelChannel[level][k], card);
+}
+
+bool TakeHomingAborted() { return Homing().job.aborted.Exchange(0) != 0; }
+
+std::uint8_t HomingOrder(int channel) {
+  if (channel < 0 || channel >= kChannels) return kNotHomed;
+  return Homing().live.order[channel];
+}
+
+}  // namespace qmx
