@@ -435,6 +435,19 @@ QMX_API void QMX_TimeDelay(int32_t ms);
 QMX_API QMX_ROUTINE QMX_SetCycleInterruptRoutine(QMX_ROUTINE routine); /* returns the previous one */
 QMX_API QMX_RESULT QMX_GetCurPulseStockCount(uint16_t* count, uint16_t axis, uint16_t card);
 
+/* blending and speed override; the override functions return their codes as -1.0, -3.0, -5.0, -6.0 */
+QMX_API QMX_RESULT QMX_EnableBlend(uint16_t group);
+QMX_API QMX_RESULT QMX_DisableBlend(uint16_t group);
+QMX_API QMX_RESULT QMX_CheckBlend(uint16_t group); /* 0 while on, 1 while off */
+QMX_API double QMX_OverrideSpeed(double percent, uint16_t group);
+QMX_API double QMX_GetOverrideRate(uint16_t group);
+QMX_API double QMX_OverridePtPSpeed(double percent, uint16_t group);
+QMX_API double QMX_GetPtPOverrideRate(uint16_t group);
+QMX_API double QMX_SetOverSpeed(double percent, uint16_t group);
+QMX_API double QMX_GetOverSpeed(uint16_t group);
+QMX_API double QMX_SetPtPOverSpeed(double percent, uint16_t group);
+QMX_API double QMX_GetPtPOverSpeed(uint16_t group);
+
 /* axis signals and limit checks */
 QMX_API QMX_RESULT QMX_SetServoOn(uint16_t axis, uint16_t card);
 QMX_API QMX_RESULT QMX_SetServoOff(uint16_t axis, uint16_t card);

@@ -71,7 +71,10 @@ std::uint16_t FetchNextCommand(GroupKernel& k) {
   switch (state) {
     case kGroupRunning: {
       if (Take(k.queueResetRequest)) return kCodeReinit;
-      const bool hold = Take(k.holdRequest);
+      // A blend whose following command is still queued fetches it first, so
+      // that a hold waits for the blend's end with that command current.
+      const bool blendFetchPending = k.segmentState == 11 && k.commandDone == 1;
+      const bool hold = !blendFetchPending && Take(k.holdRequest);
       DropMeaningless(k, false, true);
       const bool done = k.commandDone == 1;
       if (hold && (!done || CommandCount(g) > 0)) {

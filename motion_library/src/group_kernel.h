@@ -188,6 +188,7 @@ struct GroupKernel {
   std::int32_t stopEndsCommand = 0;
   std::int32_t axesAtEnd = 0;
   double blendR0 = 0.0;
+  double blendLeaveTime = 0.0;  // ms: the deceleration that a line blend replaces
   double blendL0 = 0.0;
   double blendPoints[4][kAxes]{};
 };

@@ -15,6 +15,11 @@ namespace {
 // and compensation functions and of the axis records, speeds, motion
 // commands, motion control, axis signals, user routines and card I/O.
 const std::set<std::string> kExports = {
+    // blending and speed override, with the second names of the override functions
+    "QMX_EnableBlend", "QMX_DisableBlend", "QMX_CheckBlend",
+    "QMX_OverrideSpeed", "QMX_GetOverrideRate", "QMX_OverridePtPSpeed",
+    "QMX_GetPtPOverrideRate", "QMX_SetOverSpeed", "QMX_GetOverSpeed",
+    "QMX_SetPtPOverSpeed", "QMX_GetPtPOverSpeed",
     "QMX_AbortMotion", "QMX_AbortMotionEx", "QMX_ArcThetaXY",
     "QMX_ArcThetaYZ", "QMX_ArcThetaZX", "QMX_ArcXY",
     "QMX_ArcXYUVW", "QMX_ArcXYZ", "QMX_ArcXYZUVW",

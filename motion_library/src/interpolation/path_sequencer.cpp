@@ -77,11 +77,11 @@ std::int32_t BlendDecision(GroupKernel& k, PathKind kind) {
     case PathKind::kJog:
       return next.code == kCodeJog ? kResultJogBlend : 0;
     case PathKind::kLine:
-      if (!PathBlendsAvailable()) return 0;
+      if (!PathBlendPossible(k, next)) return 0;
       if (next.code == kCodeLine) return kResultLineBlend;
       return next.code == kCodeArc ? kResultCornerBlend : 0;
     case PathKind::kArc:
-      if (!PathBlendsAvailable()) return 0;
+      if (!PathBlendPossible(k, next)) return 0;
       if (next.code == kCodeArc) return kResultCornerBlend;
       return next.code == kCodeLine && LineWorthBlending(k, next) ? kResultCornerBlend : 0;
     case PathKind::kHelix:

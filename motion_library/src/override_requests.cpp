@@ -1,0 +1,52 @@
+#include "override_requests.h"
+
+#include "QMXLPCI_50.h"
+#include "lookups.h"
+#include "waits.h"
+
+namespace qmx {
+namespace {
+
+// Polls until the group's override request is lowered; false on time-out.
+bool WaitUntilTaken(int group) {
+  const GroupKernel& k = State().kernel[group];
+  const int limit = PollLimit();
+  for (int poll = 0; poll < limit && k.overrideRequest == kRaised; ++poll) GroupWaitStep(group);
+  return k.overrideRequest != kRaised;
+}
+
+}  // namespace
+
+double CapPathOverride(int group, double percent) {
+  const LibraryState& s = State();
+  const double feed = s.groups[group].feedSpeed;
+  const double systemMax = s.systemMaxSpeed;
+  if (percent * feed * 0.01 > systemMax) percent = systemMax / feed * 100.0;
+  return percent;
+}
+
+double CapPtpOverride(int group, double percent) {
+  const LibraryState& s = State();
+  const double ratio = s.groups[group].ptpRatio;
+  for (int axis = 0; axis < kAxes; ++axis) {
+    const int slot = AxisSlot(group, axis);
+    if (slot < 0) continue;
+    const MACH_PARAM& r = s.axisRecords[slot];
+    const double axisMax = r.wRPM * r.dfPitch / (r.dfGearRatio * 60.0);
+    const double cap = s.systemMaxSpeed / axisMax * 100.0;
+    if (percent * ratio * 0.01 > cap) percent = cap / ratio * 100.0;
+  }
+  return percent;
+}
+
+double PostOverride(int group, std::uint16_t code, double percent) {
+  GroupKernel& k = State().kernel[group];
+  // A request of the other kind still waiting would lose its code to this one.
+  if (k.overrideRequest == kRaised && k.overrideCode != code && !WaitUntilTaken(group)) return QMX_TIMEOUT;
+  (code == kFeedOverride ? k.askedFeedOverride : k.askedPtpOverride) = percent;
+  k.overrideCode = code;
+  k.overrideRequest = kRaised;
+  return WaitUntilTaken(group) ? percent : QMX_TIMEOUT;
+}
+
+}  // namespace qmx
