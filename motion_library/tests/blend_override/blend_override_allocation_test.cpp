@@ -4,35 +4,8 @@
 // point-to-point move.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "../support/allocation_counter.h"
 #include "support/simulated_group.h"
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return operator new(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace qmx::test {
 namespace {
@@ -64,7 +37,7 @@ TEST(BlendOverrideAllocation, BlendsAndReplansAllocateNothing) {
   ASSERT_TRUE(g.Queue(PointToPointRecord({0, 0, 0, 0, 0, 0}, 50.0)));
 
   GroupKernel& k = g.kernel();
-  g_counting = true;
+  AllocationCount count;
   const bool lineRuns = RunUntilRunning(k, QMX_CMD_LINE, 0, 20.0);
   const double line = QMX_OverrideSpeed(60.0, 0);
   const bool jogRuns = RunUntilRunning(k, QMX_CMD_JOG, 3, 10.0);
@@ -73,13 +46,13 @@ TEST(BlendOverrideAllocation, BlendsAndReplansAllocateNothing) {
   Cycles(20);
   const double ptp = QMX_OverridePtPSpeed(40.0, 0);
   Cycles(3000);
-  g_counting = false;
+  const long allocations = count.Allocations();
 
   EXPECT_TRUE(lineRuns && jogRuns && ptpRuns) << "each override reached a running command";
   EXPECT_EQ(line, 60.0);
   EXPECT_EQ(jog, 70.0);
   EXPECT_EQ(ptp, 40.0);
-  EXPECT_EQ(g_allocations.load(), 0);
+  EXPECT_EQ(allocations, 0);
   EXPECT_EQ(g.kernel().state, kGroupIdle) << "the cycles ran the whole program";
   EXPECT_EQ(g.Position(), Axes{});
 }
