@@ -36,8 +36,6 @@ class PulseGenerator {
   std::int32_t Counter(int a) const { return static_cast<std::int32_t>(axes_[a].counter); }
   std::uint64_t Underruns(int a) const { return axes_[a].underruns; }
   std::uint64_t Overflows(int a) const { return axes_[a].overflows; }
-  std::uint16_t OutputConfig(int a) const { return axes_[a].output_config; }
-  std::uint16_t Divider(int a) const { return axes_[a].divider; }
 
   static std::int32_t DecodePulseWord(std::uint16_t word) {
     const std::int32_t magnitude = word & 0x7FFF;
