@@ -23,7 +23,7 @@ const kd::CardResources kNoResources{};
 
 void ShowError(const char* text) { platform::ShowMessage("Error", text); }
 
-bool VersionAccepted(kd::DriverHandle& handle) { return handle.Version() > kd::kOldestRefusedVersion; }
+bool VersionAccepted(kd::DriverHandle& handle) { return handle.Version() > kd::kNewestRefusedVersion; }
 
 // The first handle only proves that a usable driver is there.
 bool CheckDriverVersion(kd::KernelDriver& driver) {

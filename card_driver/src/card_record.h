@@ -108,7 +108,6 @@ struct Card {
   platform::kdrv::InterruptDescription interrupt{};
   std::array<platform::kdrv::Transfer, 2> acknowledge{};
   std::thread thread;
-  std::thread::id thread_id;
 
   // Stored before interrupts are enabled, cleared at close.
   std::array<RAVO_ISR_FUNCTION, kModuleCount> callbacks{};

@@ -20,7 +20,6 @@ void ClearOpenState(Card& card) {
   card.spaces = {};
   card.interrupt = {};
   card.acknowledge = {};
-  card.thread_id = {};
   card.callbacks = {};
   card.shadows = {};
 }
@@ -59,7 +58,7 @@ Card* CardTable::BeginClose(unsigned short index) {
   Card* card = At(index);
   if (!card) return nullptr;
   std::lock_guard lock(card->mutex);
-  if (card->state != CardState::Open || card->thread_id == std::this_thread::get_id()) return nullptr;
+  if (card->state != CardState::Open || card->thread.get_id() == std::this_thread::get_id()) return nullptr;
   card->state = CardState::Closing;
   return card;
 }

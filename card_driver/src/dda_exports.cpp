@@ -56,12 +56,13 @@ constexpr float kCycleLimit[6] = {105.0f, 210.0f, 420.0f, 840.0f, 1680.0f, 3380.
 // when the request cannot be set.
 float SetCycle(float time_ms, unsigned short code, unsigned short card) {
   if (code > 5) return 0.0f;
-  // A NaN would pass every range check below; a negative request lands on
-  // divider -1, which the 16-bit register turns into the slowest cycle.
+  // A NaN would pass the range check below. A negative request means
+  // nothing (-0.6 ms would even land on divider -1, which the 16-bit
+  // register turns into the slowest cycle).
   if (std::isnan(time_ms) || time_ms < 0.0f) return 0.0f;
   float t = time_ms;
-  if (t < 1.0f) t = t + 0.6f;
-  if (t < 0.0f || t > kCycleLimit[code]) return 0.0f;
+  if (t < 1.0f) t = t + 0.6f;  // short requests are lengthened by 0.6 ms
+  if (t > kCycleLimit[code]) return 0.0f;
   float real = 0.0f;
   const int result = OnCard(card, [&](CardSession& s) {
     const long double ticks = static_cast<long double>(1u << (8 + code));

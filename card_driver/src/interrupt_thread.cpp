@@ -99,7 +99,6 @@ bool EnableCardInterrupt(Card& card) {
     card.handle->IntDisable(card.interrupt);
     return false;
   }
-  card.thread_id = card.thread.get_id();
   EnableBridgeInterrupt(card);
   return true;
 }
@@ -113,8 +112,6 @@ void DisableCardInterrupt(Card& card) {
   }
   card.handle->IntDisable(card.interrupt);
   thread.join();
-  std::lock_guard lock(card.mutex);
-  card.thread_id = {};
 }
 
 }  // namespace ravo

@@ -7,11 +7,12 @@
 namespace ravo {
 
 // Passes of the dispatch loop per interrupt. A source the callbacks never
-// clear (or a stray bit) would otherwise keep the thread in one interrupt for
-// ever; after the bound the thread goes back to the kernel driver, which
-// delivers a still-pending level interrupt again.
+// clear would otherwise keep the thread in one interrupt for ever; after the
+// bound the thread goes back to the kernel driver, which delivers a
+// still-pending level interrupt again.
 inline constexpr unsigned kMaxDispatchPasses = 16;
-inline constexpr std::uint16_t kDispatchedSources = 0x01FF;  // bits 0-8
+// Only these source bits keep the loop going: stray bits 9-15 end it at once.
+inline constexpr std::uint16_t kDispatchedSources = 0x01FF;
 
 // Starts interrupt delivery and the card's thread; false when the card has no
 // bridge space to acknowledge at, the thread already runs or the kernel

@@ -119,11 +119,9 @@ int Write24(std::uint32_t value, std::uint32_t low, std::uint32_t high, unsigned
   });
 }
 
-int InputBit(bool dfi, unsigned bit, short* state, CardSession& s) {
-  const std::uint32_t bits = dfi ? ReadDfi(s) : ReadLdi(s);
-  *state = static_cast<short>((bits >> bit) & 1);
-  return 1;
-}
+// One input as 0/1; both input words are read, as for the whole inputs.
+short LdiBit(CardSession& s, unsigned bit) { return static_cast<short>((ReadLdi(s) >> bit) & 1); }
+short DfiBit(CardSession& s, unsigned bit) { return static_cast<short>((ReadDfi(s) >> bit) & 1); }
 
 }  // namespace
 
@@ -166,31 +164,36 @@ int RAVO_LIO_RefreshWDogTimer(unsigned short card) {
 }
 
 int RAVO_LIO_GetOverTravelUp(unsigned short axis, short* state, unsigned short card) {
-  return OnCard(card, [&](CardSession& s) { return axis <= MaxAxis(s) && InputBit(false, axis, state, s); });
+  return OnCard(card, [&](CardSession& s) {
+    if (axis > MaxAxis(s)) return false;
+    *state = LdiBit(s, axis);
+    return true;
+  });
 }
 
 int RAVO_LIO_GetOverTravelDown(unsigned short axis, short* state, unsigned short card) {
   return OnCard(card, [&](CardSession& s) {
     if (axis > MaxAxis(s)) return false;
     const unsigned first = s.card_type() == kFourAxisCard ? 4 : 6;
-    return InputBit(false, first + axis, state, s) != 0;
+    *state = LdiBit(s, first + axis);
+    return true;
   });
 }
 
+// Axes 4 and 5 have their home sensors on DFI inputs, on either card type.
 int RAVO_LIO_GetHomeSensor(unsigned short axis, short* state, unsigned short card) {
   if (axis > 5) return 0;
   return OnCard(card, [&](CardSession& s) {
-    if (axis >= 4) return InputBit(true, axis + 5, state, s) != 0;
     const unsigned first = s.card_type() == kFourAxisCard ? 8 : 12;
-    return InputBit(false, first + axis, state, s) != 0;
+    *state = axis >= 4 ? DfiBit(s, axis + 5) : LdiBit(s, first + axis);
   });
 }
 
 int RAVO_LIO_GetEmgcStopStatus(short* state, unsigned short card) {
-  return OnCard(card, [&](CardSession& s) { InputBit(true, kEmergencyStopBit, state, s); });
+  return OnCard(card, [&](CardSession& s) { *state = DfiBit(s, kEmergencyStopBit); });
 }
 int RAVO_LIO_Get24VSensor(short* state, unsigned short card) {
-  return OnCard(card, [&](CardSession& s) { InputBit(true, k24VSensorBit, state, s); });
+  return OnCard(card, [&](CardSession& s) { *state = DfiBit(s, k24VSensorBit); });
 }
 
 // A set servo output means servo off (inhibit).

@@ -10,22 +10,23 @@
 namespace marvek_sim {
 namespace {
 
-std::mutex& HookMutex() {
-  static std::mutex m;
-  return m;
-}
-std::weak_ptr<Bus>& HookedBus() {
-  static std::weak_ptr<Bus> bus;
-  return bus;
-}
-const Bus*& HookedRaw() {
-  static const Bus* raw = nullptr;
-  return raw;
+// Never destroyed: a card left open at exit is closed by the card driver
+// after this library's statics are gone, and the bus that only that card
+// keeps comes down then and removes its hooks here.
+struct Hooked {
+  std::mutex mutex;
+  std::weak_ptr<Bus> bus;
+  const Bus* raw = nullptr;  // the weak pointer cannot name a bus being destroyed
+};
+Hooked& Hook() {
+  static auto* hooked = new Hooked;
+  return *hooked;
 }
 
 std::shared_ptr<Bus> CurrentBus() {
-  std::lock_guard lock(HookMutex());
-  return HookedBus().lock();
+  Hooked& h = Hook();
+  std::lock_guard lock(h.mutex);
+  return h.bus.lock();
 }
 
 // A sleep advances the bus by one cycle of card 0 per millisecond asked.
@@ -51,17 +52,19 @@ const platform::ClockHooks kHooks{&Sleep, &Now, nullptr};
 }  // namespace
 
 void InstallClockHooks(const std::shared_ptr<Bus>& bus) {
-  std::lock_guard lock(HookMutex());
-  HookedBus() = bus;
-  HookedRaw() = bus.get();
+  Hooked& h = Hook();
+  std::lock_guard lock(h.mutex);
+  h.bus = bus;
+  h.raw = bus.get();
   platform::SetClockHooks(&kHooks);
 }
 
 void RemoveClockHooks(const Bus* bus) {
-  std::lock_guard lock(HookMutex());
-  if (HookedRaw() != bus) return;
-  HookedBus().reset();
-  HookedRaw() = nullptr;
+  Hooked& h = Hook();
+  std::lock_guard lock(h.mutex);
+  if (h.raw != bus) return;
+  h.bus.reset();
+  h.raw = nullptr;
   platform::SetClockHooks(nullptr);
 }
 

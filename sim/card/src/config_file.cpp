@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -22,13 +23,27 @@ bool ParseInt(std::string_view text, std::int64_t& value) {
   return ec == std::errc() && ptr == end;
 }
 
+// Stage lengths in pulses: far beyond any stage, yet in 1/65536 pulse still
+// well inside 64 bits, so no file can make the stage arithmetic overflow.
+constexpr std::int64_t kLongestStageLength = std::int64_t{1} << 40;
+
+bool ParseLength(std::string_view text, std::int64_t& value) {
+  std::int64_t parsed = 0;
+  if (!ParseInt(text, parsed) || parsed < -kLongestStageLength || parsed > kLongestStageLength) return false;
+  value = parsed;
+  return true;
+}
+
+// Finite numbers only: "nan" and "inf" are no setting.
 bool ParseDouble(std::string_view text, double& value) {
   const std::string copy(text);
   if (copy.empty()) return false;
   char* end = nullptr;
   errno = 0;
-  value = std::strtod(copy.c_str(), &end);
-  return errno == 0 && end == copy.c_str() + copy.size();
+  const double parsed = std::strtod(copy.c_str(), &end);
+  if (errno != 0 || end != copy.c_str() + copy.size() || !std::isfinite(parsed)) return false;
+  value = parsed;
+  return true;
 }
 
 bool ParseContact(std::string_view text, Contact& contact) {
@@ -205,15 +220,15 @@ class Parser {
   }
 
   static bool AxisKey(AxisConfig& axis, std::string_view key, std::string_view value, bool& known) {
-    std::int64_t* integer = nullptr;
-    if (key == "start") integer = &axis.start_position;
-    else if (key == "limit_plus") integer = &axis.limit_plus;
-    else if (key == "limit_minus") integer = &axis.limit_minus;
-    else if (key == "home_low") integer = &axis.home_low;
-    else if (key == "home_high") integer = &axis.home_high;
-    else if (key == "index_offset") integer = &axis.index_offset;
-    if (integer) return ParseInt(value, *integer);
-    if (key == "index_period") return ParseInt(value, axis.index_period) && axis.index_period >= 0;
+    std::int64_t* length = nullptr;
+    if (key == "start") length = &axis.start_position;
+    else if (key == "limit_plus") length = &axis.limit_plus;
+    else if (key == "limit_minus") length = &axis.limit_minus;
+    else if (key == "home_low") length = &axis.home_low;
+    else if (key == "home_high") length = &axis.home_high;
+    else if (key == "index_offset") length = &axis.index_offset;
+    if (length) return ParseLength(value, *length);
+    if (key == "index_period") return ParseLength(value, axis.index_period) && axis.index_period >= 0;
     if (key == "response") {
       if (value == "ideal") axis.response = Response::Ideal;
       else if (value == "lag") axis.response = Response::Lag;

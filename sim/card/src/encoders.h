@@ -42,7 +42,6 @@ class Encoders {
   std::int32_t Latch(int ch) const { return channels_[ch].latch; }
   bool Started() const { return (control_ & kStart) != 0; }
   bool GroupPending(int group) const { return group_condition_[group] != 0; }
-  std::uint16_t InputConfig(int ch) const { return channels_[ch].input_config; }
 
  private:
   static constexpr std::uint16_t kStart = 0x8000;
@@ -71,7 +70,7 @@ class Encoders {
 
   std::int64_t Divisor(const Channel& c) const;
   std::int64_t CountAt(const Channel& c, std::int64_t edges) const;
-  void Raise(int ch, unsigned condition_bit);
+  void Raise(int ch, unsigned enable_bit);
 
   RequestLatch& latch_;
   std::array<Channel, kChannels> channels_{};

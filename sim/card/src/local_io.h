@@ -36,8 +36,6 @@ class LocalIo {
   // An output conducts (is on) while its group is enabled, its register bit is
   // 0, the card has its 24 V and the watchdog has not tripped.
   bool OutputOn(int bit, bool powered) const;
-  std::uint32_t OutputRegister() const { return ldo_; }
-  std::uint16_t Control() const { return control_; }
 
  private:
   static constexpr std::uint16_t kTimerEnable = 0x0100;

@@ -85,8 +85,7 @@ bool PulseGenerator::Read(std::uint32_t offset, std::uint16_t& value) {
   }
   if (offset >= reg::OutputCounterLow(0) && offset < reg::OutputCounterLow(kAxes)) {
     const Axis& axis = axes_[(offset - reg::OutputCounterLow(0)) / 4];
-    const auto latched = static_cast<std::uint32_t>(axis.latched);
-    value = static_cast<std::uint16_t>((offset & 2) ? latched >> 16 : latched);
+    value = static_cast<std::uint16_t>((offset & 2) ? axis.latched >> 16 : axis.latched);
     return true;
   }
   return false;
@@ -166,7 +165,7 @@ void PulseGenerator::Cycle(std::int32_t out[kAxes]) {
       axis.executing = 0;
     }
     if (control_ & (1u << a)) out[a] = pulses;  // a disabled channel puts out nothing
-    if (counter_enable_ & (1u << a)) axis.counter += out[a];
+    if (counter_enable_ & (1u << a)) axis.counter += static_cast<std::uint32_t>(out[a]);
     // Stock interrupt: raised when the stock falls below the minimum stock.
     if ((control_ & (0x100u << a)) && before >= min_stock_ && axis.count < min_stock_) {
       condition_ |= 1u << a;

@@ -33,11 +33,9 @@ class PulseGenerator {
 
   bool Pending() const { return condition_ != 0; }
   int Stock(int a) const { return axes_[a].count; }
-  std::int32_t Counter(int a) const { return axes_[a].counter; }
+  std::int32_t Counter(int a) const { return static_cast<std::int32_t>(axes_[a].counter); }
   std::uint64_t Underruns(int a) const { return axes_[a].underruns; }
   std::uint64_t Overflows(int a) const { return axes_[a].overflows; }
-  std::uint16_t OutputConfig(int a) const { return axes_[a].output_config; }
-  std::uint16_t Divider(int a) const { return axes_[a].divider; }
 
   static std::int32_t DecodePulseWord(std::uint16_t word) {
     const std::int32_t magnitude = word & 0x7FFF;
@@ -57,8 +55,8 @@ class PulseGenerator {
     bool moving = false;          // the last command moved the axis
     std::uint16_t output_config = 0;
     std::uint16_t divider = 0;
-    std::int32_t counter = 0;
-    std::int32_t latched = 0;
+    std::uint32_t counter = 0;  // the 32-bit register: wraps round
+    std::uint32_t latched = 0;
     std::uint64_t underruns = 0;
     std::uint64_t overflows = 0;
   };

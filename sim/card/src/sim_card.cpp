@@ -107,68 +107,78 @@ std::uint8_t SimCard::BridgeReadByte(std::uint32_t offset) const {
   return byte;
 }
 
+namespace {
+
+// Which module answers at a chip offset; reads and writes decode alike.
+enum class Module { Core, Pulses, Encoders, Remote, Adc, Local, Loop, Dac };
+
+Module ModuleAt(std::uint32_t offset) {
+  if (offset < 0x20) return Module::Core;
+  if (offset < 0x40 || offset >= 0x1A0) return Module::Pulses;  // 0x1A0-0x1BF: erase, counters, dividers
+  if (offset < 0xA0) return Module::Encoders;
+  if (offset < 0xE0) return Module::Remote;
+  if (offset < 0x100) return Module::Adc;
+  if (offset < 0x120) return Module::Local;
+  if (offset < 0x140) return Module::Loop;
+  return Module::Dac;
+}
+
+}  // namespace
+
+// Interrupt source: bit i while module i has a pending condition.
+std::uint16_t SimCard::SourceRegister() const {
+  const State& s = state_;
+  std::uint16_t value = 0;
+  if (s.pulses.Pending()) value |= 1u << reg::kSourceDda;
+  for (int g = 0; g < 3; ++g)
+    if (s.encoders.GroupPending(g)) value |= 1u << (reg::kSourceEnc012 + g);
+  if (s.remote.Pending(0)) value |= 1u << reg::kSourceRio0;
+  if (s.remote.Pending(1)) value |= 1u << reg::kSourceRio1;
+  if (s.adc.Pending()) value |= 1u << reg::kSourceAdc;
+  if (s.local.Pending()) value |= 1u << reg::kSourceLio;
+  if (s.loop.Pending()) value |= 1u << reg::kSourcePcl;
+  return value;
+}
+
 std::uint16_t SimCard::ChipRead(std::uint32_t offset) {
   State& s = state_;
   std::uint16_t value = reg::kOpenBus;
-  if (offset < 0x20) {
-    if (offset == reg::kResetAndSource) {
-      // Interrupt source: bit i while module i has a pending condition.
-      value = 0;
-      if (s.pulses.Pending()) value |= 1u << reg::kSourceDda;
-      for (int g = 0; g < 3; ++g)
-        if (s.encoders.GroupPending(g)) value |= 1u << (reg::kSourceEnc012 + g);
-      if (s.remote.Pending(0)) value |= 1u << reg::kSourceRio0;
-      if (s.remote.Pending(1)) value |= 1u << reg::kSourceRio1;
-      if (s.adc.Pending()) value |= 1u << reg::kSourceAdc;
-      if (s.local.Pending()) value |= 1u << reg::kSourceLio;
-      if (s.loop.Pending()) value |= 1u << reg::kSourcePcl;
-    }
-    return value;  // 0x04, 0x06, 0x08 are write-only
+  switch (ModuleAt(offset)) {
+    case Module::Core:  // 0x04, 0x06, 0x08 are write-only
+      if (offset == reg::kResetAndSource) value = SourceRegister();
+      break;
+    case Module::Pulses: s.pulses.Read(offset, value); break;
+    case Module::Encoders: s.encoders.Read(offset, value); break;
+    case Module::Remote: s.remote.Read(offset, value); break;
+    case Module::Adc: s.adc.Read(offset, value); break;
+    case Module::Local: s.local.Read(offset, value); break;
+    case Module::Loop: s.loop.Read(offset, value); break;
+    case Module::Dac: break;  // write-only
   }
-  if (offset < 0x40 || offset >= 0x1A0) {
-    s.pulses.Read(offset, value);
-  } else if (offset < 0xA0) {
-    s.encoders.Read(offset, value);
-  } else if (offset < 0xE0) {
-    s.remote.Read(offset, value);
-  } else if (offset < 0x100) {
-    s.adc.Read(offset, value);
-  } else if (offset < 0x120) {
-    s.local.Read(offset, value);
-  } else if (offset < 0x140) {
-    s.loop.Read(offset, value);
-  }
-  return value;  // the D/A registers are write-only
+  return value;
 }
 
 void SimCard::ChipWrite(std::uint32_t offset, std::uint16_t value) {
   State& s = state_;
-  if (offset < 0x20) {
-    switch (offset) {
-      case reg::kResetAndSource: ResetModules(value); break;
-      // The IRQ line select and the set-up register 0x06 are kept and have no
-      // effect: the card always interrupts through the bridge's PCI line.
-      case reg::kIrqSelect: irq_select_ = value; break;
-      case reg::kCardSetup: card_setup_ = value; break;
-      case reg::kRequestClear: s.latch.set = false; break;  // any value clears the request
-      default: break;
-    }
-    return;
-  }
-  if (offset < 0x40 || offset >= 0x1A0) {
-    s.pulses.Write(offset, value);
-  } else if (offset < 0xA0) {
-    s.encoders.Write(offset, value);
-  } else if (offset < 0xE0) {
-    s.remote.Write(offset, value);
-  } else if (offset < 0x100) {
-    s.adc.Write(offset, value);
-  } else if (offset < 0x120) {
-    s.local.Write(offset, value, now_.load(std::memory_order_relaxed));
-  } else if (offset < 0x140) {
-    s.loop.Write(offset, value);
-  } else {
-    s.dac.Write(offset, value);
+  switch (ModuleAt(offset)) {
+    case Module::Core:
+      switch (offset) {
+        case reg::kResetAndSource: ResetModules(value); break;
+        // The IRQ line select and the set-up register 0x06 are kept and have no
+        // effect: the card always interrupts through the bridge's PCI line.
+        case reg::kIrqSelect: irq_select_ = value; break;
+        case reg::kCardSetup: card_setup_ = value; break;
+        case reg::kRequestClear: s.latch.set = false; break;  // any value clears the request
+        default: break;
+      }
+      break;
+    case Module::Pulses: s.pulses.Write(offset, value); break;
+    case Module::Encoders: s.encoders.Write(offset, value); break;
+    case Module::Remote: s.remote.Write(offset, value); break;
+    case Module::Adc: s.adc.Write(offset, value); break;
+    case Module::Local: s.local.Write(offset, value, now_.load(std::memory_order_relaxed)); break;
+    case Module::Loop: s.loop.Write(offset, value); break;
+    case Module::Dac: s.dac.Write(offset, value); break;
   }
 }
 

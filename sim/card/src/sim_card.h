@@ -126,6 +126,7 @@ class SimCard {
     std::uint32_t lost = 0;
   };
 
+  std::uint16_t SourceRegister() const;
   std::uint16_t ChipRead(std::uint32_t offset);
   void ChipWrite(std::uint32_t offset, std::uint16_t value);
   std::uint8_t BridgeReadByte(std::uint32_t offset) const;

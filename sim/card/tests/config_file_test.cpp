@@ -115,6 +115,12 @@ TEST(ConfigFile, FaultsNameTheirLine) {
       {"[card 0 axis 1]\nencoder_ratio = 0/3\n", "line 2: bad value for encoder_ratio: 0/3"},
       {"[card 0 axis 1]\nencoder_sign = 2\n", "line 2: bad value for encoder_sign: 2"},
       {"[card 0 axis 1]\nlimit_plus = 12abc\n", "line 2: bad value for limit_plus: 12abc"},
+      // Lengths and numbers that would overflow the stage or poison its arithmetic.
+      {"[card 0 axis 1]\nstart = 2000000000000\n", "line 2: bad value for start: 2000000000000"},
+      {"[card 0 axis 1]\nindex_offset = -9223372036854775807\n",
+       "line 2: bad value for index_offset: -9223372036854775807"},
+      {"[card 0 axis 1]\nloop_velocity = nan\n", "line 2: bad value for loop_velocity: nan"},
+      {"[bus]\nspeed = inf\n", "line 2: bad value for speed: inf"},
       {"[card 0]\nmodel\n", "line 2: expected key = value"},
       {"[bus]\ncards = 1\n[card 1]\n", "card 1 lies beyond cards = 1"},
   };

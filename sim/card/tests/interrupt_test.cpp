@@ -222,7 +222,9 @@ TEST(Interrupts, DisablingWhileAHandlerRunsEndsTheThreadAfterIt) {
   });
   RunCycleInterrupts(rig);
   std::thread advancer([&] { rig.bus().Advance(1); });
-  while (!inside) std::this_thread::yield();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!inside && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  EXPECT_TRUE(inside) << "no interrupt came";
   rig.StopInterrupts();
   EXPECT_TRUE(finished);
   advancer.join();

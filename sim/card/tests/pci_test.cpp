@@ -31,7 +31,7 @@ TEST(PciBus, ScanFindsCardsOfTheAskedModelInInstalledOrder) {
   auto bus = Bus::Create(ThreeCards());
   auto handle = bus->Open();
   ASSERT_TRUE(handle);
-  EXPECT_GT(handle->Version(), kdrv::kOldestRefusedVersion);
+  EXPECT_GT(handle->Version(), kdrv::kNewestRefusedVersion);
 
   const auto four = handle->ScanPci(0x16A4, 0x4000);
   ASSERT_EQ(four.size(), 2u);

@@ -114,6 +114,24 @@ TEST(PulseGenerator, OutputCountersCountEnabledAxesAndReadAsLatched) {
   EXPECT_EQ(static_cast<std::int32_t>(rig.Read32(reg::OutputCounterLow(0))), -60000) << "until latched again";
 }
 
+// The counter is a 32-bit register: a long run in one direction wraps it
+// round, as the card's does, and the axis goes on counting.
+TEST(PulseGenerator, OutputCounterWrapsAtThirtyTwoBits) {
+  CardRig rig(LockstepConfig());
+  rig.Write(reg::kDdaControl, kStart | 0x0001);
+  rig.Write(reg::kCounterEnable, 0x0001);
+  constexpr int kCycles = 127 * 520;  // 520 full FIFOs of 32767: past 2^31
+  for (int fill = 0; fill < kCycles / 127; ++fill) {
+    for (int i = 0; i < 127; ++i) rig.Write(reg::PulseCommand(0), 32767);
+    ASSERT_TRUE(rig.bus().Advance(127));
+  }
+  const std::int64_t pulses = std::int64_t{kCycles} * 32767;
+  EXPECT_EQ(rig.card().AxisPosition(0), pulses);
+  rig.Write(reg::kCounterLatch, reg::kCounterLatchCommand);
+  EXPECT_EQ(rig.Read32(reg::OutputCounterLow(0)), static_cast<std::uint32_t>(pulses));
+  EXPECT_LT(rig.card().OutputCounter(0), 0);
+}
+
 TEST(PulseGenerator, StockAndCycleConditionsClearWhenRead) {
   CardRig rig(LockstepConfig());
   rig.Write(reg::kMinStock, 3);

@@ -19,7 +19,7 @@
 namespace platform::kdrv {
 
 // A driver whose version is not above this is refused by the card driver.
-inline constexpr std::uint32_t kOldestRefusedVersion = 601;
+inline constexpr std::uint32_t kNewestRefusedVersion = 601;
 
 enum class ItemType : std::uint32_t { None = 0, Interrupt = 1, Memory = 2, Io = 3 };
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -300,6 +301,24 @@ TEST_F(CardApi, CloseDuringCallbacksReturnsAfterTheThreadHasEnded) {
   const int calls = g->dda_calls;
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(g->dda_calls.load(), calls) << "no callback after the close";
+}
+
+// A card left open at exit is closed by the card driver after the
+// simulation's own statics may be gone; the bus it alone keeps must still
+// come down cleanly.
+TEST(CardApiDeathTest, CardOpenAtExitOnABusOnlyItKeepsIsClosedCleanly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        auto bus = Bus::Create(testing::LockstepConfig());
+        platform::kdrv::InstallKernelDriver(bus);
+        if (RAVO4000_Init(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0) != 1)
+          std::exit(2);
+        platform::kdrv::InstallKernelDriver(nullptr);
+        bus.reset();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
