@@ -3,6 +3,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "card_access.h"
 #include "conversions.h"
 #include "interrupt_context.h"
 #include "kernel.h"
@@ -255,5 +256,21 @@ void SetSimulation(bool on) {
   if (SystemBusy()) return;
   State().simulationMode = on ? 1 : 0;
 }
+
+namespace {
+// A program may end while its axes move, without closing the system. The
+// cards' interrupt threads must stop before the library state goes away, or
+// the cycle would run on freed memory. Constructed after the state and the
+// card access it closes through (its constructor asks for both), so
+// destroyed before them.
+struct CloseAtExit {
+  CloseAtExit() {
+    State();
+    DriverCards();
+  }
+  ~CloseAtExit() { CloseSystem(); }
+};
+CloseAtExit g_closeAtExit;
+}  // namespace
 
 }  // namespace qmx
