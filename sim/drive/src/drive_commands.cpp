@@ -175,7 +175,7 @@ void DriveEngine::EraseFlash(const CommandLine& c) {
     return ReplyUnknown();
   erased_length_ = 0;
   state_ = State::kErasing;
-  busy_line_.clear();
+  busy_line_typed_ = false;
   Schedule(now_ms_ + config_.erase_ms, [this, length] {
     state_ = State::kCommand;
     erased_length_ = static_cast<std::uint32_t>(length);
