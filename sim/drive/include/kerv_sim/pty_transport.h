@@ -1,9 +1,8 @@
 #pragma once
 // Puts a simulated drive behind a pseudo-terminal and publishes the terminal
 // as COMk in the directory named by MCP_COM_DIR (or a given one), so that a
-// host opens it like a serial port. The drive's side is in raw mode and the
-// slave stays open, so the line neither hangs up nor loses output while no
-// host has it open. Runs on the Qt event loop of the thread that creates it.
+// host opens it like a serial port. Runs on the Qt event loop of the thread
+// that creates it.
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "kerv_sim/drive_engine.h"
+#include "platform/pseudo_terminal.h"
 #include "platform/serial_settings.h"
 
 class QSocketNotifier;
@@ -36,7 +36,7 @@ class PtyDriveTransport {
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }
   int port() const { return port_; }
-  const std::string& slave_path() const { return slave_path_; }
+  const std::string& slave_path() const { return pty_.slave_path(); }
   const std::string& link_path() const { return link_path_; }
 
   // Bytes that went each way since start.
@@ -59,10 +59,8 @@ class PtyDriveTransport {
   DriveEngine& engine_;
   PtyOptions options_;
   std::string error_;
-  int master_ = -1;
-  int slave_ = -1;
+  platform::PseudoTerminal pty_;
   int port_ = 0;
-  std::string slave_path_;
   std::string link_path_;
   std::uint64_t start_us_ = 0;
   std::uint64_t char_us_ = 0;  // time of one character on a paced line
