@@ -68,10 +68,12 @@ void DriveLink::MSComm1_Receive(int comm_event) {
 }
 
 void DriveLink::TakeCaptureBytes() {
-  // Every waiting byte is read; those after the end of the block (its end
-  // mark or a bad marker) in the same notification are dropped.
+  // Every byte waiting when the notification came is read; those after the
+  // end of the block (its end mark or a bad marker) are dropped. Bytes that
+  // arrive meanwhile are left for the next notification, so a peer that never
+  // stops sending cannot hold the window thread here.
   bool ended = false;
-  do {
+  for (int waiting = port_.BytesWaiting(); waiting > 0; --waiting) {
     const std::string b = port_.Input();
     if (b.empty()) break;
     if (ended) continue;
@@ -82,7 +84,7 @@ void DriveLink::TakeCaptureBytes() {
       port_.SetInputMode(platform::InputMode::kText);
       port_.SetReceiveThreshold(0);
     }
-  } while (port_.BytesWaiting() != 0);
+  }
 }
 
 void DriveLink::AppendToTerminal(const std::string& text) {

@@ -171,5 +171,41 @@ TEST_F(ReceiveModes, OneCaptureNotificationDrainsTheBlockAndDropsWhatFollowsIt) 
   }
 }
 
+// A line that never falls silent: every look at it finds one more byte of a
+// block that announced the largest count.
+class EndlessPeer final : public platform::SerialPort {
+ public:
+  std::size_t sent = 0;
+
+ protected:
+  platform::SerialError OpenDevice(int, const platform::SerialSettings&) override { return {}; }
+  void CloseDevice() override {}
+  platform::SerialError ApplySettings(const platform::SerialSettings&) override { return {}; }
+  platform::SerialError WriteDevice(std::string_view) override { return {}; }
+  void PullFromDevice() override {
+    static const std::string header("O\x00\xff\xff", 4);
+    if (sent >= 1'000'000) return;
+    Deliver(sent < header.size() ? header.substr(sent, 1) : std::string("\x11"));
+    ++sent;
+  }
+};
+
+TEST_F(ReceiveModes, ACaptureNotificationEndsWhileThePeerKeepsSending) {
+  EndlessPeer port;
+  ASSERT_FALSE(port.Open().failed());
+  DriveLink link(port);
+  link.capture.Prepare();
+  link.channel.ReceiveMode = receive_mode::kCaptureBlock;
+  port.SetReceiveThreshold(1);
+  for (int i = 0; i < 10; ++i) port.BytesWaiting();
+  const std::size_t waiting = port.BytesWaiting();
+
+  link.MSComm1_Receive(platform::kCommEventReceive);
+  EXPECT_LT(port.sent, 2 * waiting + 10) << "the handler went on reading what came after it began";
+  EXPECT_EQ(link.capture.ParseStep, 5);
+  EXPECT_EQ(link.channel.ReceiveMode, receive_mode::kCaptureBlock);
+  EXPECT_TRUE(port.NotificationPending()) << "what came meanwhile is notified";
+}
+
 }  // namespace
 }  // namespace drivara2
