@@ -83,8 +83,8 @@ std::uint64_t PtyDriveTransport::NowUs() const { return platform::NowUs() - star
 void PtyDriveTransport::ReadFromHost() {
   char buf[4096];
   std::string got;
-  for (;;) {
-    const ssize_t n = ::read(pty_.master(), buf, sizeof buf);
+  for (std::size_t room = RoomForHostBytes(); got.size() < room;) {
+    const ssize_t n = ::read(pty_.master(), buf, std::min(sizeof buf, room - got.size()));
     if (n > 0) {
       got.append(buf, static_cast<std::size_t>(n));
       continue;
@@ -154,7 +154,19 @@ void PtyDriveTransport::WriteToHost() {
   if (write_watch_) write_watch_->setEnabled(!write_buf_.empty());
 }
 
+std::size_t PtyDriveTransport::RoomForHostBytes() const {
+  // A paced line holds what it carries in a moment, like a UART's buffer; the
+  // rest waits in the terminal, and a host writing faster than the line then
+  // finds it full. Unpaced, one read is bounded so that a host that never
+  // stops writing cannot keep the simulator from its other work.
+  constexpr std::size_t kPacedBacklog = 1024;
+  constexpr std::size_t kReadAtOnce = 64 * 1024;
+  if (char_us_ == 0) return kReadAtOnce;
+  return rx_.size() < kPacedBacklog ? kPacedBacklog - rx_.size() : 0;
+}
+
 void PtyDriveTransport::Reschedule() {
+  read_watch_->setEnabled(RoomForHostBytes() > 0);
   std::optional<std::uint64_t> next;
   auto consider = [&](std::uint64_t due) { next = next ? std::min(*next, due) : due; };
   if (!rx_.empty()) consider(rx_.front().due_us);

@@ -81,6 +81,25 @@ TEST_F(Transports, APacedLineTakesTheTimeOfItsCharacters) {
   EXPECT_EQ(transport.bytes_to_host(), answer.size());
 }
 
+// A host that writes faster than the line runs finds the terminal full, as
+// it would find its UART: the drive's side holds no more than a little.
+TEST_F(Transports, APacedLineTakesFromTheHostOnlyWhatItCanCarrySoon) {
+  platform::testing::TempComDir dir;
+  DriveEngine engine;
+  std::string error;
+  PtyOptions options;
+  options.pace = platform::ParseSerialSettings("9600,o,8,2", &error);
+  PtyDriveTransport transport(engine, options);
+  ASSERT_TRUE(transport.ok()) << transport.error();
+  platform::TermiosSerialPort port;
+  ASSERT_FALSE(port.Open().failed());
+  ASSERT_FALSE(port.Write(std::string(200000, 'x')).failed());
+  platform::testing::PumpFor(200);
+  // 200 ms carry 160 characters; the rest waits in the terminal and the host.
+  EXPECT_LT(transport.bytes_from_host(), 16000u);
+  EXPECT_GT(transport.bytes_from_host(), 0u);
+}
+
 TEST_F(Transports, LockstepTimeRunsOnlyWhileTicksWaitAndJumpsToTheNextEvent) {
   LockstepDriveLink link;
   link.Engine().SetProcedure("GS", {600000, Outcome::kOk});

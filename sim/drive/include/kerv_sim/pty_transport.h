@@ -39,7 +39,8 @@ class PtyDriveTransport {
   const std::string& slave_path() const { return pty_.slave_path(); }
   const std::string& link_path() const { return link_path_; }
 
-  // Bytes that went each way since start.
+  // Bytes taken from the host's side of the terminal and given to it since
+  // start.
   std::uint64_t bytes_from_host() const { return bytes_from_host_; }
   std::uint64_t bytes_to_host() const { return bytes_to_host_; }
 
@@ -53,6 +54,7 @@ class PtyDriveTransport {
   void WriteToHost();
   void Service();
   void Reschedule();
+  std::size_t RoomForHostBytes() const;
   std::uint64_t NowUs() const;
   std::uint64_t NowMs() const { return NowUs() / 1000; }
 
