@@ -148,6 +148,9 @@ std::optional<picCommand::Hit> picCommand::HitAt(QPointF point, std::optional<Fa
 }
 
 void picCommand::mousePressEvent(QMouseEvent* event) {
+  // The first button down starts afresh: a release that never came (a modal
+  // box of the host took it) leaves no hold on a face that is gone.
+  if (event->buttons() == event->button()) captured_.reset();
   const auto hit = HitAt(event->position(), captured_);
   // The gray face is disabled: it takes no press and holds no mouse.
   if (!hit || hit->face == Face::Gray) return;

@@ -84,6 +84,22 @@ TEST_F(ButtonTest, AHostThatPutsBlueInItsReleaseHandlerKeepsTheButtonAvailable) 
                                                "MouseDown[blue+red]", "MouseUp[gray]", "Click[blue]"}));
 }
 
+// A host whose press handler shows a modal box never sees the release: the
+// box takes it. The next press is judged by the face then showing.
+TEST_F(ButtonTest, AfterAReleaseThatNeverCameTheNextPressMeetsTheFaceShown) {
+  QTest::mousePress(button_, Qt::LeftButton, {}, kOnFace);
+  button_->SetPicGray(true);
+  QTest::mousePress(button_, Qt::LeftButton, {}, kOnFace);
+  EXPECT_EQ(events_, (std::vector<std::string>{"MouseDown[blue+red]"}));
+  EXPECT_EQ(Shown(), "gray");
+
+  button_->SetPicBlue(true);
+  QTest::mousePress(button_, Qt::LeftButton, {}, kOnFace);
+  QTest::mouseRelease(button_, Qt::LeftButton, {}, kOnFace);
+  EXPECT_EQ(events_, (std::vector<std::string>{"MouseDown[blue+red]", "MouseDown[blue+red]", "MouseUp[gray]",
+                                               "Click[gray]"}));
+}
+
 TEST_F(ButtonTest, MouseMoveIsNeverRaised) {
   button_->setMouseTracking(true);
   QTest::mouseMove(button_, QPoint(5, 5));

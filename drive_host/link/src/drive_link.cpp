@@ -100,6 +100,10 @@ std::int16_t DriveLink::RunExchange(DriveCommandLine command, std::int16_t timeo
 
 void DriveLink::EndExchangeIdle() {
   EnableCommandTimer(false);
+  ReturnToIdle();
+}
+
+void DriveLink::ReturnToIdle() {
   channel.ReceiveMode = receive_mode::kIdle;
   port_.SetReceiveThreshold(0);
 }

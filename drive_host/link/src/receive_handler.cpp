@@ -14,8 +14,7 @@ void DriveLink::MSComm1_Receive(int comm_event) {
       const bool ends = c == ">" || (channel.ReceiveMode == receive_mode::kLineReply && c == "\n");
       if (ends) {
         channel.ReplyComplete = kTrue;
-        channel.ReceiveMode = receive_mode::kIdle;
-        port_.SetReceiveThreshold(0);
+        ReturnToIdle();
       } else {
         channel.ReplyText += c;
       }
@@ -32,13 +31,11 @@ void DriveLink::MSComm1_Receive(int comm_event) {
       AppendToTerminal(s);
       if (!s.empty() && s.back() == '?') {
         FlashEraseFailed = kTrue;
-        port_.SetReceiveThreshold(0);
-        channel.ReceiveMode = receive_mode::kIdle;
+        ReturnToIdle();
       }
       if (!s.empty() && s.back() == '>') {
         FlashEraseDone = kTrue;
-        port_.SetReceiveThreshold(0);
-        channel.ReceiveMode = receive_mode::kIdle;
+        ReturnToIdle();
       }
       break;
     }
@@ -49,8 +46,7 @@ void DriveLink::MSComm1_Receive(int comm_event) {
       if (!s.empty() && s.back() == 'F') FlashProgramReady = kTrue;
       if (!s.empty() && s.back() == '>') {
         FlashProgramDone = kTrue;
-        port_.SetReceiveThreshold(0);
-        channel.ReceiveMode = receive_mode::kIdle;
+        ReturnToIdle();
       }
       break;
     }
@@ -68,21 +64,22 @@ void DriveLink::MSComm1_Receive(int comm_event) {
 }
 
 void DriveLink::TakeCaptureBytes() {
-  // Every waiting byte is read; those after the end of the block (its end
-  // mark or a bad marker) in the same notification are dropped.
+  // Every byte waiting when the notification came is read; those after the
+  // end of the block (its end mark or a bad marker) are dropped. Bytes that
+  // arrive meanwhile are left for the next notification, so a peer that never
+  // stops sending cannot hold the window thread here.
   bool ended = false;
-  do {
+  for (int waiting = port_.BytesWaiting(); waiting > 0; --waiting) {
     const std::string b = port_.Input();
     if (b.empty()) break;
     if (ended) continue;
     const CaptureByteResult r = TakeCaptureByte(capture, static_cast<std::uint8_t>(b[0]));
     if (r != CaptureByteResult::kContinue) {
       ended = true;
-      channel.ReceiveMode = receive_mode::kIdle;
       port_.SetInputMode(platform::InputMode::kText);
-      port_.SetReceiveThreshold(0);
+      ReturnToIdle();
     }
-  } while (port_.BytesWaiting() != 0);
+  }
 }
 
 void DriveLink::AppendToTerminal(const std::string& text) {

@@ -22,7 +22,6 @@ Download RunDownload(DriveLink& link, const std::string& image) {
   port.SetReceiveThreshold(1);
   link.channel.ReceiveMode = receive_mode::kFlashErase;
   port.Write("EF " + std::to_string(image.size()) + "\r");
-  link.channel.TickLimit = 10;
   if (!WaitForFlag(link, link.FlashEraseDone, 10)) {
     return link.FlashEraseFailed == kTrue ? Download::kEraseRefused : Download::kNoAnswer;
   }

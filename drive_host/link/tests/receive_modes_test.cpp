@@ -3,6 +3,7 @@
 // how the line cut the stream.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -22,8 +23,12 @@ struct Outcome {
   std::int16_t erase_done = 0, erase_failed = 0, program_ready = 0, program_done = 0;
   std::string program_log{};
   std::string terminal{};
+  std::int16_t block_complete = 0, block_error = 0;
+  std::int32_t block_count = 0;
+  std::string block_data{};  // the stored data bytes
   std::uint8_t mode = 0;
   int threshold = 0;
+  platform::InputMode input = platform::InputMode::kText;
   int waiting = 0;
   bool operator==(const Outcome&) const = default;
 };
@@ -32,8 +37,9 @@ std::ostream& operator<<(std::ostream& os, const Outcome& o) {
   return os << "{reply \"" << o.reply_text << "\" " << o.reply_complete << ", bulk \"" << o.bulk_text
             << "\" " << o.bulk_complete << ", erase " << o.erase_done << "/" << o.erase_failed
             << ", program " << o.program_ready << "/" << o.program_done << " \"" << o.program_log
-            << "\", terminal \"" << o.terminal << "\", mode " << int(o.mode) << ", threshold "
-            << o.threshold << ", waiting " << o.waiting << "}";
+            << "\", terminal \"" << o.terminal << "\", block " << o.block_complete << "/" << o.block_error
+            << " count " << o.block_count << " data " << o.block_data.size() << " bytes, mode " << int(o.mode)
+            << ", threshold " << o.threshold << ", input " << int(o.input) << ", waiting " << o.waiting << "}";
 }
 
 struct Case {
@@ -57,6 +63,7 @@ class ReceiveModes : public ::testing::Test {
     link.txtRS232C = &box;
     link.TerminalOpen = c.terminal_open ? kTrue : kFalse;
     link.channel.ReceiveMode = c.mode;
+    if (c.mode == receive_mode::kCaptureBlock) port.SetInputMode(platform::InputMode::kBinary);
     port.SetReceiveThreshold(1);
     for (const std::string& piece : pieces) {
       port.InjectInput(piece);
@@ -73,8 +80,14 @@ class ReceiveModes : public ::testing::Test {
     o.program_done = link.FlashProgramDone;
     o.program_log = link.FlashProgramLog;
     o.terminal = box.Text;
+    o.block_complete = link.capture.BlockComplete;
+    o.block_error = link.capture.BlockError;
+    o.block_count = link.capture.ByteCount;
+    const auto stored = link.capture.CaptureBytes.begin() + 1;
+    o.block_data.assign(stored, stored + std::min(link.capture.BytesReceived, kCaptureByteCapacity));
     o.mode = link.channel.ReceiveMode;
     o.threshold = port.ReceiveThreshold();
+    o.input = port.GetInputMode();
     o.waiting = port.BytesWaiting();
     return o;
   }
@@ -125,12 +138,13 @@ TEST_F(ReceiveModes, TextModesTakeOneCharacterPerNotification) {
 TEST_F(ReceiveModes, CaptureBlocksArriveInAnyNumberOfPieces) {
   const std::string header("O\x00\x08\x00", 4);
   const std::string data("\x01\x02\r\n>\xff\x00\x7f", 8);
-  const Case good{"worked block", receive_mode::kCaptureBlock, false, header + data + "\r\n>", {}};
+  const Outcome complete{.block_complete = -1, .block_count = 8, .block_data = data};
+  const Case good{"worked block", receive_mode::kCaptureBlock, false, header + data + "\r\n>", complete};
   Check(good);
   const Case stray{"stray bytes before the end mark", receive_mode::kCaptureBlock, false,
-                   header + data + "\rx\r\n>", {}};
+                   header + data + "\rx\r\n>", complete};
   Check(stray);
-  const Case bad{"bad marker", receive_mode::kCaptureBlock, false, std::string("O\x01", 2), {}};
+  const Case bad{"bad marker", receive_mode::kCaptureBlock, false, std::string("O\x01", 2), {.block_error = -1}};
   Check(bad);
 
   for (const auto& stream : {header + data + "\r\n>", header + data + "\rx\r\n>"}) {
@@ -169,6 +183,42 @@ TEST_F(ReceiveModes, OneCaptureNotificationDrainsTheBlockAndDropsWhatFollowsIt) 
     EXPECT_EQ(link.capture.BlockComplete, marker == 0 ? -1 : 0);
     EXPECT_EQ(link.capture.BlockError, marker == 0 ? 0 : -1);
   }
+}
+
+// A line that never falls silent: every look at it finds one more byte of a
+// block that announced the largest count.
+class EndlessPeer final : public platform::SerialPort {
+ public:
+  std::size_t sent = 0;
+
+ protected:
+  platform::SerialError OpenDevice(int, const platform::SerialSettings&) override { return {}; }
+  void CloseDevice() override {}
+  platform::SerialError ApplySettings(const platform::SerialSettings&) override { return {}; }
+  platform::SerialError WriteDevice(std::string_view) override { return {}; }
+  void PullFromDevice() override {
+    static const std::string header("O\x00\xff\xff", 4);
+    if (sent >= 1'000'000) return;
+    Deliver(sent < header.size() ? header.substr(sent, 1) : std::string("\x11"));
+    ++sent;
+  }
+};
+
+TEST_F(ReceiveModes, ACaptureNotificationEndsWhileThePeerKeepsSending) {
+  EndlessPeer port;
+  ASSERT_FALSE(port.Open().failed());
+  DriveLink link(port);
+  link.capture.Prepare();
+  link.channel.ReceiveMode = receive_mode::kCaptureBlock;
+  port.SetReceiveThreshold(1);
+  for (int i = 0; i < 10; ++i) port.BytesWaiting();
+  const std::size_t waiting = port.BytesWaiting();
+
+  link.MSComm1_Receive(platform::kCommEventReceive);
+  EXPECT_LT(port.sent, 2 * waiting + 10) << "the handler went on reading what came after it began";
+  EXPECT_EQ(link.capture.ParseStep, 5);
+  EXPECT_EQ(link.channel.ReceiveMode, receive_mode::kCaptureBlock);
+  EXPECT_TRUE(port.NotificationPending()) << "what came meanwhile is notified";
 }
 
 }  // namespace

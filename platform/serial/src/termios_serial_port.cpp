@@ -129,10 +129,11 @@ SerialError TermiosSerialPort::OpenDevice(int port, const SerialSettings& settin
   device_path_ = path;
   device_gone_ = false;
   output_.clear();
-  read_watch_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read, EventContext());
+  // Owned here alone (no Qt parent): CloseDevice ends them before the descriptor.
+  read_watch_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
   QObject::connect(read_watch_.get(), &QSocketNotifier::activated, EventContext(),
                    [this] { PullFromDevice(); });
-  write_watch_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Write, EventContext());
+  write_watch_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Write);
   write_watch_->setEnabled(false);
   QObject::connect(write_watch_.get(), &QSocketNotifier::activated, EventContext(),
                    [this] { FlushOutput(); });

@@ -7,7 +7,10 @@
 namespace platform::ui::test_support {
 
 QApplication& TestApp() {
-  if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
+  if (auto* existing = QCoreApplication::instance()) {
+    if (auto* app = qobject_cast<QApplication*>(existing)) return *app;
+    qFatal("TestApp: an application without widgets was made before it; call TestApp() first");
+  }
   ::setenv("QT_QPA_PLATFORM", "offscreen", /*overwrite=*/0);
   static int argc = 1;
   static char name[] = "tests";

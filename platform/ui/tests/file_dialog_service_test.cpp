@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "modal_answer.h"
 #include "platform/ui/file_dialog_service.h"
+#include "platform/ui/testing/modal_answer.h"
 #include "platform/ui/testing/test_app.h"
 
 namespace {
@@ -49,7 +49,7 @@ TEST_F(QtFileDialogs, OpenReturnsTheChosenFileWithTheRequestedTitleAndFilters) {
   std::ofstream(file) << "START\n";
   QString title;
   QStringList filters;
-  ui_test::AnswerNextModal<QFileDialog>([&](QFileDialog& dialog) {
+  test_support::AnswerNextModal<QFileDialog>([&](QFileDialog& dialog) {
     title = dialog.windowTitle();
     filters = dialog.nameFilters();
     dialog.selectFile(QString::fromStdString(file.string()));
@@ -61,7 +61,7 @@ TEST_F(QtFileDialogs, OpenReturnsTheChosenFileWithTheRequestedTitleAndFilters) {
 }
 
 TEST_F(QtFileDialogs, CancelledSaveGivesNothing) {
-  ui_test::AnswerNextModal<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
+  test_support::AnswerNextModal<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
   EXPECT_EQ(QtFileDialogService().SaveFile({"Save", {{"CSV Files", "*.csv"}}, dir_ / "run.csv"}), std::nullopt);
 }
 

@@ -4,8 +4,8 @@
 #include <QMessageBox>
 #include <stdexcept>
 
-#include "modal_answer.h"
 #include "platform/ui/message_service.h"
+#include "platform/ui/testing/modal_answer.h"
 #include "platform/ui/testing/test_app.h"
 
 namespace {
@@ -59,7 +59,7 @@ TEST(QtMessages, ShowsTheBoxAndReturnsTheButtonPressed) {
     QString title, text;
     QMessageBox::Icon icon{};
     int buttons = 0;
-    ui_test::AnswerNextModal<QMessageBox>([&](QMessageBox& box) {
+    test_support::AnswerNextModal<QMessageBox>([&](QMessageBox& box) {
       title = box.windowTitle();
       text = box.text();
       icon = box.icon();
@@ -83,7 +83,7 @@ TEST(QtMessages, ABoxClosedWithoutAButtonGivesItsCautiousAnswer) {
                {MessageButtons::OkCancel, MessageAnswer::Cancel},
                {MessageButtons::YesNo, MessageAnswer::No}};
   for (const auto& c : cases) {
-    ui_test::AnswerNextModal<QMessageBox>([](QMessageBox& box) { box.reject(); });
+    test_support::AnswerNextModal<QMessageBox>([](QMessageBox& box) { box.reject(); });
     EXPECT_EQ(QtMessageService().Show({"Text", "Caption", MessageIcon::None, c.buttons}), c.expected);
   }
 }

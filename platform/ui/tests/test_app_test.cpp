@@ -36,4 +36,19 @@ TEST(TestApp, SavesWhatAWidgetShowsAsAPngInTheBuildTree) {
   EXPECT_EQ(image.pixelColor(20, 10), QColor(0, 128, 255));
 }
 
+// Serial test support makes an application without widgets when none is
+// there; a window test that let it go first cannot get its QApplication.
+void TestAppAfterACoreApplication() {
+  static int argc = 1;
+  static char name[] = "core";
+  static char* argv[] = {name, nullptr};
+  QCoreApplication core(argc, argv);
+  TestApp();
+}
+
+TEST(TestAppDeathTest, AnApplicationWithoutWidgetsMadeBeforeIsReported) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, without this binary's application
+  EXPECT_DEATH(TestAppAfterACoreApplication(), "call TestApp\\(\\) first");
+}
+
 }  // namespace

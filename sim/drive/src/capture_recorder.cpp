@@ -4,17 +4,13 @@
 #include <numbers>
 
 #include "kerv_sim/c32_float.h"
+#include "kerv_sim/parameter_store.h"
 
 namespace kerv_sim {
 namespace {
 
 double Number(const std::vector<std::string>& v, std::size_t i, double fallback) {
-  if (i >= v.size()) return fallback;
-  try {
-    return std::stod(v[i]);
-  } catch (...) {
-    return fallback;
-  }
+  return i < v.size() ? NumberValue(v[i]).value_or(fallback) : fallback;
 }
 
 // The count field is 16 bits: at most 16383 four-byte values fit.
@@ -36,12 +32,7 @@ void CaptureRecorder::Record(const std::vector<std::string>& ns, const std::stri
   }
   const double total = std::floor(Number(ns, 3, 8004)) - 4;
   values_ = total < 0 ? 0 : total > kMaxValues ? kMaxValues : static_cast<long>(total);
-  double base_us = 250;
-  try {
-    base_us = std::stod(ti);
-  } catch (...) {
-  }
-  period_s_ = base_us * Number(ns, 4, 1) * 1e-6;
+  period_s_ = NumberValue(ti).value_or(250) * Number(ns, 4, 1) * 1e-6;
 }
 
 std::string CaptureRecorder::BlockBody() const {

@@ -45,20 +45,14 @@ bool CompensationTables::BeginUpload(int table, long first, long count) {
 bool CompensationTables::TakeValues(const std::vector<std::string>& words) {
   for (const std::string& w : words) {
     if (remaining_ == 0) break;
-    if (!IsNumber(w)) {
+    const std::optional<double> v = NumberValue(w);
+    const bool is_pitch = next_ == 0;
+    if (!v || (!is_pitch && (*v != std::floor(*v) || *v < -127 || *v > 127))) {
       remaining_ = 0;
       return false;
     }
-    const double v = std::stod(w);
-    if (next_ == 0) {
-      points_[table_][0] = w;  // the pitch keeps its text
-    } else {
-      if (v != std::floor(v) || v < -127 || v > 127) {
-        remaining_ = 0;
-        return false;
-      }
-      points_[table_][next_] = std::to_string(static_cast<long>(v));
-    }
+    // The pitch keeps its text; the points are whole numbers.
+    points_[table_][next_] = is_pitch ? w : std::to_string(static_cast<long>(*v));
     ++next_;
     --remaining_;
   }

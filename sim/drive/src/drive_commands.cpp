@@ -20,10 +20,9 @@ std::string Joined(const std::vector<std::string>& values) {
 std::string Whole(double v) { return std::to_string(std::lround(v)); }
 
 bool ParseCount(const std::string& text, long* value) {
-  if (!IsNumber(text)) return false;
-  const double v = std::stod(text);
-  if (v != std::floor(v) || v < 0 || v > 1e9) return false;
-  *value = static_cast<long>(v);
+  const std::optional<double> v = NumberValue(text);
+  if (!v || *v != std::floor(*v) || *v < 0 || *v > 1e9) return false;
+  *value = static_cast<long>(*v);
   return true;
 }
 
@@ -81,16 +80,15 @@ void DriveEngine::Cl(const CommandLine&) { StartProcedure("CL"); }
 
 void DriveEngine::Move(const CommandLine& c) {
   if (c.args.empty() || c.args.size() > 2) return ReplyUnknown();
-  for (const std::string& a : c.args)
-    if (!IsNumber(a)) return ReplyUnknown();
-  const double a = std::stod(c.args[0]);
-  const double b = c.args.size() > 1 ? std::stod(c.args[1]) : 0.0;
+  const std::optional<double> x = NumberValue(c.args[0]);
+  const std::optional<double> y = c.args.size() > 1 ? NumberValue(c.args[1]) : 0.0;
+  if (!x || !y) return ReplyUnknown();
   if (c.keyword == "PR") {
-    x_um_ += a;
-    y_um_ += b;
+    x_um_ += *x;
+    y_um_ += *y;
   } else {
-    x_um_ = a;
-    y_um_ = c.args.size() > 1 ? b : y_um_;
+    x_um_ = *x;
+    if (c.args.size() > 1) y_um_ = *y;
   }
   Reply("");
 }
@@ -177,7 +175,7 @@ void DriveEngine::EraseFlash(const CommandLine& c) {
     return ReplyUnknown();
   erased_length_ = 0;
   state_ = State::kErasing;
-  busy_line_.clear();
+  busy_line_typed_ = false;
   Schedule(now_ms_ + config_.erase_ms, [this, length] {
     state_ = State::kCommand;
     erased_length_ = static_cast<std::uint32_t>(length);

@@ -125,15 +125,15 @@ void DriveEngine::TakeByte(std::uint8_t b) {
       // Busy: input is neither echoed nor run. A bare CR aborts a procedure;
       // a line typed meanwhile is dropped at its end.
       if (b == kCr || b == kLf) {
-        const bool bare = busy_line_.empty();
-        busy_line_.clear();
+        const bool bare = !busy_line_typed_;
+        busy_line_typed_ = false;
         after_cr_ = b == kCr;
         if (b == kCr && bare && state_ == State::kProcedure) {
           log_.push_back({now_ms_, "", monitor_});
           FinishProcedure(true);
         }
       } else {
-        busy_line_ += static_cast<char>(b);
+        busy_line_typed_ = true;
         after_cr_ = false;
       }
       return;
@@ -252,7 +252,7 @@ void DriveEngine::StartProcedure(const std::string& name, std::function<void()> 
                                  std::function<void()> on_failure) {
   const ProcedureSetting& setting = Procedure(name);
   state_ = State::kProcedure;
-  busy_line_.clear();
+  busy_line_typed_ = false;
   running_ = {name, 0, std::move(on_success), std::move(on_failure)};
   Schedule(now_ms_ + setting.duration_ms, [this] { FinishProcedure(false); }, &running_.event_id);
 }

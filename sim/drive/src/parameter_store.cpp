@@ -1,6 +1,8 @@
 #include "kerv_sim/parameter_store.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -48,6 +50,13 @@ bool IsNumber(std::string_view t) {
   return i == t.size();
 }
 
+std::optional<double> NumberValue(std::string_view text) {
+  if (!IsNumber(text)) return std::nullopt;
+  const double value = std::strtod(std::string(text).c_str(), nullptr);
+  if (!std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
 ParameterStore::ParameterStore() {
   for (const GroupDefault& d : GroupDefaults()) {
     groups_.push_back({d.keyword, SplitWords(d.values)});
@@ -85,7 +94,7 @@ bool ParameterStore::Write(std::string_view keyword, const std::vector<std::stri
   Group* g = Find(keyword);
   if (!g || values.size() > g->values.size()) return false;
   for (const std::string& v : values)
-    if (!IsNumber(v)) return false;
+    if (!NumberValue(v)) return false;
   for (std::size_t i = 0; i < values.size(); ++i) g->values[i] = values[i];
   return true;
 }

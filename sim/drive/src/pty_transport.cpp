@@ -1,8 +1,6 @@
 #include "kerv_sim/pty_transport.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <QSocketNotifier>
@@ -28,26 +26,10 @@ PtyDriveTransport::PtyDriveTransport(DriveEngine& engine, PtyOptions options)
     error_ = std::string("no directory for the COM link: set ") + platform::kComPortDirEnv;
     return;
   }
-  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  char name[128] = {};
-  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0 ||
-      ptsname_r(master_, name, sizeof name) != 0) {
-    error_ = std::string("cannot create a pseudo-terminal: ") + std::strerror(errno);
+  if (!pty_.ok()) {
+    error_ = pty_.error();
     return;
   }
-  slave_path_ = name;
-  // Kept open for the life of the drive: without it the line hangs up each
-  // time the host closes its port, and output written meanwhile is lost.
-  slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (slave_ < 0) {
-    error_ = "cannot open " + slave_path_ + ": " + std::strerror(errno);
-    return;
-  }
-  termios tio{};
-  tcgetattr(slave_, &tio);
-  cfmakeraw(&tio);
-  tcsetattr(slave_, TCSANOW, &tio);
-  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 
   for (int k = options_.port > 0 ? options_.port : 1; k <= 255; ++k) {
     const std::string link = dir + "/" + platform::ComPortLinkName(k);
@@ -55,7 +37,7 @@ PtyDriveTransport::PtyDriveTransport(DriveEngine& engine, PtyOptions options)
     if (::stat(link.c_str(), &target) != 0 && errno == ENOENT) {
       ::unlink(link.c_str());  // left behind by a simulator that is gone
     }
-    if (::symlink(slave_path_.c_str(), link.c_str()) == 0) {
+    if (::symlink(pty_.slave_path().c_str(), link.c_str()) == 0) {
       port_ = k;
       link_path_ = link;
       break;
@@ -79,9 +61,9 @@ PtyDriveTransport::PtyDriveTransport(DriveEngine& engine, PtyOptions options)
   timer_->setSingleShot(true);
   timer_->setTimerType(Qt::PreciseTimer);
   QObject::connect(timer_.get(), &QTimer::timeout, [this] { Service(); });
-  read_watch_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Read);
+  read_watch_ = std::make_unique<QSocketNotifier>(pty_.master(), QSocketNotifier::Read);
   QObject::connect(read_watch_.get(), &QSocketNotifier::activated, [this] { ReadFromHost(); });
-  write_watch_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Write);
+  write_watch_ = std::make_unique<QSocketNotifier>(pty_.master(), QSocketNotifier::Write);
   write_watch_->setEnabled(false);
   QObject::connect(write_watch_.get(), &QSocketNotifier::activated, [this] { WriteToHost(); });
   engine_.SetActivityListener([this] { Service(); });
@@ -94,8 +76,6 @@ PtyDriveTransport::~PtyDriveTransport() {
   write_watch_.reset();
   timer_.reset();
   if (!link_path_.empty()) ::unlink(link_path_.c_str());
-  if (slave_ >= 0) ::close(slave_);
-  if (master_ >= 0) ::close(master_);
 }
 
 std::uint64_t PtyDriveTransport::NowUs() const { return platform::NowUs() - start_us_; }
@@ -103,8 +83,8 @@ std::uint64_t PtyDriveTransport::NowUs() const { return platform::NowUs() - star
 void PtyDriveTransport::ReadFromHost() {
   char buf[4096];
   std::string got;
-  for (;;) {
-    const ssize_t n = ::read(master_, buf, sizeof buf);
+  for (std::size_t room = RoomForHostBytes(); got.size() < room;) {
+    const ssize_t n = ::read(pty_.master(), buf, std::min(sizeof buf, room - got.size()));
     if (n > 0) {
       got.append(buf, static_cast<std::size_t>(n));
       continue;
@@ -163,7 +143,7 @@ void PtyDriveTransport::TakeEngineOutput() {
 
 void PtyDriveTransport::WriteToHost() {
   while (!write_buf_.empty()) {
-    const ssize_t n = ::write(master_, write_buf_.data(), write_buf_.size());
+    const ssize_t n = ::write(pty_.master(), write_buf_.data(), write_buf_.size());
     if (n > 0) {
       write_buf_.erase(0, static_cast<std::size_t>(n));
       continue;
@@ -174,7 +154,19 @@ void PtyDriveTransport::WriteToHost() {
   if (write_watch_) write_watch_->setEnabled(!write_buf_.empty());
 }
 
+std::size_t PtyDriveTransport::RoomForHostBytes() const {
+  // A paced line holds what it carries in a moment, like a UART's buffer; the
+  // rest waits in the terminal, and a host writing faster than the line then
+  // finds it full. Unpaced, one read is bounded so that a host that never
+  // stops writing cannot keep the simulator from its other work.
+  constexpr std::size_t kPacedBacklog = 1024;
+  constexpr std::size_t kReadAtOnce = 64 * 1024;
+  if (char_us_ == 0) return kReadAtOnce;
+  return rx_.size() < kPacedBacklog ? kPacedBacklog - rx_.size() : 0;
+}
+
 void PtyDriveTransport::Reschedule() {
+  read_watch_->setEnabled(RoomForHostBytes() > 0);
   std::optional<std::uint64_t> next;
   auto consider = [&](std::uint64_t due) { next = next ? std::min(*next, due) : due; };
   if (!rx_.empty()) consider(rx_.front().due_us);

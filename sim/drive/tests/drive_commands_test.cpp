@@ -158,5 +158,31 @@ TEST(DriveCommands, CompensationTablesReadAndUploadLineByLine) {
   EXPECT_EQ(drive.Send("TI\r"), "TI 250\r\n>");
 }
 
+// Number texts beyond what a double holds are refused like any other bad
+// value: the line gets "?" and the drive goes on answering.
+TEST(DriveCommands, NumbersOutOfRangeAreRefusedNotFatal) {
+  const char* lines[] = {"PR 1e999",     "PA 1 -1e999",    "KX 1e999",    "NKX 1e999 1",
+                         "NKX 0 1e-400", "TKX 1e999 2"};
+  for (const char* line : lines) {
+    EngineTalk drive;
+    EXPECT_EQ(drive.Send(std::string(line) + "\r"), std::string(line) + "?\r\n>");
+    EXPECT_EQ(drive.Send("TI\r"), "TI 250\r\n>") << line;
+  }
+  EngineTalk upload;
+  EXPECT_EQ(upload.Send("TKX 1 2\r"), "TKX 1 2\r\n");
+  EXPECT_EQ(upload.Send("1e999 1\r"), "1e999 1?\r\n>");
+  EXPECT_EQ(upload.Send("NKX 1 2\r"), "NKX 1 2 0 0\r\n>");
+
+  DriveConfig in_monitor;
+  in_monitor.start_in_boot_monitor = true;
+  EngineTalk monitor(in_monitor);
+  EXPECT_EQ(monitor.Send("EF 1e999\r"), "EF 1e999?\r\n>");
+
+  // A tiny value is still a number: it reads as zero.
+  EngineTalk tiny;
+  EXPECT_EQ(tiny.Send("PA 1e-400 7\r"), "PA 1e-400 7\r\n>");
+  EXPECT_EQ(tiny.Send("DD\r"), "DD 0 7\r\n>");
+}
+
 }  // namespace
 }  // namespace kerv_sim

@@ -60,25 +60,46 @@ TEST_F(Transports, TheDriveIsReachedByItsComNumber) {
   EXPECT_NE(::access(link.c_str(), F_OK), 0) << "the link goes with the drive";
 }
 
-TEST_F(Transports, APacedLineTakesTheTimeOfItsCharacters) {
+PtyOptions PacedAt9600() {
+  PtyOptions options;
+  options.pace = platform::ParseSerialSettings("9600,o,8,2", nullptr);
+  return options;
+}
+
+// The drive behind a line paced at 9600,o,8,2, and the host's port on it.
+struct PacedDrive {
   platform::testing::TempComDir dir;
   DriveEngine engine;
-  std::string error;
-  PtyOptions options;
-  options.pace = platform::ParseSerialSettings("9600,o,8,2", &error);
-  PtyDriveTransport transport(engine, options);
-  ASSERT_TRUE(transport.ok()) << transport.error();
+  PtyDriveTransport transport{engine, PacedAt9600()};
   platform::TermiosSerialPort port;
-  port.SetInputLength(0);
-  ASSERT_FALSE(port.Open().failed());
+};
+
+TEST_F(Transports, APacedLineTakesTheTimeOfItsCharacters) {
+  PacedDrive drive;
+  ASSERT_TRUE(drive.transport.ok()) << drive.transport.error();
+  drive.port.SetInputLength(0);
+  ASSERT_FALSE(drive.port.Open().failed());
   const auto start = std::chrono::steady_clock::now();
-  const std::string answer = Exchange(port, "LMT\r");
+  const std::string answer = Exchange(drive.port, "LMT\r");
   const auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(answer, "LMT 1000000 -1000000 1000000 -1000000\r\n>");
   // The reply is 40 characters of 1.25 ms behind the 4 the host sent.
   EXPECT_GE(elapsed, std::chrono::microseconds(1250 * (answer.size() - 3)));
-  EXPECT_EQ(transport.bytes_from_host(), 4u);
-  EXPECT_EQ(transport.bytes_to_host(), answer.size());
+  EXPECT_EQ(drive.transport.bytes_from_host(), 4u);
+  EXPECT_EQ(drive.transport.bytes_to_host(), answer.size());
+}
+
+// A host that writes faster than the line runs finds the terminal full, as
+// it would find its UART: the drive's side holds no more than a little.
+TEST_F(Transports, APacedLineTakesFromTheHostOnlyWhatItCanCarrySoon) {
+  PacedDrive drive;
+  ASSERT_TRUE(drive.transport.ok()) << drive.transport.error();
+  ASSERT_FALSE(drive.port.Open().failed());
+  ASSERT_FALSE(drive.port.Write(std::string(200000, 'x')).failed());
+  platform::testing::PumpFor(200);
+  // 200 ms carry 160 characters; the rest waits in the terminal and the host.
+  EXPECT_LT(drive.transport.bytes_from_host(), 16000u);
+  EXPECT_GT(drive.transport.bytes_from_host(), 0u);
 }
 
 TEST_F(Transports, LockstepTimeRunsOnlyWhileTicksWaitAndJumpsToTheNextEvent) {

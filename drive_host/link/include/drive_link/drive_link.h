@@ -91,6 +91,8 @@ class DriveLink {
   std::int16_t RunExchange(DriveCommandLine command, std::int16_t timeout, std::uint8_t mode,
                            bool watch_cancel_counters);
   void EndExchangeIdle();
+  // Receive mode 0 and no more notifications: input waits in the port.
+  void ReturnToIdle();
   void TakeCaptureBytes();
   void AppendToTerminal(const std::string& text);
 

@@ -1,7 +1,6 @@
 #include "platform/testing/com_dir.h"
 
-#include <fcntl.h>
-#include <termios.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,39 +33,32 @@ TempComDir::~TempComDir() {
 }
 
 PtyPair::PtyPair() {
-  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
-    throw std::runtime_error("cannot create a pseudo-terminal");
-  char name[128];
-  if (ptsname_r(master_, name, sizeof name) != 0) throw std::runtime_error("ptsname_r failed");
-  slave_path_ = name;
-  slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (slave_ < 0) throw std::runtime_error("cannot open the pseudo-terminal slave");
-  termios tio{};
-  tcgetattr(slave_, &tio);
-  cfmakeraw(&tio);
-  tcsetattr(slave_, TCSANOW, &tio);
-  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  if (!pty_.ok()) throw std::runtime_error(pty_.error());
 }
 
 PtyPair::~PtyPair() {
   if (!link_.empty()) ::unlink(link_.c_str());
-  if (slave_ >= 0) ::close(slave_);
-  if (master_ >= 0) ::close(master_);
 }
 
 void PtyPair::Publish(const std::string& dir, int port) {
-  link_ = dir + "/" + ComPortLinkName(port);
-  if (::symlink(slave_path_.c_str(), link_.c_str()) != 0)
-    throw std::runtime_error("cannot publish " + link_);
+  const std::string link = dir + "/" + ComPortLinkName(port);
+  // A name already taken stays its owner's: only a link made here is removed.
+  if (::symlink(slave_path().c_str(), link.c_str()) != 0) throw std::runtime_error("cannot publish " + link);
+  link_ = link;
 }
 
 void PtyPair::Send(const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
-    if (n > 0) done += static_cast<std::size_t>(n);
-    else if (n < 0 && errno != EINTR && errno != EAGAIN) throw std::runtime_error("write failed");
+    const ssize_t n = ::write(master(), bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd room{master(), POLLOUT, 0};
+      if (::poll(&room, 1, 5000) == 0) throw std::runtime_error("the pseudo-terminal takes no more bytes");
+    } else if (n < 0 && errno != EINTR) {
+      throw std::runtime_error("write failed");
+    }
   }
 }
 
@@ -74,7 +66,7 @@ std::string PtyPair::Receive() {
   std::string out;
   char buf[4096];
   for (;;) {
-    const ssize_t n = ::read(master_, buf, sizeof buf);
+    const ssize_t n = ::read(master(), buf, sizeof buf);
     if (n > 0) out.append(buf, static_cast<std::size_t>(n));
     else if (n < 0 && errno == EINTR) continue;
     else break;

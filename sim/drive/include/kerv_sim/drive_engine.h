@@ -141,7 +141,7 @@ class DriveEngine {
   std::uint64_t now_ms_ = 0;
   std::string output_;
   std::string line_;
-  std::string busy_line_;  // typed while busy, dropped at its end
+  bool busy_line_typed_ = false;  // something was typed on the line while busy (it is dropped)
   bool after_cr_ = false;
   bool monitor_ = false;
   State state_ = State::kCommand;

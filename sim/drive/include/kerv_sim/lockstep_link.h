@@ -30,6 +30,7 @@ class LockstepDriveLink {
   std::uint64_t NowMs() const { return now_ms_; }
 
   // A tick source on the virtual clock (first tick one interval after Start).
+  // It reports to this link as long as it lives, so it must not outlive it.
   std::unique_ptr<platform::TickSource> MakeTickSource(std::uint32_t interval_ms = 1000);
 
  private:

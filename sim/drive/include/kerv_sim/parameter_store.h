@@ -3,6 +3,7 @@
 // stand-alone groups (KV NPS PS FA), each a fixed number of numeric values.
 // Element counts and defaults are the simulator's own choice where no page of
 // the host fixes them (see parameter_defaults.cpp).
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,9 @@ class ParameterStore {
 };
 
 bool IsNumber(std::string_view text);
+// The value of a number text, or nothing when the text is no number or its
+// value lies beyond a double (a value too small for one reads as zero).
+std::optional<double> NumberValue(std::string_view text);
 std::vector<std::string> SplitWords(std::string_view text);  // at runs of blanks
 std::string UpperAscii(std::string_view text);
 

@@ -1,9 +1,8 @@
 #pragma once
 // Puts a simulated drive behind a pseudo-terminal and publishes the terminal
 // as COMk in the directory named by MCP_COM_DIR (or a given one), so that a
-// host opens it like a serial port. The drive's side is in raw mode and the
-// slave stays open, so the line neither hangs up nor loses output while no
-// host has it open. Runs on the Qt event loop of the thread that creates it.
+// host opens it like a serial port. Runs on the Qt event loop of the thread
+// that creates it.
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "kerv_sim/drive_engine.h"
+#include "platform/pseudo_terminal.h"
 #include "platform/serial_settings.h"
 
 class QSocketNotifier;
@@ -36,10 +36,11 @@ class PtyDriveTransport {
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }
   int port() const { return port_; }
-  const std::string& slave_path() const { return slave_path_; }
+  const std::string& slave_path() const { return pty_.slave_path(); }
   const std::string& link_path() const { return link_path_; }
 
-  // Bytes that went each way since start.
+  // Bytes taken from the host's side of the terminal and given to it since
+  // start.
   std::uint64_t bytes_from_host() const { return bytes_from_host_; }
   std::uint64_t bytes_to_host() const { return bytes_to_host_; }
 
@@ -53,16 +54,15 @@ class PtyDriveTransport {
   void WriteToHost();
   void Service();
   void Reschedule();
+  std::size_t RoomForHostBytes() const;
   std::uint64_t NowUs() const;
   std::uint64_t NowMs() const { return NowUs() / 1000; }
 
   DriveEngine& engine_;
   PtyOptions options_;
   std::string error_;
-  int master_ = -1;
-  int slave_ = -1;
+  platform::PseudoTerminal pty_;
   int port_ = 0;
-  std::string slave_path_;
   std::string link_path_;
   std::uint64_t start_us_ = 0;
   std::uint64_t char_us_ = 0;  // time of one character on a paced line

@@ -3,6 +3,8 @@
 // the lifetime of the object, and a raw pseudo-terminal pair published in it.
 #include <string>
 
+#include "platform/pseudo_terminal.h"
+
 namespace platform::testing {
 
 class TempComDir {
@@ -19,8 +21,8 @@ class TempComDir {
   bool had_previous_ = false;
 };
 
-// A pseudo-terminal whose slave side is in raw mode and kept open, as the
-// simulators keep theirs. The master is non-blocking.
+// A pseudo-terminal as the simulators keep theirs, driven by the test from
+// the master side. Throws std::runtime_error when it cannot be made.
 class PtyPair {
  public:
   PtyPair();
@@ -28,18 +30,18 @@ class PtyPair {
   PtyPair(const PtyPair&) = delete;
   PtyPair& operator=(const PtyPair&) = delete;
 
-  int master() const { return master_; }
-  const std::string& slave_path() const { return slave_path_; }
+  int master() const { return pty_.master(); }
+  const std::string& slave_path() const { return pty_.slave_path(); }
   // Publishes the slave as <dir>/COM<port>.
   void Publish(const std::string& dir, int port);
-  // Writes to / reads what is waiting on the master side.
+  // Writes all bytes to the master side; throws when the terminal takes none
+  // for five seconds (nobody reads the slave side).
   void Send(const std::string& bytes);
+  // What is waiting on the master side.
   std::string Receive();
 
  private:
-  int master_ = -1;
-  int slave_ = -1;
-  std::string slave_path_;
+  PseudoTerminal pty_;
   std::string link_;
 };
 

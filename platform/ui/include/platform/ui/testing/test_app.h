@@ -1,6 +1,7 @@
 #pragma once
 // What tests of windows need: the one application object of the test
-// process and pictures of what the operator sees.
+// process and pictures of what the operator sees (modal_answer.h answers
+// their dialogs).
 #include <QApplication>
 #include <filesystem>
 #include <string>
@@ -11,7 +12,9 @@ namespace platform::ui::test_support {
 
 // The process's application, made on first use. Without a platform chosen
 // in QT_QPA_PLATFORM it runs on the offscreen platform, so a bare test run
-// needs no display.
+// needs no display. A test that also uses serial test support calls this
+// first: an application without widgets, made before, cannot be replaced,
+// and is reported as a fatal error.
 QApplication& TestApp();
 
 // Folder of the build tree where tests leave their pictures.

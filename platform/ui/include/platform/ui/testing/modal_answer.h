@@ -1,7 +1,8 @@
 #pragma once
-// Answers the next modal dialog of the test process from inside its event
-// loop. Bounded: another box in its place is closed after five seconds, and
-// the watch ends after five seconds without a dialog, so a test never hangs.
+// Answers the next modal dialog of the test process (a message box, a file
+// dialog, a window's own dialog) from inside its event loop. Bounded: another
+// box in its place is closed after five seconds, and the watch ends after
+// five seconds without a dialog, so a test never hangs.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -9,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-namespace ui_test {
+namespace platform::ui::test_support {
 
 template <class Dialog>
 void AnswerNextModal(std::function<void(Dialog&)> action) {
@@ -33,4 +34,4 @@ void AnswerNextModal(std::function<void(Dialog&)> action) {
   timer->start(5);
 }
 
-}  // namespace ui_test
+}  // namespace platform::ui::test_support
