@@ -1,11 +1,13 @@
 // The real-time cycle allocates nothing: every operator new of the process is
 // counted while cycles with motion, dwells, dispatch and checks run.
-#include "allocation_counter.h"
+#include "platform/allocation_count.h"
 #include "library_fixture.h"
 #include "motion_control.h"
 
 namespace qmx::test {
 namespace {
+
+using platform::testing::AllocationCount;
 
 using AllocationTest = LibraryTest;
 

@@ -4,11 +4,13 @@
 // point-to-point move.
 #include <gtest/gtest.h>
 
-#include "../support/allocation_counter.h"
+#include "platform/allocation_count.h"
 #include "support/simulated_group.h"
 
 namespace qmx::test {
 namespace {
+
+using platform::testing::AllocationCount;
 
 void Cycles(int n) {
   for (int i = 0; i < n; ++i) QMX_SimulationRoutine();

@@ -3,11 +3,13 @@
 // jogs and a hold with its resume.
 #include <gtest/gtest.h>
 
-#include "../support/allocation_counter.h"
+#include "platform/allocation_count.h"
 #include "support/simulated_group.h"
 
 namespace qmx::test {
 namespace {
+
+using platform::testing::AllocationCount;
 
 void Cycles(int n) {
   for (int i = 0; i < n; ++i) QMX_SimulationRoutine();
