@@ -61,6 +61,14 @@ void EndTakeover(GroupKernel& k) {
   k.blendTakeover = 0;
 }
 
+// Nothing but a deceleration from the present speed over what is left.
+void PlanStopOver(PathPlan& plan, double d, double period) {
+  plan.decDistance = d;
+  plan.accTime = 0.0;
+  plan.constTime = 0.0;
+  plan.decTime = FinalStopTime(d, plan.startSpeed, period);
+}
+
 }  // namespace
 
 double FinalStopTime(double distance, double speed, double period) {
@@ -71,11 +79,7 @@ double FinalStopTime(double distance, double speed, double period) {
 }
 
 int PlanFinalStop(GroupKernel& k, double d) {
-  PathPlan& plan = k.plan;
-  plan.decDistance = d;
-  plan.accTime = 0.0;
-  plan.constTime = 0.0;
-  plan.decTime = FinalStopTime(d, plan.startSpeed, k.geometry.period);
+  PlanStopOver(k.plan, d, k.geometry.period);
   bool blendFollows = false;
   IpoCommand next{};
   if (k.blendOn && PeekNextCommand(k, next)) {
@@ -93,11 +97,7 @@ int PlanFinalStop(GroupKernel& k, double d) {
 }
 
 void PlanAxisFinalStop(GroupKernel& k, int axis, double d) {
-  PathPlan& plan = k.axisPlans[axis];
-  plan.decDistance = d;
-  plan.accTime = 0.0;
-  plan.constTime = 0.0;
-  plan.decTime = FinalStopTime(d, plan.startSpeed, k.geometry.period);
+  PlanStopOver(k.axisPlans[axis], d, k.geometry.period);
   k.axisSegmentState[axis] = kDecStart;
   k.axisPhase[axis] = kPhaseFinalDeceleration;
 }
