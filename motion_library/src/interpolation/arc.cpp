@@ -196,10 +196,7 @@ int PlanArc(GroupKernel& k, const IpoCommand& command) {
 void ArcDisplacement(GroupKernel& k, double segmentAngle, double out[6]) {
   ArcPlan& arc = k.arc;
   arc.angle = segmentAngle + k.arcStartAngle;
-  const double towardCentre = arc.radius * (1.0 - std::cos(arc.angle));
-  const double along = arc.radius * std::sin(arc.angle);
-  const int count = SpatialCount(k);
-  for (int i = 0; i < count; ++i) out[i] = towardCentre * arc.toCentre[i] + along * arc.sweep[i];
+  CircleDisplacement(arc.radius, arc.angle, arc.toCentre, arc.sweep, SpatialCount(k), out);
   for (int axis = kSpatial; axis < k.geometry.naxes; ++axis) out[axis] = k.plan.direction[axis] * arc.angle;
 }
 

@@ -86,12 +86,10 @@ void ArcExitHelpPoint(const GroupKernel& k, const double p0[6], double x1[6]) {
 // exit help point X2 behind it on the tangent.
 void ArcEntryPoints(const GroupKernel& k, const double corner[6], double r, double p3[6], double x2[6]) {
   const ArcPlan& arc = k.arc;
-  const double phi = r * arc.totalAngle;
-  const double towardCentre = arc.radius * (1.0 - std::cos(phi));
-  const double along = arc.radius * std::sin(phi);
+  double turned[kSpatial]{};
+  CircleDisplacement(arc.radius, r * arc.totalAngle, arc.toCentre, arc.sweep, kSpatial, turned);
   for (int axis = 0; axis < k.geometry.naxes; ++axis)
-    p3[axis] = axis < kSpatial ? corner[axis] + towardCentre * arc.toCentre[axis] + along * arc.sweep[axis]
-                               : corner[axis] + r * arc.endDelta[axis];
+    p3[axis] = corner[axis] + (axis < kSpatial ? turned[axis] : r * arc.endDelta[axis]);
   double p3Spatial[3]{};
   for (int i = 0; i < SpatialCount(k); ++i) p3Spatial[i] = p3[i];
   double tangent[3];
