@@ -201,6 +201,26 @@ TEST_F(HomingExportTest, FifoThatNeverDrainsEndsTheRunWithTheFailureStatus) {
   EXPECT_EQ(State().systemState.Get(), kSysIdle);
 }
 
+// A channel whose FIFO stalled one run is not homed by the next: what it
+// counted then must not end the next run, which the cycle paces well.
+TEST_F(HomingExportTest, RunGivenUpForPacingLeavesTheNextRunAlone) {
+  SetRecords();
+  ASSERT_EQ(Open(), 0);
+  card.fifoDrains = false;
+  ASSERT_EQ(QMX_Home(0, 255, 255, 255, 255, 255, 0), 0);
+  for (int cycles = 0; QMX_GetGoHomeStatus() == 0 && cycles < 2000; ++cycles) Cycles(1);
+  ASSERT_EQ(QMX_GetGoHomeStatus(), QMX_FAILED);
+
+  card.fifoDrains = true;
+  Cycles(5);  // the group takes its position back from the card
+  ASSERT_EQ(QMX_Home(255, 0, 255, 255, 255, 255, 0), 0);  // mode 2: runs until its index comes
+  Cycles(50);
+  EXPECT_EQ(QMX_GetGoHomeStatus(), 0);
+  EXPECT_EQ(State().systemState.Get(), kSysHoming);
+  EXPECT_GT(card.SendCount(0, 1), 0);
+  EXPECT_EQ(QMX_AbortGoHome(), 0);
+}
+
 TEST_F(HomingExportTest, IndexPulsesOfAnotherCardAreNotTheHomingCards) {
   SetRecords(2, 0, 2);
   ASSERT_EQ(OpenTwoCards(), 0);

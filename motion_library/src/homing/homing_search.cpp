@@ -287,8 +287,11 @@ using namespace homing;
 void HomingStart(std::uint16_t card) {
   HomingState& h = Homing();
   for (int i = 0; i < kChannels; ++i) {
-    if (h.live.order[i] == kNotHomed) continue;
     HomingChannel& c = h.channel[i];
+    // Every channel: the pacing check looks at all six, and a channel that
+    // stalled an earlier run must not end this one.
+    c.blockedSteps = 0;
+    if (h.live.order[i] == kNotHomed) continue;
     c.n = 0;
     c.ramp = kDriving;
     c.pulses = 0;
@@ -297,7 +300,6 @@ void HomingStart(std::uint16_t card) {
     FillRampTable(c.rampDown, h.live.decLength[i], h.live.leavePulses[i]);
     c.leavingPending = true;
     c.move.Reset();
-    c.blockedSteps = 0;
     c.correctedError = -1;
   }
   Job& job = h.job;

@@ -18,28 +18,43 @@ constexpr int kSpatial = 3;
 
 int SpatialCount(const GroupKernel& k) { return k.geometry.naxes < kSpatial ? k.geometry.naxes : kSpatial; }
 
-double Distance(const double a[3], const double b[3], int count) {
-  double squares = 0.0;
-  for (int i = 0; i < count; ++i) squares += (a[i] - b[i]) * (a[i] - b[i]);
-  return std::sqrt(squares);
-}
-
-// The absolute end, centre and via point of a command started at `start`.
-struct ArcPoints {
-  double end[3]{};
-  double centre[3]{};
-  double via[3]{};
+// An arc command seen from its start: end, centre and via point made
+// absolute (for X, Y, Z up to `count`), and the vectors from the start to the
+// end and to the centre.
+struct ArcFrame {
+  IpoCommand absolute{};
+  double endDelta[3]{};
+  double toCentre[3]{};
 };
 
-ArcPoints AbsolutePoints(const IpoCommand& c, const double start[3], bool relative, int count) {
-  ArcPoints p;
+ArcFrame FrameFrom(const IpoCommand& c, const double start[3], bool relative, int count) {
+  ArcFrame f;
+  f.absolute = c;
+  IpoCommand& a = f.absolute;
   for (int i = 0; i < count; ++i) {
-    const double base = relative ? start[i] : 0.0;
-    p.end[i] = c.target[i] + base;
-    p.centre[i] = c.centre[i] + base;
-    p.via[i] = c.plane == QMX_PLANE_SPACE ? c.via[i] + base : 0.0;
+    if (relative) {
+      a.target[i] += start[i];
+      a.centre[i] += start[i];
+      if (c.plane == QMX_PLANE_SPACE) a.via[i] += start[i];
+    }
+    f.endDelta[i] = a.target[i] - start[i];
+    f.toCentre[i] = a.centre[i] - start[i];
   }
-  return p;
+  return f;
+}
+
+// Start and end on one circle around the centre, within one pulse.
+bool OnOneCircle(const GroupKernel& k, const ArcFrame& f, int count) {
+  const double r1 = VectorLength(f.toCentre);
+  double squares = 0.0;
+  for (int i = 0; i < count; ++i) {
+    const double d = f.absolute.centre[i] - f.absolute.target[i];
+    squares += d * d;
+  }
+  const double r2 = std::sqrt(squares);
+  const double tolerance = k.pulseDiagonal;
+  // A centre on the start point has no radius to divide by, even without a tolerance.
+  return std::fabs(r1 - r2) <= tolerance && r1 >= tolerance && r2 >= tolerance && r1 > 0.0;
 }
 
 // The normal of the shorter arc from the start to the end, n = e x u; for an
@@ -100,13 +115,17 @@ bool PlaneNormal(const IpoCommand& command, const double start[3], double normal
 
 bool CheckArcGeometry(const GroupKernel& k, const IpoCommand& command) {
   const int count = SpatialCount(k);
-  const double* start = k.commandStart.program;
-  const ArcPoints p = AbsolutePoints(command, start, k.relativeCommand == 1, count);
-  const double r1 = Distance(p.centre, start, count);
-  const double r2 = Distance(p.centre, p.end, count);
-  const double tolerance = k.pulseDiagonal;
-  // A centre on the start point has no radius to divide by, even without a tolerance.
-  return std::fabs(r1 - r2) <= tolerance && r1 >= tolerance && r2 >= tolerance && r1 > 0.0;
+  return OnOneCircle(k, FrameFrom(command, k.commandStart.program, k.relativeCommand == 1, count), count);
+}
+
+bool ArcPlannableFrom(const GroupKernel& k, const IpoCommand& command, const double start[3]) {
+  if (!(command.speed > 0.0)) return false;
+  const int count = SpatialCount(k);
+  ArcFrame f = FrameFrom(command, start, command.relative != 0, count);
+  if (!OnOneCircle(k, f, count)) return false;
+  VectorNormalize(f.toCentre, f.toCentre);
+  double n[3];
+  return ShortArcNormal(f.absolute, start, f.endDelta, f.toCentre, k.pulseDiagonal, n);
 }
 
 int PlanArc(GroupKernel& k, const IpoCommand& command) {
@@ -123,14 +142,7 @@ int PlanArc(GroupKernel& k, const IpoCommand& command) {
   if (!(c.speed > 0.0)) return 1;
 
   const double* start = k.commandStart.program;
-  if (k.relativeCommand == 1) {
-    const ArcPoints p = AbsolutePoints(c, start, true, count);
-    for (int i = 0; i < count; ++i) {
-      c.target[i] = p.end[i];
-      c.centre[i] = p.centre[i];
-      if (c.plane == QMX_PLANE_SPACE) c.via[i] = p.via[i];
-    }
-  }
+  if (k.relativeCommand == 1) c = FrameFrom(c, start, true, count).absolute;
   if (c.speed > k.geometry.groupMaxSpeed) c.speed = k.geometry.groupMaxSpeed;
 
   for (int axis = 0; axis < naxes; ++axis) arc.endDelta[axis] = c.target[axis] - start[axis];
@@ -184,10 +196,7 @@ int PlanArc(GroupKernel& k, const IpoCommand& command) {
 void ArcDisplacement(GroupKernel& k, double segmentAngle, double out[6]) {
   ArcPlan& arc = k.arc;
   arc.angle = segmentAngle + k.arcStartAngle;
-  const double towardCentre = arc.radius * (1.0 - std::cos(arc.angle));
-  const double along = arc.radius * std::sin(arc.angle);
-  const int count = SpatialCount(k);
-  for (int i = 0; i < count; ++i) out[i] = towardCentre * arc.toCentre[i] + along * arc.sweep[i];
+  CircleDisplacement(arc.radius, arc.angle, arc.toCentre, arc.sweep, SpatialCount(k), out);
   for (int axis = kSpatial; axis < k.geometry.naxes; ++axis) out[axis] = k.plan.direction[axis] * arc.angle;
 }
 
@@ -236,28 +245,18 @@ std::int32_t InterpolateArc(GroupKernel& k) {
 }
 
 std::int32_t SpaceArcDirection(const GroupKernel& k, const IpoCommand& command, const double start[3]) {
-  const ArcPoints p = AbsolutePoints(command, start, command.relative != 0, kSpatial);
-  double endDelta[3];
-  double u[3];
-  double toVia[3];
-  for (int i = 0; i < 3; ++i) {
-    endDelta[i] = p.end[i] - start[i];
-    u[i] = p.centre[i] - start[i];
-    toVia[i] = p.via[i] - start[i];
-  }
-  const double radius = VectorLength(u);
+  ArcFrame f = FrameFrom(command, start, command.relative != 0, kSpatial);
+  const double radius = VectorLength(f.toCentre);
   if (!(radius > 0.0)) return 1;
-  VectorNormalize(u, u);
-  IpoCommand absolute = command;
-  for (int i = 0; i < 3; ++i) {
-    absolute.target[i] = p.end[i];
-    absolute.via[i] = p.via[i];
-  }
+  double u[3];
+  VectorNormalize(u, f.toCentre);
   double n[3];
-  if (!ShortArcNormal(absolute, start, endDelta, u, k.pulseDiagonal, n)) return 1;
+  if (!ShortArcNormal(f.absolute, start, f.endDelta, u, k.pulseDiagonal, n)) return 1;
   double v[3];
   VectorCross(v, u, n);
-  const double total = SweptAngle(endDelta, v, k.pulseDiagonal);
+  const double total = SweptAngle(f.endDelta, v, k.pulseDiagonal);
+  double toVia[3];
+  for (int i = 0; i < 3; ++i) toVia[i] = f.absolute.via[i] - start[i];
   // The angle at which the arc turning about n from the start meets the via point.
   double viaAngle = std::atan2(VectorDot(toVia, v) / radius, 1.0 - VectorDot(toVia, u) / radius);
   if (viaAngle < 0.0) viaAngle += 2.0 * std::numbers::pi;

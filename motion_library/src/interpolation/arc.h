@@ -15,6 +15,10 @@ std::int32_t InterpolateArc(GroupKernel& k);
 // True when start and end lie on one circle around the centre, within one pulse.
 bool CheckArcGeometry(const GroupKernel& k, const IpoCommand& command);
 
+// The checks an arc meets when it is fetched and planned from `start`: a
+// feed speed, start and end on one circle around its centre, and a plane.
+bool ArcPlannableFrom(const GroupKernel& k, const IpoCommand& command, const double start[3]);
+
 // 0 planned, 1 no feed speed, 144 end point not reachable on the circle.
 int PlanArc(GroupKernel& k, const IpoCommand& command);
 

@@ -86,12 +86,10 @@ void ArcExitHelpPoint(const GroupKernel& k, const double p0[6], double x1[6]) {
 // exit help point X2 behind it on the tangent.
 void ArcEntryPoints(const GroupKernel& k, const double corner[6], double r, double p3[6], double x2[6]) {
   const ArcPlan& arc = k.arc;
-  const double phi = r * arc.totalAngle;
-  const double towardCentre = arc.radius * (1.0 - std::cos(phi));
-  const double along = arc.radius * std::sin(phi);
+  double turned[kSpatial]{};
+  CircleDisplacement(arc.radius, r * arc.totalAngle, arc.toCentre, arc.sweep, kSpatial, turned);
   for (int axis = 0; axis < k.geometry.naxes; ++axis)
-    p3[axis] = axis < kSpatial ? corner[axis] + towardCentre * arc.toCentre[axis] + along * arc.sweep[axis]
-                               : corner[axis] + r * arc.endDelta[axis];
+    p3[axis] = corner[axis] + (axis < kSpatial ? turned[axis] : r * arc.endDelta[axis]);
   double p3Spatial[3]{};
   for (int i = 0; i < SpatialCount(k); ++i) p3Spatial[i] = p3[i];
   double tangent[3];
@@ -124,48 +122,6 @@ void PointsIntoCorner(GroupKernel& k, bool fromArc, double leaveTime, double per
   SetControlPoints(k, p0, x1, corner, corner);
   k.blendHalfTime = WholeCyclesHalf(leaveTime, period);
   EndFollowingAtCorner(k);
-}
-
-bool ArcHasNormal(const IpoCommand& arc, const double start[3], const double endDelta[3], const double toCentre[3],
-                  double tolerance) {
-  double n[3];
-  VectorCross(n, endDelta, toCentre);
-  if (std::fabs(n[0]) >= tolerance || std::fabs(n[1]) >= tolerance || std::fabs(n[2]) >= tolerance) return true;
-  return PlaneNormal(arc, start, n);
-}
-
-// The checks an arc meets when it is fetched and planned from `start`.
-bool ArcPlannableFrom(const GroupKernel& k, const IpoCommand& arc, const double start[3]) {
-  if (!(arc.speed > 0.0)) return false;
-  const int count = SpatialCount(k);
-  double end[3]{};
-  double centre[3]{};
-  double via[3]{};
-  double toCentre[3]{};
-  double endDelta[3]{};
-  double r1 = 0.0;
-  double r2 = 0.0;
-  for (int i = 0; i < count; ++i) {
-    const double base = arc.relative ? start[i] : 0.0;
-    end[i] = arc.target[i] + base;
-    centre[i] = arc.centre[i] + base;
-    via[i] = arc.plane == QMX_PLANE_SPACE ? arc.via[i] + base : 0.0;
-    toCentre[i] = centre[i] - start[i];
-    endDelta[i] = end[i] - start[i];
-    r1 += toCentre[i] * toCentre[i];
-    r2 += (centre[i] - end[i]) * (centre[i] - end[i]);
-  }
-  r1 = std::sqrt(r1);
-  r2 = std::sqrt(r2);
-  const double tolerance = k.pulseDiagonal;
-  if (std::fabs(r1 - r2) > tolerance || r1 < tolerance || r2 < tolerance || !(r1 > 0.0)) return false;
-  IpoCommand absolute = arc;
-  for (int i = 0; i < count; ++i) {
-    absolute.target[i] = end[i];
-    if (arc.plane == QMX_PLANE_SPACE) absolute.via[i] = via[i];
-  }
-  VectorNormalize(toCentre, toCentre);
-  return ArcHasNormal(absolute, start, endDelta, toCentre, tolerance);
 }
 
 }  // namespace

@@ -20,6 +20,16 @@ void HoldGroup(GroupKernel& k) {
   MarkCommandFinished(k);
 }
 
+// A ramp cut short, the acceleration or the initial deceleration of a
+// replanned command: a straight ramp from the present speed to rest over the
+// whole deceleration time. Only that keeps the stop within the ramps' rate;
+// the time left of an initial deceleration may be next to nothing.
+void StopFromPresentSpeed(SegmentArgs& a, const PathPlan& plan, std::int32_t& state) {
+  state = kDecStart;
+  a.decTime = plan.decTime;
+  a.distance = plan.startSpeed * a.decTime / 2000.0;
+}
+
 void SetUpPathStop(GroupKernel& k, PathKind kind) {
   PathPlan& plan = k.plan;
   SegmentArgs& a = k.segment;
@@ -30,9 +40,7 @@ void SetUpPathStop(GroupKernel& k, PathKind kind) {
   const double rampTime = kind == PathKind::kJog ? plan.decTime : k.decTime;
   switch (k.interpolationResult) {
     case kResultAcceleration:
-      k.segmentState = kDecStart;
-      a.decTime = plan.decTime;
-      a.distance = plan.startSpeed * a.decTime / 2000.0;  // a straight ramp from the present speed
+      StopFromPresentSpeed(a, plan, k.segmentState);
       break;
     case kResultConstant:
       if (k.segmentState == kConstDone) k.stopEndsCommand = 1;
@@ -42,9 +50,7 @@ void SetUpPathStop(GroupKernel& k, PathKind kind) {
       break;
     case kResultDeceleration:
       if (k.phase == kPhaseInitialDeceleration) {
-        k.segmentState = kDecStart;
-        a.decTime = rampTime - plan.segmentClock;
-        a.distance = plan.startSpeed * a.decTime / 2000.0;
+        StopFromPresentSpeed(a, plan, k.segmentState);
       } else {  // the final deceleration runs on and ends the command
         k.stopEndsCommand = 1;
         a.decTime = rampTime;
@@ -127,9 +133,7 @@ void SetUpPointToPointStop(GroupKernel& k) {
     a.decShape = p.decShape;
     switch (k.axisResults[axis]) {
       case kResultAcceleration:
-        state = kDecStart;
-        a.decTime = p.decTime;
-        a.distance = p.startSpeed * a.decTime / 2000.0;
+        StopFromPresentSpeed(a, p, state);
         break;
       case kResultConstant:
         if (state == kConstDone) ++k.axesAtEnd;
@@ -139,9 +143,7 @@ void SetUpPointToPointStop(GroupKernel& k) {
         break;
       case kResultDeceleration:
         if (k.axisPhase[axis] == kPhaseInitialDeceleration) {
-          state = kDecStart;
-          a.decTime = k.axisDecTime[axis] - p.segmentClock;
-          a.distance = p.startSpeed * a.decTime / 2000.0;
+          StopFromPresentSpeed(a, p, state);
         } else {
           ++k.axesAtEnd;
           a.decTime = k.axisDecTime[axis];

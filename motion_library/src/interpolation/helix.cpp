@@ -72,10 +72,8 @@ int PlanHelix(GroupKernel& k, const IpoCommand& command) {
 void HelixDisplacement(GroupKernel& k, double segmentAngle, double out[6]) {
   HelixPlan& helix = k.helix;
   helix.angle = segmentAngle + k.arcStartAngle;
-  const double towardCentre = helix.radius * (1.0 - std::cos(helix.angle));
-  const double along = helix.radius * std::sin(helix.angle);
   const int spatial = k.geometry.naxes < 3 ? k.geometry.naxes : 3;
-  for (int i = 0; i < spatial; ++i) out[i] = towardCentre * helix.toCentre[i] + along * helix.sweep[i];
+  CircleDisplacement(helix.radius, helix.angle, helix.toCentre, helix.sweep, spatial, out);
   out[k.helixAxis] = helix.pitch * helix.angle / (2.0 * std::numbers::pi);
   for (int axis = 3; axis < k.geometry.naxes; ++axis) out[axis] = k.plan.direction[axis] * helix.angle;
 }

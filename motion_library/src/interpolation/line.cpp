@@ -97,22 +97,22 @@ std::int32_t InterpolateLine(GroupKernel& k) {
   const std::int32_t result = NextPathSegment(k, PathKind::kLine);
   TakeSegmentStart(k);
 
-  double displacement[kAxes]{};
   if (result == kResultEnd) {
     FinishPathAtTarget(k);
-  } else if (result == kResultLineBlend || result == kResultCornerBlend) {
-    double blended[kAxes]{};
-    if (result == kResultLineBlend) {
-      LineBlend(k, period, blended);
-    } else {
-      CornerBlend(k, blended);
-    }
-    for (int axis = 0; axis < k.geometry.naxes; ++axis)
-      displacement[axis] = blended[axis] - k.segmentStart.program[axis];
-    ApplyPathDisplacement(k, displacement, kProgramCoordinates);
-    OutputHook(k, k.outputPosition.program, k.outputPosition.machine);
   } else {
-    LineDisplacement(k, RunSegment(k, result, k.segment), displacement);
+    double displacement[kAxes]{};
+    if (result == kResultLineBlend || result == kResultCornerBlend) {
+      double blended[kAxes]{};
+      if (result == kResultLineBlend) {
+        LineBlend(k, period, blended);
+      } else {
+        CornerBlend(k, blended);
+      }
+      for (int axis = 0; axis < k.geometry.naxes; ++axis)
+        displacement[axis] = blended[axis] - k.segmentStart.program[axis];
+    } else {
+      LineDisplacement(k, RunSegment(k, result, k.segment), displacement);
+    }
     ApplyPathDisplacement(k, displacement, kProgramCoordinates);
     OutputHook(k, k.outputPosition.program, k.outputPosition.machine);
   }

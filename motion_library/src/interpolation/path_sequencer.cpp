@@ -10,29 +10,6 @@
 namespace qmx {
 namespace {
 
-// The first ramp: an acceleration, or, when a replanned path starts above its
-// new cruise speed, a deceleration to it over the acceleration time.
-void FillFirstRamp(GroupKernel& k, bool slowing) {
-  SegmentArgs& a = k.segment;
-  a.speed = slowing ? k.plan.cruiseSpeed : k.plan.startSpeed;
-  a.distance = k.plan.accDistance;
-  (slowing ? a.decTime : a.accTime) = k.plan.accTime;
-  (slowing ? a.decShape : a.accShape) = slowing ? k.plan.decShape : k.plan.accShape;
-}
-
-void FillConstant(GroupKernel& k) {
-  k.segment.speed = k.plan.startSpeed;
-  k.segment.distance = k.plan.constDistance;
-  k.segment.constTime = k.plan.constTime;
-}
-
-void FillFinalDeceleration(GroupKernel& k) {
-  k.segment.speed = 0.0;
-  k.segment.distance = k.plan.decDistance;
-  k.segment.decTime = k.plan.decTime;
-  k.segment.decShape = k.plan.decShape;
-}
-
 void Enter(GroupKernel& k, std::int32_t phase, std::int32_t state) {
   k.phase = phase;
   k.segmentState = state;
@@ -112,11 +89,31 @@ std::int32_t AfterBlend(GroupKernel& k, PathKind kind) {
     return kResultAgain;
   }
   Enter(k, kPhaseConstant, kConstStart);
-  FillConstant(k);
+  FillConstant(k.segment, k.plan);
   return kResultConstant;
 }
 
 }  // namespace
+
+void FillFirstRamp(SegmentArgs& a, const PathPlan& plan, bool slowing) {
+  a.speed = slowing ? plan.cruiseSpeed : plan.startSpeed;
+  a.distance = plan.accDistance;
+  (slowing ? a.decTime : a.accTime) = plan.accTime;
+  (slowing ? a.decShape : a.accShape) = slowing ? plan.decShape : plan.accShape;
+}
+
+void FillConstant(SegmentArgs& a, const PathPlan& plan) {
+  a.speed = plan.startSpeed;
+  a.distance = plan.constDistance;
+  a.constTime = plan.constTime;
+}
+
+void FillFinalDeceleration(SegmentArgs& a, const PathPlan& plan) {
+  a.speed = 0.0;
+  a.distance = plan.decDistance;
+  a.decTime = plan.decTime;
+  a.decShape = plan.decShape;
+}
 
 std::int32_t SequencePathSegments(GroupKernel& k, PathKind kind) {
   PathPlan& plan = k.plan;
@@ -133,7 +130,7 @@ std::int32_t SequencePathSegments(GroupKernel& k, PathKind kind) {
     const bool slowing = k.phase == kPhaseInitialDeceleration;
     result = slowing ? kResultDeceleration : kResultAcceleration;
     if (k.segmentState == (slowing ? kDecStart : kAccStart)) {
-      FillFirstRamp(k, slowing);
+      FillFirstRamp(k.segment, k.plan, slowing);
       if (!(plan.accTime > 0.0)) LeaveFirstRamp(k, kind);
     } else if (k.segmentState == (slowing ? kDecDone : kAccDone)) {
       LeaveFirstRamp(k, kind);
@@ -142,7 +139,7 @@ std::int32_t SequencePathSegments(GroupKernel& k, PathKind kind) {
   if (k.phase == kPhaseConstant) {
     result = kResultConstant;
     if (k.segmentState == kConstStart) {
-      FillConstant(k);
+      FillConstant(k.segment, k.plan);
       if (!(plan.constTime > 0.0)) LeaveConstant(k, kind);
     } else if (k.segmentState == kConstDone) {
       LeaveConstant(k, kind);
@@ -165,7 +162,7 @@ std::int32_t SequencePathSegments(GroupKernel& k, PathKind kind) {
   }
   if (k.phase == kPhaseFinalDeceleration) {
     if (k.segmentState == kDecStart) {
-      FillFinalDeceleration(k);
+      FillFinalDeceleration(k.segment, k.plan);
       if (plan.decTime > 0.0) return kResultDeceleration;
       k.phase = kPhasePlan;
       return kResultEnd;
@@ -178,7 +175,7 @@ std::int32_t SequencePathSegments(GroupKernel& k, PathKind kind) {
   }
   if (result == kResultAgain) {  // a phase of no meaning: stop along the path
     Enter(k, kPhaseFinalDeceleration, kDecStart);
-    FillFinalDeceleration(k);
+    FillFinalDeceleration(k.segment, k.plan);
     return kResultDeceleration;
   }
   return result;

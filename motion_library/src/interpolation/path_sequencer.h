@@ -16,6 +16,13 @@ enum class PathKind { kLine, kArc, kHelix, kJog };
 
 std::int32_t SequencePathSegments(GroupKernel& k, PathKind kind);
 
+// The generator arguments of a plan's segments. The first ramp is an
+// acceleration, or, when a replanned plan starts above its new cruise speed
+// (`slowing`), a deceleration to it over the plan's acceleration time.
+void FillFirstRamp(SegmentArgs& a, const PathPlan& plan, bool slowing);
+void FillConstant(SegmentArgs& a, const PathPlan& plan);
+void FillFinalDeceleration(SegmentArgs& a, const PathPlan& plan);
+
 // Runs the sequencer until it returns a segment, blend or end result.
 std::int32_t NextPathSegment(GroupKernel& k, PathKind kind);
 

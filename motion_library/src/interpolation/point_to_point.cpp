@@ -94,10 +94,7 @@ std::int32_t SequenceAxisSegments(GroupKernel& k, int axis) {
     const bool slowing = phase == kPhaseInitialDeceleration;
     result = slowing ? kResultDeceleration : kResultAcceleration;
     if (state == (slowing ? kDecStart : kAccStart)) {
-      a.speed = slowing ? p.cruiseSpeed : p.startSpeed;
-      a.distance = p.accDistance;
-      (slowing ? a.decTime : a.accTime) = p.accTime;
-      (slowing ? a.decShape : a.accShape) = slowing ? p.decShape : p.accShape;
+      FillFirstRamp(a, p, slowing);
     } else if (state == (slowing ? kDecDone : kAccDone)) {
       LeaveFirstRamp(k, axis);
     }
@@ -105,19 +102,14 @@ std::int32_t SequenceAxisSegments(GroupKernel& k, int axis) {
   if (phase == kPhaseConstant) {
     result = kResultConstant;
     if (state == kConstStart) {
-      a.speed = p.startSpeed;
-      a.constTime = p.constTime;
-      a.distance = p.constDistance;
+      FillConstant(a, p);
     } else if (state == kConstDone) {
       Enter(k, axis, kPhaseFinalDeceleration, kDecStart);
     }
   }
   if (phase == kPhaseFinalDeceleration) {
     if (state == kDecStart) {
-      a.decTime = p.decTime;
-      a.speed = 0.0;
-      a.distance = p.decDistance;
-      a.decShape = p.decShape;
+      FillFinalDeceleration(a, p);
     } else if (state == kDecDone) {
       Enter(k, axis, kPhasePlan, state);
       return kResultEnd;

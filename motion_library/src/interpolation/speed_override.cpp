@@ -61,35 +61,12 @@ void EndTakeover(GroupKernel& k) {
   k.blendTakeover = 0;
 }
 
-struct AxisReplan {
-  double accTime, decTime, length, equivalentTime, cruiseSpeed, constTime;
-  double accDistance, constDistance, decDistance;
-  std::uint8_t hasConstPhase;
-};
-
-// The plan of an axis's remaining move at ratio b; false for a cruise speed
-// below 0 or a profile of no duration.
-bool FitAxisReplan(const GroupKernel& k, int axis, double b, AxisReplan& r) {
-  const double period = k.geometry.period;
-  const double vs = k.axisPlans[axis].startSpeed;
-  r.accTime = k.axisAccTime[axis];
-  r.decTime = k.axisDecTime[axis];
-  r.length = k.savedCommand.target[axis] - k.nominalPosition.machine[axis];
-  const double c = std::fabs(r.length);
-  const double f = c - vs * r.accTime * 0.0005;
-  const double ramps = (r.accTime + r.decTime) / 2.0;
-  double d = std::ceil(f / (b * 0.01 * k.geometry.axisMaxSpeed[axis]) * 1000.0 / period) * period;
-  r.hasConstPhase = ramps < d ? 1 : 0;
-  if (!r.hasConstPhase) d = ramps;
-  if (!(d > 0.0)) return false;
-  r.equivalentTime = d;
-  r.cruiseSpeed = f / d * 1000.0;
-  if (!(r.cruiseSpeed >= 0.0)) return false;
-  r.constTime = d - ramps;
-  r.accDistance = (vs + r.cruiseSpeed) * r.accTime * 0.0005;
-  r.constDistance = r.cruiseSpeed * r.constTime * 0.001;
-  r.decDistance = c - r.accDistance - r.constDistance;
-  return true;
+// Nothing but a deceleration from the present speed over what is left.
+void PlanStopOver(PathPlan& plan, double d, double period) {
+  plan.decDistance = d;
+  plan.accTime = 0.0;
+  plan.constTime = 0.0;
+  plan.decTime = FinalStopTime(d, plan.startSpeed, period);
 }
 
 }  // namespace
@@ -102,11 +79,7 @@ double FinalStopTime(double distance, double speed, double period) {
 }
 
 int PlanFinalStop(GroupKernel& k, double d) {
-  PathPlan& plan = k.plan;
-  plan.decDistance = d;
-  plan.accTime = 0.0;
-  plan.constTime = 0.0;
-  plan.decTime = FinalStopTime(d, plan.startSpeed, k.geometry.period);
+  PlanStopOver(k.plan, d, k.geometry.period);
   bool blendFollows = false;
   IpoCommand next{};
   if (k.blendOn && PeekNextCommand(k, next)) {
@@ -124,36 +97,27 @@ int PlanFinalStop(GroupKernel& k, double d) {
 }
 
 void PlanAxisFinalStop(GroupKernel& k, int axis, double d) {
-  PathPlan& plan = k.axisPlans[axis];
-  plan.decDistance = d;
-  plan.accTime = 0.0;
-  plan.constTime = 0.0;
-  plan.decTime = FinalStopTime(d, plan.startSpeed, k.geometry.period);
+  PlanStopOver(k.axisPlans[axis], d, k.geometry.period);
   k.axisSegmentState[axis] = kDecStart;
   k.axisPhase[axis] = kPhaseFinalDeceleration;
 }
 
+// The rest of the move is fitted as a new point-to-point plan is, so that a
+// constant part of whole cycles runs at the speed the ramps end at.
 int ReplanAxis(GroupKernel& k, int axis) {
   const double ratio = std::min(k.savedCommand.speed, 100.0);
-  AxisReplan r{};
-  if (!FitAxisReplan(k, axis, ratio, r)) return kReplanRefused;
-  PathPlan& plan = k.axisPlans[axis];
+  PathPlan fit = k.axisPlans[axis];
+  fit.accTime = k.axisAccTime[axis];
+  fit.decTime = k.axisDecTime[axis];
+  fit.length = k.savedCommand.target[axis] - k.nominalPosition.machine[axis];
+  const double cap = ratio * 0.01 * k.geometry.axisMaxSpeed[axis];
+  if (!FitSpeedProfile(fit, std::fabs(fit.length), cap, k.geometry.period)) return kReplanRefused;
+  if (!(fit.equivalentTime > 0.0)) return kReplanRefused;  // a profile of no duration
   k.commandStart.machine[axis] = k.nominalPosition.machine[axis];
-  plan.previousCommand = plan.currentCommand;
-  plan.currentCommand = k.savedCommand;
-  plan.currentCommand.speed = ratio;
-  plan.accTime = r.accTime;
-  plan.decTime = r.decTime;
-  plan.length = r.length;
-  plan.equivalentTime = r.equivalentTime;
-  plan.hasConstPhase = r.hasConstPhase;
-  plan.cruiseSpeed = r.cruiseSpeed;
-  plan.constTime = r.constTime;
-  plan.accDistance = r.accDistance;
-  plan.constDistance = r.constDistance;
-  plan.decDistance = r.decDistance;
-  plan.segmentClock = 0.0;
-  plan.segmentFraction = 0.0;
+  fit.previousCommand = fit.currentCommand;
+  fit.currentCommand = k.savedCommand;
+  fit.currentCommand.speed = ratio;
+  k.axisPlans[axis] = fit;
   return 0;
 }
 

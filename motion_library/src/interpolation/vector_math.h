@@ -22,4 +22,15 @@ inline void VectorNormalize(double out[3], const double in[3]) {
   for (int i = 0; i < 3; ++i) out[i] = in[i] / length;
 }
 
+// The displacement of a point that turns by `angle` on a circle of `radius`:
+// radius x ((1 - cos angle) u + sin angle v), with u the unit vector from the
+// point toward the centre and v the direction it sets off in; `count`
+// components (up to 3).
+inline void CircleDisplacement(double radius, double angle, const double u[3], const double v[3], int count,
+                               double out[]) {
+  const double towardCentre = radius * (1.0 - std::cos(angle));
+  const double along = radius * std::sin(angle);
+  for (int i = 0; i < count; ++i) out[i] = towardCentre * u[i] + along * v[i];
+}
+
 }  // namespace qmx

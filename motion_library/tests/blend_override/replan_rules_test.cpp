@@ -138,6 +138,28 @@ TEST_P(RunningPointToPoint, RefusedAxisReplanLeavesTheAxisPlan) {
   EXPECT_EQ(after.equivalentTime, before.equivalentTime);
 }
 
+// Ramps of 60 and 61 cycles average to a half cycle. The generator runs a
+// constant part of a part cycle over a whole one, at less than the speed its
+// ramps end at; the half cycle belongs to the ramps' average instead.
+TEST(ReplannedAxis, ConstantPartOfWholeCyclesRunsAtTheRampsEndSpeed) {
+  SimulatedGroup g;
+  ASSERT_TRUE(g.opened());
+  ASSERT_TRUE(g.Queue(PointToPointRecord({0, 60, 0, 0, 0, 0}, 50.0)));
+  ASSERT_TRUE(g.RunUntil([&] { return g.Position()[1] > 20.0; }));
+  GroupKernel& k = g.kernel();
+  const double period = k.geometry.period;
+  k.savedCommand.speed = 25.0;
+  k.axisAccTime[1] = 60 * period;
+  k.axisDecTime[1] = 61 * period;
+  ASSERT_EQ(ReplanAxis(k, 1), 0);
+  const PathPlan& p = k.axisPlans[1];
+  ASSERT_EQ(p.hasConstPhase, 1);
+  const double constCycles = std::round(p.constTime / period);
+  EXPECT_NEAR(p.constTime, constCycles * period, 1e-9);
+  EXPECT_NEAR(1000.0 * p.constDistance / (constCycles * period), p.cruiseSpeed, 1e-9);
+  EXPECT_NEAR(2000.0 * p.decDistance / p.decTime, p.cruiseSpeed, 1e-9) << "the final ramp starts at it too";
+}
+
 INSTANTIATE_TEST_SUITE_P(Axes, RunningPointToPoint,
                          ::testing::Values(AxisCase{"NegativeCruise", 1e6, 300.0, false},
                                            AxisCase{"NoDuration", 0.0, 0.0, true}),

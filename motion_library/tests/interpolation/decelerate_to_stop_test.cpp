@@ -117,8 +117,8 @@ IPO_COMMAND RelativeLine() {
 
 // A replanned line that begins with a deceleration from its present speed to a
 // lower cruise speed, as an override brings about.
-HoldWhen InInitialDeceleration() {
-  return [armed = std::make_shared<bool>(false)](const GroupKernel& k, const Step& s, std::size_t) {
+HoldWhen InInitialDeceleration(double holdAtMs) {
+  return [holdAtMs, armed = std::make_shared<bool>(false)](const GroupKernel& k, const Step& s, std::size_t) {
     if (!*armed && s.phase == kPhaseConstant && s.segmentState == kConstRunning) {
       GroupKernel& mutableKernel = const_cast<GroupKernel&>(k);
       mutableKernel.phase = kPhasePlan;
@@ -127,7 +127,22 @@ HoldWhen InInitialDeceleration() {
       *armed = true;
       return false;
     }
-    return *armed && s.phase == kPhaseInitialDeceleration && k.plan.segmentClock >= 100.0;
+    return *armed && s.phase == kPhaseInitialDeceleration && k.plan.segmentClock >= holdAtMs;
+  };
+}
+
+// The same for a point-to-point move of X alone, slowed to 20 %.
+HoldWhen InAxisInitialDeceleration(double holdAtMs) {
+  return [holdAtMs, armed = std::make_shared<bool>(false)](const GroupKernel& k, const Step&, std::size_t) {
+    if (!*armed && k.axisPhase[0] == kPhaseConstant && k.axisSegmentState[0] == kConstRunning) {
+      GroupKernel& mutableKernel = const_cast<GroupKernel&>(k);
+      for (std::int32_t& phase : mutableKernel.axisPhase) phase = kPhasePlan;
+      mutableKernel.axisPlans[0].entryMode = kEntryDecelerate;
+      mutableKernel.savedCommand.speed = 20.0;
+      *armed = true;
+      return false;
+    }
+    return *armed && k.axisPhase[0] == kPhaseInitialDeceleration && k.axisPlans[0].segmentClock >= holdAtMs;
   };
 }
 
@@ -154,7 +169,14 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"LineInItsFinalRamp", {kLine}, kLineEnd,
                  [](const GroupKernel&, const Step& s, std::size_t) { return At(kPhaseFinalDeceleration, kDecRunning, s); },
                  true, std::nullopt},
-        StopCase{"LineInItsInitialDeceleration", {kLine}, kLineEnd, InInitialDeceleration(), false, std::nullopt},
+        StopCase{"LineInItsInitialDeceleration", {kLine}, kLineEnd, InInitialDeceleration(100.0), false, std::nullopt},
+        // Late in that deceleration the speed is still well above 0: the stop
+        // ramps down from it over the whole deceleration time, not over what
+        // is left of the ramp it interrupts.
+        StopCase{"LineLateInItsInitialDeceleration", {kLine}, kLineEnd, InInitialDeceleration(290.0), false,
+                 std::nullopt, true},
+        StopCase{"PointToPointLateInItsInitialDeceleration", {PointToPointRecord({100, 0, 0, 0, 0, 0}, 50.0)},
+                 {100, 0, 0, 0, 0, 0}, InAxisInitialDeceleration(290.0), false, std::nullopt, true},
         StopCase{"BetweenTwoLines", {LineRecord({10, 0, 0, 0, 0, 0}, 50.0), kLine}, kLineEnd,
                  [](const GroupKernel&, const Step& s, std::size_t) { return s.result == kResultEnd; }, true, 0.0},
         StopCase{"RelativeLineCruising", {LineRecord({5, 0, 0, 0, 0, 0}, 50.0), RelativeLine()},
