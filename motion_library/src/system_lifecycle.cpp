@@ -5,6 +5,7 @@
 
 #include "card_access.h"
 #include "conversions.h"
+#include "interpolators.h"
 #include "interrupt_context.h"
 #include "kernel.h"
 #include "lookups.h"
@@ -260,13 +261,14 @@ void SetSimulation(bool on) {
 namespace {
 // A program may end while its axes move, without closing the system. The
 // cards' interrupt threads must stop before the library state goes away, or
-// the cycle would run on freed memory. Constructed after the state and the
-// card access it closes through (its constructor asks for both), so
-// destroyed before them.
+// the cycle would run on freed memory. Constructed after the state, the card
+// access and the interpolators the cycle uses (its constructor asks for them),
+// so destroyed before them.
 struct CloseAtExit {
   CloseAtExit() {
     State();
     DriverCards();
+    DefaultInterpolators();
   }
   ~CloseAtExit() { CloseSystem(); }
 };
