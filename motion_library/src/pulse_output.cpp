@@ -199,16 +199,13 @@ bool DefineOriginAxis(int group, int axis) {
   Cards().DdaClearPulseCounter(m.channel, m.card);
   Cards().EncClearCounter(m.channel, m.card);
   ChannelState& ch = State().channels[m.slot];
-  // The counters were just cleared: a reading taken before must not outlive them.
+  // The counters read 0 now; a position read before the next interrupt must too.
   ch.outputReading = 0;
   ch.encoderReading = 0;
   ch.referencePosition = 0;
   ch.offset = 0;
   ch.appliedCompensation = 0;
   ch.inPosTarget = 0;
-  // The counters read 0 now; a position read before the next interrupt must too.
-  ch.outputReading = 0;
-  ch.encoderReading = 0;
   return true;
 }
 

@@ -191,7 +191,9 @@ TEST_F(PulseOutputTest, OriginAndPositionFromTheEncoder) {
   EXPECT_EQ(p, 193) << "the pulse position now reads the encoder";
 
   ASSERT_TRUE(DefineOriginAxis(0, 0));
-  Cycles(1);  // an idle group's position is the reading of the last interrupt
+  ASSERT_TRUE(ReadPulsePosition(0, &p, 0));
+  EXPECT_EQ(p, 0) << "an idle group's position comes from the last interrupt's reading, taken before the clear";
+  Cycles(1);
   ASSERT_TRUE(ReadPulsePosition(0, &p, 0));
   EXPECT_EQ(p, 0);
   EXPECT_EQ(State().channels[0].referencePosition.Get(), 0);
