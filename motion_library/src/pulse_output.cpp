@@ -166,7 +166,7 @@ bool ReferencePosition(int group, int axis, std::int32_t* out, bool signedByDire
   MappedAxis m;
   if (!Map(group, axis, m)) return false;
   const std::int32_t reference = State().channels[m.slot].referencePosition;
-  *out = signedByDirection && m.sign < 0 ? -reference : reference;
+  *out = signedByDirection ? WrapSigned(reference, m.sign) : reference;
   return true;
 }
 

@@ -1,4 +1,6 @@
 // Pulse output: FIFO pacing, the dispatch checks, direction, dry run, dwell.
+#include <limits>
+
 #include "cycle.h"
 #include "library_fixture.h"
 #include "lookups.h"
@@ -113,6 +115,11 @@ TEST_F(PulseOutputTest, ReversedAxisGetsNegatedCountsAndReference) {
   EXPECT_EQ(reference, -500);
   ASSERT_TRUE(ReferencePosition(0, 0, &reference, true));
   EXPECT_EQ(reference, 500);
+
+  // The reference wraps like the card's counter; its sign flip wraps too.
+  State().channels[0].referencePosition = std::numeric_limits<std::int32_t>::min();
+  ASSERT_TRUE(ReferencePosition(0, 0, &reference, true));
+  EXPECT_EQ(reference, std::numeric_limits<std::int32_t>::min());
 }
 
 TEST_F(PulseOutputTest, DryRunSendsNothingAndTheGroupTakesItsPositionBack) {
