@@ -1,6 +1,5 @@
 #include "cycle.h"
 
-#include "conversions.h"
 #include "homing_hooks.h"
 #include "interrupt_context.h"
 #include "kernel.h"
@@ -164,11 +163,7 @@ void CycleCallback() {
       if (status == QMX_HELD) {
         AbortMotion(g);
       } else if (status == QMX_STOPPED) {
-        for (int axis = 0; axis < kAxes; ++axis) {
-          std::int32_t reference = 0;
-          if (ReferencePosition(g, axis, &reference, false))
-            settings.target[axis] = PulsesToUnits(g, axis, reference, true);
-        }
+        TargetsFromReference(g);
         settings.abortWithDeceleration = 0;
       }
     }

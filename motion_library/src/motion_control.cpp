@@ -43,16 +43,21 @@ void AbortMotion(int group) {
     case QMX_STOPPED:
       return;
     case QMX_HELD:
-      for (int axis = 0; axis < kAxes; ++axis) {
-        std::int32_t reference = 0;
-        if (ReferencePosition(group, axis, &reference, false))
-          settings.target[axis] = PulsesToUnits(group, axis, reference, true);
-      }
+      TargetsFromReference(group);
       break;
     default:
       break;
   }
   s.kernel[group].abortRequest = kRaised;
+}
+
+void TargetsFromReference(int group) {
+  GroupSettings& settings = State().groups[group];
+  for (int axis = 0; axis < kAxes; ++axis) {
+    std::int32_t reference = 0;
+    if (ReferencePosition(group, axis, &reference, false))
+      settings.target[axis] = PulsesToUnits(group, axis, reference, true);
+  }
 }
 
 std::uint16_t GroupErrorCode(int group) {

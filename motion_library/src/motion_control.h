@@ -10,6 +10,9 @@ int MotionStatus(int group);
 void AbortMotion(int group);
 // The group's QMX_GROUP_ERROR, 0 when none.
 std::uint16_t GroupErrorCode(int group);
+// Each mapped axis's group target position becomes its reference position
+// (machine units): where the axis was commanded to, not where the queue ended.
+void TargetsFromReference(int group);
 // Takes the positions of the masked axes back from the card (after aborts,
 // homing and dry run) into the kernel and the group target position.
 void ResyncGroupPositions(int group);
