@@ -249,7 +249,9 @@ void SystemStateStep() {
 
 void SimulationStep() {
   LibraryState& s = State();
-  if (!s.simulationMode) return;
+  // A routine of the cycle that asks for a cycle gets none: this thread is
+  // already running one and holds its turn.
+  if (!s.simulationMode || InInterrupt()) return;
   std::unique_lock lock(s.simulationStep, std::try_to_lock);
   if (!lock.owns_lock()) return;  // another caller thread is running this cycle
   CallbackScope scope(0);

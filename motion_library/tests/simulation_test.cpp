@@ -75,6 +75,22 @@ TEST_F(SimulationTest, OpenByGroupsWorksOnlyInSimulation) {
   EXPECT_EQ(QMX_InitPCI(5), QMX_FAILED);
 }
 
+TEST_F(SimulationTest, ACycleRoutineThatAsksForACycleGetsNone) {
+  ASSERT_EQ(QMX_InitSystem(5, nullptr, 0), 0);
+  static int calls;
+  calls = 0;
+  QMX_SetCycleInterruptRoutine([] {
+    ++calls;
+    QMX_SimulationRoutine();
+    QMX_TimeDelay(1);
+  });
+  const std::uint32_t before = State().cycleCounter;
+  QMX_SimulationRoutine();
+  QMX_SetCycleInterruptRoutine(nullptr);
+  EXPECT_EQ(State().cycleCounter.Get() - before, 1u);
+  EXPECT_EQ(calls, 1);
+}
+
 TEST_F(SimulationTest, RoutineDoesNothingOutsideSimulation) {
   QMX_DisableSimulation();
   const std::uint32_t before = State().cycleCounter;
