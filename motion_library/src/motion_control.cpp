@@ -1,5 +1,7 @@
 #include "motion_control.h"
 
+#include <limits>
+
 #include "conversions.h"
 #include "lookups.h"
 #include "position_checks.h"
@@ -105,18 +107,23 @@ void ResyncGroupPositions(int group) {
   settings.resyncMask.FetchAnd(~mask);
 }
 
-double SetPtpRatio(int group, double ratio) {
-  LibraryState& s = State();
+double PtpRatioCap(int group) {
+  const LibraryState& s = State();
   const double systemMax = s.systemMaxSpeed;
+  double smallest = std::numeric_limits<double>::infinity();
   for (int axis = 0; axis < kAxes; ++axis) {
     const int slot = AxisSlot(group, axis);
     if (slot < 0) continue;
-    const MACH_PARAM& r = s.axisRecords[slot];
-    const double axisMax = r.wRPM * r.dfPitch / (r.dfGearRatio * 60.0);
-    const double cap = systemMax / axisMax * 100.0;
-    if (ratio > cap) ratio = cap;
+    const double cap = systemMax / AxisMaxSpeed(s.axisRecords[slot]) * 100.0;
+    if (cap < smallest) smallest = cap;
   }
-  s.groups[group].ptpRatio = ratio;
+  return smallest;
+}
+
+double SetPtpRatio(int group, double ratio) {
+  const double cap = PtpRatioCap(group);
+  if (ratio > cap) ratio = cap;
+  State().groups[group].ptpRatio = ratio;
   return ratio;
 }
 

@@ -16,8 +16,10 @@ void TargetsFromReference(int group);
 // Takes the positions of the masked axes back from the card (after aborts,
 // homing and dry run) into the kernel and the group target position.
 void ResyncGroupPositions(int group);
-// The point-to-point speed ratio, capped so that no mapped axis exceeds the
-// system maximum speed; returns the stored ratio.
+// The largest point-to-point speed ratio (percent) at which no mapped axis of
+// the group exceeds the system maximum speed; infinite for a group without axes.
+double PtpRatioCap(int group);
+// The point-to-point speed ratio, capped by PtpRatioCap; returns the stored ratio.
 double SetPtpRatio(int group, double ratio);
 
 }  // namespace qmx
