@@ -14,7 +14,7 @@ namespace {
 
 void PollLimitSwitches(LibraryState& s) {
   const double period = s.interpolationPeriod;
-  const std::uint32_t every = period >= 5.0 || !(period > 0.0) ? 0u : static_cast<std::uint32_t>(5.0 / period);
+  const std::uint32_t every = period > 0.0 ? static_cast<std::uint32_t>(5.0 / period) : 0u;
   const std::uint32_t now = s.cycleCounter;
   if (now - s.lastLimitPoll.Get() < every) return;
   s.lastLimitPoll = now;
