@@ -253,6 +253,8 @@ std::int32_t JogPulses(int group, int axis, std::int32_t pulses) {
   if (!IsCardOpen(card)) return QMX_NOT_READY;
   if (MotionStatus(group) != QMX_STOPPED) return QMX_NOT_STOPPED;
   if (GroupHasError(group)) return QMX_FAILED;
+  // The jog writes the kernel's positions below; so does the cycle's resync.
+  if (ResyncPending(group)) return QMX_RESYNC_PENDING;
 
   const MACH_PARAM& record = AxisRecord(group, axis);
   std::int32_t position = 0;
