@@ -20,7 +20,7 @@ bool IsGroupDefined(int group) {
   return s.groupInUse[group] != 0 && s.groupTable.state[group] == 0;
 }
 
-bool IsGroupRunning(int group) { return State().kernelReady && IsGroupDefined(group); }
+bool IsGroupOpen(int group) { return State().kernelReady && IsGroupDefined(group); }
 
 bool IsAxisMapped(int group, int axis) {
   if (!IsGroupDefined(group) || axis < 0 || axis >= kAxes) return false;

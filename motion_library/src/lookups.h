@@ -12,8 +12,8 @@ bool IsReady();
 std::int32_t NotReady();
 
 bool IsGroupDefined(int group);
-// A defined group of the running system (the exports' group check).
-bool IsGroupRunning(int group);
+// A defined group of the open system, its kernel set up (the exports' group check).
+bool IsGroupOpen(int group);
 bool IsAxisMapped(int group, int axis);
 // The group's card (-1 when not defined); the axis's channel through `channel`.
 int GroupCard(int group);

@@ -29,7 +29,7 @@ TEST_F(SimulationTest, OpensWithoutACardAtThePeriodAsked) {
   ASSERT_EQ(QMX_InitSystem(5, nullptr, 0), 0);
   EXPECT_EQ(State().interpolationPeriod.Get(), 5.0);
   EXPECT_TRUE(IsReady());
-  EXPECT_TRUE(IsGroupRunning(0));
+  EXPECT_TRUE(IsGroupOpen(0));
   for (int axis = 0; axis < 6; ++axis) EXPECT_TRUE(IsAxisMapped(0, axis));
   EXPECT_FALSE(card.IsOpen(0)) << "no card is touched";
 }

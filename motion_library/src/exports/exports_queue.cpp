@@ -8,7 +8,7 @@ using namespace qmx;
 
 QMX_API QMX_RESULT QMX_GetCommandCount(int32_t* count, uint16_t group) {
   if (!IsReady()) return NotReady();
-  if (!IsGroupRunning(group)) return QMX_NO_GROUP;
+  if (!IsGroupOpen(group)) return QMX_NO_GROUP;
   if (!count) return QMX_BAD_ARGUMENT;
   *count = CommandCount(group);
   return QMX_OK;
@@ -16,7 +16,7 @@ QMX_API QMX_RESULT QMX_GetCommandCount(int32_t* count, uint16_t group) {
 
 QMX_API QMX_RESULT QMX_ResetCommandIndex(uint16_t group) {
   if (!IsReady()) return NotReady();
-  if (!IsGroupRunning(group)) return QMX_NO_GROUP;
+  if (!IsGroupOpen(group)) return QMX_NO_GROUP;
   State().groups[group].commandCounter = 0;
   return QMX_OK;
 }
@@ -32,7 +32,7 @@ QMX_API int32_t QMX_CheckIPOStatus(int32_t group, uint32_t mask) {
 
 QMX_API QMX_RESULT QMX_GetCurCommand(CUR_COMMAND* info, uint16_t group) {
   if (!IsReady()) return NotReady();
-  if (!IsGroupRunning(group)) return QMX_NO_GROUP;
+  if (!IsGroupOpen(group)) return QMX_NO_GROUP;
   if (!info) return QMX_BAD_ARGUMENT;
   GroupKernel& k = State().kernel[group];
   if (k.state == kGroupIdle) return QMX_FAILED;
