@@ -43,6 +43,8 @@ int AxisSlot(int group, int axis) {
   return entry.card * kChannels + entry.channel[axis];
 }
 
+int ChannelSign(int slot) { return State().copies[slot].direction == 1 ? -1 : 1; }
+
 int FindGroupOfChannel(int card, int channel, int* axis) {
   if (card < 0 || card >= kCards || channel < 0 || channel >= kChannels) return -1;
   const LibraryState& s = State();

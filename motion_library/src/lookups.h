@@ -20,6 +20,8 @@ int GroupCard(int group);
 int AxisChannel(int group, int axis, int* channel);
 // Index of the axis record / channel state of a mapped axis, -1 when not mapped.
 int AxisSlot(int group, int axis);
+// The sign of a channel's output: -1 when its direction copy reverses it, else +1.
+int ChannelSign(int slot);
 // The lowest defined group on the card that uses the channel, -1 when none.
 int FindGroupOfChannel(int card, int channel, int* axis);
 bool IsCardOpen(int card);

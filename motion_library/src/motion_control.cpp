@@ -89,7 +89,7 @@ void ResyncGroupPositions(int group) {
   for (int axis = 0; axis < kAxes; ++axis) {
     std::int32_t reference = 0;
     if (!(mask & (1 << axis)) || !ResyncAxisPosition(group, axis, &reference, false)) continue;
-    const int sign = s.copies[AxisSlot(group, axis)].direction == 1 ? -1 : 1;
+    const int sign = ChannelSign(AxisSlot(group, axis));
     const double machine = PulsesToUnits(group, axis, reference, true);
     const std::int32_t pulses = WrapSigned(reference, sign);
     for (PositionSet* set : {&k.previousOutput, &k.outputPosition, &k.nominalPosition}) {

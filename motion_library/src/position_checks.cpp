@@ -66,7 +66,7 @@ bool TrackingErrorExceeded(int group, int axis) {
   LibraryState& s = State();
   if (!(s.groups[group].trackingMask & (1 << axis))) return false;
   const ChannelState& ch = s.channels[slot];
-  const int sign = s.copies[slot].direction == 1 ? -1 : 1;
+  const int sign = ChannelSign(slot);
   const std::int32_t p = WrapAdd(ch.outputReading, ch.offset);
   const bool positive = (s.groups[group].directionMask & (1 << axis)) == 0;
   const std::int32_t u = InverseCompensation(group, axis, positive, WrapSigned(p, sign));

@@ -23,7 +23,7 @@ bool Map(int group, int axis, MappedAxis& m) {
   m.slot = slot;
   m.card = static_cast<std::uint16_t>(slot / kChannels);
   m.channel = static_cast<std::uint16_t>(slot % kChannels);
-  m.sign = State().copies[slot].direction == 1 ? -1 : 1;
+  m.sign = ChannelSign(slot);
   return true;
 }
 
