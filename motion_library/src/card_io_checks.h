@@ -8,6 +8,9 @@
 
 namespace qmx {
 
+// A channel or card number out of range.
+inline bool BadChannel(int channel, int card) { return channel >= kChannels || card >= kCards; }
+
 // R, then -5 when an argument is out of range, then -1 (without the stamp)
 // when the card is not open; 0 when the driver may be called.
 inline std::int32_t CheckCardCall(bool badArgument, int card) {

@@ -190,7 +190,6 @@ void TakeAxisCopies(bool withSensorModes) {
     c.homePhase1Dir = r.HomeConfig.wPhase1Dir;
     c.homeSensorMode = r.HomeConfig.wSensorMode;
     c.homeOffset = r.HomeConfig.dfOffset;
-    c.compensationMark = 'P';
     if (withSensorModes) {
       c.upSensorMode = r.wOverTravelUpSensorMode;
       c.downSensorMode = r.wOverTravelDownSensorMode;
@@ -223,11 +222,7 @@ double OpenCards(const CardSetup& setup, bool openByGroups) {
   LibraryState& s = State();
   if (!(setup.periodAsked > 0.0) || s.systemOpen) return 0.0;
   const bool simulation = s.simulationMode;
-  for (int i = 0; i < kCards; ++i) {
-    s.cardType[i] = setup.type[i];
-    s.cardAddress[i] = setup.address[i];
-    s.cardIrq[i] = setup.irq[i];
-  }
+  for (int i = 0; i < kCards; ++i) s.cardType[i] = setup.type[i];
   s.interpolationPeriod = setup.periodAsked;
   for (int i = 0; i < s.groupCount; ++i) s.pulseQueues[s.groupList[i]].Resize(kPulseQueueSize);
 

@@ -11,6 +11,10 @@ double PulsesPerUnit(const MACH_PARAM& record) {
   return static_cast<double>(record.dwPPR) * record.dfGearRatio / record.dfPitch;
 }
 
+double AxisMaxSpeed(const MACH_PARAM& record) {
+  return record.wRPM * record.dfPitch / (record.dfGearRatio * 60.0);
+}
+
 int DirectionSign(const MACH_PARAM& record) { return record.wDirection == 1 ? -1 : 1; }
 
 bool RecordScalable(const MACH_PARAM& record) {

@@ -9,6 +9,8 @@ namespace qmx {
 
 // dwPPR x dfGearRatio / dfPitch.
 double PulsesPerUnit(const MACH_PARAM& record);
+// The axis's top speed in machine units per second: wRPM x dfPitch / (dfGearRatio x 60).
+double AxisMaxSpeed(const MACH_PARAM& record);
 // -1 when the record reverses the axis (wDirection 1), else +1.
 int DirectionSign(const MACH_PARAM& record);
 // The fields a conversion divides by are usable: dwPPR and wRPM not 0, pitch and

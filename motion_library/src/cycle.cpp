@@ -1,6 +1,5 @@
 #include "cycle.h"
 
-#include "conversions.h"
 #include "homing_hooks.h"
 #include "interrupt_context.h"
 #include "kernel.h"
@@ -15,7 +14,7 @@ namespace {
 
 void PollLimitSwitches(LibraryState& s) {
   const double period = s.interpolationPeriod;
-  const std::uint32_t every = period >= 5.0 || !(period > 0.0) ? 0u : static_cast<std::uint32_t>(5.0 / period);
+  const std::uint32_t every = period > 0.0 ? static_cast<std::uint32_t>(5.0 / period) : 0u;
   const std::uint32_t now = s.cycleCounter;
   if (now - s.lastLimitPoll.Get() < every) return;
   s.lastLimitPoll = now;
@@ -164,11 +163,7 @@ void CycleCallback() {
       if (status == QMX_HELD) {
         AbortMotion(g);
       } else if (status == QMX_STOPPED) {
-        for (int axis = 0; axis < kAxes; ++axis) {
-          std::int32_t reference = 0;
-          if (ReferencePosition(g, axis, &reference, false))
-            settings.target[axis] = PulsesToUnits(g, axis, reference, true);
-        }
+        TargetsFromReference(g);
         settings.abortWithDeceleration = 0;
       }
     }
@@ -254,7 +249,9 @@ void SystemStateStep() {
 
 void SimulationStep() {
   LibraryState& s = State();
-  if (!s.simulationMode) return;
+  // A routine of the cycle that asks for a cycle gets none: this thread is
+  // already running one and holds its turn.
+  if (!s.simulationMode || InInterrupt()) return;
   std::unique_lock lock(s.simulationStep, std::try_to_lock);
   if (!lock.owns_lock()) return;  // another caller thread is running this cycle
   CallbackScope scope(0);

@@ -7,10 +7,10 @@
 namespace qmx {
 
 // R then G: -1 (stamped) when the library is not ready, -6 when the group is
-// not a defined group of the running system, else 0.
+// not a defined group of the open system, else 0.
 inline std::int32_t CheckReadyGroup(int group) {
   if (!IsReady()) return NotReady();
-  return IsGroupRunning(group) ? QMX_OK : QMX_NO_GROUP;
+  return IsGroupOpen(group) ? QMX_OK : QMX_NO_GROUP;
 }
 
 // E: the group has an interpolation or dispatch error.

@@ -1,10 +1,8 @@
 #include "group_control.h"
 
-#include "conversions.h"
 #include "export_checks.h"
 #include "kernel.h"
 #include "motion_control.h"
-#include "pulse_output.h"
 #include "queues.h"
 #include "waits.h"
 
@@ -95,15 +93,6 @@ std::int32_t ResetMotion() {
     for (Shared<double>& target : s.groups[g].target) target = 0.0;
   }
   return ResetSystemAndWait() ? QMX_OK : QMX_TIMEOUT;
-}
-
-void TargetsFromReference(int group) {
-  GroupSettings& settings = State().groups[group];
-  for (int axis = 0; axis < kAxes; ++axis) {
-    std::int32_t reference = 0;
-    if (ReferencePosition(group, axis, &reference, false))
-      settings.target[axis] = PulsesToUnits(group, axis, reference, true);
-  }
 }
 
 void ClearGroupError(int group) {

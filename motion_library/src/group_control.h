@@ -12,7 +12,5 @@ std::int32_t AbortMotionWithDeceleration(int group, double stopMs);
 // Every listed group, then the system; 0 or -3.
 std::int32_t ResetMotion();
 void ClearGroupError(int group);
-// Each mapped axis's group target position becomes its reference position.
-void TargetsFromReference(int group);
 
 }  // namespace qmx

@@ -124,6 +124,9 @@ struct GroupKernel {
   Shared<std::uint8_t> keepNormalSigns{0};
   Shared<double> axisSpeed[kAxes]{};  // units per second, signed
   Shared<double> pathSpeed{0.0};      // the plan's present path speed, for callers
+  // One pulse step on X, Y and Z: the arcs' geometric tolerance, which the
+  // space-arc export also reads; a reset recomputes it.
+  Shared<double> pulseDiagonal{0.0};
   Seqlock<CommandInfo> published;     // the current command as callers see it
 
   // ---- command bookkeeping (cycle thread) ----
@@ -138,7 +141,6 @@ struct GroupKernel {
 
   // ---- interpolation state shared by the interpolators ----
   GroupGeometry geometry;
-  double pulseDiagonal = 0.0;
   PathPlan plan;
   PathPlan axisPlans[kAxes];
   SegmentArgs segment;

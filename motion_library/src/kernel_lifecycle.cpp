@@ -63,7 +63,7 @@ void GeometryInit(int group, double period, int axes, double maxSpeed) {
     }
     const MACH_PARAM& r = s.axisRecords[slot];
     geo.pulsesPerUnit[axis] = PulsesPerUnit(r);
-    geo.axisMaxSpeed[axis] = r.wRPM * r.dfPitch / (r.dfGearRatio * 60.0);
+    geo.axisMaxSpeed[axis] = AxisMaxSpeed(r);
     geo.maxPulsesPerCycle[axis] = period * geo.pulsesPerUnit[axis] * geo.axisMaxSpeed[axis] * 0.001;
     geo.softMax[axis] = r.dfHighLimit - r.dfHighLimitMargin;
     geo.softMin[axis] = r.dfLowimit + r.dfLowLimitMargin;

@@ -37,7 +37,6 @@ struct AxisCopies {
   Shared<double> homeOffset{0.0};
   Shared<std::uint16_t> upSensorMode{2};
   Shared<std::uint16_t> downSensorMode{2};
-  Shared<char> compensationMark{'P'};
 };
 
 // Run-time state of one card channel.
@@ -122,7 +121,6 @@ struct LibraryState {
   Shared<std::int32_t> systemOpen{0};
   Shared<std::int32_t> simulationMode{0};
   Shared<std::int32_t> kernelReady{0};
-  bool openByGroups = false;
   Shared<double> interpolationPeriod{0.0};  // ms
   double periodSeconds = 0.0;
   Shared<std::uint32_t> cycleCounter{0};
@@ -135,8 +133,6 @@ struct LibraryState {
   int cardCount = 0;
   std::uint16_t cardList[kCards]{};
   std::uint16_t cardType[kCards]{};  // by card number
-  std::uint16_t cardAddress[kCards]{};
-  std::uint16_t cardIrq[kCards]{};
   Shared<std::uint8_t> cardOpen[kCards]{};
 
   // ---- groups ----

@@ -20,7 +20,7 @@ bool IsGroupDefined(int group) {
   return s.groupInUse[group] != 0 && s.groupTable.state[group] == 0;
 }
 
-bool IsGroupRunning(int group) { return State().kernelReady && IsGroupDefined(group); }
+bool IsGroupOpen(int group) { return State().kernelReady && IsGroupDefined(group); }
 
 bool IsAxisMapped(int group, int axis) {
   if (!IsGroupDefined(group) || axis < 0 || axis >= kAxes) return false;
@@ -42,6 +42,8 @@ int AxisSlot(int group, int axis) {
   if (entry.card < 0 || entry.card >= kCards) return -1;
   return entry.card * kChannels + entry.channel[axis];
 }
+
+int ChannelSign(int slot) { return State().copies[slot].direction == 1 ? -1 : 1; }
 
 int FindGroupOfChannel(int card, int channel, int* axis) {
   if (card < 0 || card >= kCards || channel < 0 || channel >= kChannels) return -1;

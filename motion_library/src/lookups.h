@@ -12,14 +12,16 @@ bool IsReady();
 std::int32_t NotReady();
 
 bool IsGroupDefined(int group);
-// A defined group of the running system (the exports' group check).
-bool IsGroupRunning(int group);
+// A defined group of the open system, its kernel set up (the exports' group check).
+bool IsGroupOpen(int group);
 bool IsAxisMapped(int group, int axis);
 // The group's card (-1 when not defined); the axis's channel through `channel`.
 int GroupCard(int group);
 int AxisChannel(int group, int axis, int* channel);
 // Index of the axis record / channel state of a mapped axis, -1 when not mapped.
 int AxisSlot(int group, int axis);
+// The sign of a channel's output: -1 when its direction copy reverses it, else +1.
+int ChannelSign(int slot);
 // The lowest defined group on the card that uses the channel, -1 when none.
 int FindGroupOfChannel(int card, int channel, int* axis);
 bool IsCardOpen(int card);

@@ -210,7 +210,7 @@ std::int32_t QueueDwell(int group, std::uint32_t ms) {
 
 namespace {
 
-bool AxisOfRunningGroup(int group, int axis) { return IsGroupRunning(group) && IsAxisMapped(group, axis); }
+bool AxisOfOpenGroup(int group, int axis) { return IsGroupOpen(group) && IsAxisMapped(group, axis); }
 
 // The checks of a jog after its axis, and the jog to an absolute machine target.
 std::int32_t QueueJogTo(int group, int axis, double ratio, double target) {
@@ -232,19 +232,19 @@ const MACH_PARAM& AxisRecord(int group, int axis) { return State().axisRecords[A
 }  // namespace
 
 std::int32_t QueueJogBy(int group, int axis, double distance, double ratio) {
-  if (!AxisOfRunningGroup(group, axis)) return QMX_NO_GROUP;
+  if (!AxisOfOpenGroup(group, axis)) return QMX_NO_GROUP;
   return QueueJogTo(group, axis, ratio, Target(group, axis) + distance * UnitFactor(group));
 }
 
 std::int32_t QueueJogToLimit(int group, int axis, std::int32_t direction, double ratio) {
-  if (!AxisOfRunningGroup(group, axis)) return QMX_NO_GROUP;
+  if (!AxisOfOpenGroup(group, axis)) return QMX_NO_GROUP;
   if (direction != 1 && direction != -1) return QMX_BAD_ARGUMENT;
   const MACH_PARAM& record = AxisRecord(group, axis);
   return QueueJogTo(group, axis, ratio, direction == 1 ? record.dfHighLimit : record.dfLowimit);
 }
 
 std::int32_t JogPulses(int group, int axis, std::int32_t pulses) {
-  if (!AxisOfRunningGroup(group, axis)) return QMX_NO_GROUP;
+  if (!AxisOfOpenGroup(group, axis)) return QMX_NO_GROUP;
   const long long n = pulses;
   if (std::llabs(n) > 2048) return QMX_BAD_ARGUMENT;
   const int slot = AxisSlot(group, axis);
@@ -253,6 +253,8 @@ std::int32_t JogPulses(int group, int axis, std::int32_t pulses) {
   if (!IsCardOpen(card)) return QMX_NOT_READY;
   if (MotionStatus(group) != QMX_STOPPED) return QMX_NOT_STOPPED;
   if (GroupHasError(group)) return QMX_FAILED;
+  // The jog writes the kernel's positions below; so does the cycle's resync.
+  if (ResyncPending(group)) return QMX_RESYNC_PENDING;
 
   const MACH_PARAM& record = AxisRecord(group, axis);
   std::int32_t position = 0;

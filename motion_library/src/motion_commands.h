@@ -43,7 +43,7 @@ std::int32_t QueueHelix(int group, const Plane& plane, const double centre[2], d
                         double pitch, std::int32_t direction);
 std::int32_t QueueDwell(int group, std::uint32_t ms);
 
-// Jogs check from the axis on: -6 unless the axis is mapped in a running group.
+// Jogs check from the axis on: -6 unless the axis is mapped in a group of the open system.
 std::int32_t QueueJogBy(int group, int axis, double distance, double ratio);
 std::int32_t QueueJogToLimit(int group, int axis, std::int32_t direction, double ratio);
 // Pulses straight to the group's pulse queue; 0 or a code.

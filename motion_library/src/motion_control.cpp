@@ -1,5 +1,7 @@
 #include "motion_control.h"
 
+#include <limits>
+
 #include "conversions.h"
 #include "lookups.h"
 #include "position_checks.h"
@@ -43,16 +45,21 @@ void AbortMotion(int group) {
     case QMX_STOPPED:
       return;
     case QMX_HELD:
-      for (int axis = 0; axis < kAxes; ++axis) {
-        std::int32_t reference = 0;
-        if (ReferencePosition(group, axis, &reference, false))
-          settings.target[axis] = PulsesToUnits(group, axis, reference, true);
-      }
+      TargetsFromReference(group);
       break;
     default:
       break;
   }
   s.kernel[group].abortRequest = kRaised;
+}
+
+void TargetsFromReference(int group) {
+  GroupSettings& settings = State().groups[group];
+  for (int axis = 0; axis < kAxes; ++axis) {
+    std::int32_t reference = 0;
+    if (ReferencePosition(group, axis, &reference, false))
+      settings.target[axis] = PulsesToUnits(group, axis, reference, true);
+  }
 }
 
 std::uint16_t GroupErrorCode(int group) {
@@ -82,7 +89,7 @@ void ResyncGroupPositions(int group) {
   for (int axis = 0; axis < kAxes; ++axis) {
     std::int32_t reference = 0;
     if (!(mask & (1 << axis)) || !ResyncAxisPosition(group, axis, &reference, false)) continue;
-    const int sign = s.copies[AxisSlot(group, axis)].direction == 1 ? -1 : 1;
+    const int sign = ChannelSign(AxisSlot(group, axis));
     const double machine = PulsesToUnits(group, axis, reference, true);
     const std::int32_t pulses = WrapSigned(reference, sign);
     for (PositionSet* set : {&k.previousOutput, &k.outputPosition, &k.nominalPosition}) {
@@ -100,18 +107,23 @@ void ResyncGroupPositions(int group) {
   settings.resyncMask.FetchAnd(~mask);
 }
 
-double SetPtpRatio(int group, double ratio) {
-  LibraryState& s = State();
+double PtpRatioCap(int group) {
+  const LibraryState& s = State();
   const double systemMax = s.systemMaxSpeed;
+  double smallest = std::numeric_limits<double>::infinity();
   for (int axis = 0; axis < kAxes; ++axis) {
     const int slot = AxisSlot(group, axis);
     if (slot < 0) continue;
-    const MACH_PARAM& r = s.axisRecords[slot];
-    const double axisMax = r.wRPM * r.dfPitch / (r.dfGearRatio * 60.0);
-    const double cap = systemMax / axisMax * 100.0;
-    if (ratio > cap) ratio = cap;
+    const double cap = systemMax / AxisMaxSpeed(s.axisRecords[slot]) * 100.0;
+    if (cap < smallest) smallest = cap;
   }
-  s.groups[group].ptpRatio = ratio;
+  return smallest;
+}
+
+double SetPtpRatio(int group, double ratio) {
+  const double cap = PtpRatioCap(group);
+  if (ratio > cap) ratio = cap;
+  State().groups[group].ptpRatio = ratio;
   return ratio;
 }
 

@@ -2,6 +2,7 @@
 
 #include "QMXLPCI_50.h"
 #include "lookups.h"
+#include "motion_control.h"
 #include "waits.h"
 
 namespace qmx {
@@ -26,16 +27,9 @@ double CapPathOverride(int group, double percent) {
 }
 
 double CapPtpOverride(int group, double percent) {
-  const LibraryState& s = State();
-  const double ratio = s.groups[group].ptpRatio;
-  for (int axis = 0; axis < kAxes; ++axis) {
-    const int slot = AxisSlot(group, axis);
-    if (slot < 0) continue;
-    const MACH_PARAM& r = s.axisRecords[slot];
-    const double axisMax = r.wRPM * r.dfPitch / (r.dfGearRatio * 60.0);
-    const double cap = s.systemMaxSpeed / axisMax * 100.0;
-    if (percent * ratio * 0.01 > cap) percent = cap / ratio * 100.0;
-  }
+  const double ratio = State().groups[group].ptpRatio;
+  const double cap = PtpRatioCap(group);
+  if (percent * ratio * 0.01 > cap) percent = cap / ratio * 100.0;
   return percent;
 }
 

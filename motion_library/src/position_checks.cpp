@@ -14,6 +14,13 @@ namespace {
 std::uint32_t CyclesOf(std::int32_t ms) {
   return static_cast<std::uint32_t>(std::ceil(ms / State().interpolationPeriod.Get()));
 }
+
+void SetAllStatuses(int group, std::int32_t status) {
+  for (int axis = 0; axis < kAxes; ++axis) {
+    const int slot = AxisSlot(group, axis);
+    if (slot >= 0) State().channels[slot].inPosStatus = status;
+  }
+}
 }  // namespace
 
 void InPositionStep(int group) {
@@ -43,19 +50,13 @@ void InPositionStep(int group) {
         ch.inPosStatus = now - ch.settleStamp.Get() >= required ? 1 : 0;
       }
     } else if (mode == 1 || mode == 3) {
-      for (int axis = 0; axis < kAxes; ++axis) {
-        const int slot = AxisSlot(group, axis);
-        if (slot >= 0) s.channels[slot].inPosStatus = 1;
-      }
+      SetAllStatuses(group, 1);
     } else {
       SetDispatchErrorAndStop(group, kDispatchInPositionTimeout, false);
     }
   } else if (settings.inPosStartStamp != 0) {
     settings.inPosStartStamp = 0;
-    for (int axis = 0; axis < kAxes; ++axis) {
-      const int slot = AxisSlot(group, axis);
-      if (slot >= 0) s.channels[slot].inPosStatus = 0;
-    }
+    SetAllStatuses(group, 0);
   }
 }
 
@@ -65,7 +66,7 @@ bool TrackingErrorExceeded(int group, int axis) {
   LibraryState& s = State();
   if (!(s.groups[group].trackingMask & (1 << axis))) return false;
   const ChannelState& ch = s.channels[slot];
-  const int sign = s.copies[slot].direction == 1 ? -1 : 1;
+  const int sign = ChannelSign(slot);
   const std::int32_t p = WrapAdd(ch.outputReading, ch.offset);
   const bool positive = (s.groups[group].directionMask & (1 << axis)) == 0;
   const std::int32_t u = InverseCompensation(group, axis, positive, WrapSigned(p, sign));
@@ -75,14 +76,8 @@ bool TrackingErrorExceeded(int group, int axis) {
 
 bool SetInPositionCheck(bool on, int group) {
   if (!IsGroupDefined(group)) return false;
-  LibraryState& s = State();
-  if (!on) {
-    for (int axis = 0; axis < kAxes; ++axis) {
-      const int slot = AxisSlot(group, axis);
-      if (slot >= 0) s.channels[slot].inPosStatus = 1;
-    }
-  }
-  s.groups[group].inPosCheck = on ? 1 : 0;
+  if (!on) SetAllStatuses(group, 1);
+  State().groups[group].inPosCheck = on ? 1 : 0;
   return true;
 }
 

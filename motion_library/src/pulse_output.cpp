@@ -23,7 +23,7 @@ bool Map(int group, int axis, MappedAxis& m) {
   m.slot = slot;
   m.card = static_cast<std::uint16_t>(slot / kChannels);
   m.channel = static_cast<std::uint16_t>(slot % kChannels);
-  m.sign = State().copies[slot].direction == 1 ? -1 : 1;
+  m.sign = ChannelSign(slot);
   return true;
 }
 
@@ -166,7 +166,7 @@ bool ReferencePosition(int group, int axis, std::int32_t* out, bool signedByDire
   MappedAxis m;
   if (!Map(group, axis, m)) return false;
   const std::int32_t reference = State().channels[m.slot].referencePosition;
-  *out = signedByDirection && m.sign < 0 ? -reference : reference;
+  *out = signedByDirection ? WrapSigned(reference, m.sign) : reference;
   return true;
 }
 
@@ -199,16 +199,13 @@ bool DefineOriginAxis(int group, int axis) {
   Cards().DdaClearPulseCounter(m.channel, m.card);
   Cards().EncClearCounter(m.channel, m.card);
   ChannelState& ch = State().channels[m.slot];
-  // The counters were just cleared: a reading taken before must not outlive them.
+  // The counters read 0 now; a position read before the next interrupt must too.
   ch.outputReading = 0;
   ch.encoderReading = 0;
   ch.referencePosition = 0;
   ch.offset = 0;
   ch.appliedCompensation = 0;
   ch.inPosTarget = 0;
-  // The counters read 0 now; a position read before the next interrupt must too.
-  ch.outputReading = 0;
-  ch.encoderReading = 0;
   return true;
 }
 

@@ -129,8 +129,6 @@ std::int32_t InitSystem(std::int32_t periodMs, const CARD_CONFIG* cards, std::ui
   for (int i = 0; i < setup.count; ++i) {
     if (!CardEntryValid(cards[i])) return QMX_BAD_ARGUMENT;
     setup.type[i] = cards[i].wCardType;
-    setup.address[i] = cards[i].wAddress;
-    setup.irq[i] = cards[i].wIRQ;
   }
 
   const int defaultChannels = (setup.count > 0 && !s.simulationMode) ? AxisCountOfType(setup.type[0]) : kChannels;

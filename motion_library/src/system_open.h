@@ -11,8 +11,6 @@ struct CardSetup {
   double periodAsked = 0.0;
   int count = 0;  // entries of the CARD_CONFIG array
   std::uint16_t type[kCards]{};
-  std::uint16_t address[kCards]{};
-  std::uint16_t irq[kCards]{};
 };
 
 // Lists the groups in use; with none, defines group 0 on card 0 with

@@ -105,6 +105,25 @@ TEST_F(Jogs, PulseJogRefusals) {
 namespace qmx::test {
 namespace {
 
+// The cycle rewrites the group's positions when it takes them back from the
+// card; a pulse jog writes them too, so it waits, as every command does.
+TEST_F(Jogs, PulseJogWaitsForThePositionsAfterAnAbort) {
+  ASSERT_GE(QMX_LineX(0.9, 0), 0);
+  Cycles(30);
+  ASSERT_EQ(QMX_AbortMotion(0), 0);
+  int cycles = 0;
+  while (MotionStatus(0) != QMX_STOPPED && cycles++ < 100) Cycles(1);
+  ASSERT_NE(State().groups[0].resyncMask.Get(), 0) << "stopped, the positions not yet taken back";
+  EXPECT_EQ(QMX_JogPulse(10, 0, 0), QMX_RESYNC_PENDING);
+  Cycles(1);
+  ASSERT_EQ(State().groups[0].resyncMask.Get(), 0);
+  const std::int32_t stood = card.Output(0, 0);
+  ASSERT_EQ(QMX_JogPulse(10, 0, 0), 0);
+  Settle();
+  EXPECT_EQ(card.Output(0, 0), stood + 10);
+  EXPECT_DOUBLE_EQ(Target(0), (stood + 10) / kPulsesPerUnit);
+}
+
 TEST_F(Jogs, MovesAfterAPulseJogStartWhereTheAxisStands) {
   MoveXTo(0.5);
   ASSERT_EQ(QMX_JogPulse(-200, 0, 0), 0);

@@ -1,4 +1,6 @@
 // Pulse output: FIFO pacing, the dispatch checks, direction, dry run, dwell.
+#include <limits>
+
 #include "cycle.h"
 #include "library_fixture.h"
 #include "lookups.h"
@@ -113,6 +115,11 @@ TEST_F(PulseOutputTest, ReversedAxisGetsNegatedCountsAndReference) {
   EXPECT_EQ(reference, -500);
   ASSERT_TRUE(ReferencePosition(0, 0, &reference, true));
   EXPECT_EQ(reference, 500);
+
+  // The reference wraps like the card's counter; its sign flip wraps too.
+  State().channels[0].referencePosition = std::numeric_limits<std::int32_t>::min();
+  ASSERT_TRUE(ReferencePosition(0, 0, &reference, true));
+  EXPECT_EQ(reference, std::numeric_limits<std::int32_t>::min());
 }
 
 TEST_F(PulseOutputTest, DryRunSendsNothingAndTheGroupTakesItsPositionBack) {
@@ -191,7 +198,9 @@ TEST_F(PulseOutputTest, OriginAndPositionFromTheEncoder) {
   EXPECT_EQ(p, 193) << "the pulse position now reads the encoder";
 
   ASSERT_TRUE(DefineOriginAxis(0, 0));
-  Cycles(1);  // an idle group's position is the reading of the last interrupt
+  ASSERT_TRUE(ReadPulsePosition(0, &p, 0));
+  EXPECT_EQ(p, 0) << "an idle group's position comes from the last interrupt's reading, taken before the clear";
+  Cycles(1);
   ASSERT_TRUE(ReadPulsePosition(0, &p, 0));
   EXPECT_EQ(p, 0);
   EXPECT_EQ(State().channels[0].referencePosition.Get(), 0);

@@ -245,5 +245,35 @@ TEST_F(SimulatedCardTest, ProducersQueueWhileTheInterruptThreadRunsTheCycle) {
   EXPECT_EQ(CommandCount(0), 0);
 }
 
+// Posters take turns: when a post returns, the cycle has applied that very
+// request, its card and its six values together, whatever the others post.
+TEST_F(SimulatedCardTest, ConcurrentPostersEachGetTheirOwnRequestApplied) {
+  Install(marvek_sim::TimeMode::RealTime, 20.0);
+  ASSERT_EQ(Open(), 0);
+  constexpr int kPosters = 4;
+  constexpr int kPosts = 40;
+  std::atomic<int> mismatches{0};
+  std::atomic<int> failures{0};
+  std::vector<std::thread> posters;
+  for (int p = 0; p < kPosters; ++p) {
+    posters.emplace_back([&, p] {
+      const auto card = static_cast<std::uint16_t>(p);  // nobody else posts for this card
+      for (int n = 0; n < kPosts; ++n) {
+        std::int32_t values[6];
+        for (int i = 0; i < 6; ++i) values[i] = 100 * p + n + i;
+        if (PostRequest(kPostMaxPulseSpeed, card, values) != 0) {
+          ++failures;
+          continue;
+        }
+        for (int i = 0; i < 6; ++i)
+          if (State().channels[card * 6 + i].maxPulseSpeed != values[i]) ++mismatches;
+      }
+    });
+  }
+  for (std::thread& t : posters) t.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(mismatches.load(), 0);
+}
+
 }  // namespace
 }  // namespace qmx

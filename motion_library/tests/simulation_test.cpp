@@ -29,7 +29,7 @@ TEST_F(SimulationTest, OpensWithoutACardAtThePeriodAsked) {
   ASSERT_EQ(QMX_InitSystem(5, nullptr, 0), 0);
   EXPECT_EQ(State().interpolationPeriod.Get(), 5.0);
   EXPECT_TRUE(IsReady());
-  EXPECT_TRUE(IsGroupRunning(0));
+  EXPECT_TRUE(IsGroupOpen(0));
   for (int axis = 0; axis < 6; ++axis) EXPECT_TRUE(IsAxisMapped(0, axis));
   EXPECT_FALSE(card.IsOpen(0)) << "no card is touched";
 }
@@ -73,6 +73,22 @@ TEST_F(SimulationTest, OpenByGroupsWorksOnlyInSimulation) {
   ASSERT_EQ(QMX_CloseSystem(), 0);
   QMX_DisableSimulation();
   EXPECT_EQ(QMX_InitPCI(5), QMX_FAILED);
+}
+
+TEST_F(SimulationTest, ACycleRoutineThatAsksForACycleGetsNone) {
+  ASSERT_EQ(QMX_InitSystem(5, nullptr, 0), 0);
+  static int calls;
+  calls = 0;
+  QMX_SetCycleInterruptRoutine([] {
+    ++calls;
+    QMX_SimulationRoutine();
+    QMX_TimeDelay(1);
+  });
+  const std::uint32_t before = State().cycleCounter;
+  QMX_SimulationRoutine();
+  QMX_SetCycleInterruptRoutine(nullptr);
+  EXPECT_EQ(State().cycleCounter.Get() - before, 1u);
+  EXPECT_EQ(calls, 1);
 }
 
 TEST_F(SimulationTest, RoutineDoesNothingOutsideSimulation) {

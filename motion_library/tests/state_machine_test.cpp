@@ -1,5 +1,6 @@
 // The cycle's system state machine, the posted hardware request and the waits.
 #include <thread>
+#include <utility>
 
 #include "cycle.h"
 #include "interrupt_context.h"
@@ -157,6 +158,30 @@ TEST_F(StateMachineTest, LimitSwitchesArePolledByTheCyclePeriod) {
   EXPECT_EQ(State().channels[1].downSwitch.Get(), 1) << "input 5 is 0, which is the normally-open active level";
   EXPECT_EQ(State().channels[2].upSwitch.Get(), 0) << "sensor mode 2: switch not used";
 }
+
+// About every 5 ms: every interrupt from a 4.9152 ms cycle on, every 6th at 0.8192 ms.
+class LimitPollTest : public LibraryTest, public ::testing::WithParamInterface<std::pair<int, unsigned>> {};
+
+TEST_P(LimitPollTest, SwitchesAreReadAboutEveryFiveMilliseconds) {
+  const auto [periodMs, every] = GetParam();
+  ASSERT_EQ(Open(QMX_CARD_PCI_4, {0, 1, 2, 3}, periodMs), 0);
+  State().copies[0].upSensorMode = 1;
+  const auto cyclesUntil = [&](std::uint16_t state) {
+    unsigned cycles = 0;
+    while (State().channels[0].upSwitch != state && cycles < 20) {
+      Cycles(1);
+      ++cycles;
+    }
+    return cycles;
+  };
+  card.localInputs[0] = 0x1;
+  ASSERT_LE(cyclesUntil(1), every) << "the first poll after the change";
+  card.localInputs[0] = 0x0;
+  EXPECT_EQ(cyclesUntil(0), every) << "the next poll, one interval after it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Periods, LimitPollTest,
+                         ::testing::Values(std::pair{5, 1u}, std::pair{1, 6u}, std::pair{10, 1u}));
 
 }  // namespace
 }  // namespace qmx::test

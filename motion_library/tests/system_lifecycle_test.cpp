@@ -20,7 +20,7 @@ TEST_F(SystemTest, OpensOneFourAxisCardAtTheCardsRealCycle) {
   ASSERT_EQ(QMX_InitSystem(5, cards, 1), 0);
   EXPECT_FLOAT_EQ(static_cast<float>(State().interpolationPeriod.Get()), 4.9152f);
   EXPECT_TRUE(IsReady());
-  EXPECT_TRUE(IsGroupRunning(0)) << "no group defined: group 0 is made on card 0";
+  EXPECT_TRUE(IsGroupOpen(0)) << "no group defined: group 0 is made on card 0";
   for (int axis = 0; axis < 4; ++axis) EXPECT_TRUE(IsAxisMapped(0, axis));
   EXPECT_FALSE(IsAxisMapped(0, 4)) << "a four-axis card has no channels 4 and 5";
   EXPECT_EQ(State().kernel[0].geometry.period, State().interpolationPeriod.Get());

@@ -104,7 +104,7 @@ QMX_API QMX_RESULT QMX_GetPulsePos(int32_t* x, int32_t* y, int32_t* z, int32_t* 
 QMX_API QMX_RESULT QMX_DefineOrigin(uint16_t axis, uint16_t group) {
   if (!IsReady()) return NotReady();
   if (GroupHasError(group)) return QMX_FAILED;
-  if (!IsGroupRunning(group) || !IsAxisMapped(group, axis)) return QMX_NO_GROUP;
+  if (!IsGroupOpen(group) || !IsAxisMapped(group, axis)) return QMX_NO_GROUP;
   DefineOrigin(group, axis);
   return QMX_OK;
 }

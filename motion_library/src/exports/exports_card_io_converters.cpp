@@ -10,8 +10,6 @@ using namespace qmx;
 
 namespace {
 
-bool BadChannel(uint16_t channel, uint16_t card) { return channel >= kChannels || card >= kCards; }
-
 bool VoltsBeyond(float volts, float limit) { return !(std::fabs(volts) <= limit); }
 
 // The rate and card are tested before the ready state, the divider after it.

@@ -5,10 +5,6 @@
 
 using namespace qmx;
 
-namespace {
-bool BadChannel(uint16_t channel, uint16_t card) { return channel >= kChannels || card >= kCards; }
-}  // namespace
-
 // ---- encoders ----
 
 // No card range test: a card number of 12 or more fails the open test.

@@ -2,13 +2,12 @@
 // errors, positions, queue size, dry run, delays and the cycle routine.
 #include "QMXLPCI_50.h"
 #include "conversions.h"
-#include "cycle.h"
 #include "export_checks.h"
 #include "group_control.h"
 #include "group_positions.h"
 #include "motion_control.h"
-#include "platform/clock.h"
 #include "queues.h"
+#include "waits.h"
 
 using namespace qmx;
 
@@ -98,9 +97,7 @@ QMX_API QMX_RESULT QMX_CheckDryRun(void) {
 }
 
 QMX_API void QMX_TimeDelay(int32_t ms) {
-  if (ms <= 0) return;
-  if (State().simulationMode) SimulationStep();
-  platform::SleepMs(static_cast<unsigned>(ms));
+  if (ms > 0) SleepPoll(static_cast<unsigned>(ms));
 }
 
 QMX_API QMX_ROUTINE QMX_SetCycleInterruptRoutine(QMX_ROUTINE routine) {

@@ -5,19 +5,13 @@
 
 #include "QMXLPCI_50.h"
 #include "conversions.h"
-#include "lookups.h"
+#include "export_checks.h"
+#include "motion_commands.h"
 #include "queues.h"
 
 using namespace qmx;
 
 namespace {
-
-// The group check of these exports: -1 (stamped) when not ready, -6 when the
-// group is not defined, else 0.
-std::int32_t CheckGroup(uint16_t group) {
-  if (!IsReady()) return NotReady();
-  return IsGroupRunning(group) ? QMX_OK : QMX_NO_GROUP;
-}
 
 std::int32_t AbsolutePulses(std::int32_t pulses) {
   return static_cast<std::int32_t>(std::min<long long>(std::llabs(pulses), 0x7FFFFFFF));
@@ -26,10 +20,8 @@ std::int32_t AbsolutePulses(std::int32_t pulses) {
 ChannelState& Channel(int group, int axis) { return State().channels[AxisSlot(group, axis)]; }
 
 std::int32_t QueueSwitch(std::uint16_t code, uint16_t group) {
-  if (const std::int32_t r = CheckGroup(group); r != QMX_OK) return r;
-  const LibraryState& s = State();
-  if (s.kernel[group].interpolationError != 0 || s.groups[group].dispatchError != 0) return QMX_FAILED;
-  if (s.groups[group].resyncMask != 0 || s.groups[group].abortWithDeceleration != 0) return QMX_RESYNC_PENDING;
+  if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
+  if (const std::int32_t r = CheckGroupAccepts(group); r != QMX_OK) return r;
   IpoCommand record{};
   record.code = code;
   return EnqueueMotionCommand(record, group);
@@ -38,7 +30,7 @@ std::int32_t QueueSwitch(std::uint16_t code, uint16_t group) {
 }  // namespace
 
 QMX_API QMX_RESULT QMX_EnableTrackError(uint16_t group, int32_t axisMask) {
-  if (const std::int32_t r = CheckGroup(group); r != QMX_OK) return r;
+  if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
   State().groups[group].trackingMask = axisMask & 0x3F;
   return QMX_OK;
 }
@@ -46,7 +38,7 @@ QMX_API QMX_RESULT QMX_EnableTrackError(uint16_t group, int32_t axisMask) {
 QMX_API QMX_RESULT QMX_DisableTrackError(uint16_t group) { return QMX_EnableTrackError(group, 0); }
 
 QMX_API QMX_RESULT QMX_SetTrackErrorLimit(double limit, uint8_t axis, uint16_t group) {
-  if (const std::int32_t r = CheckGroup(group); r != QMX_OK) return r;
+  if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
   if (!IsAxisMapped(group, axis)) return QMX_NO_GROUP;
   std::int32_t pulses = 0;
   if (!UnitsToPulsesChecked(group, axis, limit, false, &pulses)) return QMX_BAD_ARGUMENT;
@@ -55,21 +47,21 @@ QMX_API QMX_RESULT QMX_SetTrackErrorLimit(double limit, uint8_t axis, uint16_t g
 }
 
 QMX_API QMX_RESULT QMX_GetTrackErrorLimit(double* limit, uint8_t axis, uint16_t group) {
-  if (const std::int32_t r = CheckGroup(group); r != QMX_OK) return r;
+  if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
   if (!IsAxisMapped(group, axis) || !limit) return QMX_NO_GROUP;
   *limit = std::fabs(PulsesToUnits(group, axis, Channel(group, axis).trackingLimit, false));
   return QMX_OK;
 }
 
 QMX_API QMX_RESULT QMX_SetInPosMode(uint16_t mode, uint16_t group) {
-  if (const std::int32_t r = CheckGroup(group); r != QMX_OK) return r;
+  if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
   if (mode > 3) return QMX_BAD_ARGUMENT;
   State().groups[group].inPosMode = mode;
   return QMX_OK;
 }
 
 QMX_API QMX_RESULT QMX_SetInPosMaxCheckTime(uint16_t ms, uint16_t group) {
-  if (const std::int32_t r = CheckGroup(group); r != QMX_OK) return r;
+  if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
   State().groups[group].inPosMaxCheckTime = ms;
   return QMX_OK;
 }
@@ -77,7 +69,7 @@ QMX_API QMX_RESULT QMX_SetInPosMaxCheckTime(uint16_t ms, uint16_t group) {
 QMX_API QMX_RESULT QMX_SetInPosCheckTime(uint16_t ms, uint16_t group) { return QMX_SetInPosMaxCheckTime(ms, group); }
 
 QMX_API QMX_RESULT QMX_SetInPosSettleTime(uint16_t ms, uint16_t group) {
-  if (const std::int32_t r = CheckGroup(group); r != QMX_OK) return r;
+  if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
   State().groups[group].inPosSettleTime = ms;
   return QMX_OK;
 }
@@ -88,7 +80,7 @@ QMX_API QMX_RESULT QMX_DisableInPos(uint16_t group) { return QueueSwitch(kCodeIn
 
 QMX_API QMX_RESULT QMX_SetInPosToleranceEx(double x, double y, double z, double u, double v, double w,
                                            uint16_t group) {
-  if (const std::int32_t r = CheckGroup(group); r != QMX_OK) return r;
+  if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
   const double values[6] = {x, y, z, u, v, w};
   std::int32_t pulses[6]{};
   for (int axis = 0; axis < kAxes; ++axis)
@@ -101,7 +93,7 @@ QMX_API QMX_RESULT QMX_SetInPosToleranceEx(double x, double y, double z, double 
 
 QMX_API QMX_RESULT QMX_GetInPosToleranceEx(double* x, double* y, double* z, double* u, double* v, double* w,
                                            uint16_t group) {
-  if (const std::int32_t r = CheckGroup(group); r != QMX_OK) return r;
+  if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
   double* out[6] = {x, y, z, u, v, w};
   for (int axis = 0; axis < kAxes; ++axis)
     if (IsAxisMapped(group, axis) && out[axis])
@@ -111,7 +103,7 @@ QMX_API QMX_RESULT QMX_GetInPosToleranceEx(double* x, double* y, double* z, doub
 
 QMX_API QMX_RESULT QMX_SetInPosTolerance(uint16_t x, uint16_t y, uint16_t z, uint16_t u, uint16_t v, uint16_t w,
                                          uint16_t group) {
-  if (const std::int32_t r = CheckGroup(group); r != QMX_OK) return r;
+  if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
   const uint16_t values[6] = {x, y, z, u, v, w};
   for (int axis = 0; axis < kAxes; ++axis)
     if (IsAxisMapped(group, axis)) Channel(group, axis).inPosTolerance = values[axis];
@@ -120,7 +112,7 @@ QMX_API QMX_RESULT QMX_SetInPosTolerance(uint16_t x, uint16_t y, uint16_t z, uin
 
 QMX_API QMX_RESULT QMX_GetInPosTolerance(uint16_t* x, uint16_t* y, uint16_t* z, uint16_t* u, uint16_t* v,
                                          uint16_t* w, uint16_t group) {
-  if (const std::int32_t r = CheckGroup(group); r != QMX_OK) return r;
+  if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
   uint16_t* out[6] = {x, y, z, u, v, w};
   for (int axis = 0; axis < kAxes; ++axis)
     if (IsAxisMapped(group, axis) && out[axis])
@@ -130,7 +122,7 @@ QMX_API QMX_RESULT QMX_GetInPosTolerance(uint16_t* x, uint16_t* y, uint16_t* z, 
 
 QMX_API QMX_RESULT QMX_GetInPosStatus(uint8_t* x, uint8_t* y, uint8_t* z, uint8_t* u, uint8_t* v, uint8_t* w,
                                       uint16_t group) {
-  if (const std::int32_t r = CheckGroup(group); r != QMX_OK) return r;
+  if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
   uint8_t* out[6] = {x, y, z, u, v, w};
   for (int axis = 0; axis < kAxes; ++axis) {
     if (!out[axis]) continue;

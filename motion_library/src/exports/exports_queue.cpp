@@ -1,22 +1,20 @@
 // Exports of the command queues and of the running command.
 #include "QMXLPCI_50.h"
+#include "export_checks.h"
 #include "kernel.h"
-#include "lookups.h"
 #include "queues.h"
 
 using namespace qmx;
 
 QMX_API QMX_RESULT QMX_GetCommandCount(int32_t* count, uint16_t group) {
-  if (!IsReady()) return NotReady();
-  if (!IsGroupRunning(group)) return QMX_NO_GROUP;
+  if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
   if (!count) return QMX_BAD_ARGUMENT;
   *count = CommandCount(group);
   return QMX_OK;
 }
 
 QMX_API QMX_RESULT QMX_ResetCommandIndex(uint16_t group) {
-  if (!IsReady()) return NotReady();
-  if (!IsGroupRunning(group)) return QMX_NO_GROUP;
+  if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
   State().groups[group].commandCounter = 0;
   return QMX_OK;
 }
@@ -31,8 +29,7 @@ QMX_API int32_t QMX_CheckIPOStatus(int32_t group, uint32_t mask) {
 }
 
 QMX_API QMX_RESULT QMX_GetCurCommand(CUR_COMMAND* info, uint16_t group) {
-  if (!IsReady()) return NotReady();
-  if (!IsGroupRunning(group)) return QMX_NO_GROUP;
+  if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
   if (!info) return QMX_BAD_ARGUMENT;
   GroupKernel& k = State().kernel[group];
   if (k.state == kGroupIdle) return QMX_FAILED;
