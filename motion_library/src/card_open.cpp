@@ -1,4 +1,5 @@
 #include "card_callbacks.h"
+#include "conversions.h"
 #include "cycle.h"
 #include "homing_hooks.h"
 #include "lookups.h"
@@ -179,6 +180,7 @@ void TakeAxisCopies(bool withSensorModes) {
     const MACH_PARAM& r = s.axisRecords[slot];
     AxisCopies& c = s.copies[slot];
     c.direction = r.wDirection;
+    c.pulsesPerUnit = PulsesPerUnit(r);
     c.pulseMode = r.wPulseMode;
     c.pulseWidth = r.wPulseWidth;
     c.commandMode = r.wCommandMode;

@@ -58,6 +58,18 @@ double PulsesToUnits(int group, int axis, double pulses, bool raw) {
   return raw ? units : units / State().groups[group].unitFactor.Get();
 }
 
+std::int32_t MachineToPulses(int group, int axis, double machineUnits) {
+  const int slot = AxisSlot(group, axis);
+  if (slot < 0) return 0;
+  return SaturateToI32(State().copies[slot].pulsesPerUnit.Get() * machineUnits * ChannelSign(slot));
+}
+
+double PulsesToMachine(int group, int axis, double pulses) {
+  const int slot = AxisSlot(group, axis);
+  if (slot < 0) return 0.0;
+  return pulses * ChannelSign(slot) / State().copies[slot].pulsesPerUnit.Get();
+}
+
 int CircumCentre(const double p0[3], const double p1[3], const double p2[3], double centre[3], double normal[3]) {
   double u[3], v[3];
   for (int i = 0; i < 3; ++i) {

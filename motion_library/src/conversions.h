@@ -24,6 +24,11 @@ std::int32_t UnitsToPulses(int group, int axis, double value, bool raw);
 bool UnitsToPulsesChecked(int group, int axis, double value, bool raw, std::int32_t* pulses);
 // pulses with the axis sign to user units (machine units with raw).
 double PulsesToUnits(int group, int axis, double pulses, bool raw);
+// The same in machine units, by the copies taken when the system opened or its
+// records were last applied: the cycle's own conversions, which must not read
+// the records while a caller writes them.
+std::int32_t MachineToPulses(int group, int axis, double machineUnits);
+double PulsesToMachine(int group, int axis, double pulses);
 // Saturating conversion of a real number to i32, truncated toward zero.
 std::int32_t SaturateToI32(double value);
 

@@ -26,6 +26,7 @@ class Interpolators;
 // Copies of an axis record taken at open and update; the cycle reads these.
 struct AxisCopies {
   Shared<std::uint16_t> direction{0};
+  Shared<double> pulsesPerUnit{1.0};
   Shared<std::uint16_t> pulseMode{0};
   Shared<std::uint16_t> pulseWidth{0};
   Shared<std::uint16_t> commandMode{0};

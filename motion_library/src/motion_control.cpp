@@ -58,7 +58,7 @@ void TargetsFromReference(int group) {
   for (int axis = 0; axis < kAxes; ++axis) {
     std::int32_t reference = 0;
     if (ReferencePosition(group, axis, &reference, false))
-      settings.target[axis] = PulsesToUnits(group, axis, reference, true);
+      settings.target[axis] = PulsesToMachine(group, axis, reference);
   }
 }
 
@@ -90,7 +90,7 @@ void ResyncGroupPositions(int group) {
     std::int32_t reference = 0;
     if (!(mask & (1 << axis)) || !ResyncAxisPosition(group, axis, &reference, false)) continue;
     const int sign = ChannelSign(AxisSlot(group, axis));
-    const double machine = PulsesToUnits(group, axis, reference, true);
+    const double machine = PulsesToMachine(group, axis, reference);
     const std::int32_t pulses = WrapSigned(reference, sign);
     for (PositionSet* set : {&k.previousOutput, &k.outputPosition, &k.nominalPosition}) {
       set->program[axis] = machine;

@@ -100,7 +100,7 @@ bool AllInPosition(int group) {
 bool SetInPositionTarget(double machineUnits, int axis, int group) {
   const int slot = AxisSlot(group, axis);
   if (slot < 0) return false;
-  State().channels[slot].inPosTarget = UnitsToPulses(group, axis, machineUnits, true);
+  State().channels[slot].inPosTarget = MachineToPulses(group, axis, machineUnits);
   return true;
 }
 

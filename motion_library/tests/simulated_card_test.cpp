@@ -277,3 +277,48 @@ TEST_F(SimulatedCardTest, ConcurrentPostersEachGetTheirOwnRequestApplied) {
 
 }  // namespace
 }  // namespace qmx
+
+namespace qmx {
+namespace {
+
+// An operator program applies its axis records (QMX_SetMachParam, then
+// QMX_UpdateMachParam) while the system is open and may be moving; the cycle
+// must not read the records as they are written.
+TEST_F(SimulatedCardTest, AxisRecordsAreSetWhileTheCycleRunsMotion) {
+  Install(marvek_sim::TimeMode::RealTime, 20.0);
+  ASSERT_EQ(Open(), 0);
+  MACH_PARAM records[4];
+  for (std::uint16_t channel = 0; channel < 4; ++channel)
+    ASSERT_EQ(QMX_GetMachParam(&records[channel], channel, 0), 0);
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> refused{0};
+  std::thread apply([&] {
+    while (!stop) {
+      for (std::uint16_t channel = 0; channel < 4; ++channel)
+        if (QMX_SetMachParam(&records[channel], channel, 0) != 0) ++refused;
+    }
+  });
+  const auto runOut = [] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((MotionStatus(0) != QMX_STOPPED || State().groups[0].resyncMask != 0) &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  };
+  // An abort mid-run makes the cycle take its positions back from the card.
+  for (int n = 0; n < 40; ++n) EXPECT_GE(QueueLine({(n % 2) ? 0.02 : 0.0, (n % 2) ? 0.0 : 0.02}), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(QMX_AbortMotion(0), 0);
+  runOut();
+  for (int n = 0; n < 10; ++n) EXPECT_GE(QueueLine({(n % 2) ? 0.02 : 0.0, 0.01}), 0);
+  runOut();
+  stop = true;
+  apply.join();
+  EXPECT_EQ(refused.load(), 0);
+  EXPECT_EQ(MotionStatus(0), QMX_STOPPED);
+  EXPECT_EQ(CommandCount(0), 0);
+  EXPECT_EQ(State().groups[0].resyncMask.Get(), 0);
+}
+
+}  // namespace
+}  // namespace qmx
