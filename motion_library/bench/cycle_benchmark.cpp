@@ -11,11 +11,8 @@
 #include <memory>
 
 #include "QMXLPCI_50.h"
-#include "fake_card.h"
-#include "interpolators.h"
+#include "bench_system.h"
 #include "library_state.h"
-#include "marvek_sim/bus.h"
-#include "platform/kernel_driver.h"
 #include "queues.h"
 #include "straight_moves.h"
 
@@ -26,31 +23,8 @@ enum class Load { Cruising, Fetching };
 
 class Rig {
  public:
-  Rig(int axes, Load load, bool simulatedCard) : load_(load) {
-    ResetLibraryStateForTests();
-    InstallInterpolators(&moves_);
-    groups_ = (axes + 5) / 6;
-    if (simulatedCard) {
-      marvek_sim::BusConfig config;
-      config.time_mode = marvek_sim::TimeMode::Lockstep;
-      config.cards.assign(static_cast<std::size_t>(groups_), marvek_sim::CardConfig{});
-      for (auto& c : config.cards) c.model = marvek_sim::CardModel::SixAxis;
-      bus_ = marvek_sim::Bus::Create(config);
-      platform::kdrv::InstallKernelDriver(bus_);
-    } else {
-      fake_ = std::make_unique<test::FakeCard>();
-      fake_->Install();
-    }
-    CARD_CONFIG cards[12];
-    for (int g = 0; g < groups_; ++g) {
-      const int n = axes - g * 6 < 6 ? axes - g * 6 : 6;
-      std::int32_t ch[6];
-      for (int i = 0; i < 6; ++i) ch[i] = i < n ? i : -1;
-      QMX_CreateGroup(ch[0], ch[1], ch[2], ch[3], ch[4], ch[5], g);
-      cards[g] = CARD_CONFIG{QMX_CARD_PCI_6, 0, 0, 0};
-    }
-    ok_ = QMX_InitSystem(5, cards, static_cast<std::uint16_t>(groups_)) == 0;
-    for (int g = 0; g < groups_; ++g) {
+  Rig(int axes, Load load, bool simulatedCard) : load_(load), system_(axes, simulatedCard, &moves_) {
+    for (int g = 0; g < system_.groups(); ++g) {
       SetQueueSize(g, kRefill * 2);
       if (load_ == Load::Fetching) {
         IpoCommand blend{};
@@ -60,24 +34,11 @@ class Rig {
     }
     Feed();
   }
-  ~Rig() {
-    QMX_CloseSystem();
-    if (fake_) fake_->Uninstall();
-    platform::kdrv::InstallKernelDriver(nullptr);
-    bus_.reset();
-    ResetLibraryStateForTests();
-  }
-  bool ok() const { return ok_; }
-  void Tick() {
-    if (bus_) {
-      bus_->Advance(1);
-    } else {
-      fake_->Tick(1);
-    }
-  }
+  bool ok() const { return system_.ok(); }
+  void Tick() { system_.Tick(); }
   // A line that outlasts any run, or one-step lines to keep every group fetching.
   void Feed() {
-    for (int g = 0; g < groups_; ++g) {
+    for (int g = 0; g < system_.groups(); ++g) {
       IpoCommand line{};
       line.code = QMX_CMD_LINE;
       line.speed = 10.0;
@@ -98,12 +59,9 @@ class Rig {
  private:
   static constexpr int kRefill = 4000;
   Load load_;
-  test::StraightMoves moves_;
-  std::unique_ptr<test::FakeCard> fake_;
-  std::shared_ptr<marvek_sim::Bus> bus_;
-  int groups_ = 0;
+  test::StraightMoves moves_;  // declared before the system, which installs it
+  bench::BenchSystem system_;
   double step_ = 0.0;
-  bool ok_ = false;
 };
 
 void Run(benchmark::State& state, Load load, bool simulatedCard) {

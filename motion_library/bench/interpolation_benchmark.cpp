@@ -14,11 +14,10 @@
 #include <memory>
 
 #include "QMXLPCI_50.h"
+#include "bench_system.h"
 #include "fake_card.h"
 #include "kernel.h"
 #include "library_state.h"
-#include "marvek_sim/bus.h"
-#include "platform/kernel_driver.h"
 #include "queues.h"
 
 namespace qmx {
@@ -143,49 +142,12 @@ BENCHMARK(BM_JogCycle)->Arg(1)->Arg(0);
 
 class CircleRig {
  public:
-  CircleRig(int axes, bool simulatedCard) {
-    ResetLibraryStateForTests();
-    groups_ = (axes + 5) / 6;
-    if (simulatedCard) {
-      marvek_sim::BusConfig config;
-      config.time_mode = marvek_sim::TimeMode::Lockstep;
-      config.cards.assign(static_cast<std::size_t>(groups_), marvek_sim::CardConfig{});
-      for (auto& c : config.cards) c.model = marvek_sim::CardModel::SixAxis;
-      bus_ = marvek_sim::Bus::Create(config);
-      platform::kdrv::InstallKernelDriver(bus_);
-    } else {
-      fake_ = std::make_unique<test::FakeCard>();
-      fake_->Install();
-    }
-    CARD_CONFIG cards[12];
-    for (int g = 0; g < groups_; ++g) {
-      const int n = axes - g * 6 < 6 ? axes - g * 6 : 6;
-      std::int32_t ch[6];
-      for (int i = 0; i < 6; ++i) ch[i] = i < n ? i : -1;
-      QMX_CreateGroup(ch[0], ch[1], ch[2], ch[3], ch[4], ch[5], g);
-      cards[g] = CARD_CONFIG{QMX_CARD_PCI_6, 0, 0, 0};
-    }
-    ok_ = QMX_InitSystem(5, cards, static_cast<std::uint16_t>(groups_)) == 0;
-    Feed();
-  }
-  ~CircleRig() {
-    QMX_CloseSystem();
-    if (fake_) fake_->Uninstall();
-    platform::kdrv::InstallKernelDriver(nullptr);
-    bus_.reset();
-    ResetLibraryStateForTests();
-  }
-  bool ok() const { return ok_; }
-  void Tick() {
-    if (bus_) {
-      bus_->Advance(1);
-    } else {
-      fake_->Tick(1);
-    }
-  }
+  CircleRig(int axes, bool simulatedCard) : system_(axes, simulatedCard) { Feed(); }
+  bool ok() const { return system_.ok(); }
+  void Tick() { system_.Tick(); }
   // A circle of radius 50 at 10 units/s: about 6400 cycles each.
   void Feed() {
-    for (int g = 0; g < groups_; ++g) {
+    for (int g = 0; g < system_.groups(); ++g) {
       if (CommandCount(g) > 0 || State().kernel[g].state == kGroupRunning) continue;
       IpoCommand circle{};
       circle.code = QMX_CMD_ARC;
@@ -198,10 +160,7 @@ class CircleRig {
   }
 
  private:
-  std::unique_ptr<test::FakeCard> fake_;
-  std::shared_ptr<marvek_sim::Bus> bus_;
-  int groups_ = 0;
-  bool ok_ = false;
+  bench::BenchSystem system_;
 };
 
 void Circles(benchmark::State& state, bool simulatedCard) {

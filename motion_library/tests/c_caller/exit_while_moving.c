@@ -7,20 +7,10 @@
 #include <stdlib.h>
 
 #include "QMXLPCI_50.h"
+#include "example_axis.h"
 
 int main(void) {
-  MACH_PARAM axis = {0};
-  axis.wRPM = 3000;
-  axis.dwPPR = 1000;
-  axis.dfPitch = 1.0;
-  axis.dfGearRatio = 1.0;
-  axis.dfHighLimit = 1000.0;
-  axis.dfLowimit = -1000.0;
-  axis.wPulseWidth = 64;
-  axis.HomeConfig.wPhase1Dir = 1;
-  axis.EncoderConfig.wInputRate = 4;
-  axis.wOverTravelUpSensorMode = 2;
-  axis.wOverTravelDownSensorMode = 2;
+  MACH_PARAM axis = ExampleAxis(1000.0);
   for (uint16_t channel = 0; channel < 4; ++channel) QMX_SetMachParam(&axis, channel, 0);
 
   CARD_CONFIG cards[1] = {{QMX_CARD_PCI_4, 0, 0, 0}};

@@ -8,6 +8,7 @@
 #include <stdio.h>
 
 #include "QMXLPCI_50.h"
+#include "example_axis.h"
 
 static int failures = 0;
 
@@ -43,18 +44,7 @@ static void CheckPosition(double x, double y, double z, double u, const char* wh
 }
 
 int main(void) {
-  MACH_PARAM axis = {0};
-  axis.wRPM = 3000;
-  axis.dwPPR = 1000;
-  axis.dfPitch = 1.0;
-  axis.dfGearRatio = 1.0;
-  axis.dfHighLimit = 100.0;
-  axis.dfLowimit = -100.0;
-  axis.wPulseWidth = 64;
-  axis.HomeConfig.wPhase1Dir = 1;
-  axis.EncoderConfig.wInputRate = 4;
-  axis.wOverTravelUpSensorMode = 2;
-  axis.wOverTravelDownSensorMode = 2;
+  MACH_PARAM axis = ExampleAxis(100.0);
 
   Check(QMX_CloseAllGroups() == QMX_OK, "close all groups");
   Check(QMX_CreateGroup(0, 1, 2, 3, -1, -1, 0) == 0, "group 0 on channels 0-3");

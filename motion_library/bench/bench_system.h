@@ -1,0 +1,33 @@
+#pragma once
+// The benchmarks' system: groups of up to six axes, one six-axis card each,
+// opened at 5 ms either on the in-process fake card (the library's own share)
+// or through the card driver on the lockstep simulated card.
+#include <memory>
+
+#include "fake_card.h"
+#include "interpolators.h"
+#include "marvek_sim/bus.h"
+
+namespace qmx::bench {
+
+class BenchSystem {
+ public:
+  // `interpolators` (optional) is installed before the system opens.
+  BenchSystem(int axes, bool simulatedCard, Interpolators* interpolators = nullptr);
+  ~BenchSystem();
+  BenchSystem(const BenchSystem&) = delete;
+  BenchSystem& operator=(const BenchSystem&) = delete;
+
+  bool ok() const { return ok_; }
+  int groups() const { return groups_; }
+  // One cycle interrupt.
+  void Tick();
+
+ private:
+  std::unique_ptr<test::FakeCard> fake_;
+  std::shared_ptr<marvek_sim::Bus> bus_;
+  int groups_ = 0;
+  bool ok_ = false;
+};
+
+}  // namespace qmx::bench
