@@ -2,6 +2,8 @@
 // The benchmarks' system: groups of up to six axes, one six-axis card each,
 // opened at 5 ms either on the in-process fake card (the library's own share)
 // or through the card driver on the lockstep simulated card.
+#include <benchmark/benchmark.h>
+
 #include <memory>
 
 #include "fake_card.h"
@@ -29,5 +31,24 @@ class BenchSystem {
   int groups_ = 0;
   bool ok_ = false;
 };
+
+// Times one cycle interrupt per iteration, refilling the queues (untimed)
+// every 1000 cycles, and reports the time per mapped axis. A rig has Tick()
+// and Feed().
+template <class Rig>
+void TimeCycles(benchmark::State& state, Rig& rig, int axes) {
+  int sinceFeed = 0;
+  for (auto _ : state) {
+    rig.Tick();
+    if (++sinceFeed == 1000) {
+      state.PauseTiming();
+      rig.Feed();
+      sinceFeed = 0;
+      state.ResumeTiming();
+    }
+  }
+  state.counters["per_axis"] =
+      benchmark::Counter(axes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
 
 }  // namespace qmx::bench

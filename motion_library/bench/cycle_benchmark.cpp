@@ -72,18 +72,7 @@ void Run(benchmark::State& state, Load load, bool simulatedCard) {
     return;
   }
   for (int n = 0; n < 200; ++n) rig.Tick();  // FIFOs fill, the motion settles into its pattern
-  int sinceFeed = 0;
-  for (auto _ : state) {
-    rig.Tick();
-    if (++sinceFeed == 1000) {
-      state.PauseTiming();
-      rig.Feed();
-      sinceFeed = 0;
-      state.ResumeTiming();
-    }
-  }
-  state.counters["per_axis"] =
-      benchmark::Counter(axes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  bench::TimeCycles(state, rig, axes);
 }
 
 void BM_SimCardCruising(benchmark::State& state) { Run(state, Load::Cruising, true); }

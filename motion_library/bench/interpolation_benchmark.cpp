@@ -172,18 +172,7 @@ void Circles(benchmark::State& state, bool simulatedCard) {
   }
   for (int n = 0; n < 200; ++n) rig.Tick();  // past the ramps, into the circles' constant part
   if (State().kernel[0].state != kGroupRunning) state.SkipWithError("the circles do not run");
-  int sinceFeed = 0;
-  for (auto _ : state) {
-    rig.Tick();
-    if (++sinceFeed == 1000) {
-      state.PauseTiming();
-      rig.Feed();
-      sinceFeed = 0;
-      state.ResumeTiming();
-    }
-  }
-  state.counters["per_axis"] =
-      benchmark::Counter(axes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  bench::TimeCycles(state, rig, axes);
 }
 
 void BM_LibraryOnlyCircles(benchmark::State& state) { Circles(state, false); }
