@@ -3,6 +3,7 @@
 // keeps four FIFOs fed, and of the motion library moving four axes through
 // the card driver. The first two bound what the simulation itself costs.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <memory>
@@ -23,10 +24,28 @@ constexpr std::uint16_t kEngineWithCycleInterrupt = 0x40BF;
 constexpr std::uint16_t kEngineOnly = 0x00BF;
 constexpr std::uint16_t kCycle4915us = 0x5005;
 
-void Report(benchmark::State& state, const char* label) {
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kCyclesPerIteration);
-  state.SetLabel(label);
+// Context switches of the whole process so far (every thread's).
+std::int64_t ContextSwitches() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_nvcsw + usage.ru_nivcsw;
 }
+
+// Counts the cycles and the thread switches each one took.
+class Tally {
+ public:
+  Tally() : switches_at_start_(ContextSwitches()) {}
+  void Report(benchmark::State& state, const char* label) const {
+    const auto cycles = static_cast<std::int64_t>(state.iterations()) * kCyclesPerIteration;
+    state.SetItemsProcessed(cycles);
+    state.counters["switches_per_cycle"] =
+        cycles > 0 ? static_cast<double>(ContextSwitches() - switches_at_start_) / static_cast<double>(cycles) : 0.0;
+    state.SetLabel(label);
+  }
+
+ private:
+  std::int64_t switches_at_start_;
+};
 
 // The cycle work of a motion library in miniature: take the conditions,
 // read the stock and keep every axis FIFO fed.
@@ -44,11 +63,12 @@ void BM_BareCard(benchmark::State& state) {
   rig.Write(reg::kCycle, kCycle4915us);
   rig.Write(reg::kEncoderControl, 0x8000);
   rig.Write(reg::kDdaControl, kEngineOnly);
+  const Tally tally;
   for (auto _ : state) {
     for (int axis = 0; axis < 4; ++axis) rig.Write(reg::FifoErase(axis), 0);
     if (!rig.bus().Advance(kCyclesPerIteration)) state.SkipWithError("the bus did not advance");
   }
-  Report(state, "cycles/s, no interrupt thread");
+  tally.Report(state, "cycles/s, no interrupt thread");
 }
 BENCHMARK(BM_BareCard)->UseRealTime();
 
@@ -60,10 +80,11 @@ void BM_CardWithInterruptThread(benchmark::State& state) {
   rig.Write(reg::kCycle, kCycle4915us);
   rig.Write(reg::kEncoderControl, 0x8000);
   rig.Write(reg::kDdaControl, kEngineWithCycleInterrupt);
+  const Tally tally;
   for (auto _ : state) {
     if (!rig.bus().Advance(kCyclesPerIteration)) state.SkipWithError("a handler timed out");
   }
-  Report(state, "cycles/s, cycle interrupt served by a thread");
+  tally.Report(state, "cycles/s, cycle interrupt served by a thread");
 }
 BENCHMARK(BM_CardWithInterruptThread)->UseRealTime();
 
@@ -93,6 +114,7 @@ void BM_MotionLibraryFourAxes(benchmark::State& state) {
   top_up();
   bus->Advance(200);  // the FIFOs fill, the motion is under way
   const std::int64_t start = bus->card(0).AxisPosition(0);
+  const Tally tally;
   for (auto _ : state) {
     top_up();
     if (!bus->Advance(kCyclesPerIteration)) state.SkipWithError("a handler timed out");
@@ -101,7 +123,7 @@ void BM_MotionLibraryFourAxes(benchmark::State& state) {
   QMX_CloseSystem();
   QMX_CloseAllGroups();
   platform::kdrv::InstallKernelDriver(nullptr);
-  Report(state, "cycles/s, motion library on 4 axes");
+  tally.Report(state, "cycles/s, motion library on 4 axes");
 }
 BENCHMARK(BM_MotionLibraryFourAxes)->UseRealTime();
 
