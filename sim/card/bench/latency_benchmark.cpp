@@ -46,6 +46,7 @@ struct Record {
   marvek_sim::Card* card = nullptr;
   std::vector<double> latencies_us;  // reserved up front: the callback never allocates
   std::atomic<std::size_t> timed{0};
+  bool started = false;
   std::uint64_t last_consumed_cycle = 0;
   std::uint64_t merged = 0;
   std::uint64_t last_merged = 0;  // by the last callback that consumed cycles
@@ -79,7 +80,10 @@ void OnDda(char* flags) {
   // callback, which is its own.
   const std::uint64_t ran = r.card->Cycles();
   std::uint64_t own = 0;
-  if (ran > r.last_consumed_cycle) {
+  if (!r.started) {  // the cycles before the first callback ran before the interrupt was on
+    r.started = true;
+    r.last_consumed_cycle = ran;
+  } else if (ran > r.last_consumed_cycle) {
     own = r.last_consumed_cycle + 1;
     r.last_merged = ran - own;
     r.merged += r.last_merged;

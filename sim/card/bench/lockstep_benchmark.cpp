@@ -24,27 +24,36 @@ constexpr std::uint16_t kEngineWithCycleInterrupt = 0x40BF;
 constexpr std::uint16_t kEngineOnly = 0x00BF;
 constexpr std::uint16_t kCycle4915us = 0x5005;
 
-// Context switches of the whole process so far (every thread's).
-std::int64_t ContextSwitches() {
+// Context switches and processor time of the whole process so far (every thread's).
+struct Usage {
+  std::int64_t switches = 0;
+  double cpu_us = 0;
+};
+Usage ProcessUsage() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_nvcsw + usage.ru_nivcsw;
+  const auto us = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_usec); };
+  return {usage.ru_nvcsw + usage.ru_nivcsw, us(usage.ru_utime) + us(usage.ru_stime)};
 }
 
-// Counts the cycles and the thread switches each one took.
+// Counts the cycles, and the thread switches and processor time each took.
 class Tally {
  public:
-  Tally() : switches_at_start_(ContextSwitches()) {}
+  Tally() : start_(ProcessUsage()) {}
   void Report(benchmark::State& state, const char* label) const {
     const auto cycles = static_cast<std::int64_t>(state.iterations()) * kCyclesPerIteration;
     state.SetItemsProcessed(cycles);
-    state.counters["switches_per_cycle"] =
-        cycles > 0 ? static_cast<double>(ContextSwitches() - switches_at_start_) / static_cast<double>(cycles) : 0.0;
+    if (cycles > 0) {
+      const Usage end = ProcessUsage();
+      const auto n = static_cast<double>(cycles);
+      state.counters["switches_per_cycle"] = static_cast<double>(end.switches - start_.switches) / n;
+      state.counters["cpu_us_per_cycle"] = (end.cpu_us - start_.cpu_us) / n;
+    }
     state.SetLabel(label);
   }
 
  private:
-  std::int64_t switches_at_start_;
+  Usage start_;
 };
 
 // The cycle work of a motion library in miniature: take the conditions,
@@ -56,36 +65,29 @@ void ServeCycle(CardRig& rig, std::uint16_t source) {
   }
 }
 
-void BM_BareCard(benchmark::State& state) {
+// A lockstep card at 4.9152 ms with its encoders counting. With a thread,
+// the cycle interrupt is on and the thread keeps four FIFOs fed; without,
+// the FIFOs are erased before each iteration.
+void RunBareCard(benchmark::State& state, bool with_thread) {
   BusConfig config;
   config.time_mode = TimeMode::Lockstep;
   CardRig rig(config);
+  if (with_thread) rig.StartInterrupts([&](std::uint16_t source) { ServeCycle(rig, source); });
   rig.Write(reg::kCycle, kCycle4915us);
   rig.Write(reg::kEncoderControl, 0x8000);
-  rig.Write(reg::kDdaControl, kEngineOnly);
+  rig.Write(reg::kDdaControl, with_thread ? kEngineWithCycleInterrupt : kEngineOnly);
   const Tally tally;
   for (auto _ : state) {
-    for (int axis = 0; axis < 4; ++axis) rig.Write(reg::FifoErase(axis), 0);
-    if (!rig.bus().Advance(kCyclesPerIteration)) state.SkipWithError("the bus did not advance");
-  }
-  tally.Report(state, "cycles/s, no interrupt thread");
-}
-BENCHMARK(BM_BareCard)->UseRealTime();
-
-void BM_CardWithInterruptThread(benchmark::State& state) {
-  BusConfig config;
-  config.time_mode = TimeMode::Lockstep;
-  CardRig rig(config);
-  rig.StartInterrupts([&](std::uint16_t source) { ServeCycle(rig, source); });
-  rig.Write(reg::kCycle, kCycle4915us);
-  rig.Write(reg::kEncoderControl, 0x8000);
-  rig.Write(reg::kDdaControl, kEngineWithCycleInterrupt);
-  const Tally tally;
-  for (auto _ : state) {
+    if (!with_thread)
+      for (int axis = 0; axis < 4; ++axis) rig.Write(reg::FifoErase(axis), 0);
     if (!rig.bus().Advance(kCyclesPerIteration)) state.SkipWithError("a handler timed out");
   }
-  tally.Report(state, "cycles/s, cycle interrupt served by a thread");
+  tally.Report(state, with_thread ? "cycles/s, cycle interrupt served by a thread" : "cycles/s, no interrupt thread");
 }
+
+void BM_BareCard(benchmark::State& state) { RunBareCard(state, false); }
+void BM_CardWithInterruptThread(benchmark::State& state) { RunBareCard(state, true); }
+BENCHMARK(BM_BareCard)->UseRealTime();
 BENCHMARK(BM_CardWithInterruptThread)->UseRealTime();
 
 // The motion library on a four-axis card, moving X, Y, Z and U back and forth
