@@ -67,4 +67,5 @@ for ((r = 1; r <= rounds; r++)); do
   ratios+=("$(awk -v a="$s99" -v b="$c99" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')")
   echo "round $r p50 difference: $(awk -v a="$s50" -v b="$c50" 'BEGIN { printf "%.1f", a - b }') us"
 done
-echo "p99 ratio, simulated card / cyclictest, per round: ${ratios[*]}"
+median="$(printf '%s\n' "${ratios[@]}" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }')"
+echo "p99 ratio, simulated card / cyclictest: median $median (rounds: ${ratios[*]})"
