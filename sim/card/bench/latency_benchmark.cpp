@@ -48,7 +48,7 @@ struct Record {
   std::atomic<std::size_t> timed{0};
   bool started = false;
   std::uint64_t last_consumed_cycle = 0;
-  std::uint64_t merged = 0;
+  std::atomic<std::uint64_t> merged{0};  // read by main while the card runs
   std::uint64_t last_merged = 0;  // by the last callback that consumed cycles
   std::uint64_t untimed = 0;  // callbacks whose cycle had left the card's due-time history
   int policy = -1;
@@ -86,12 +86,12 @@ void OnDda(char* flags) {
   } else if (ran > r.last_consumed_cycle) {
     own = r.last_consumed_cycle + 1;
     r.last_merged = ran - own;
-    r.merged += r.last_merged;
+    r.merged.fetch_add(r.last_merged, std::memory_order_relaxed);
     r.last_consumed_cycle = ran;
   } else if (ran == r.last_consumed_cycle && r.last_merged > 0) {
     own = ran;
     r.last_merged = 0;
-    --r.merged;
+    r.merged.fetch_sub(1, std::memory_order_relaxed);
   }
   if (own != 0) {
     const std::uint64_t due = r.card->CycleDueNs(own);
@@ -104,13 +104,6 @@ void OnDda(char* flags) {
     }
   }
   FeedAxes();
-}
-
-std::string PolicyText(int policy, int priority) {
-  if (policy == SCHED_FIFO) return "SCHED_FIFO " + std::to_string(priority);
-  if (policy == SCHED_RR) return "SCHED_RR " + std::to_string(priority);
-  if (policy == SCHED_OTHER) return "SCHED_OTHER";
-  return "unknown";
 }
 
 bool ParseArgs(int argc, char** argv, double& period_us, unsigned& cycles) {
@@ -157,7 +150,7 @@ int main(int argc, char** argv) {
   // Bounded: the run ends at twice its nominal length whatever happens.
   const auto nominal = std::chrono::duration<double, std::milli>(static_cast<double>(cycle_ms) * (cycles + 1));
   const auto deadline = std::chrono::steady_clock::now() + 2 * nominal + std::chrono::seconds(1);
-  while (g_record.timed.load(std::memory_order_acquire) + g_record.merged < cycles &&
+  while (g_record.timed.load(std::memory_order_acquire) + g_record.merged.load(std::memory_order_relaxed) < cycles &&
          std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   RAVO_DDA_DisableCycleInt(kCard);
@@ -167,12 +160,12 @@ int main(int argc, char** argv) {
   const Record& r = g_record;
   std::vector<double> sorted(r.latencies_us.begin(),
                              r.latencies_us.begin() + static_cast<std::ptrdiff_t>(r.timed.load()));
-  std::printf("interrupt thread policy: %s (%s=%s)\n", PolicyText(r.policy, r.priority).c_str(),
+  std::printf("interrupt thread policy: %s (%s=%s)\n", platform::SchedulingPolicyText(r.policy, r.priority).c_str(),
               platform::kRealTimePriorityVariable,
               std::getenv(platform::kRealTimePriorityVariable) ? std::getenv(platform::kRealTimePriorityVariable)
                                                                : "unset");
   std::printf("cycle_us=%.1f callbacks_timed=%zu merged_cycles=%llu untimed=%llu\n", cycle_ms * 1000.0,
-              sorted.size(), static_cast<unsigned long long>(r.merged), static_cast<unsigned long long>(r.untimed));
+              sorted.size(), static_cast<unsigned long long>(r.merged.load()), static_cast<unsigned long long>(r.untimed));
   if (sorted.size() < 100) {
     std::fprintf(stderr, "too few callbacks\n");
     return 1;
@@ -183,6 +176,6 @@ int main(int argc, char** argv) {
     return sorted[std::min(index, sorted.size() - 1)];
   };
   std::printf("latency_us p50=%.1f p99=%.1f p99.9=%.1f max=%.1f merged=%llu\n", at(0.50), at(0.99), at(0.999),
-              sorted.back(), static_cast<unsigned long long>(r.merged));
+              sorted.back(), static_cast<unsigned long long>(r.merged.load()));
   return 0;
 }

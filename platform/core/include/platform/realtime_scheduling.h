@@ -43,14 +43,11 @@ inline void UseCardThreadScheduling() {
   (void)pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
 }
 
-// The calling thread's policy, e.g. "SCHED_FIFO 80" or "SCHED_OTHER".
-inline std::string SchedulingPolicyText() {
-  int policy = 0;
-  sched_param param{};
-  if (pthread_getschedparam(pthread_self(), &policy, &param) != 0) return "unknown";
+// A policy as pthread_getschedparam gives it, e.g. "SCHED_FIFO 80" or "SCHED_OTHER".
+inline std::string SchedulingPolicyText(int policy, int priority) {
   switch (policy) {
-    case SCHED_FIFO: return "SCHED_FIFO " + std::to_string(param.sched_priority);
-    case SCHED_RR: return "SCHED_RR " + std::to_string(param.sched_priority);
+    case SCHED_FIFO: return "SCHED_FIFO " + std::to_string(priority);
+    case SCHED_RR: return "SCHED_RR " + std::to_string(priority);
     case SCHED_OTHER: return "SCHED_OTHER";
     default: return "policy " + std::to_string(policy);
   }
