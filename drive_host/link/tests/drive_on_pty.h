@@ -36,6 +36,7 @@ class DriveOnPty {
 // Waits for a flag the receive handler sets, bounded by the command timer as
 // every wait of the host is: true when the flag came first.
 inline bool WaitForFlag(DriveLink& link, const std::int16_t& flag, std::int16_t seconds) {
+  if (link.ExchangeRunning()) return false;
   link.channel.TickLimit = seconds;
   link.channel.TickCount = 0;
   link.channel.TimedOut = kFalse;
@@ -49,6 +50,7 @@ inline bool WaitForFlag(DriveLink& link, const std::int16_t& flag, std::int16_t 
 // gathered prompt and all, the receive mode kept at 9 between queries.
 inline std::int16_t BulkRead(DriveLink& link, const std::vector<std::string>& keywords,
                              std::int16_t seconds = 10) {
+  if (link.ExchangeRunning()) return -1;  // exchanges never nest
   link.BulkReplyText.clear();
   link.DiscardStaleInput();
   link.channel.ReceiveMode = receive_mode::kBulkRead;
