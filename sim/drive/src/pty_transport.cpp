@@ -30,6 +30,10 @@ PtyDriveTransport::PtyDriveTransport(DriveEngine& engine, PtyOptions options)
     error_ = pty_.error();
     return;
   }
+  if (options_.port < 0 || options_.port > 255) {
+    error_ = "no COM number " + std::to_string(options_.port) + ": COM numbers run from 1 to 255";
+    return;
+  }
 
   for (int k = options_.port > 0 ? options_.port : 1; k <= 255; ++k) {
     const std::string link = dir + "/" + platform::ComPortLinkName(k);
@@ -127,8 +131,17 @@ void PtyDriveTransport::Service() {
 }
 
 void PtyDriveTransport::TakeEngineOutput() {
-  const std::string out = engine_.TakeOutput();
+  std::string out = engine_.TakeOutput();
   if (out.empty()) return;
+  // A host that writes without reading: what the line cannot hold any more is
+  // lost, as at a receiver whose buffer has overrun.
+  const std::size_t queued = write_buf_.size() + tx_.size();
+  const std::size_t room = queued < kMostQueuedToHost ? kMostQueuedToHost - queued : 0;
+  if (out.size() > room) {
+    bytes_lost_ += out.size() - room;
+    out.resize(room);
+    if (out.empty()) return;
+  }
   bytes_to_host_ += out.size();
   if (char_us_ == 0) {
     write_buf_ += out;
