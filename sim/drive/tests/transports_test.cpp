@@ -96,11 +96,14 @@ TEST_F(Transports, APacedLineTakesFromTheHostOnlyWhatItCanCarrySoon) {
   PacedDrive drive;
   ASSERT_TRUE(drive.transport.ok()) << drive.transport.error();
   ASSERT_FALSE(drive.port.Open().failed());
+  const auto start = std::chrono::steady_clock::now();
   ASSERT_FALSE(drive.port.Write(std::string(200000, 'x')).failed());
-  platform::testing::PumpFor(200);
-  // 200 ms carry 160 characters; the rest waits in the terminal and the host.
-  EXPECT_LT(drive.transport.bytes_from_host(), 16000u);
-  EXPECT_GT(drive.transport.bytes_from_host(), 0u);
+  ASSERT_TRUE(PumpUntil([&] { return drive.transport.bytes_from_host() >= 1024; }));
+  // The drive's side held a little (1024 characters) and took more only as
+  // the line carried them (800 a second); the rest waits in the terminal and
+  // the host.
+  const double elapsed_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LE(static_cast<double>(drive.transport.bytes_from_host()), 1024 + 800 * elapsed_s + 1);
 }
 
 // A host that writes and never reads: the answers waiting for it stay
