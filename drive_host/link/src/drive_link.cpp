@@ -43,9 +43,9 @@ class ExchangeSlot {
   bool taken_;
 };
 
-void LogRefusedWait(const char* what, const std::string& detail) {
+void LogRefusedWait(const char* what, const std::string& line) {
   qCWarning(lcDriveLink).noquote() << what << "refused: another exchange is waiting on the drive channel"
-                                   << QString::fromStdString(detail);
+                                   << (line.empty() ? QString() : '"' + QString::fromStdString(line) + '"');
 }
 
 }  // namespace
@@ -77,8 +77,7 @@ std::int16_t DriveLink::RunExchange(DriveCommandLine command, std::int16_t timeo
                                     std::uint8_t mode, bool watch_cancel_counters) {
   const ExchangeSlot slot(exchange_slot_held_);
   if (!slot.taken()) {
-    LogRefusedWait(mode == receive_mode::kLineReply ? "Send_Command_Line" : "Send_Command",
-                   "\"" + Printable(command) + "\"");
+    LogRefusedWait(mode == receive_mode::kLineReply ? "Send_Command_Line" : "Send_Command", Printable(command));
     return -1;
   }
   channel.ReplyComplete = kFalse;

@@ -14,7 +14,6 @@
 #include "platform/serial_settings.h"
 
 class QSocketNotifier;
-class QTimer;
 
 namespace kerv_sim {
 
@@ -55,7 +54,8 @@ class PtyDriveTransport {
     char byte;
   };
   void ReadFromHost();
-  void TakeEngineOutput();
+  // Queues the drive's output for the host, sent from `since_us` on.
+  void TakeEngineOutput(std::uint64_t since_us);
   void WriteToHost();
   void Service();
   void Reschedule();
@@ -79,7 +79,8 @@ class PtyDriveTransport {
   bool servicing_ = false;
   std::unique_ptr<QSocketNotifier> read_watch_;
   std::unique_ptr<QSocketNotifier> write_watch_;
-  std::unique_ptr<QTimer> timer_;
+  int timer_fd_ = -1;                        // the pacing timer (timerfd, microseconds)
+  std::unique_ptr<QSocketNotifier> timer_;   // its expiry on the event loop
 };
 
 }  // namespace kerv_sim
