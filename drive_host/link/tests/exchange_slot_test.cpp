@@ -11,9 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "drive_link/drive_link.h"
-#include "kerv_sim/lockstep_link.h"
-#include "platform/testing/qt_app.h"
+#include "link_on_lockstep.h"
 
 namespace drivara2 {
 namespace {
@@ -38,12 +36,10 @@ class LinkWarnings {
   QtMessageHandler previous_;
 };
 
-class ExchangeSlot : public ::testing::Test {
+class ExchangeSlot : public testing::LinkOnLockstep {
  protected:
   void SetUp() override {
-    platform::testing::EnsureQtApplication();
-    ASSERT_FALSE(sim.Port().Open().failed());
-    link = std::make_unique<DriveLink>(sim.Port(), sim.MakeTickSource());
+    LinkOnLockstep::SetUp();
     sim.Engine().SetProcedure("FX1", {100 * 1000, kerv_sim::Outcome::kOk});
   }
 
@@ -75,8 +71,6 @@ class ExchangeSlot : public ::testing::Test {
     EXPECT_EQ(reply_after, reply_before) << what;
   }
 
-  kerv_sim::LockstepDriveLink sim;  // outlives the link and its tick sources
-  std::unique_ptr<DriveLink> link;
   bool intruder_ran = false;
   std::uint8_t mode_before = 0, mode_after = 0;
   std::string written_before, written_after, reply_before, reply_after;

@@ -5,24 +5,13 @@
 
 #include <chrono>
 
-#include "drive_link/drive_link.h"
-#include "kerv_sim/lockstep_link.h"
 #include "kerv_sim/sim_control.h"
-#include "platform/testing/qt_app.h"
+#include "link_on_lockstep.h"
 
 namespace drivara2 {
 namespace {
 
-class LongWaits : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform::testing::EnsureQtApplication();
-    ASSERT_FALSE(sim.Port().Open().failed());
-    link = std::make_unique<DriveLink>(sim.Port(), sim.MakeTickSource());
-  }
-  kerv_sim::LockstepDriveLink sim;  // outlives the link and its tick source
-  std::unique_ptr<DriveLink> link;
-};
+class LongWaits : public testing::LinkOnLockstep {};
 
 TEST_F(LongWaits, AMuteDriveRunsOutAnHourLongTimeOut) {
   sim.Engine().Faults().mute = true;
