@@ -5,6 +5,7 @@
 #include "driver_calls.h"
 #include "interrupt_context.h"
 #include "library_state.h"
+#include "limit_rules.h"
 
 namespace pelmor {
 namespace {
@@ -47,13 +48,8 @@ void UpdateMoveDirection() {
 void LimitStop(int card, int j) {
   Library& l = L();
   CardAxis& a = l.axis[AxisRecord(card, j)];
-  a.limitHitState = 0;
-  if (a.upSensorMode <= 1 && a.upLimitState == 1) a.limitHitState = 2;
-  if (a.downSensorMode <= 1 && a.downLimitState == 1) a.limitHitState = a.limitHitState == 2 ? 3 : 1;
-  const bool anySwitch = l.limitCheckMode == static_cast<std::uint8_t>(LimitCheck::AnySwitch);
-  const bool stop = (anySwitch && (a.limitHitState == 1 || a.limitHitState == 2)) ||
-                    (a.limitHitState == 1 && a.axisMoveDir == 1) || (a.limitHitState == 2 && a.axisMoveDir == 2);
-  if (!stop) return;
+  a.limitHitState = LimitHit(a.upSensorMode, a.upLimitState, a.downSensorMode, a.downLimitState);
+  if (!LimitStops(l.limitCheckMode, a.limitHitState, a.axisMoveDir)) return;
   short n = 0;
   Cards().DdaGetStockCount(static_cast<std::uint16_t>(j), &n, static_cast<std::uint16_t>(card));
   if (n <= 0) return;
@@ -65,7 +61,7 @@ void LimitStop(int card, int j) {
 
 void PollLimits() {
   Library& l = L();
-  const int interval = static_cast<int>(std::trunc(5.0 / l.cyclePeriod));
+  const int interval = LimitPollInterval(l.cyclePeriod);
   if (++l.limitPollCounter < interval) return;
   l.limitPollCounter = 0;
   UpdateMoveDirection();
@@ -73,11 +69,10 @@ void PollLimits() {
     const int card = l.cardListNumber[k];
     std::uint32_t bits = 0;
     Cards().LioGetLdiInput(&bits, static_cast<std::uint16_t>(card));
-    const int downBase = (l.cardType[k] == QMX_CARD_ISA_4 || l.cardType[k] == QMX_CARD_PCI_4) ? 4 : 6;
     for (int j = 0; j < kChannels; ++j) {
       CardAxis& a = l.axis[AxisRecord(card, j)];
       a.upLimitState = ((bits >> j) & 1u) == a.upSensorMode ? 1 : 0;
-      a.downLimitState = ((bits >> (j + downBase)) & 1u) == a.downSensorMode ? 1 : 0;
+      a.downLimitState = ((bits >> DownSwitchBit(l.cardType[k], j)) & 1u) == a.downSensorMode ? 1 : 0;
     }
   }
   if (l.limitCheckMode == 0 || l.limitSuppress != 0) return;

@@ -7,6 +7,7 @@
 #include "homing_link.h"
 #include "hw_requests.h"
 #include "library_state.h"
+#include "limit_rules.h"
 
 namespace pelmor {
 namespace {
@@ -147,16 +148,6 @@ void SavePositions() {
   l.previousLimitSuppress = l.limitSuppress;
 }
 
-// Moving toward the active switch only: sent when it moves away (mode 1).
-bool MaySend(const CardAxis& a, std::int32_t sum, std::uint8_t mode) {
-  if (mode == 0 || a.limitHitState == 0) return true;
-  if (mode != static_cast<std::uint8_t>(LimitCheck::IntoSwitch)) return false;
-  const bool reversed = a.direction != 0;
-  if (a.limitHitState == 1) return reversed ? sum <= 0 : sum >= 0;
-  if (a.limitHitState == 2) return reversed ? sum >= 0 : sum <= 0;
-  return false;
-}
-
 void OutputPulses() {
   Library& l = L();
   bool any = false;
@@ -218,7 +209,7 @@ void OutputPulses() {
         continue;
       }
       if (!l.channelMarked[card][ch]) continue;
-      if (MaySend(a, sum, mode))
+      if (MaySend(mode, a.limitHitState, a.direction, sum))
         SendAxisPulse(static_cast<std::uint16_t>(ch), sum, static_cast<std::uint16_t>(card));
       if (l.simStepFlag) a.outputPulseCount = a.outputPulseCount + sum;
     }
