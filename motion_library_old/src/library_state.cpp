@@ -1,5 +1,7 @@
 #include "library_state.h"
 
+#include "callbacks.h"
+#include "driver_calls.h"
 #include "lifecycle.h"
 
 namespace pelmor {
@@ -9,6 +11,9 @@ std::unique_ptr<Library> g_library = std::make_unique<Library>();
 // Exit or unload while open closes the system first, so that no callback
 // runs on tables that are gone. Defined after the tables: it goes first.
 struct ExitGuard {
+  // What the close uses is built before the guard, so it is still there
+  // when the guard runs.
+  ExitGuard() { TouchCloseDependencies(); }
   ~ExitGuard() {
     if (g_library && g_library->systemOpen == kOpen) CloseSystem();
   }

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "bring_up.h"
+#include "callbacks.h"
 #include "cycle.h"
 #include "driver_calls.h"
 #include "group_step.h"
@@ -123,6 +124,13 @@ void CloseWait(Done done) {
 }
 
 }  // namespace
+
+void TouchCloseDependencies() {
+  LifecycleMutex();
+  Cards();
+  Routines();
+  Latch();
+}
 
 void DefineGroup(int group, int card) {
   Library& l = L();
