@@ -162,7 +162,15 @@ void ApplyAxisHardware(const AxisHardwareTables& t) {
 
 double CardBringUp(const CardSetup& setup, bool viaPci) {
   Library& l = L();
-  for (auto& c : l.cycle) c.fifoState = static_cast<std::uint8_t>(FifoState::Drained);
+  for (int g = 0; g < kGroups; ++g) {
+    // Requests a dead cycle left behind at the last close are void.
+    CycleGroup& c = l.cycle[g];
+    c.fifoState = static_cast<std::uint8_t>(FifoState::Drained);
+    c.flushPulsesReq = 0;
+    c.positionReq = 0;
+    l.planner[g].flushCommandsReq = 0;
+  }
+  l.axisUpdateReq = 0;
   SettleGroups();
   for (int r = 0; r < kAxisRecords; ++r) {
     CardAxis& a = l.axis[r];

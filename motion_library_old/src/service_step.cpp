@@ -2,6 +2,7 @@
 // in-position flags, published bytes.
 #include <cstdlib>
 
+#include "callbacks.h"
 #include "cycle.h"
 #include "driver_calls.h"
 #include "homing_link.h"
@@ -36,10 +37,10 @@ Event CollectEvent() {
   if (Take(l.evStop)) e = Event::Stop;
   if (Take(l.evHomeDone)) {
     e = Event::HomeDone;
+    // Homing's end clears the encoders of the card that homed, not of every card.
     if (!l.simStepFlag) {
-      for (int k = 0; k < l.cardListCount; ++k)
-        for (int a = 0; a < kChannels; ++a)
-          Cards().EncClearCounter(static_cast<std::uint16_t>(a), l.cardListNumber[k]);
+      const std::uint16_t card = Latch().homingCard;
+      for (int a = 0; a < kChannels; ++a) Cards().EncClearCounter(static_cast<std::uint16_t>(a), card);
     }
   }
   struct Candidate {
