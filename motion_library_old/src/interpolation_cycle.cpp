@@ -102,6 +102,7 @@ void InterpolationCycle(int fromTimer) {
   if (auto routine = l.userCycleRoutine.Get()) routine();
   l.simStepFlag = 0;
   if (l.kernelReady == static_cast<std::uint8_t>(Kernel::NotReady)) return;
+  ++l.cycleStamp;
   PollLimits();
   const double period = l.cyclePeriod;
   if (fromTimer == 0) {

@@ -83,6 +83,7 @@ struct CycleGroup {
   PulseRecord pulseThisCycle{};
   bool hasRecord = false;
   std::int32_t lastPulses[kAxes]{};
+  std::uint32_t encoderStamp = 0;  // the interrupt whose encoder values encReadBuf holds
   std::int32_t encReadBuf[kAxes]{};
   std::int32_t lastEncValue[kAxes]{};
   std::int32_t pclReadBuf[kAxes]{};
@@ -184,6 +185,7 @@ struct Library {
   std::uint8_t hwRequestDone = 0;
   std::uint8_t latchedRequestCode = 0;
   std::uint8_t limitPollCounter = 0;
+  std::uint32_t cycleStamp = 0;  // counts card interrupts that ran the cycle
   std::uint8_t limitSuppress = 0;
   std::uint8_t previousLimitSuppress = 0;
   std::int32_t maxPulseSpeedUse[kAxes]{}, maxPulseAccUse[kAxes]{};

@@ -266,7 +266,11 @@ void ReadEncodersAndInPosition() {
     const int g = l.activeGroupList[k];
     CycleGroup& c = l.cycle[g];
     const int card = l.groupTable[g].card;
-    for (int i = 0; i < kAxes && !l.simStepFlag; ++i) {
+    // The counters stand still within one interrupt: they are read once per
+    // interrupt, and the service steps after the first use those values.
+    const bool fresh = c.encoderStamp != l.cycleStamp || l.cycleStamp == 0;
+    c.encoderStamp = l.cycleStamp;
+    for (int i = 0; i < kAxes && !l.simStepFlag && fresh; ++i) {
       const int ch = l.groupTable[g].channel[i];
       if (!ValidCard(card) || !ValidChannel(ch)) continue;
       CardAxis& a = l.axis[AxisRecord(card, ch)];

@@ -1,5 +1,6 @@
 // Opening and closing on the simulated card.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 
@@ -199,6 +200,34 @@ TEST_F(Lifecycle, CloseEndsWithAHoldingGroupAndWithADeadCycle) {
   Card().SetNeverInterrupts(true);
   EXPECT_EQ(CloseSystem(), QMX_OK);
   EXPECT_FALSE(Card().EngineRunning());
+}
+
+}  // namespace
+}  // namespace pelmor::test
+
+namespace pelmor::test {
+namespace {
+
+std::atomic<int> g_cycles{0};
+void CountCycle() { g_cycles.fetch_add(1); }
+
+TEST_F(Lifecycle, ResetDeviceAndANewPeriodKeepTheCycleRunning) {
+  Install();
+  ASSERT_EQ(Open(), QMX_OK);
+  ASSERT_EQ(QMX_SetCycleInterruptRoutine(&CountCycle), QMX_OK);
+  EXPECT_EQ(QMX_ResetDevice(0), QMX_OK);
+  EXPECT_EQ(QMX_ResetDevice(1), QMX_BAD_ARGUMENT) << "not open";
+  g_cycles = 0;
+  ASSERT_TRUE(Advance(20));
+  EXPECT_GT(g_cycles.load(), 0) << "the cycle interrupt is on again after the reset";
+
+  EXPECT_EQ(QMX_SetInterpolateTime(2.0), 2);
+  EXPECT_GT(QMX_GetInterpolateTime(), 1.0);
+  EXPECT_LE(QMX_GetInterpolateTime(), 2.0) << "the card's step at or below the request";
+  EXPECT_DOUBLE_EQ(QMX_GetInterpolateTime(), L().cyclePeriod.Get());
+  g_cycles = 0;
+  ASSERT_TRUE(Advance(20));
+  EXPECT_GT(g_cycles.load(), 0);
 }
 
 }  // namespace
