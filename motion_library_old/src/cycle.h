@@ -13,7 +13,6 @@ void PlanGroupCycle(int group, int pass);
 
 // Cycle-side helpers other files use.
 void KernelReset();
-std::uint8_t UpdateFifoEmptyState(int group);
 int SendAxisPulse(std::uint16_t axis, std::int32_t pulses, std::uint16_t card);
 void AbortGroupOutput(int group);
 

@@ -84,7 +84,7 @@ void PlannerInit() {
 
 void PlannerRelease() {}
 
-void ChangeAccStepsNow(int group, int steps) { L().planner[group].changeAccSteps = steps; }
-void ChangeDecStepsNow(int group, int steps) { L().planner[group].changeDecSteps = steps; }
+void ChangeAccStepsNow(int, int) {}
+void ChangeDecStepsNow(int, int) {}
 
 }  // namespace pelmor

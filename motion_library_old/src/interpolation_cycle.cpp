@@ -3,7 +3,6 @@
 
 #include "cycle.h"
 #include "driver_calls.h"
-#include "interrupt_context.h"
 #include "library_state.h"
 #include "limit_rules.h"
 
@@ -81,18 +80,6 @@ void PollLimits() {
 }
 
 }  // namespace
-
-std::uint8_t UpdateFifoEmptyState(int group) {
-  Library& l = L();
-  const int card = l.groupTable[group].card;
-  const int ch = FirstMappedChannel(group);
-  if (!ValidCard(card) || ch < 0) return l.cycle[group].fifoState;
-  short stock = 0;
-  Cards().DdaGetStockCount(static_cast<std::uint16_t>(ch), &stock, static_cast<std::uint16_t>(card));
-  const std::uint8_t next = NextFifoState(l.cycle[group].fifoState, stock);
-  l.cycle[group].fifoState = next;
-  return next;
-}
 
 void InterpolationCycle(int fromTimer) {
   Library& l = L();

@@ -60,8 +60,6 @@ struct PlannerGroup {
   Shared<std::uint8_t> bMotionDone{kRaised};
   Shared<std::uint8_t> bErrorCodeOut{0};
   Shared<std::uint8_t> flushCommandsReq{0};
-  Shared<double> dfFeedOverride{100.0}, dfPtPOverride{100.0};
-  Shared<std::int32_t> changeAccSteps{0}, changeDecSteps{0};
   Seqlock<CUR_COMMAND> curCommand;
   Seqlock<Six> lastPushed;
   Seqlock<SixF> axisSpeeds;    // per axis, mm/s, of the last cycle
