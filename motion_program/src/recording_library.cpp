@@ -38,13 +38,13 @@ std::string RecordingLibrary::Text(CARD_CONFIG* cards) {
 }
 
 std::string RecordingLibrary::Text(char* buffer) {
-  if (buffer != nullptr) std::strcpy(buffer, "5.01");
+  if (buffer != nullptr && target_ == nullptr) std::strcpy(buffer, "5.01");
   return "buffer";
 }
 
-double RecordingLibrary::Record(const char* name, std::string arguments) {
+std::size_t RecordingLibrary::Record(const char* name, std::string arguments) {
   calls.push_back({name, std::move(arguments)});
-  return answer ? answer(calls.back()) : 0.0;
+  return calls.size() - 1;
 }
 
 }  // namespace movanta

@@ -1,7 +1,8 @@
 #pragma once
 // A stand-in for the motion command library that records every call with its
-// arguments and answers from a rule the test sets (0 by default). Records
-// handed to QMX_SetMachParam are kept whole.
+// arguments and answers from a rule the test sets (0 by default), or hands
+// the call on to a real binding and records its result. Records handed to
+// QMX_SetMachParam are kept whole.
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@ namespace movanta {
 struct LibraryCall {
   std::string name;
   std::string arguments;  // "0, 1, 2, 3, -1, -1, 0"; out-values as "out", records as "record"
+  double result = 0;
   std::string Text() const { return name + "(" + arguments + ")"; }
 };
 
@@ -20,6 +22,8 @@ class RecordingLibrary final : public Library {
  public:
   // The result of a call, by the call as recorded.
   using Answer = std::function<double(const LibraryCall& call)>;
+
+  explicit RecordingLibrary(Library* target = nullptr) : target_(target) {}
 
   std::vector<LibraryCall> calls;
   std::vector<MACH_PARAM> records;  // every record given to QMX_SetMachParam, in order
@@ -32,8 +36,13 @@ class RecordingLibrary final : public Library {
     records.clear();
   }
 
-#define MOVANTA_RECORD(result, name, parameters, arguments) \
-  result name parameters override { return static_cast<result>(Record(#name, Arguments arguments)); }
+#define MOVANTA_RECORD(type, name, parameters, arguments)                                      \
+  type name parameters override {                                                              \
+    const std::size_t index = Record(#name, Arguments arguments);                              \
+    const type outcome = target_ ? target_->name arguments : static_cast<type>(Answered(index)); \
+    calls[index].result = static_cast<double>(outcome);                                          \
+    return outcome;                                                                              \
+  }
   MOVANTA_LIBRARY_FUNCTIONS(MOVANTA_RECORD)
 #undef MOVANTA_RECORD
 
@@ -56,7 +65,10 @@ class RecordingLibrary final : public Library {
   std::string Text(char* buffer);
   std::string Text(const void*) { return "out"; }
 
-  double Record(const char* name, std::string arguments);
+  std::size_t Record(const char* name, std::string arguments);
+  double Answered(std::size_t index) const { return answer ? answer(calls[index]) : 0.0; }
+
+  Library* target_;
 };
 
 }  // namespace movanta
