@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,6 +57,9 @@ QFrame* Band(QWidget* parent, const char* caption, Qt::Orientation orientation, 
   layout->addWidget(body, 1);
   return band;
 }
+
+// The toolbar buttons' surroundings, in the background's colour there.
+constexpr platform::ui::OleColor kToolbarColor = platform::ui::Rgb(0x38, 0x5B, 0x8A);
 
 constexpr int kStripHeightTwips = 255;
 constexpr int kToolbarHeightTwips = 600;
@@ -122,6 +126,7 @@ MainWindow::~MainWindow() {
 void MainWindow::AddButton(MainButton button, QWidget* parent, int left_twips, int top_twips) {
   auto* widget = CreateButton(parent, ButtonCaption(button),
                               button == MainButton::Run ? ButtonLook::WhiteCaption : ButtonLook::Plain);
+  if (parent->objectName() == "toolbar") widget->SetBackColor(kToolbarColor);
   widget->setObjectName(QString("picCmd") + ButtonCaption(button));
   widget->move(TwipsToPixels(left_twips), TwipsToPixels(top_twips));
   widget->OnMouseDown([this, button](auto&, auto&, auto&, auto&) {
@@ -187,22 +192,23 @@ QWidget* MainWindow::BuildStatusBand(QWidget* parent) {
   read_row->setContentsMargins(0, 0, 0, 0);
   const auto frame = [&](const char* title, std::array<QLabel*, kAxes>& values) {
     auto* group = new QGroupBox(title, band2);
-    auto* grid = new QHBoxLayout(group);
+    auto* grid = new QGridLayout(group);
+    grid->setContentsMargins(6, 2, 6, 2);
+    grid->setVerticalSpacing(2);
     for (int axis = 0; axis < kAxes; ++axis) {
-      grid->addWidget(new QLabel(QString("XYZU"[axis]) + " :", group));
-      values[static_cast<std::size_t>(axis)] = new QLabel("0", group);
-      values[static_cast<std::size_t>(axis)]->setMinimumWidth(64);
-      values[static_cast<std::size_t>(axis)]->setFrameShape(QFrame::Panel);
-      values[static_cast<std::size_t>(axis)]->setFrameShadow(QFrame::Sunken);
-      values[static_cast<std::size_t>(axis)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      grid->addWidget(values[static_cast<std::size_t>(axis)]);
+      QLabel*& value = values[static_cast<std::size_t>(axis)];
+      value = new QLabel("0", group);
+      value->setMinimumWidth(70);
+      value->setFrameShape(QFrame::Panel);
+      value->setFrameShadow(QFrame::Sunken);
+      value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      grid->addWidget(new QLabel(QString("XYZU"[axis]) + " :", group), axis / 2, (axis % 2) * 2);
+      grid->addWidget(value, axis / 2, (axis % 2) * 2 + 1);
     }
     return group;
   };
-  auto* read_column = new QVBoxLayout;
-  read_column->addWidget(frame("Command", command_positions_));
-  read_column->addWidget(frame("Actual", actual_positions_));
-  read_row->addLayout(read_column);
+  read_row->addWidget(frame("Command", command_positions_));
+  read_row->addWidget(frame("Actual", actual_positions_));
   cool_bar2_ = bar;
   return bar;
 }
@@ -235,6 +241,7 @@ void MainWindow::Refresh() {
   }
   if (show_form && parameter_view_ == nullptr) {
     parameter_view_ = new ParameterWindow(client_, *form, [this] { AfterInput(); });
+    client_->setMinimumSize(client_->minimumSize().expandedTo(parameter_view_->size()));
     parameter_view_->show();
   }
   if (parameter_view_ != nullptr) parameter_view_->Refresh();

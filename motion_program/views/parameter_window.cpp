@@ -175,6 +175,8 @@ ParameterWindow::ParameterWindow(QWidget* parent, ParameterForm& form, std::func
   apply_->on_up = [this] { Input([](ParameterForm& f) { f.ApplyUp(); }); };
   row->addWidget(apply_);
   layout->addWidget(all_axes);
+  // The layout's size, where the fonts on hand need more than the design.
+  resize(size().expandedTo(sizeHint()));
   Refresh();
 }
 
@@ -265,8 +267,8 @@ QWidget* ParameterWindow::BuildAxisTab(int axis) {
   w.software_limit->setToolTip("QMX_SetOverTravelCheck");
   w.software_limit->on_press = [this, axis] { Input([axis](ParameterForm& f) { f.PressSoftwareLimitCheck(axis); }); };
   w.software_limit->on_move = [this, axis] { Input([axis](ParameterForm& f) { f.SoftwareLimitCheckMove(axis); }); };
-  software_grid->addWidget(w.software_limit, 0, 0);
-  software_grid->addWidget(Caption("Check", software), 0, 1);
+  software_grid->addWidget(w.software_limit, 0, 0, Qt::AlignCenter);
+  software_grid->addWidget(Caption("Check", software), 0, 1, 1, 2);
   software_grid->addWidget(Caption("+Limit :", software), 1, 0);
   w.high = number(BoxKind::HighLimit, software, "dfHighLimit");
   software_grid->addWidget(w.high, 1, 1);
@@ -288,7 +290,7 @@ QWidget* ParameterWindow::BuildAxisTab(int axis) {
   encoder_grid->addWidget(w.ab_swap, 1, 0);
   w.ab_swap_caption = Caption("AB Phase Swap", encoder);
   encoder_grid->addWidget(w.ab_swap_caption, 1, 1, 1, 2);
-  grid->addWidget(encoder, 3, 1);
+  grid->addWidget(encoder, 1, 0);
 
   if (axis == 0) {
     auto* copy_group = new QGroupBox("Copy Parameter to Other Axes", page);
@@ -301,7 +303,7 @@ QWidget* ParameterWindow::BuildAxisTab(int axis) {
     copy_row->addWidget(copy_);
     copy_row->addStretch(1);
     WatchMoves(copy_group, frame_moves);
-    grid->addWidget(copy_group, 1, 0);
+    grid->addWidget(copy_group, 3, 1);
   }
   grid->setRowStretch(4, 1);
   return page;
