@@ -5,7 +5,7 @@
 #include <stdlib.h>
 
 #include "marvek_sim/default_driver.h"
-#include "movanta/library_messages.h"
+#include "platform/ui/sink_message_route.h"
 #include "movanta/loaded_library.h"
 #include "program_fixture.h"
 
@@ -40,7 +40,7 @@ class CardTest : public ProgramTest {
                                    std::fprintf(stderr, "%s\n", text.c_str());
                                  }};
   movanta::RecordingLibrary recorded_{&loaded_};
-  movanta::LibraryMessages library_messages_{messages_};
+  platform::ui::SinkMessageRoute library_messages_{messages_};
 };
 
 }  // namespace movanta_test

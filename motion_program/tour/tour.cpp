@@ -12,7 +12,7 @@
 
 #include "buttara/pic_command.h"
 #include "main_window.h"
-#include "movanta/library_messages.h"
+#include "platform/ui/sink_message_route.h"
 #include "movanta/loaded_library.h"
 #include "movanta/parameter_form.h"
 #include "movanta/program.h"
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     messages.Show({.text = text, .caption = "Error"});
     std::printf("FAILED  the motion library could not be bound\n");
   });
-  movanta::LibraryMessages library_messages(messages);
+  platform::ui::SinkMessageRoute library_messages(messages);
   movanta::Program program(library, messages, settings_folder / "Parameter.txt");
   std::optional<int> ended;
   program.OnEnd([&ended](int status) { ended = status; });

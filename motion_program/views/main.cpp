@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "main_window.h"
-#include "movanta/library_messages.h"
+#include "platform/ui/sink_message_route.h"
 #include "movanta/loaded_library.h"
 #include "movanta/program.h"
 #include "platform/ui/message_service.h"
@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   movanta::LoadedLibrary library(movanta::kLibraryFile, [&messages](const std::string& text) {
     messages.Show({.text = text, .caption = "Error", .icon = platform::ui::MessageIcon::Critical});
   });
-  movanta::LibraryMessages library_messages(messages);
+  platform::ui::SinkMessageRoute library_messages(messages);
   movanta::Program program(library, messages, movanta::DefaultParameterFile());
   int status = 0;
   program.OnEnd([&status, &app](int code) {
