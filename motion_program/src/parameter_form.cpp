@@ -88,25 +88,27 @@ NumberBox& ParameterForm::MutableBox(BoxKind kind, int axis) {
 
 void ParameterForm::Load() {
   tab_ = 0;
-  Settings& s = program_.settings;
-  const Settings stored = s;
+  const Settings stored = program_.settings;
   SetText(BoxKind::MaxSpeed, 0, FormatNumber(stored.MaxSpeed));
-  for (int i = 0; i < kAxes; ++i) {
-    SetText(BoxKind::HighLimit, i, FormatNumber(stored.HighLimit[i]));
-    SetText(BoxKind::LowLimit, i, FormatNumber(stored.LowLimit[i]));
-    SelectValue(ListKind::OverTravelUp, i, stored.OverTravelUp[i]);
-    SelectValue(ListKind::OverTravelDown, i, stored.OverTravelDown[i]);
-    SelectValue(ListKind::EncoderType, i, stored.EncoderType[i]);
-    SelectValue(ListKind::PulseMode, i, stored.PulseMode[i]);
-    SelectValue(ListKind::HomeType, i, stored.HomeType[i]);
-    SelectValue(ListKind::SensorMode, i, stored.SensorMode[i]);
-    SelectValue(ListKind::FindHome, i, stored.FindHome[i]);
-    SelectValue(ListKind::LeftHome, i, stored.LeftHome[i]);
-  }
+  for (int i = 0; i < kAxes; ++i) ShowAxisValues(i, stored);
   for (int i = 0; i < kAxes; ++i) SelectPulseWidth(i, true);
   for (int i = 0; i < kAxes; ++i) ShowABSwap(i);
   for (int i = 0; i < kAxes; ++i) ShowSoftwareLimit(i);
   for (int i = 0; i < kAxes; ++i) SelectCheckMode(i);
+}
+
+void ParameterForm::ShowAxisValues(int axis, const Settings& values) {
+  const auto i = static_cast<std::size_t>(axis);
+  SetText(BoxKind::HighLimit, axis, FormatNumber(values.HighLimit[i]));
+  SetText(BoxKind::LowLimit, axis, FormatNumber(values.LowLimit[i]));
+  SelectValue(ListKind::OverTravelUp, axis, values.OverTravelUp[i]);
+  SelectValue(ListKind::OverTravelDown, axis, values.OverTravelDown[i]);
+  SelectValue(ListKind::EncoderType, axis, values.EncoderType[i]);
+  SelectValue(ListKind::PulseMode, axis, values.PulseMode[i]);
+  SelectValue(ListKind::HomeType, axis, values.HomeType[i]);
+  SelectValue(ListKind::SensorMode, axis, values.SensorMode[i]);
+  SelectValue(ListKind::FindHome, axis, values.FindHome[i]);
+  SelectValue(ListKind::LeftHome, axis, values.LeftHome[i]);
 }
 
 // ---- lists ----------------------------------------------------------------
@@ -439,18 +441,9 @@ void ParameterForm::Copy() {
       s.PulseWidth[i] = s.PulseWidth[0];
       SoftwareLimitFlag(program_, static_cast<int>(i)) = s.CheckOTX;
     }
+    const Settings copied = s;
     for (int i = 1; i < kAxes; ++i) {
-      const auto a = static_cast<std::size_t>(i);
-      SetText(BoxKind::HighLimit, i, FormatNumber(s.HighLimit[a]));
-      SetText(BoxKind::LowLimit, i, FormatNumber(s.LowLimit[a]));
-      SelectValue(ListKind::OverTravelUp, i, s.OverTravelUp[a]);
-      SelectValue(ListKind::OverTravelDown, i, s.OverTravelDown[a]);
-      SelectValue(ListKind::EncoderType, i, s.EncoderType[a]);
-      SelectValue(ListKind::PulseMode, i, s.PulseMode[a]);
-      SelectValue(ListKind::HomeType, i, s.HomeType[a]);
-      SelectValue(ListKind::SensorMode, i, s.SensorMode[a]);
-      SelectValue(ListKind::FindHome, i, s.FindHome[a]);
-      SelectValue(ListKind::LeftHome, i, s.LeftHome[a]);
+      ShowAxisValues(i, copied);
       SelectPulseWidth(i, false);
     }
     for (int i = 1; i < kAxes; ++i) {

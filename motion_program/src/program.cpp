@@ -75,16 +75,7 @@ void Program::Load() {
   for (int i = 0; i < kAxes; ++i) {
     ParameterForm& form = Parameter();
     form.SetText(BoxKind::MaxSpeed, 0, FormatNumber(stored.MaxSpeed));
-    form.SetText(BoxKind::HighLimit, i, FormatNumber(stored.HighLimit[i]));
-    form.SetText(BoxKind::LowLimit, i, FormatNumber(stored.LowLimit[i]));
-    form.SelectValue(ListKind::OverTravelUp, i, stored.OverTravelUp[i]);
-    form.SelectValue(ListKind::OverTravelDown, i, stored.OverTravelDown[i]);
-    form.SelectValue(ListKind::EncoderType, i, stored.EncoderType[i]);
-    form.SelectValue(ListKind::PulseMode, i, stored.PulseMode[i]);
-    form.SelectValue(ListKind::HomeType, i, stored.HomeType[i]);
-    form.SelectValue(ListKind::SensorMode, i, stored.SensorMode[i]);
-    form.SelectValue(ListKind::FindHome, i, stored.FindHome[i]);
-    form.SelectValue(ListKind::LeftHome, i, stored.LeftHome[i]);
+    form.ShowAxisValues(i, stored);
     if (settings.CheckLimitSwitchMode == 0) form.ClickDirection(i);
     if (settings.CheckLimitSwitchMode == 1) form.ClickNoDirection(i);
   }

@@ -9,6 +9,7 @@
 
 #include "movanta/button_state.h"
 #include "movanta/program_state.h"
+#include "movanta/settings.h"
 
 namespace movanta {
 
@@ -75,6 +76,9 @@ class ParameterForm {
 
   // A list's choice, by the operator or in code: runs the list's handler.
   void SelectIndex(ListKind kind, int axis, int index);
+  // Puts an axis's limits and list choices into its boxes and lists (their
+  // handlers store them); the pulse width is not among them.
+  void ShowAxisValues(int axis, const Settings& values);
   // Selects the entry of a stored value; a value outside the list selects
   // the key's default instead (which its handler then stores).
   void SelectValue(ListKind kind, int axis, int value);
