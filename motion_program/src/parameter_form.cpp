@@ -324,6 +324,43 @@ void ParameterForm::ClickNoDirection(int) {
 
 // ---- apply ------------------------------------------------------------------
 
+namespace {
+
+// The axis's record from the values: 3000 pulses per revolution of one unit,
+// so the library's unit is 3000 pulses.
+MACH_PARAM& FillRecord(Program& program, int axis) {
+  const auto a = static_cast<std::size_t>(axis);
+  const Settings& s = program.settings;
+  MACH_PARAM& r = program.records[a];
+  r.wDirection = 0;
+  r.wRPM = 30000;
+  r.dwPPR = 3000;
+  r.dfPitch = 1.0;
+  r.dfGearRatio = 1.0;
+  r.dfHighLimit = program.library_high_limit[a];
+  r.dfLowimit = program.library_low_limit[a];
+  r.dfHighLimitMargin = 0.0;
+  r.dfLowLimitMargin = 0.0;
+  r.wPulseMode = static_cast<std::uint16_t>(s.PulseMode[a]);
+  r.wPulseWidth = static_cast<std::uint16_t>(s.PulseWidth[a]);
+  r.wCommandMode = 0;
+  r.HomeConfig.wType = static_cast<std::uint16_t>(s.HomeType[a]);
+  r.HomeConfig.wPhase0Dir = static_cast<std::uint16_t>(s.FindHome[a]);
+  r.HomeConfig.wPhase1Dir = static_cast<std::uint16_t>(s.LeftHome[a]);
+  r.HomeConfig.wSensorMode = static_cast<std::uint16_t>(s.SensorMode[a]);
+  r.HomeConfig.dfOffset = 0.0;
+  r.EncoderConfig.wType = static_cast<std::uint16_t>(s.EncoderType[a]);
+  r.EncoderConfig.wAInverse = 0;
+  r.EncoderConfig.wBInverse = 0;
+  r.EncoderConfig.wCInverse = 0;
+  r.EncoderConfig.wABSwap = static_cast<std::uint16_t>(s.ABPhaseSwap[a]);
+  r.wOverTravelUpSensorMode = static_cast<std::uint16_t>(s.OverTravelUp[a]);
+  r.wOverTravelDownSensorMode = static_cast<std::uint16_t>(s.OverTravelDown[a]);
+  return r;
+}
+
+}  // namespace
+
 void ParameterForm::ApplyDown() {
   Library& library = program_.library();
   apply_border_ = true;
@@ -332,33 +369,7 @@ void ParameterForm::ApplyDown() {
   library.QMX_CreateGroup(0, 1, 2, 3, -1, -1, kCard);
   library.QMX_SetSysMaxSpeed(program_.library_max_speed);
   for (int i = 0; i < kAxes; ++i) {
-    const auto a = static_cast<std::size_t>(i);
-    const Settings& s = program_.settings;
-    MACH_PARAM& r = program_.records[a];
-    r.wDirection = 0;
-    r.wRPM = 30000;
-    r.dwPPR = 3000;
-    r.dfPitch = 1.0;
-    r.dfGearRatio = 1.0;
-    r.dfHighLimit = program_.library_high_limit[a];
-    r.dfLowimit = program_.library_low_limit[a];
-    r.dfHighLimitMargin = 0.0;
-    r.dfLowLimitMargin = 0.0;
-    r.wPulseMode = static_cast<std::uint16_t>(s.PulseMode[a]);
-    r.wPulseWidth = static_cast<std::uint16_t>(s.PulseWidth[a]);
-    r.wCommandMode = 0;
-    r.HomeConfig.wType = static_cast<std::uint16_t>(s.HomeType[a]);
-    r.HomeConfig.wPhase0Dir = static_cast<std::uint16_t>(s.FindHome[a]);
-    r.HomeConfig.wPhase1Dir = static_cast<std::uint16_t>(s.LeftHome[a]);
-    r.HomeConfig.wSensorMode = static_cast<std::uint16_t>(s.SensorMode[a]);
-    r.HomeConfig.dfOffset = 0.0;
-    r.EncoderConfig.wType = static_cast<std::uint16_t>(s.EncoderType[a]);
-    r.EncoderConfig.wAInverse = 0;
-    r.EncoderConfig.wBInverse = 0;
-    r.EncoderConfig.wCInverse = 0;
-    r.EncoderConfig.wABSwap = static_cast<std::uint16_t>(s.ABPhaseSwap[a]);
-    r.wOverTravelUpSensorMode = static_cast<std::uint16_t>(s.OverTravelUp[a]);
-    r.wOverTravelDownSensorMode = static_cast<std::uint16_t>(s.OverTravelDown[a]);
+    MACH_PARAM& r = FillRecord(program_, i);
     const QMX_RESULT result = library.QMX_SetMachParam(&r, static_cast<std::uint16_t>(i), kCard);
     if (result != QMX_OK) {
       program_.AppendStatus(" QMX_SetMachParam Axis" + std::to_string(i) + " Refused (" + std::to_string(result) + ") ");

@@ -20,7 +20,6 @@ namespace movanta {
 
 class ParameterForm;
 
-
 // A child window whose content comes later: it is loaded, shown and closed.
 struct WindowSlot {
   bool loaded = false;
