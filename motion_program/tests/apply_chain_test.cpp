@@ -100,6 +100,8 @@ TEST_F(ProgramTest, LaterApplyReappliesWithoutOpeningAgainAndWritesNoSettings) {
                             "QMX_EnableLimitSwitchCheck", "QMX_SetUnit"}}));
   EXPECT_EQ(recording_.records[2].dfHighLimit, 1.5);
   EXPECT_EQ(program().ParameterIfLoaded(), nullptr) << "the Motion press inside the apply closed the window";
+  EXPECT_TRUE(program().Button(MainButton::Motion).control.FaceShown(Face::Gray))
+      << "the apply's press ran on after closing its own window, which went only afterwards";
   EXPECT_EQ(FileText(SettingsFile()), written) << "only the first apply's release writes";
   EXPECT_TRUE(program().MotionWindowOpen);
 
