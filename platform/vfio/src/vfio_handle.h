@@ -47,7 +47,7 @@ class VfioHandle final : public kdrv::DriverHandle {
   const PciSysfs sysfs_;
   const int wait_slice_ms_;
   std::array<Slot, kMaxCardsPerHandle> slots_;
-  unsigned described_ = 0;
+  std::atomic<unsigned> described_{0};  // slots in use; only the describing thread adds
 };
 
 }  // namespace platform::vfio

@@ -327,42 +327,46 @@ int FakeVfio::DeviceIoctl(Device& device, unsigned long request, std::uintptr_t 
   return Fail(ENOTTY);
 }
 
-FakeVfio::Region* FakeVfio::RegionAt(Device& device, off_t offset, std::size_t bytes, std::uint64_t& within) {
+bool FakeVfio::Reach(int fd, off_t offset, std::size_t bytes, Place& place) {
+  const auto found = objects_.find(fd);
+  if (found == objects_.end() || found->second.kind != Kind::Device) {
+    errno = EBADF;
+    return false;
+  }
+  place.device = &devices_[found->second.device];
   const auto index = static_cast<unsigned>(static_cast<std::uint64_t>(offset) >> kRegionShift);
-  within = static_cast<std::uint64_t>(offset) & kWithinMask;
-  const auto region = device.regions.find(index);
-  if (region == device.regions.end() || within + bytes > region->second.shape.bytes) return nullptr;
-  return &region->second;
+  place.within = static_cast<std::uint64_t>(offset) & kWithinMask;
+  place.config = index == VFIO_PCI_CONFIG_REGION_INDEX;
+  const auto region = place.device->regions.find(index);
+  if (region == place.device->regions.end() || place.within + bytes > region->second.shape.bytes) {
+    errno = EINVAL;
+    return false;
+  }
+  place.region = &region->second;
+  return true;
 }
 
 ssize_t FakeVfio::PRead(int fd, void* buffer, std::size_t bytes, off_t offset) {
   std::lock_guard lock(mutex_);
-  const auto found = objects_.find(fd);
-  if (found == objects_.end() || found->second.kind != Kind::Device) return Fail(EBADF);
-  Device& device = devices_[found->second.device];
-  std::uint64_t within = 0;
-  Region* region = RegionAt(device, offset, bytes, within);
-  if (!region) return Fail(EINVAL);
-  const bool config = (static_cast<std::uint64_t>(offset) >> kRegionShift) == VFIO_PCI_CONFIG_REGION_INDEX;
-  if (device.vanished && !config) return Fail(ENODEV);
-  const ssize_t done = pread(region->file, buffer, bytes, static_cast<off_t>(within));
-  if (!config) device.log.push_back("read " + Hex(region->shape.bar) + " " + Hex(within) + " " + Hex(bytes));
+  Place p;
+  if (!Reach(fd, offset, bytes, p)) return -1;
+  // A vanished card's configuration space still reads, as all ones.
+  if (p.device->vanished && !p.config) return Fail(ENODEV);
+  const ssize_t done = pread(p.region->file, buffer, bytes, static_cast<off_t>(p.within));
+  if (!p.config) p.device->log.push_back("read " + Hex(p.region->shape.bar) + " " + Hex(p.within) + " " + Hex(bytes));
   return done;
 }
 
 ssize_t FakeVfio::PWrite(int fd, const void* buffer, std::size_t bytes, off_t offset) {
   std::lock_guard lock(mutex_);
-  const auto found = objects_.find(fd);
-  if (found == objects_.end() || found->second.kind != Kind::Device) return Fail(EBADF);
-  Device& device = devices_[found->second.device];
-  std::uint64_t within = 0;
-  Region* region = RegionAt(device, offset, bytes, within);
-  if (!region) return Fail(EINVAL);
-  if (device.vanished) return Fail(ENODEV);
+  Place p;
+  if (!Reach(fd, offset, bytes, p)) return -1;
+  if (p.device->vanished) return Fail(ENODEV);
   std::uint16_t value = 0;
   std::memcpy(&value, buffer, bytes < 2 ? bytes : 2);
-  device.log.push_back("write " + Hex(region->shape.bar) + " " + Hex(within) + " " + Hex(bytes) + " " + Hex(value));
-  return pwrite(region->file, buffer, bytes, static_cast<off_t>(within));
+  p.device->log.push_back("write " + Hex(p.region->shape.bar) + " " + Hex(p.within) + " " + Hex(bytes) + " " +
+                          Hex(value));
+  return pwrite(p.region->file, buffer, bytes, static_cast<off_t>(p.within));
 }
 
 void* FakeVfio::Map(std::size_t bytes, int protection, int fd, off_t offset) {
@@ -371,18 +375,13 @@ void* FakeVfio::Map(std::size_t bytes, int protection, int fd, off_t offset) {
     errno = failed_maps_;
     return MAP_FAILED;
   }
-  const auto found = objects_.find(fd);
-  if (found == objects_.end() || found->second.kind != Kind::Device) {
-    errno = EBADF;
-    return MAP_FAILED;
-  }
-  std::uint64_t within = 0;
-  Region* region = RegionAt(devices_[found->second.device], offset, bytes, within);
-  if (!region || within != 0 || !region->shape.mmap) {
+  Place p;
+  if (!Reach(fd, offset, bytes, p)) return MAP_FAILED;
+  if (p.within != 0 || !p.region->shape.mmap) {
     errno = EINVAL;
     return MAP_FAILED;
   }
-  void* address = mmap(nullptr, bytes, protection, MAP_SHARED, region->file, 0);
+  void* address = mmap(nullptr, bytes, protection, MAP_SHARED, p.region->file, 0);
   if (address != MAP_FAILED) maps_[address] = bytes;
   return address;
 }

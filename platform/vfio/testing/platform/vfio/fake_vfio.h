@@ -108,7 +108,14 @@ class FakeVfio final : public VfioSystem {
 
   int NewToken(Object object);
   int DeviceIoctl(Device& device, unsigned long request, std::uintptr_t argument);
-  Region* RegionAt(Device& device, off_t offset, std::size_t bytes, std::uint64_t& within);
+  // Where an access through a device descriptor lands; errno set when nowhere.
+  struct Place {
+    Device* device = nullptr;
+    Region* region = nullptr;
+    std::uint64_t within = 0;
+    bool config = false;
+  };
+  bool Reach(int fd, off_t offset, std::size_t bytes, Place& place);
   static int Fail(int error);
 
   const std::string vfio_dir_;
