@@ -44,6 +44,15 @@ std::optional<std::uint64_t> ParseHex(const std::string& text) {
   return value;
 }
 
+// A vendor or device ID file: one 16-bit hexadecimal number.
+bool ReadId(const std::string& path, std::uint32_t& id) {
+  const auto line = FirstLine(path);
+  const auto value = line ? ParseHex(*line) : std::nullopt;
+  if (!value.has_value() || value.value() > 0xFFFF) return false;
+  id = static_cast<std::uint32_t>(value.value());
+  return true;
+}
+
 std::optional<BarResource> ParseResourceLine(const std::string& line) {
   std::istringstream in(line);
   std::string start_text, end_text, flags_text, rest;
@@ -93,11 +102,8 @@ std::vector<PciFunction> PciSysfs::Functions() const {
     const std::string name = entry.path().filename().string();
     const auto address = ParseFunctionName(name);
     if (!address) continue;
-    const auto vendor = FirstLine(Dir(name) + "/vendor"), device = FirstLine(Dir(name) + "/device");
-    const auto vendor_id = vendor ? ParseHex(*vendor) : std::nullopt;
-    const auto device_id = device ? ParseHex(*device) : std::nullopt;
-    if (!vendor_id || !device_id || *vendor_id > 0xFFFF || *device_id > 0xFFFF) continue;
-    found.push_back({name, *address, static_cast<std::uint32_t>(*vendor_id), static_cast<std::uint32_t>(*device_id)});
+    PciFunction f{name, *address, 0, 0};
+    if (ReadId(Dir(name) + "/vendor", f.vendor_id) && ReadId(Dir(name) + "/device", f.device_id)) found.push_back(f);
   }
   std::sort(found.begin(), found.end(),
             [](const PciFunction& a, const PciFunction& b) { return a.address < b.address; });
