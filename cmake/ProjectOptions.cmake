@@ -14,6 +14,10 @@ elseif(NOT MCP_SANITIZE STREQUAL "")
   message(FATAL_ERROR "MCP_SANITIZE must be '', 'address' or 'thread'")
 endif()
 
+# Every test runs on the simulated card, never on a real one that may be
+# bound on the machine (a separate property, so ENVIRONMENT stays free).
+set(MCP_TEST_BACKEND "MARVEK_BACKEND=set:sim")
+
 # mcp_add_gtest(<target> LABEL <subsystem> [THREADED] SOURCES ... LIBS ...)
 # Registers a GoogleTest executable with ctest; every test carries its
 # subsystem label. THREADED marks tests of threaded code: only these are built
@@ -30,6 +34,7 @@ function(mcp_add_gtest target)
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${target}
     PROPERTIES LABELS ${T_LABEL} TIMEOUT 300
+      ENVIRONMENT_MODIFICATION "${MCP_TEST_BACKEND}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -4,7 +4,7 @@
 
 #include "card_open.h"
 #include "interrupt_thread.h"
-#include "marvek_sim/default_driver.h"
+#include "kernel_driver_choice.h"
 #include "platform/kernel_driver.h"
 
 namespace ravo {
@@ -14,11 +14,6 @@ constexpr std::uint32_t kResetRegister = 0x00;
 constexpr std::uint32_t kIrqSelectRegister = 0x04;
 constexpr std::uint32_t kInitRegister = 0x06;
 constexpr unsigned kAllModules = 10;
-
-std::shared_ptr<platform::kdrv::KernelDriver> ChooseDriver() {
-  std::shared_ptr<platform::kdrv::KernelDriver> driver = platform::kdrv::InstalledKernelDriver();
-  return driver ? driver : marvek_sim::DefaultKernelDriver();
-}
 
 }  // namespace
 

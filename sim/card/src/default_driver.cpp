@@ -32,3 +32,8 @@ std::shared_ptr<Bus> DefaultBus() {
 std::shared_ptr<platform::kdrv::KernelDriver> DefaultKernelDriver() { return DefaultBus(); }
 
 }  // namespace marvek_sim
+
+// The card driver loads this library as a module and asks it for its bus here.
+extern "C" void marvek_sim_kernel_driver(std::shared_ptr<platform::kdrv::KernelDriver>* driver) {
+  *driver = marvek_sim::DefaultKernelDriver();
+}

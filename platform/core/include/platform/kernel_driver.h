@@ -2,8 +2,9 @@
 // Our own kernel-driver interface for PCI cards.
 //
 // The card driver library finds, registers and accesses its cards only through
-// this interface. Behind it sit the simulated card (the default on a machine
-// without a card) and, in tests, a recording backend. Every register access is
+// this interface. Behind it sit a real card through Linux VFIO
+// (platform/vfio), the simulated card (the default on a machine without a
+// card) and, in tests, a recording backend. Every register access is
 // a call, never a raw pointer, so a backend can give registers side effects:
 // a read and a write at one offset can be different registers.
 //
@@ -143,7 +144,8 @@ class KernelDriver {
 };
 
 // The installed kernel driver (nullptr when none was installed: the card
-// driver then uses the simulated card). Tests install a recording backend.
+// driver then chooses one at run time, see platform/vfio/backend_choice.h).
+// Tests install a recording backend.
 std::shared_ptr<KernelDriver> InstalledKernelDriver();
 void InstallKernelDriver(std::shared_ptr<KernelDriver> driver);
 

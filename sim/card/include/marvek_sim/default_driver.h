@@ -15,3 +15,7 @@ std::shared_ptr<Bus> DefaultBus();
 std::shared_ptr<platform::kdrv::KernelDriver> DefaultKernelDriver();
 
 }  // namespace marvek_sim
+
+// The entry the card driver looks up when it loads this library as a module:
+// stores DefaultKernelDriver() in *driver.
+extern "C" void marvek_sim_kernel_driver(std::shared_ptr<platform::kdrv::KernelDriver>* driver);
