@@ -218,6 +218,7 @@ QWidget* FrmDrivara2::BuildMotionTab() {
     t->setText(title);
     auto* b = Add<QLineEdit>(box, motion);
     b->setText("0");
+    b->setMaximumWidth(120);
     auto* u = Add<QLabel>(unit, motion);
     u->setText("(um)");
     grid->addWidget(t, r, 0);
@@ -230,6 +231,7 @@ QWidget* FrmDrivara2::BuildMotionTab() {
     grid->addWidget(Label(title, motion), r, 0);
     auto* b = Add<QLineEdit>(box, motion);
     b->setText("0");
+    b->setMaximumWidth(120);
     b->installEventFilter(this);
     grid->addWidget(b, r, 1);
     grid->addWidget(Label(unit, motion), r, 2);
@@ -238,7 +240,9 @@ QWidget* FrmDrivara2::BuildMotionTab() {
   feed(4, "Acceleration", "txtFA_P2", "(m/s^2)");
   auto* home = Add<QPushButton>("cmdGoHome", motion);
   home->setText("Homing");
-  grid->addWidget(home, 5, 0, 1, 3);
+  home->setMaximumWidth(200);
+  grid->addWidget(home, 5, 0, 1, 2);
+  grid->setColumnStretch(3, 1);
   row->addWidget(motion, 3);
 
   auto* servo = new QGroupBox("Servo", page);
@@ -311,6 +315,7 @@ QWidget* FrmDrivara2::BuildGraphTab() {
     centre->setText("Offset");
     channels->addWidget(centre, k, 4);
   }
+  channels->setRowStretch(4, 1);
   row->addLayout(channels, 3);
 
   auto* coordinates = new QGroupBox("Graphic Coordinate", page);
@@ -331,6 +336,7 @@ QWidget* FrmDrivara2::BuildGraphTab() {
   grid_y->setText("Grid Y");
   grid->addWidget(grid_x, 3, 1);
   grid->addWidget(grid_y, 3, 2);
+  grid->setRowStretch(4, 1);
   row->addWidget(coordinates, 2);
 
   auto* buttons = new QVBoxLayout;

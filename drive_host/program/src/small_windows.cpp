@@ -71,6 +71,9 @@ FrmStatusBar::FrmStatusBar() {
   setObjectName("frmStatusBar");
   setFixedSize(420, 90);
   auto* layout = new QVBoxLayout(this);
+  // The caption again inside, where a frameless picture shows it too.
+  caption_ = new QLabel;
+  layout->addWidget(caption_);
   bar_ = new QProgressBar;
   bar_->setObjectName("ProgressBar1");
   bar_->setTextVisible(false);
@@ -80,6 +83,7 @@ FrmStatusBar::FrmStatusBar() {
 
 void FrmStatusBar::Sync(const FormState& form) {
   setWindowTitle(QString::fromStdString(form.caption));
+  caption_->setText(QString::fromStdString(form.caption));
   if (const FormControl* bar = form.Find("ProgressBar1")) {
     bar_->setMaximum(std::max(bar->max, 0));
     bar_->setValue(std::clamp(bar->value, 0, std::max(bar->max, 0)));

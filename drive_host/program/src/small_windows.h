@@ -31,6 +31,7 @@ class FrmStatusBar final : public QWidget {
   QProgressBar* ProgressBar1() const { return bar_; }
 
  private:
+  QLabel* caption_;
   QProgressBar* bar_;
 };
 
