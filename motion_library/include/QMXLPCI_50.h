@@ -12,18 +12,14 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "motion_records.h"
+
 #ifdef __cplusplus
 #define QMX_EXTERN_C extern "C"
 #else
 #define QMX_EXTERN_C
 #endif
 #define QMX_API QMX_EXTERN_C __attribute__((visibility("default")))
-
-/* ---- capacities ------------------------------------------------------- */
-#define QMX_MAX_CARDS 12
-#define QMX_CHANNELS_PER_CARD 6
-#define QMX_MAX_GROUPS 72
-#define QMX_AXES_PER_GROUP 6
 
 /* ---- QMX_RESULT: 0 or more on success, a negative code on failure ------ */
 typedef int32_t QMX_RESULT;
@@ -85,107 +81,6 @@ typedef uint16_t QMX_GROUP_ERROR;
 #define QMX_PLANE_SPACE 0x3003
 
 /* ---- records ----------------------------------------------------------- */
-
-typedef struct HOME_CONFIG {
-  uint16_t wType;       /* home mode 0-16 */
-  uint16_t wPhase0Dir;  /* direction while finding the home */
-  uint16_t wPhase1Dir;  /* direction while leaving it */
-  uint16_t wSensorMode; /* home sensor logic */
-  double dfOffset;      /* home offset, machine units */
-} HOME_CONFIG;
-
-typedef struct ENCODER_CONFIG {
-  uint16_t wType; /* input format 0-3 */
-  uint16_t wAInverse;
-  uint16_t wBInverse;
-  uint16_t wCInverse;
-  uint16_t wABSwap;
-  uint16_t wInputRate; /* 1, 2 or 4 */
-} ENCODER_CONFIG;
-
-typedef struct MACH_PARAM {
-  uint16_t wDirection;
-  uint16_t wRPM;
-  uint32_t dwPPR;
-  double dfPitch;
-  double dfGearRatio;
-  double dfHighLimit;
-  double dfLowimit;
-  double dfHighLimitMargin;
-  double dfLowLimitMargin;
-  uint16_t wPulseMode;
-  uint16_t wPulseWidth;
-  uint16_t wCommandMode;
-  uint16_t wPadding0;
-  HOME_CONFIG HomeConfig;
-  ENCODER_CONFIG EncoderConfig;
-  uint16_t wPadding1[2];
-  uint16_t wOverTravelUpSensorMode;
-  uint16_t wOverTravelDownSensorMode;
-  uint16_t wPadding2[2];
-} MACH_PARAM;
-
-typedef struct MAC_PARAM {
-  uint16_t wDirection;
-  uint16_t wRPM;
-  uint32_t dwPPR;
-  double dfPitch;
-  double dfGearRatio;
-  double dfHighLimit;
-  double dfLowimit;
-  double dfHighLimitMargin;
-  double dfLowLimitMargin;
-  uint16_t wPulseMode;
-  uint16_t wPulseWidth;
-  uint16_t wCommandMode;
-  uint16_t wPadding0;
-  uint16_t wOverTravelUpSensorMode;
-  uint16_t wOverTravelDownSensorMode;
-} MAC_PARAM;
-
-typedef struct HOME_PARAM {
-  uint16_t wType;
-  uint16_t wPhase0Dir;
-  uint16_t wSensorMode;
-  uint16_t wPadding0;
-  int32_t nIndexSkip;
-  int32_t nPadding1;
-  double dfAccTime;
-  double dfDecTime;
-  double dfFindSpeed;
-  double dfLeaveSpeed;
-  double dfOffset;
-} HOME_PARAM;
-
-typedef struct CARD_CONFIG {
-  uint16_t wCardType; /* QMX_CARD_... */
-  uint16_t wAddress;
-  uint16_t wIRQ;
-  uint16_t wReserved;
-} CARD_CONFIG;
-
-typedef struct CUR_COMMAND {
-  int32_t nType; /* 0 jog/point-to-point, 1 line, 2-3 arc, 4-5 helix, 6 dwell, 7-10 switches, -1 other */
-  int32_t nCommandIndex;
-  double dfFeedSpeed;
-  double dfTarget[6];
-} CUR_COMMAND;
-
-typedef struct GROUP_CONFIG {
-  int32_t state[QMX_MAX_GROUPS]; /* 0 = group defined, -1 = free */
-  struct {
-    int32_t card;
-    int32_t channel[QMX_AXES_PER_GROUP]; /* -1 for an unused axis */
-  } group[QMX_MAX_GROUPS];
-} GROUP_CONFIG;
-
-typedef struct COMP_PARAM {
-  int32_t interval;     /* pulses between table points; 0 switches compensation off */
-  uint16_t originIndex; /* table point at pulse position 0 */
-  uint16_t reserved;
-  int32_t forward[256];
-  int32_t backward[256];
-} COMP_PARAM;
 
 typedef struct IPO_COMMAND {
   uint16_t code;
@@ -597,49 +492,6 @@ QMX_API QMX_RESULT QMX_GetHomeSensorStatus(uint16_t* state, uint16_t channel, ui
 #else
 #define QMX_LAYOUT(cond) _Static_assert(cond, #cond)
 #endif
-
-QMX_LAYOUT(sizeof(HOME_CONFIG) == 16);
-QMX_LAYOUT(offsetof(HOME_CONFIG, dfOffset) == 8);
-QMX_LAYOUT(sizeof(ENCODER_CONFIG) == 12);
-QMX_LAYOUT(offsetof(ENCODER_CONFIG, wInputRate) == 10);
-
-QMX_LAYOUT(sizeof(MACH_PARAM) == 104);
-QMX_LAYOUT(offsetof(MACH_PARAM, dwPPR) == 4);
-QMX_LAYOUT(offsetof(MACH_PARAM, dfPitch) == 8);
-QMX_LAYOUT(offsetof(MACH_PARAM, dfLowLimitMargin) == 48);
-QMX_LAYOUT(offsetof(MACH_PARAM, wPulseMode) == 56);
-QMX_LAYOUT(offsetof(MACH_PARAM, wCommandMode) == 60);
-QMX_LAYOUT(offsetof(MACH_PARAM, HomeConfig) == 64);
-QMX_LAYOUT(offsetof(MACH_PARAM, EncoderConfig) == 80);
-QMX_LAYOUT(offsetof(MACH_PARAM, wOverTravelUpSensorMode) == 96);
-QMX_LAYOUT(offsetof(MACH_PARAM, wOverTravelDownSensorMode) == 98);
-
-QMX_LAYOUT(offsetof(MAC_PARAM, wCommandMode) == 60);
-QMX_LAYOUT(offsetof(MAC_PARAM, wOverTravelUpSensorMode) == 64);
-QMX_LAYOUT(offsetof(MAC_PARAM, wOverTravelDownSensorMode) == 66);
-
-QMX_LAYOUT(sizeof(HOME_PARAM) == 56);
-QMX_LAYOUT(offsetof(HOME_PARAM, nIndexSkip) == 8);
-QMX_LAYOUT(offsetof(HOME_PARAM, dfAccTime) == 16);
-QMX_LAYOUT(offsetof(HOME_PARAM, dfLeaveSpeed) == 40);
-QMX_LAYOUT(offsetof(HOME_PARAM, dfOffset) == 48);
-
-QMX_LAYOUT(sizeof(CARD_CONFIG) == 8);
-QMX_LAYOUT(offsetof(CARD_CONFIG, wIRQ) == 4);
-
-QMX_LAYOUT(sizeof(CUR_COMMAND) == 64);
-QMX_LAYOUT(offsetof(CUR_COMMAND, dfFeedSpeed) == 8);
-QMX_LAYOUT(offsetof(CUR_COMMAND, dfTarget) == 16);
-
-QMX_LAYOUT(sizeof(GROUP_CONFIG) == 2304);
-QMX_LAYOUT(offsetof(GROUP_CONFIG, group) == 288);
-QMX_LAYOUT(offsetof(GROUP_CONFIG, group[1].card) == 288 + 28);
-QMX_LAYOUT(offsetof(GROUP_CONFIG, group[0].channel) == 292);
-
-QMX_LAYOUT(sizeof(COMP_PARAM) == 2056);
-QMX_LAYOUT(offsetof(COMP_PARAM, originIndex) == 4);
-QMX_LAYOUT(offsetof(COMP_PARAM, forward) == 8);
-QMX_LAYOUT(offsetof(COMP_PARAM, backward) == 1032);
 
 QMX_LAYOUT(sizeof(IPO_COMMAND) == 200);
 QMX_LAYOUT(offsetof(IPO_COMMAND, accShape) == 2);

@@ -5,6 +5,7 @@
 #include "kernel.h"
 #include "lookups.h"
 #include "motion_control.h"
+#include "p_gain_split.h"
 #include "position_checks.h"
 #include "pulse_output.h"
 #include "queues.h"
@@ -80,14 +81,10 @@ void PostedRequestDispatch(LibraryState& s) {
       const int n = CardAxisCount(card);
       for (int i = 0; i < n; ++i) {
         ChannelState& ch = s.channels[card * kChannels + i];
-        std::int32_t gain = ch.gain;
-        int shift = 0;
-        while (gain > 127) {
-          gain /= 2;
-          --shift;
-        }
-        ch.gain = gain << -shift;
-        Cards().PclSetScaleGain(static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(gain), shift, card);
+        const PGainSplit split = SplitPGain(ch.gain);
+        ch.gain = split.gain << -split.shift;
+        Cards().PclSetScaleGain(static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(split.gain), split.shift,
+                                card);
       }
       break;
     }
