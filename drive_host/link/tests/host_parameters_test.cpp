@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "host_on_pty.h"
+#include "kerv_sim/sim_control.h"
 
 namespace drivara2 {
 namespace {
@@ -142,7 +143,7 @@ TEST(Load, ARepairWhoseWriteTimesOutFailsTheLoad) {
 TEST(Load, AGroupAnsweredShortFailsTheLoadWithoutReadingPastIt) {
   HostOnPty t;
   t.StartLoaded();
-  t.drive.engine.Parameters().Values("PX").resize(2);  // the drive answers "PX 1 1"
+  EXPECT_EQ(kerv_sim::RunControlCommand(t.drive.engine, "short PX 2"), "PX holds 2 values\n");
   t.host.mnuLoadParameters_Click();
   EXPECT_EQ(t.NewBoxes(), (std::vector<std::string>{"stop:The procedure of loading parameters is failure!"}));
   EXPECT_EQ(t.host.ParametersLoaded, kFalse);
