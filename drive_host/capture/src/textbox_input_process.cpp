@@ -4,15 +4,6 @@
 #include "platform/number_text.h"
 
 namespace drivara2 {
-namespace {
-
-constexpr const char* kGainGroups[3] = {"KX", "KY", "KF"};
-constexpr const char* kGainBoxes[3][3] = {{"txtMain_X_P", "txtMain_X_I", "txtMain_X_D"},
-                                          {"txtMain_Y_P", "txtMain_Y_I", "txtMain_Y_D"},
-                                          {"txtMain_R_P", "txtMain_R_I", "txtMain_R_D"}};
-
-}  // namespace
-
 void TextBox_Input_Process::Send(const std::string& line) {
   if (host_.link().Send_Command(line, 5) == -1) {
     host_.CommunicationErrorBox();

@@ -152,10 +152,7 @@ TEST(GainInput, TableOfEntries) {
     t.StartLoaded();
     t.host.ParametersSaved = kTrue;
     TextBox_Input_Process(t.host).Gain_Input_Process(r.text, r.axis, r.element);
-    const char* boxes[3][3] = {{"txtMain_X_P", "txtMain_X_I", "txtMain_X_D"},
-                               {"txtMain_Y_P", "txtMain_Y_I", "txtMain_Y_D"},
-                               {"txtMain_R_P", "txtMain_R_I", "txtMain_R_D"}};
-    EXPECT_EQ(t.host.Main()[boxes[r.axis - 1][r.element - 1]].text, r.box);
+    EXPECT_EQ(t.host.Main()[kGainBoxes[r.axis - 1][r.element - 1]].text, r.box);
     EXPECT_EQ(t.NewLines(), std::vector<std::string>{r.line});
     EXPECT_EQ(t.host.ParametersSaved, kFalse);
   }

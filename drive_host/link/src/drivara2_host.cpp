@@ -27,10 +27,6 @@ std::int64_t RoundHeld(double value, std::int64_t low, std::int64_t high) {
   return static_cast<std::int64_t>(r);
 }
 
-constexpr const char* kGainBoxes[3][3] = {{"txtMain_X_P", "txtMain_X_I", "txtMain_X_D"},
-                                          {"txtMain_Y_P", "txtMain_Y_I", "txtMain_Y_D"},
-                                          {"txtMain_R_P", "txtMain_R_I", "txtMain_R_D"}};
-constexpr const char* kGainGroups[3] = {"KX", "KY", "KF"};
 
 }  // namespace
 

@@ -27,18 +27,6 @@
 namespace drivara2 {
 namespace {
 
-// The gain boxes: name, axis 1..3, element 1..3.
-struct GainBox {
-  const char* name;
-  std::int16_t axis;
-  std::int16_t element;
-};
-constexpr GainBox kGainBoxes[] = {
-    {"txtMain_X_P", 1, 1}, {"txtMain_X_I", 1, 2}, {"txtMain_X_D", 1, 3},
-    {"txtMain_Y_P", 2, 1}, {"txtMain_Y_I", 2, 2}, {"txtMain_Y_D", 2, 3},
-    {"txtMain_R_P", 3, 1}, {"txtMain_R_I", 3, 2}, {"txtMain_R_D", 3, 3},
-};
-
 // The menu bar: entry name, caption; "" for a separator, a leading ">"
 // opens a submenu, "<" closes it.
 struct MenuLine {
@@ -359,12 +347,14 @@ QWidget* FrmDrivara2::BuildGainTab() {
   grid->addWidget(Label("D", page), 0, 3, Qt::AlignCenter);
   const char* rows[] = {"X Axis", "Y Axis", "Rotary Axis"};
   for (int r = 0; r < 3; ++r) grid->addWidget(Label(rows[r], page), r + 1, 0);
-  for (const GainBox& g : kGainBoxes) {
-    auto* box = Add<QLineEdit>(g.name, page);
-    box->setText("1");
-    box->setMaximumWidth(110);
-    box->installEventFilter(this);
-    grid->addWidget(box, g.axis, g.element);
+  for (int axis = 1; axis <= 3; ++axis) {
+    for (int element = 1; element <= 3; ++element) {
+      auto* box = Add<QLineEdit>(kGainBoxes[axis - 1][element - 1], page);
+      box->setText("1");
+      box->setMaximumWidth(110);
+      box->installEventFilter(this);
+      grid->addWidget(box, axis, element);
+    }
   }
   grid->setColumnStretch(4, 1);
   grid->setRowStretch(4, 1);
@@ -423,11 +413,13 @@ void FrmDrivara2::BoxEntry(const std::string& name) {
     host_.SetMainEnabled(true);
     return;
   }
-  for (const GainBox& g : kGainBoxes) {
-    if (name != g.name) continue;
-    host_.SetMainEnabled(false);
-    input_.Gain_Input_Process(text, g.axis, g.element);
-    host_.SetMainEnabled(true);
+  for (std::int16_t axis = 1; axis <= 3; ++axis) {
+    for (std::int16_t element = 1; element <= 3; ++element) {
+      if (name != kGainBoxes[axis - 1][element - 1]) continue;
+      host_.SetMainEnabled(false);
+      input_.Gain_Input_Process(text, axis, element);
+      host_.SetMainEnabled(true);
+    }
   }
 }
 

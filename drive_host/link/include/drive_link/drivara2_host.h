@@ -38,6 +38,13 @@ enum class LoadProgressTarget : std::int16_t {
   kAxisDirections = 3,  // prbAS of frmSettings_Coordinate, shown for the load
 };
 
+// The gain boxes of the main window by axis (1 X = KX, 2 Y = KY, 3 rotary =
+// KF) and element (1 P, 2 I, 3 D), at [axis - 1][element - 1].
+inline constexpr const char* kGainGroups[3] = {"KX", "KY", "KF"};
+inline constexpr const char* kGainBoxes[3][3] = {{"txtMain_X_P", "txtMain_X_I", "txtMain_X_D"},
+                                                 {"txtMain_Y_P", "txtMain_Y_I", "txtMain_Y_D"},
+                                                 {"txtMain_R_P", "txtMain_R_I", "txtMain_R_D"}};
+
 // The menu entries that follow the loaded state.
 extern const std::vector<std::string_view> kDriveDependentMenus;
 
