@@ -21,8 +21,21 @@ install_packages() {
 }
 
 # configure_and_build <build-dir> <sanitizer: ''|address|thread> [extra cmake args...]
+# The test builds: optimised with debug information.
 configure_and_build() {
   local dir="$1" san="$2"; shift 2
-  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMCP_SANITIZE="$san" "$@"
+  configure_and_build_as RelWithDebInfo "$dir" "$san" "$@"
+}
+
+# configure_and_build_release <build-dir> [extra cmake args...]
+# What run.sh and the benchmarks build: optimised as shipped, no sanitizer.
+configure_and_build_release() {
+  local dir="$1"; shift
+  configure_and_build_as Release "$dir" "" "$@"
+}
+
+configure_and_build_as() {
+  local type="$1" dir="$2" san="$3"; shift 3
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DMCP_SANITIZE="$san" "$@"
   cmake --build "$dir" --parallel "$(nproc)"
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with ASan+UBSan and runs the whole suite,
 # then builds with ThreadSanitizer and runs the tests of threaded code (THREADED targets) again.
+# Both builds treat compiler warnings as errors.
 # MCP_SKIP_TSAN=1 skips the second build (handy while editing; CI runs both).
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_packages
@@ -12,10 +13,10 @@ export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 jobs="$(nproc)"
 
-configure_and_build "$ROOT/build-asan" address -DMCP_BUILD_BENCHMARKS=OFF
+configure_and_build "$ROOT/build-asan" address -DMCP_BUILD_BENCHMARKS=OFF -DMCP_WERROR=ON
 ctest --test-dir "$ROOT/build-asan" --output-on-failure --parallel "$jobs"
 
 if [ "${MCP_SKIP_TSAN:-0}" != "1" ]; then
-  configure_and_build "$ROOT/build-tsan" thread -DMCP_BUILD_BENCHMARKS=OFF
+  configure_and_build "$ROOT/build-tsan" thread -DMCP_BUILD_BENCHMARKS=OFF -DMCP_WERROR=ON
   ctest --test-dir "$ROOT/build-tsan" --output-on-failure --parallel "$jobs"
 fi

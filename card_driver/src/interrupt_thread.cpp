@@ -2,9 +2,10 @@
 
 #include <system_error>
 
-#include "interrupt_conditions.h"
-#include "register_access.h"
 #include "card_table.h"
+#include "interrupt_conditions.h"
+#include "platform/realtime_scheduling.h"
+#include "register_access.h"
 
 namespace ravo {
 namespace kd = platform::kdrv;
@@ -50,6 +51,7 @@ void HandleInterrupt(Card& card) {
 
 // The handle and the description live until the close has joined this thread.
 void InterruptThread(Card* card) {
+  platform::UseCardThreadScheduling();
   for (;;) {
     card->handle->IntWait(card->interrupt);
     if (card->interrupt.stopped == kd::kIntStopped) return;

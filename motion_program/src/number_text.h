@@ -6,8 +6,8 @@
 
 namespace movanta {
 
-// The whole text as a finite number (blanks around it and a leading '+'
-// allowed); nothing for any other text.
+// The whole text as a finite number (white space around it and a leading
+// '+' allowed); nothing for any other text.
 std::optional<double> ParseNumber(std::string_view text);
 
 // The number taken to the nearest whole number (halves to even), when that

@@ -44,6 +44,7 @@ TEST(NumberText, OnlyAWholeFiniteNumberIsANumber) {
       {"1e3", 1000},     {"", std::nullopt}, {" ", std::nullopt}, {"abc", std::nullopt}, {"12abc", std::nullopt},
       {"1 2", std::nullopt}, {"inf", std::nullopt}, {"-inf", std::nullopt}, {"nan", std::nullopt},
       {"1e400", std::nullopt}, {"0x10", std::nullopt}, {"--1", std::nullopt}, {"+-1", std::nullopt},
+      {"24\r", 24},      {"24 \r\r", 24},  {"\v\f24\n", 24},   {"2\r4", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseNumber(c.text), c.value) << "'" << c.text << "'";
 }

@@ -125,6 +125,10 @@ TEST_F(ParameterFile, StoredTextsAsTheProgramReadsThem) {
       {"DecTime=2x", nullptr, nullptr, &Settings::DecTime, 200},
       {"CheckOTX=1", nullptr, nullptr, &Settings::CheckOTX, 1},
       {"CheckLimitSwitchMode=2", nullptr, nullptr, &Settings::CheckLimitSwitchMode, 2},
+      // White space after the value, as an editor elsewhere may leave it.
+      {"MaxSpeed=70000\r\r", &Settings::MaxSpeed, nullptr, nullptr, 70000},
+      {"AccTime=300 \r", nullptr, nullptr, &Settings::AccTime, 300},
+      {"CoordinateMode=1\t\v", nullptr, &Settings::CoordinateMode, nullptr, 1},
   };
   for (const auto& c : cases) {
     Put(std::string("[Parameter]\n") + c.line + "\n");

@@ -7,7 +7,9 @@
 // BM_Load51GroupsAt9600: the 51-group bulk read over a line paced at
 //   9600,o,8,2; counter line_s is the line's own time for the bytes that
 //   must pass one after the other (the queries, then each answer after its
-//   echo), ratio the measured time over it.
+//   echo), ratio the measured time over it, averaged over ten loads so that
+//   one late wake-up of a loaded machine does not decide it. (It reads with
+//   the test helper until the parameter load of the main window lands.)
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -79,7 +81,7 @@ void BM_Load51GroupsAt9600(benchmark::State& state) {
   state.counters["line_s"] = line_s;
   state.counters["ratio"] = measured_s / static_cast<double>(state.iterations()) / line_s;
 }
-BENCHMARK(BM_Load51GroupsAt9600)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Load51GroupsAt9600)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 }  // namespace
 }  // namespace drivara2

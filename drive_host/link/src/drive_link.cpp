@@ -26,6 +26,28 @@ std::string Printable(const std::string& bytes) {
   return out;
 }
 
+// Holds the exchange slot for one wait; `taken` is false when another wait
+// already held it.
+class ExchangeSlot {
+ public:
+  explicit ExchangeSlot(bool& held) : held_(held), taken_(!held) { held_ = true; }
+  ~ExchangeSlot() {
+    if (taken_) held_ = false;
+  }
+  ExchangeSlot(const ExchangeSlot&) = delete;
+  ExchangeSlot& operator=(const ExchangeSlot&) = delete;
+  bool taken() const { return taken_; }
+
+ private:
+  bool& held_;
+  bool taken_;
+};
+
+void LogRefusedWait(const char* what, const std::string& line) {
+  qCWarning(lcDriveLink).noquote() << what << "refused: another exchange is waiting on the drive channel"
+                                   << (line.empty() ? QString() : '"' + QString::fromStdString(line) + '"');
+}
+
 }  // namespace
 
 DriveLink::DriveLink(platform::SerialPort& port, std::unique_ptr<platform::TickSource> command_timer)
@@ -53,6 +75,11 @@ std::int16_t DriveLink::Send_Command_Line(DriveCommandLine command, std::int16_t
 
 std::int16_t DriveLink::RunExchange(DriveCommandLine command, std::int16_t timeout,
                                     std::uint8_t mode, bool watch_cancel_counters) {
+  const ExchangeSlot slot(exchange_slot_held_);
+  if (!slot.taken()) {
+    LogRefusedWait(mode == receive_mode::kLineReply ? "Send_Command_Line" : "Send_Command", Printable(command));
+    return -1;
+  }
   channel.ReplyComplete = kFalse;
   channel.ReplyText.clear();
   // Left over from an earlier exchange (a late prompt, unsolicited text): it
@@ -70,7 +97,7 @@ std::int16_t DriveLink::RunExchange(DriveCommandLine command, std::int16_t timeo
   EnableCommandTimer(true);
 
   bool failed = false;
-  PumpUntil([&] {
+  platform::PumpEventsUntil([&] {
     if (watch_cancel_counters) {
       if (channel.ServoCancelTicks == 10) {
         channel.ServoCancelTicks = -1;
@@ -121,10 +148,19 @@ void DriveLink::EnableCommandTimer(bool enable) {
 }
 
 void DriveLink::Delay_Time(const std::int32_t& milliseconds) {
+  const ExchangeSlot slot(exchange_slot_held_);  // waits also when it is not taken
   platform::PumpEventsForMs(milliseconds);
 }
 
-void DriveLink::PumpUntil(const std::function<bool()>& done) { platform::PumpEventsUntil(done); }
+bool DriveLink::PumpUntil(const std::function<bool()>& done) {
+  const ExchangeSlot slot(exchange_slot_held_);
+  if (!slot.taken()) {
+    LogRefusedWait("wait", "");
+    return false;
+  }
+  platform::PumpEventsUntil(done);
+  return true;
+}
 
 std::string DriveLink::DiscardStaleInput() {
   if (!port_.IsOpen()) return {};

@@ -10,8 +10,12 @@ namespace {
 
 std::vector<std::uint8_t> Block(std::uint8_t marker, unsigned count, const std::vector<std::uint8_t>& data,
                                 const std::string& tail) {
-  std::vector<std::uint8_t> b{0x4F, marker, static_cast<std::uint8_t>(count & 0xFF),
-                              static_cast<std::uint8_t>(count >> 8)};
+  // Built from one header array: growing a vector made of a four-byte
+  // initializer list trips a false -Warray-bounds of GCC 12.
+  const std::uint8_t header[] = {0x4F, marker, static_cast<std::uint8_t>(count & 0xFF),
+                                 static_cast<std::uint8_t>(count >> 8)};
+  std::vector<std::uint8_t> b(std::begin(header), std::end(header));
+  b.reserve(b.size() + data.size() + tail.size());
   b.insert(b.end(), data.begin(), data.end());
   b.insert(b.end(), tail.begin(), tail.end());
   return b;

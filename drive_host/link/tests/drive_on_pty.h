@@ -2,6 +2,7 @@
 // Test support: the simulated drive on a pseudo-terminal, opened by the host
 // by its COM number with the host's default settings, and a drive link on it
 // whose command timer ticks every `tick_ms` instead of every second.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,22 +34,29 @@ class DriveOnPty {
   std::unique_ptr<DriveLink> link;
 };
 
-// Waits for a flag the receive handler sets, bounded by the command timer as
-// every wait of the host is: true when the flag came first.
-inline bool WaitForFlag(DriveLink& link, const std::int16_t& flag, std::int16_t seconds) {
+// Waits until `done` holds, bounded by the command timer as every wait of
+// the host is: true when `done` came first.
+inline bool WaitUntil(DriveLink& link, const std::function<bool()>& done, std::int16_t seconds) {
+  if (link.ExchangeRunning()) return false;
   link.channel.TickLimit = seconds;
   link.channel.TickCount = 0;
   link.channel.TimedOut = kFalse;
   link.EnableCommandTimer(true);
-  link.PumpUntil([&] { return link.channel.TimedOut == kTrue || flag != kFalse; });
+  link.PumpUntil([&] { return link.channel.TimedOut == kTrue || done(); });
   link.EnableCommandTimer(false);
-  return flag != kFalse;
+  return done();
+}
+
+// Waits for a flag the receive handler sets.
+inline bool WaitForFlag(DriveLink& link, const std::int16_t& flag, std::int16_t seconds) {
+  return WaitUntil(link, [&] { return flag != kFalse; }, seconds);
 }
 
 // The parameter load's bulk read: one query per keyword, each answer
 // gathered prompt and all, the receive mode kept at 9 between queries.
 inline std::int16_t BulkRead(DriveLink& link, const std::vector<std::string>& keywords,
                              std::int16_t seconds = 10) {
+  if (link.ExchangeRunning()) return -1;  // exchanges never nest
   link.BulkReplyText.clear();
   link.DiscardStaleInput();
   link.channel.ReceiveMode = receive_mode::kBulkRead;

@@ -17,12 +17,17 @@ enum class Download { kDone, kEraseRefused, kProgramFailed, kNoAnswer };
 Download RunDownload(DriveLink& link, const std::string& image) {
   platform::SerialPort& port = link.MSComm1();
   link.FlashEraseDone = link.FlashEraseFailed = kFalse;
+  // The terminal pauses after its bare CR; here the wait is for the monitor's
+  // prompt itself, so that it cannot arrive during the erase and end it.
+  const std::size_t shown = link.txtRS232C->Text.size();
   port.Write("\r");
-  link.Delay_Time(300);
+  testing::WaitUntil(
+      link, [&] { return link.txtRS232C->Text.size() > shown && link.txtRS232C->Text.back() == '>'; }, 10);
   port.SetReceiveThreshold(1);
   link.channel.ReceiveMode = receive_mode::kFlashErase;
   port.Write("EF " + std::to_string(image.size()) + "\r");
-  if (!WaitForFlag(link, link.FlashEraseDone, 10)) {
+  testing::WaitUntil(link, [&] { return link.FlashEraseDone != kFalse || link.FlashEraseFailed != kFalse; }, 10);
+  if (link.FlashEraseDone == kFalse) {
     return link.FlashEraseFailed == kTrue ? Download::kEraseRefused : Download::kNoAnswer;
   }
   link.Delay_Time(300);

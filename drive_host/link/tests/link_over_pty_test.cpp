@@ -54,45 +54,17 @@ TEST(LinkOverPty, AMuteDriveTimesOutAndLeavesThePortIdle) {
   EXPECT_EQ(link.Send_Command("SD\r", 5), 0);
 }
 
-// Answers that miss the prompt, come too late or are followed by text of
-// their own never complete another exchange with the wrong reply.
-TEST(LinkOverPty, LateAndUnsolicitedTextNeverCompletesTheNextExchange) {
-  const struct {
-    const char* fault;
-    std::int16_t first_result;
-    const char* first_reply;
-    bool leaves_stale_input;
-  } cases[] = {
-      {"delay 600", -1, "TI", true},                          // the answer comes after the time-out
-      {"drop-prompt on", -1, "TI 250\r\n", false},            // no end mark: a time-out
-      {"extra-after \r\nALARM 3\r\n>", 0, "TI 250\r\n", true},  // text after the prompt
-      {"garble on", 0, "TI_MJO\r\n", false},                  // the frame survives
-  };
-  for (const auto& c : cases) {
-    DriveOnPty drive;
-    DriveLink& link = *drive.link;
-    std::string discarded;
-    link.debug_log = [&](const std::string& text) { discarded += text; };
-    kerv_sim::RunControlCommand(drive.engine, c.fault);
-    EXPECT_EQ(link.Send_Command("TI\r", 5), c.first_result) << c.fault;
-    EXPECT_EQ(link.channel.ReplyText, c.first_reply) << c.fault;
-
-    kerv_sim::RunControlCommand(drive.engine, "delay 0");
-    kerv_sim::RunControlCommand(drive.engine, "drop-prompt off");
-    kerv_sim::RunControlCommand(drive.engine, "extra off");
-    kerv_sim::RunControlCommand(drive.engine, "garble off");
-    platform::testing::PumpFor(400);  // everything the drive still had to say has arrived
-    EXPECT_EQ(link.Send_Command("NB\r", 5), 0) << c.fault;
-    EXPECT_EQ(link.channel.ReplyText, "NB 0 0\r\n") << c.fault;
-    EXPECT_EQ(discarded.find("stale input") != std::string::npos, c.leaves_stale_input) << c.fault;
-  }
-}
+// (Answers that come too late or carry text of their own are taken on the
+// lockstep link, where the drive's clock is the test's: long_waits_test.cpp.)
 
 TEST(LinkOverPty, AnAlarmBetweenExchangesIsDiscarded) {
   DriveOnPty drive;
   DriveLink& link = *drive.link;
+  const std::string alarm = "\r\nALARM E12\r\n";
   drive.engine.RaiseAlarm("E12");
-  platform::testing::PumpFor(20);
+  // The alarm has arrived before the exchange begins.
+  ASSERT_TRUE(platform::testing::PumpUntil(
+      [&] { return drive.port.BytesWaiting() == static_cast<int>(alarm.size()); }));
   EXPECT_EQ(link.Send_Command("FX\r", 5), 0);
   EXPECT_EQ(link.channel.ReplyText, "FX 0\r\n");
 }
@@ -117,13 +89,18 @@ TEST(LinkOverPty, LineRepliesCarryACompensationTableUpload) {
 
 // The close-loop busy dialog's Cancel: a bare CR to the drive, then one count
 // per second; at 10 the waiting exchange gives up.
+// Cancel is pressed once the drive runs the close loop. Where the drive
+// answers the abort, the dialog counts at the real once a second, so the
+// answer's way over the terminal never races the give-up; where it stays
+// mute, the count runs fast, as nothing can arrive.
 TEST(LinkOverPty, CancelEndsACloseLoopThatTheDriveDoesNotAbort) {
   const struct {
     bool drive_answers_the_abort;
+    int count_interval_ms;
     std::int16_t result;
     std::int16_t counter_after;
     const char* reply;
-  } cases[] = {{true, 0, 3, "FX 1 bad\r\n"}, {false, -1, -1, "FX 1"}};
+  } cases[] = {{true, 1000, 0, 3, "FX 1 bad\r\n"}, {false, 20, -1, -1, "FX 1"}};
   for (const auto& c : cases) {
     DriveOnPty drive;
     DriveLink& link = *drive.link;
@@ -132,17 +109,18 @@ TEST(LinkOverPty, CancelEndsACloseLoopThatTheDriveDoesNotAbort) {
     link.busy_dialogs.stop_servo_timer_process = [&] { ++timer_process_stopped; };
 
     QTimer cancel_press, timer_process;
-    cancel_press.setSingleShot(true);
     QObject::connect(&cancel_press, &QTimer::timeout, [&] {
+      if (!drive.engine.ProcedureRunning()) return;
+      cancel_press.stop();
       if (!c.drive_answers_the_abort) drive.engine.Faults().mute = true;
       drive.port.Write("\r");
       link.channel.ServoCancelTicks = 0;
-      timer_process.start(50);
+      timer_process.start(c.count_interval_ms);
     });
     QObject::connect(&timer_process, &QTimer::timeout, [&] {
       if (link.channel.ServoCancelTicks >= 0) ++link.channel.ServoCancelTicks;
     });
-    cancel_press.start(100);
+    cancel_press.start(5);
     link.channel.ServoCancelTicks = 0;
     EXPECT_EQ(link.Send_Command("FX 1\r", 3600), c.result);
     timer_process.stop();

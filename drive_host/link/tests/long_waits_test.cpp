@@ -1,26 +1,17 @@
-// Waits of hundreds and thousands of seconds, on the lockstep link: virtual
-// time jumps from event to event, so they run in milliseconds.
+// Waits against the drive on the lockstep link: virtual time jumps from event
+// to event, so waits of hundreds and thousands of seconds run in milliseconds,
+// and a late answer comes exactly when the drive's clock says.
 #include <gtest/gtest.h>
 
 #include <chrono>
 
-#include "drive_link/drive_link.h"
-#include "kerv_sim/lockstep_link.h"
-#include "platform/testing/qt_app.h"
+#include "kerv_sim/sim_control.h"
+#include "link_on_lockstep.h"
 
 namespace drivara2 {
 namespace {
 
-class LongWaits : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform::testing::EnsureQtApplication();
-    ASSERT_FALSE(sim.Port().Open().failed());
-    link = std::make_unique<DriveLink>(sim.Port(), sim.MakeTickSource());
-  }
-  kerv_sim::LockstepDriveLink sim;  // outlives the link and its tick source
-  std::unique_ptr<DriveLink> link;
-};
+class LongWaits : public testing::LinkOnLockstep {};
 
 TEST_F(LongWaits, AMuteDriveRunsOutAnHourLongTimeOut) {
   sim.Engine().Faults().mute = true;
@@ -31,6 +22,42 @@ TEST_F(LongWaits, AMuteDriveRunsOutAnHourLongTimeOut) {
   EXPECT_EQ(sim.NowMs(), 3600u * 1000u);
   EXPECT_EQ(link->channel.ReceiveMode, receive_mode::kIdle);
   EXPECT_EQ(sim.Port().ReceiveThreshold(), 0);
+}
+
+// Answers that miss the prompt, come too late or are followed by text of
+// their own never complete another exchange with the wrong reply.
+TEST_F(LongWaits, LateAndUnsolicitedTextNeverCompletesTheNextExchange) {
+  const struct {
+    const char* fault;
+    std::int16_t first_result;
+    const char* first_reply;
+    bool leaves_stale_input;
+  } cases[] = {
+      {"delay 6000", -1, "TI", true},                          // the answer comes after the 5 s time-out
+      {"drop-prompt on", -1, "TI 250\r\n", false},            // no end mark: a time-out
+      {"extra-after \r\nALARM 3\r\n>", 0, "TI 250\r\n", true},  // text after the prompt
+      {"garble on", 0, "TI_MJO\r\n", false},                  // the frame survives
+  };
+  for (const auto& c : cases) {
+    std::string discarded;
+    link->debug_log = [&](const std::string& text) { discarded += text; };
+    kerv_sim::RunControlCommand(sim.Engine(), c.fault);
+    EXPECT_EQ(link->Send_Command("TI\r", 5), c.first_result) << c.fault;
+    EXPECT_EQ(link->channel.ReplyText, c.first_reply) << c.fault;
+
+    kerv_sim::RunControlCommand(sim.Engine(), "delay 0");
+    kerv_sim::RunControlCommand(sim.Engine(), "drop-prompt off");
+    kerv_sim::RunControlCommand(sim.Engine(), "extra off");
+    kerv_sim::RunControlCommand(sim.Engine(), "garble off");
+    // Everything the drive still had to say has come: its last deadline passed.
+    auto settle = sim.MakeTickSource();
+    settle->Start();
+    link->PumpUntil([&] { return !sim.Engine().NextDeadline(); });
+    settle->Stop();
+    EXPECT_EQ(link->Send_Command("NB\r", 5), 0) << c.fault;
+    EXPECT_EQ(link->channel.ReplyText, "NB 0 0\r\n") << c.fault;
+    EXPECT_EQ(discarded.find("stale input") != std::string::npos, c.leaves_stale_input) << c.fault;
+  }
 }
 
 // A procedure that ends before the time-out is answered; one that ends after

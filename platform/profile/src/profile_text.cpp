@@ -70,9 +70,7 @@ ProfileText::ProfileText(std::string_view text) {
   crlf_ = first_break != std::string_view::npos && first_break > 0 && text[first_break - 1] == '\r';
   while (!text.empty()) {
     const auto nl = text.find('\n');
-    auto line = text.substr(0, nl);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines_.emplace_back(line);
+    lines_.push_back(Line{std::string(text.substr(0, nl)), nl != std::string_view::npos});
     if (nl == std::string_view::npos) break;
     text.remove_prefix(nl + 1);
   }
@@ -80,13 +78,18 @@ ProfileText::ProfileText(std::string_view text) {
 
 namespace {
 
-std::string_view Content(const std::vector<std::string>& lines, std::size_t i) {
-  std::string_view line = lines[i];
+// What a line says: its bytes without a leading byte-order mark (first line)
+// and without the carriage returns before its line end.
+template <class Lines>
+std::string_view Content(const Lines& lines, std::size_t i) {
+  std::string_view line = lines[i].bytes;
   if (i == 0 && line.starts_with(kUtf8Bom)) line.remove_prefix(kUtf8Bom.size());
+  while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   return line;
 }
 
-std::optional<SectionSpan> FindSection(const std::vector<std::string>& lines, std::string_view section) {
+template <class Lines>
+std::optional<SectionSpan> FindSection(const Lines& lines, std::string_view section) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const auto name = SectionOf(Content(lines, i));
     if (!name || !SameName(*name, section)) continue;
@@ -97,10 +100,10 @@ std::optional<SectionSpan> FindSection(const std::vector<std::string>& lines, st
   return std::nullopt;
 }
 
-std::optional<std::size_t> FindKey(const std::vector<std::string>& lines, const SectionSpan& span,
-                                   std::string_view key) {
+template <class Lines>
+std::optional<std::size_t> FindKey(const Lines& lines, const SectionSpan& span, std::string_view key) {
   for (std::size_t i = span.header + 1; i < span.end; ++i) {
-    const auto entry = KeyOf(lines[i]);
+    const auto entry = KeyOf(Content(lines, i));
     if (entry && SameName(entry->key, key)) return i;
   }
   return std::nullopt;
@@ -108,12 +111,31 @@ std::optional<std::size_t> FindKey(const std::vector<std::string>& lines, const 
 
 }  // namespace
 
+void ProfileText::InsertAfter(std::size_t index, std::string content) {
+  // A last line without a line end gets one before a line can follow it.
+  if (!lines_[index].ends_with_lf) {
+    if (crlf_ && !lines_[index].bytes.ends_with('\r')) lines_[index].bytes += '\r';
+    lines_[index].ends_with_lf = true;
+  }
+  if (crlf_) content += '\r';
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(index + 1), Line{std::move(content), true});
+}
+
+void ProfileText::Append(std::string content) {
+  if (lines_.empty()) {
+    if (crlf_) content += '\r';
+    lines_.push_back(Line{std::move(content), true});
+    return;
+  }
+  InsertAfter(lines_.size() - 1, std::move(content));
+}
+
 std::optional<std::string> ProfileText::Get(std::string_view section, std::string_view key) const {
   const auto span = FindSection(lines_, section);
   if (!span) return std::nullopt;
   const auto at = FindKey(lines_, *span, key);
   if (!at) return std::nullopt;
-  return Unquote(KeyOf(lines_[*at])->value);
+  return Unquote(KeyOf(Content(lines_, *at))->value);
 }
 
 std::string ProfileText::Get(std::string_view section, std::string_view key, std::string_view default_value) const {
@@ -130,29 +152,31 @@ std::error_code ProfileText::Set(std::string_view section, std::string_view key,
 
   const auto span = FindSection(lines_, section);
   if (!span) {
-    lines_.push_back("[" + std::string(section) + "]");
-    lines_.push_back(std::string(key) + "=" + std::string(value));
+    Append("[" + std::string(section) + "]");
+    Append(std::string(key) + "=" + std::string(value));
     return {};
   }
   if (const auto at = FindKey(lines_, *span, key)) {
-    // The key keeps the spelling the file gave it.
-    lines_[*at] = std::string(KeyOf(lines_[*at])->key) + "=" + std::string(value);
+    // The key keeps the spelling the file gave it, the line its own line end.
+    Line& line = lines_[*at];  // never the first line: a header comes before it
+    const std::string_view content = Content(lines_, *at);
+    const std::string line_end = line.bytes.substr(content.size());
+    line.bytes = std::string(KeyOf(content)->key) + "=" + std::string(value) + line_end;
     return {};
   }
   std::size_t after = span->header;
   for (std::size_t i = span->header + 1; i < span->end; ++i) {
-    if (!Trim(lines_[i]).empty()) after = i;
+    if (!Trim(Content(lines_, i)).empty()) after = i;
   }
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(after + 1), std::string(key) + "=" + std::string(value));
+  InsertAfter(after, std::string(key) + "=" + std::string(value));
   return {};
 }
 
 std::string ProfileText::Text() const {
-  const std::string_view end = crlf_ ? "\r\n" : "\n";
   std::string text;
   for (const auto& line : lines_) {
-    text += line;
-    text += end;
+    text += line.bytes;
+    if (line.ends_with_lf) text += '\n';
   }
   return text;
 }

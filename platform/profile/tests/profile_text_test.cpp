@@ -47,7 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
         GetCase{"ParenthesesInKey", "[P]\nHighLimit(0)=100000\n", "P", "highlimit(0)", "100000"},
         GetCase{"CrLfLineEnds", "[P]\r\nk=3\r\n", "P", "k", "3"},
         GetCase{"ByteOrderMark", "\xEF\xBB\xBF[P]\nk=4\n", "P", "k", "4"},
-        GetCase{"NoFinalLineEnd", "[P]\nk=9", "P", "k", "9"}),
+        GetCase{"NoFinalLineEnd", "[P]\nk=9", "P", "k", "9"},
+        GetCase{"CarriageReturnsBeforeTheLineEndAreNoValue", "[S]\nk=v\r\r\n", "S", "k", "v"},
+        GetCase{"HeaderWithoutBracketEndsAtItsLineEnd", "[S\r\r\nk=v\n", "S", "k", "v"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct SetCase {
@@ -86,7 +88,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "; saved\n[P]\nfree text\n;a=0\na=2\n\n"},
         SetCase{"KeepsCrLfLineEnds", "[P]\r\na=1\r\n", "P", "b", "2", "[P]\r\na=1\r\nb=2\r\n"},
         SetCase{"KeepsByteOrderMark", "\xEF\xBB\xBF[P]\na=1\n", "P", "a", "2", "\xEF\xBB\xBF[P]\na=2\n"},
-        SetCase{"EmptyValue", "[P]\na=1\n", "P", "a", "", "[P]\na=\n"}),
+        SetCase{"EmptyValue", "[P]\na=1\n", "P", "a", "", "[P]\na=\n"},
+        // Lines not changed are written back byte for byte; a changed key line
+        // keeps its own line end.
+        SetCase{"OtherLinesKeepStrayCarriageReturns", "[S]\nk=v\r\r\nm=1\n", "S", "m", "2",
+                "[S]\nk=v\r\r\nm=2\n"},
+        SetCase{"ChangedLineKeepsItsLineEnd", "[S]\nk=v\r\r\n", "S", "k", "w", "[S]\nk=w\r\r\n"},
+        SetCase{"MixedLineEndsKept", "[P]\r\na=1\nb=2\r\n", "P", "b", "3", "[P]\r\na=1\nb=3\r\n"},
+        SetCase{"NoFinalLineEndKeptWhenNothingFollows", "[P]\na=1", "P", "a", "2", "[P]\na=2"},
+        SetCase{"LastLineGetsALineEndBeforeANewOne", "[P]\r\na=1", "P", "b", "2", "[P]\r\na=1\r\nb=2\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProfileSetRefused, NamesAndValuesThatWouldNotReadBackLeaveTheTextAlone) {
@@ -106,6 +116,26 @@ TEST(ProfileSetRefused, NamesAndValuesThatWouldNotReadBackLeaveTheTextAlone) {
     EXPECT_EQ(profile.Set(c.section, c.key, c.value), std::errc::invalid_argument)
         << "section '" << c.section << "' key '" << c.key << "' value '" << c.value << "'";
     EXPECT_EQ(profile.Text(), before);
+  }
+}
+
+// A write is never lost: whatever the text held, a key set reads back after
+// the text is written and read again, and so does every key it had.
+TEST(ProfileText, ASetReadsBackFromTheTextItWrites) {
+  const char* texts[] = {
+      "",          "[S\r\r",          "[S",           "[S]\nk=v\r\r\n", "[S]\r",  "[S]\r\r\nk=1",
+      "\r\r",      "[T]\nk=1\r",      "[S]\n[S\r\n",  "\xEF\xBB\xBF[S",   "k=1\r\r", "[s]\r\n\r\n[S]\nk=0\n",
+  };
+  for (const char* text : texts) {
+    for (const char* key : {"k", "new"}) {
+      ProfileText profile(text);
+      const auto before = ProfileText(text).Get("T", "k");
+      ASSERT_FALSE(profile.Set("S", key, "value")) << testing::PrintToString(text);
+      const ProfileText reread(profile.Text());
+      EXPECT_EQ(reread.Get("S", key), "value") << testing::PrintToString(text) << " " << key;
+      EXPECT_EQ(reread.Get("T", "k"), before) << testing::PrintToString(text);
+      EXPECT_EQ(reread.Text(), profile.Text());
+    }
   }
 }
 

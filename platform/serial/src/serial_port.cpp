@@ -121,14 +121,21 @@ void SerialPort::RaiseNotification() {
     ScheduleNotification();
     return;
   }
-  --credits_;
-  ++notifications_raised_;
-  if (handler_) {
-    in_handler_ = true;
-    handler_(kCommEventReceive);
-    in_handler_ = false;
+  // One event hands over what was waiting when it ran: one handler call per
+  // character, each only while the threshold is still 1 and a character still
+  // waits (a handler may lower the threshold or take the input itself).
+  // Characters that arrive meanwhile get an event of their own, so a peer
+  // that never stops sending cannot keep other events from running.
+  for (std::size_t batch = credits_; batch > 0 && NotificationPending(); --batch) {
+    --credits_;
+    ++notifications_raised_;
+    if (handler_) {
+      in_handler_ = true;
+      handler_(kCommEventReceive);
+      in_handler_ = false;
+    }
+    TrimCreditsToQueue();
   }
-  TrimCreditsToQueue();
   ScheduleNotification();
 }
 

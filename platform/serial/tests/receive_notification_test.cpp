@@ -1,6 +1,8 @@
 // Receive notifications and port state of the serial layer, on the in-memory port.
 #include <gtest/gtest.h>
 
+#include <QMetaObject>
+#include <QObject>
 #include <QTimer>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@ class ReceiveNotification : public ::testing::Test {
     ASSERT_FALSE(port.Open().failed());
   }
   FakeSerialPort port;
+  QObject marker_;  // context of events posted behind the port's
 };
 
 TEST_F(ReceiveNotification, ThresholdZeroQueuesInputAndOneNotifiesQueuedBytesFirst) {
@@ -82,18 +85,35 @@ TEST_F(ReceiveNotification, ThresholdZeroFromTheHandlerLeavesTheRestWaiting) {
   EXPECT_EQ(port.BytesWaiting(), 3);
 }
 
-TEST_F(ReceiveNotification, TimerTicksInterleaveWithALongBurst) {
+// What waits when the port's event runs is handed over in that one event:
+// an event posted after the input runs only once every byte was notified.
+TEST_F(ReceiveNotification, WhatWaitsIsHandedOverInOneEvent) {
+  std::string seen;
+  port.SetReceiveHandler([&](int) { seen += port.Input(); });
+  port.SetReceiveThreshold(1);
+  port.InjectInput(std::string(500, 'x'));
+  std::size_t seen_by_the_next_event = 0;
+  QMetaObject::invokeMethod(
+      &marker_, [&] { seen_by_the_next_event = seen.size(); }, Qt::QueuedConnection);
+  ASSERT_TRUE(PumpUntil([&] { return seen.size() == 500; }));
+  EXPECT_EQ(seen_by_the_next_event, 500u);
+}
+
+// A peer that never stops sending: bytes arriving during a series get an
+// event of their own, so a timer still runs between the batches.
+TEST_F(ReceiveNotification, TimerTicksInterleaveWithAPeerThatNeverStops) {
   int notifications = 0;
   std::vector<int> notifications_at_tick;
   port.SetReceiveHandler([&](int) {
     ++notifications;
     port.Input();
+    if (notifications < 500) port.InjectInput("x");  // the next byte is already on its way
   });
   QTimer tick;
   QObject::connect(&tick, &QTimer::timeout, [&] { notifications_at_tick.push_back(notifications); });
   tick.start(0);
   port.SetReceiveThreshold(1);
-  port.InjectInput(std::string(500, 'x'));
+  port.InjectInput("x");
   ASSERT_TRUE(PumpUntil([&] { return notifications == 500; }));
   tick.stop();
   ASSERT_FALSE(notifications_at_tick.empty());

@@ -1,13 +1,12 @@
 // How simulated time runs: lockstep (Advance) or real time (the clock thread).
-#include <pthread.h>
-#include <sched.h>
-
 #include <cerrno>
 #include <chrono>
 #include <ctime>
 
 #include "marvek_sim/bus.h"
+#include "platform/realtime_scheduling.h"
 #include "sim_card.h"
+#include "wake_lead.h"
 
 namespace marvek_sim {
 namespace {
@@ -34,11 +33,12 @@ void SleepUntilNs(std::uint64_t ns) {
   }
 }
 
-// SCHED_FIFO where the process may use it; silently normal otherwise.
-void TryRealTimePriority() {
-  sched_param param{};
-  param.sched_priority = 40;
-  (void)pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+void WatchClockUntilNs(std::uint64_t ns) {
+  while (MonotonicNs() < ns) {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
 }
 
 }  // namespace
@@ -105,11 +105,15 @@ void Bus::OnRegistrationChange(int delta) {
 // Real time: simulated time follows CLOCK_MONOTONIC (times the speed factor)
 // while at least one card is registered; it stands still otherwise.
 void Bus::ClockThread() {
-  TryRealTimePriority();
+  // The card's own clock does not wait for the machine: run like the
+  // interrupt threads it wakes.
+  platform::UseCardThreadScheduling();
   const double ns_per_tick = static_cast<double>(kTickNs) / (config_.speed > 0 ? config_.speed : 1.0);
   std::uint64_t anchor_ns = 0;
   std::uint64_t anchor_ticks = 0;
   std::uint64_t last_sleep_end = 0;
+  std::uint64_t last_run_ns = 0;
+  WakeLead wake_lead;
   bool anchored = false;
   for (;;) {
     {
@@ -129,18 +133,25 @@ void Bus::ClockThread() {
     const std::uint64_t ahead = t > anchor_ticks ? t - anchor_ticks : 0;
     std::uint64_t due = anchor_ns + static_cast<std::uint64_t>(static_cast<double>(ahead) * ns_per_tick);
     const std::uint64_t now = MonotonicNs();
-    if (due > now) {
-      std::uint64_t wake = due;
+    // Events far enough apart are met on time: sleep until the lead before
+    // them, then watch the clock. Closer ones are served in bursts.
+    const bool punctual = due >= last_run_ns + kMinWakeNs;
+    const std::uint64_t lead = punctual ? wake_lead.Ns() : 0;
+    if (due > now + lead) {
+      std::uint64_t wake = due - lead;
       if (wake < last_sleep_end + kMinWakeNs) wake = last_sleep_end + kMinWakeNs;
       if (wake > now + kLongestSleepNs) wake = now + kLongestSleepNs;
       SleepUntilNs(wake);
+      if (punctual) wake_lead.Observe(MonotonicNs() - wake);
       last_sleep_end = wake;
       continue;
     }
-    if (now - due > kMaxBehindNs) {
+    if (due > now) WatchClockUntilNs(due);
+    if (now > due && now - due > kMaxBehindNs) {
       anchor_ns += now - due;
       due = now;
     }
+    last_run_ns = due;
     std::lock_guard step(step_mutex_);
     now_ticks_.store(t);
     next->second->RunEventsAt(t, due);

@@ -57,6 +57,12 @@ std::uint64_t Card::InterruptsDelivered() const {
 std::uint64_t Card::LastCycleDueNs() const {
   return sim_.Inspect([&](const State& s) { return s.last_cycle_due_ns; });
 }
+std::uint64_t Card::CycleDueNs(std::uint64_t cycle) const {
+  return sim_.Inspect([&](const State& s) -> std::uint64_t {
+    if (cycle == 0 || cycle > s.cycles || s.cycles - cycle >= kDueHistory) return 0;
+    return s.cycle_due_ns[cycle % kDueHistory];
+  });
+}
 
 bool Card::OutputOn(int ldo_bit) const {
   return sim_.Inspect([&](const State& s) { return s.local.OutputOn(ldo_bit, s.panel.powered); });

@@ -34,6 +34,14 @@ bool ParseLength(std::string_view text, std::int64_t& value) {
   return true;
 }
 
+// What the model carries: a D/A code at full scale (32767) times the loop
+// velocity moves the stage at most 2^25 pulses a cycle, so no cycle's step
+// overflows the stage position (1/65536 pulse in 64 bits); the clock's speed
+// factor keeps a cycle's wall time in whole nanoseconds.
+constexpr double kLargestLoopVelocity = 1024.0;
+constexpr double kSlowestSpeed = 1e-3;
+constexpr double kFastestSpeed = 1e3;
+
 // Finite numbers only: "nan" and "inf" are no setting.
 bool ParseDouble(std::string_view text, double& value) {
   const std::string copy(text);
@@ -121,6 +129,7 @@ class Parser {
     const std::string_view value = Trim(line.substr(eq + 1));
     bool known = true;
     bool good = false;
+    range_.clear();
     switch (section_.kind) {
       case Section::BusSection: good = BusKey(key, value, known); break;
       case Section::CardSection: good = CardKey(Card(section_.card), key, value, known); break;
@@ -128,7 +137,7 @@ class Parser {
         CardConfig& card = Card(section_.card);
         good = true;
         for (int a = 0; a < kAxesPerCard && good; ++a)
-          if (section_.axis < 0 || section_.axis == a) good = AxisKey(card.axes[a], key, value, known);
+          if (section_.axis < 0 || section_.axis == a) good = AxisKey(card.axes[a], key, value, known, range_);
         break;
       }
       case Section::None:
@@ -136,7 +145,7 @@ class Parser {
         return false;
     }
     if (!known) why = "unknown key " + std::string(key);
-    else if (!good) why = "bad value for " + std::string(key) + ": " + std::string(value);
+    else if (!good) why = "bad value for " + std::string(key) + ": " + std::string(value) + range_;
     return known && good;
   }
 
@@ -170,7 +179,16 @@ class Parser {
       else return false;
       return true;
     }
-    if (key == "speed") return ParseDouble(value, config_.speed) && config_.speed > 0;
+    if (key == "speed") {
+      double speed = 0;
+      if (!ParseDouble(value, speed)) return false;
+      if (speed < kSlowestSpeed || speed > kFastestSpeed) {
+        range_ = " (from 0.001 to 1000)";
+        return false;
+      }
+      config_.speed = speed;
+      return true;
+    }
     if (key == "driver_version") {
       if (!ParseInt(value, n) || n < 0 || n > 0xFFFFFFFF) return false;
       config_.driver_version = static_cast<std::uint32_t>(n);
@@ -219,7 +237,8 @@ class Parser {
     return false;
   }
 
-  static bool AxisKey(AxisConfig& axis, std::string_view key, std::string_view value, bool& known) {
+  static bool AxisKey(AxisConfig& axis, std::string_view key, std::string_view value, bool& known,
+                      std::string& range) {
     std::int64_t* length = nullptr;
     if (key == "start") length = &axis.start_position;
     else if (key == "limit_plus") length = &axis.limit_plus;
@@ -257,13 +276,23 @@ class Parser {
       axis.encoder_denominator = static_cast<std::int32_t>(denominator);
       return true;
     }
-    if (key == "loop_velocity") return ParseDouble(value, axis.loop_velocity_per_code);
+    if (key == "loop_velocity") {
+      double velocity = 0;
+      if (!ParseDouble(value, velocity)) return false;
+      if (std::fabs(velocity) > kLargestLoopVelocity) {
+        range = " (from -1024 to 1024 pulses per cycle per D/A code)";
+        return false;
+      }
+      axis.loop_velocity_per_code = velocity;
+      return true;
+    }
     known = false;
     return false;
   }
 
   BusConfig& config_;
   Section section_;
+  std::string range_;  // the allowed range, told with a number outside it
   bool touched_cards_ = false;
   bool cards_set_ = false;
   int card_count_ = 0;

@@ -1,5 +1,8 @@
 #include "sim_card.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 
 #include "address_map.h"
@@ -32,7 +35,9 @@ SimCard::SimCard(int index, const CardConfig& config, const BusConfig& bus, cons
       lockstep_(bus.time_mode == TimeMode::Lockstep),
       timeout_(bus.interrupt_timeout_ms),
       now_(now),
-      state_(config, std::max<std::uint64_t>(1, bus.timer_tick_ns / 100)) {
+      state_(config, std::max<std::uint64_t>(1, bus.timer_tick_ns / 100)),
+      advancer_spin_(lockstep_),
+      waiter_spin_(lockstep_) {
   state_.trace.Resize(bus.trace_capacity);
   PowerOnChip();
   for (auto& line : state_.history) line.fill(0);
@@ -45,10 +50,13 @@ SimCard::SimCard(int index, const CardConfig& config, const BusConfig& bus, cons
 
 // ---- Register access ------------------------------------------------------
 
+// A register access moves no stage and presses no switch: the inputs stay
+// as they are and only the interrupt line may follow.
 std::uint16_t SimCard::Access(int space, std::uint32_t offset, unsigned width, bool write, std::uint16_t value) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   const std::uint16_t result = SpaceAccess(space, offset, width, write, value, false);
-  AfterChange();
+  UpdateLine();
+  WakeWaiterUnlocked(lock);
   return result;
 }
 
@@ -256,12 +264,13 @@ std::uint64_t SimCard::NextEventTime() {
 }
 
 bool SimCard::RunEventsAt(std::uint64_t t, std::uint64_t due_ns) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   State& s = state_;
   bool cycle = false;
   if (next_cycle_ <= t) {
     s.last_cycle_due_ns = due_ns;
     RunCycle();
+    s.cycle_due_ns[s.cycles % Card::kDueHistory] = due_ns;
     // A new cycle length takes effect at the cycle boundary.
     cycle_ticks_ = s.pulses.CycleTicks();
     next_cycle_ += cycle_ticks_;
@@ -272,7 +281,10 @@ bool SimCard::RunEventsAt(std::uint64_t t, std::uint64_t due_ns) {
     }
   }
   if (s.local.NextEvent() <= t && s.local.RunDue(t)) s.pulses.Halt();  // the watchdog tripped
-  AfterChange();
+  // Only a cycle moves the stage onto or off its switches and sensors.
+  if (cycle) RefreshInputs();
+  UpdateLine();
+  WakeWaiterUnlocked(lock);
   return cycle;
 }
 
@@ -314,10 +326,24 @@ void SimCard::RunCycle() {
 
 // ---- Interrupts -----------------------------------------------------------
 
-void SimCard::AfterChange() {
+void SimCard::RefreshInputs() {
   const InputLevels in = MapInputs(config_, state_.stage, state_.panel);
   state_.local.SetInputs(in.ldi, in.dfi);
+}
+
+void SimCard::AfterChange() {
+  RefreshInputs();
   UpdateLine();
+}
+
+// The interrupt thread is woken after the card's lock is released, so that it
+// does not wake only to wait for the lock.
+void SimCard::WakeWaiterUnlocked(std::unique_lock<std::mutex>& lock) {
+  const bool wake = waiter_due_;
+  waiter_due_ = false;
+  PublishHints();
+  lock.unlock();
+  if (wake) waiter_cv_.notify_all();
 }
 
 // The card's request reaches the PCI line while the bridge passes it: local
@@ -362,11 +388,11 @@ void SimCard::Acknowledge() {
   ++state_.delivered;
   if (kernel_.pending > 0) ++kernel_.lost;  // the waiter had not taken the last one yet
   kernel_.pending = 1;
-  if (state_.stall_cycles == 0) waiter_cv_.notify_all();
+  if (state_.stall_cycles == 0) waiter_due_ = true;
 }
 
 bool SimCard::IntEnable(InterruptDescription& d) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   if (kernel_.enabled || d.ack_count > kMaxAckCommands || (d.ack_count > 0 && d.ack_commands == nullptr))
     return false;
   kernel_ = KernelInterrupt{};
@@ -377,17 +403,29 @@ bool SimCard::IntEnable(InterruptDescription& d) {
   line_ = false;  // a line already active interrupts at once
   UpdateLine();
   quiet_cv_.notify_all();
+  WakeWaiterUnlocked(lock);
   return true;
 }
 
 void SimCard::IntWait(InterruptDescription& d) {
-  std::unique_lock lock(mutex_);
-  t_interrupt_card = this;
-  kernel_.in_handler = false;
+  // In lockstep nothing waits on the wall clock, and a real-time waiter only
+  // makes every hand-over dearer (its wake-ups go to another processor): the
+  // interrupt thread of a lockstep card runs with normal scheduling.
+  if (lockstep_ && t_interrupt_card != this) {
+    sched_param normal{};
+    (void)pthread_setschedparam(pthread_self(), SCHED_OTHER, &normal);
+  }
+  {
+    std::lock_guard lock(mutex_);
+    t_interrupt_card = this;
+    kernel_.in_handler = false;
+    PublishHints();
+  }
+  // Outside the lock: the advancing thread wakes to a free lock.
   quiet_cv_.notify_all();
-  waiter_cv_.wait(lock, [&] {
-    return kernel_.stop || !kernel_.enabled || (kernel_.pending > 0 && state_.stall_cycles == 0);
-  });
+  waiter_spin_.WatchFor(ready_hint_);
+  std::unique_lock lock(mutex_);
+  waiter_cv_.wait(lock, [&] { return InterruptReady(); });
   d.count = kernel_.count;
   d.lost = kernel_.lost;
   if (kernel_.stop || !kernel_.enabled) {
@@ -397,6 +435,7 @@ void SimCard::IntWait(InterruptDescription& d) {
   }
   kernel_.pending = 0;
   kernel_.in_handler = true;
+  PublishHints();
   d.stopped = platform::kdrv::kIntRunning;
   if ((kernel_.options & platform::kdrv::kIntCopyResults) && d.ack_commands != nullptr) {
     for (std::uint32_t i = 0; i < kernel_.ack_count && i < d.ack_count; ++i) d.ack_commands[i].data = kernel_.ack[i].data;
@@ -408,6 +447,7 @@ void SimCard::IntDisable() {
   kernel_.enabled = false;
   kernel_.stop = true;
   kernel_.in_handler = false;
+  PublishHints();
   waiter_cv_.notify_all();
   quiet_cv_.notify_all();
 }
@@ -416,7 +456,17 @@ bool SimCard::Quiescent() const {
   return !kernel_.enabled || state_.stall_cycles > 0 || (kernel_.pending == 0 && !kernel_.in_handler);
 }
 
+bool SimCard::InterruptReady() const {
+  return kernel_.stop || !kernel_.enabled || (kernel_.pending > 0 && state_.stall_cycles == 0);
+}
+
+void SimCard::PublishHints() {
+  quiet_hint_.store(Quiescent(), std::memory_order_release);
+  ready_hint_.store(InterruptReady(), std::memory_order_release);
+}
+
 bool SimCard::WaitQuiescent(std::chrono::steady_clock::time_point deadline) {
+  advancer_spin_.WatchFor(quiet_hint_);
   std::unique_lock lock(mutex_);
   return quiet_cv_.wait_until(lock, deadline, [&] { return Quiescent(); });
 }

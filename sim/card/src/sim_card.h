@@ -12,6 +12,7 @@
 #include "adc.h"
 #include "dac.h"
 #include "encoders.h"
+#include "handover_spin.h"
 #include "input_map.h"
 #include "local_io.h"
 #include "marvek_sim/card.h"
@@ -54,6 +55,7 @@ class SimCard {
     std::uint64_t cycles = 0;
     std::uint64_t delivered = 0;
     std::uint64_t last_cycle_due_ns = 0;
+    std::array<std::uint64_t, Card::kDueHistory> cycle_due_ns{};  // by cycle number modulo the size
     bool never_interrupts = false;
     unsigned stall_cycles = 0;
     ResourceFault resource_fault = ResourceFault::None;
@@ -102,6 +104,8 @@ class SimCard {
       std::lock_guard lock(mutex_);
       f(state_);
       AfterChange();
+      waiter_due_ = false;
+      PublishHints();
       waiter_cv_.notify_all();  // a stall may have ended
       quiet_cv_.notify_all();
     }
@@ -135,7 +139,13 @@ class SimCard {
   void ResetModules(std::uint16_t bits);
   void PowerOnChip();
   void RunCycle();
+  // The inputs follow the stage and the panel: after a cycle and after a change.
+  void RefreshInputs();
   void AfterChange();
+  void WakeWaiterUnlocked(std::unique_lock<std::mutex>& lock);
+  bool InterruptReady() const;
+  // Copies the two wait conditions into their hints (under the lock).
+  void PublishHints();
   bool LineAsserted() const;
   void UpdateLine();
   void Acknowledge();
@@ -156,6 +166,12 @@ class SimCard {
   std::uint64_t next_cycle_ = 0;
   std::uint64_t cycle_ticks_ = 0;
   bool line_ = false;
+  bool waiter_due_ = false;  // an interrupt was delivered: wake the waiter once the lock is free
+  // Lockstep hand-over: what the two waits wait for, readable without the lock.
+  std::atomic<bool> quiet_hint_{true};
+  std::atomic<bool> ready_hint_{false};
+  HandoverSpin advancer_spin_;
+  HandoverSpin waiter_spin_;
   KernelInterrupt kernel_;
 };
 

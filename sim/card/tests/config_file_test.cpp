@@ -121,6 +121,12 @@ TEST(ConfigFile, FaultsNameTheirLine) {
        "line 2: bad value for index_offset: -9223372036854775807"},
       {"[card 0 axis 1]\nloop_velocity = nan\n", "line 2: bad value for loop_velocity: nan"},
       {"[bus]\nspeed = inf\n", "line 2: bad value for speed: inf"},
+      {"[card 0 axis 1]\nloop_velocity = 444444444\n",
+       "line 2: bad value for loop_velocity: 444444444 (from -1024 to 1024 pulses per cycle per D/A code)"},
+      {"[card 0 axis all]\nloop_velocity = -1e300\n",
+       "line 2: bad value for loop_velocity: -1e300 (from -1024 to 1024 pulses per cycle per D/A code)"},
+      {"[bus]\nspeed = 1e-300\n", "line 2: bad value for speed: 1e-300 (from 0.001 to 1000)"},
+      {"[bus]\nspeed = 0\n", "line 2: bad value for speed: 0 (from 0.001 to 1000)"},
       {"[card 0]\nmodel\n", "line 2: expected key = value"},
       {"[bus]\ncards = 1\n[card 1]\n", "card 1 lies beyond cards = 1"},
   };

@@ -71,6 +71,25 @@ TEST(LocalInputs, AxisSignalsReachTheInputsOfTheModelWithTheirPolarity) {
   }
 }
 
+TEST(LocalInputs, AStageDrivenOntoASwitchByPulsesPressesItInTheCycleThatGetsThere) {
+  BusConfig config = LockstepConfig();
+  config.cards[0].axes[0].limit_plus = 250;  // LDI 0, normally open
+  CardRig rig(config);
+  rig.Write(reg::kLdiInterrupt, 2);  // falling edge: the press
+  rig.Write(reg::kCycle, kCycle4_9152ms);
+  for (int n = 0; n < 4; ++n) rig.Write(reg::PulseCommand(0), 100);
+  rig.Write(reg::kDdaControl, 0x00BF);
+  int cycles = 0;
+  while (rig.card().AxisPosition(0) < 250) {
+    ASSERT_EQ(Ldi(rig) & 1u, 1u) << "released at " << rig.card().AxisPosition(0);
+    ASSERT_EQ(rig.Read(reg::kDfiInterrupt), 0);
+    ASSERT_LT(++cycles, 10);
+    ASSERT_TRUE(rig.bus().Advance(1));
+  }
+  EXPECT_EQ(Ldi(rig) & 1u, 0u);
+  EXPECT_EQ(rig.Read(reg::kDfiInterrupt), 0x0001);
+}
+
 TEST(LocalInputs, EmergencyStopAndSupplyMonitor) {
   CardRig rig(LockstepConfig());
   EXPECT_EQ((Dfi(rig) >> 11) & 1u, 0u) << "released reads inactive";

@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <csignal>
 
 #include <QCoreApplication>
@@ -47,7 +48,14 @@ int main(int argc, char** argv) {
     if (arg == "--dir" && has_value) {
       options.link_dir = argv[++i];
     } else if (arg == "--port" && has_value) {
-      options.port = std::atoi(argv[++i]);
+      const std::string text = argv[++i];
+      int port = 0;
+      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
+      if (ec != std::errc{} || end != text.data() + text.size() || port < 1 || port > 255) {
+        std::cerr << "drive_sim: --port takes a COM number from 1 to 255, not \"" << text << "\"\n";
+        return 2;
+      }
+      options.port = port;
     } else if (arg == "--params" && has_value) {
       config.parameter_file = argv[++i];
     } else if (arg == "--pace" && has_value) {

@@ -45,7 +45,14 @@ std::array<std::uint8_t, 4> EncodeC32Float(double value) {
       --exponent;
     }
   }
-  if (exponent < -127) return zero;
+  if (exponent < -127) {
+    // Below the smallest magnitude of its sign: that one or zero, whichever
+    // is nearer. A negative mantissa never reaches -1, so the smallest
+    // negative value is -(1 + 2^-23) * 2^-127.
+    const double smallest_magnitude = std::ldexp(negative ? 1.0 + std::ldexp(1.0, -23) : 1.0, -127);
+    if (std::fabs(value) * 2 < smallest_magnitude) return zero;
+    return negative ? Pack(-127, true, kFractionOne - 1) : Pack(-127, false, 0);
+  }
   if (exponent > 127) return largest;
   return Pack(exponent, negative, fraction);
 }

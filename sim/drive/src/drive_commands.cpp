@@ -138,16 +138,16 @@ void DriveEngine::TableRead(const CommandLine& c) {
   Reply(*values);
 }
 
-// The announce and every value line but the last are answered without a
-// prompt: the host sends the next line as soon as the line end arrives, and
-// a prompt still on its way would end that next line's wait early.
+// The announce and every value line, the last one included, are answered
+// without a prompt: the host sends its next line (or the "WE" after the last
+// one) as soon as the line end arrives, and a prompt still on its way would
+// end that next exchange's wait early with an empty reply.
 void DriveEngine::TableWrite(const CommandLine& c) {
   long first = 0, count = 0;
   if (c.args.size() != 2 || !ParseCount(c.args[0], &first) || !ParseCount(c.args[1], &count) ||
       !tables_->BeginUpload(CompensationTables::TableOf(c.keyword), first, count))
     return ReplyUnknown();
-  if (count == 0) return Reply("");
-  state_ = State::kTableInput;
+  if (count > 0) state_ = State::kTableInput;
   ReplyLine("");
 }
 
@@ -156,9 +156,8 @@ void DriveEngine::TableValues(const CommandLine& c) {
     state_ = State::kCommand;
     return ReplyUnknown();
   }
-  if (tables_->Uploading()) return ReplyLine("");
-  state_ = State::kCommand;
-  Reply("");
+  if (!tables_->Uploading()) state_ = State::kCommand;
+  ReplyLine("");
 }
 
 // --- Boot monitor ----------------------------------------------------------

@@ -129,7 +129,7 @@ void DriveEngine::TakeByte(std::uint8_t b) {
         busy_line_typed_ = false;
         after_cr_ = b == kCr;
         if (b == kCr && bare && state_ == State::kProcedure) {
-          log_.push_back({now_ms_, "", monitor_});
+          Log("");
           FinishProcedure(true);
         }
       } else {
@@ -166,6 +166,12 @@ void DriveEngine::TakeByte(std::uint8_t b) {
   Echo(static_cast<char>(b));
 }
 
+void DriveEngine::Log(const std::string& line) {
+  // Bounded: a host polling for hours keeps the latest commands only.
+  if (log_.size() >= 2 * kCommandsLogged) log_.erase(log_.begin(), log_.begin() + kCommandsLogged);
+  log_.push_back({now_ms_, line, monitor_});
+}
+
 void DriveEngine::Echo(char c) { Emit(std::string(1, c)); }
 
 void DriveEngine::Emit(const std::string& bytes) {
@@ -197,7 +203,7 @@ void DriveEngine::ReplyLine(const std::string& answer) {
 }
 
 void DriveEngine::Dispatch(const std::string& line) {
-  log_.push_back({now_ms_, line, monitor_});
+  Log(line);
   CommandLine c;
   c.text = line;
   std::vector<std::string> words = SplitWords(line);

@@ -1,5 +1,6 @@
 #include "kerv_sim/parameter_store.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -100,29 +101,47 @@ bool ParameterStore::Write(std::string_view keyword, const std::vector<std::stri
 }
 
 bool ParameterStore::LoadFile(const std::string& path, std::string* error) {
+  const auto fail = [&](const std::string& why) {
+    if (error) *error = path + why;
+    return false;
+  };
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     if (error) *error = "cannot open " + path;
     return false;
   }
-  auto strip = [](std::string line) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+  // Read whole but bounded: a parameter file is a few kilobytes.
+  constexpr std::size_t kLargestFile = 1 << 20;
+  std::string text(kLargestFile + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > kLargestFile) return fail(" is larger than 1 MiB");
+
+  auto strip = [](std::string_view line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
     return line;
   };
+  std::istringstream lines(text);
   std::string line;
-  if (!std::getline(in, line) || strip(line) != "KERV START") {
-    if (error) *error = path + " does not start with \"KERV START\"";
-    return false;
-  }
-  while (std::getline(in, line)) {
-    line = strip(line);
-    if (line == "KERV END") break;
-    std::vector<std::string> words = SplitWords(line);
+  if (!std::getline(lines, line) || strip(line) != "KERV START") return fail(" does not start with \"KERV START\"");
+  // Checked whole before anything changes: a refused file leaves the table alone.
+  std::vector<Group> loaded = groups_;
+  for (int number = 2; std::getline(lines, line); ++number) {
+    const std::string_view content = strip(line);
+    if (content == "KERV END") break;
+    std::vector<std::string> words = SplitWords(content);
     if (words.size() < 2) continue;
-    Group* g = Find(UpperAscii(words[0]));
-    if (!g) continue;
+    const std::string keyword = UpperAscii(words[0]);
+    auto g = std::find_if(loaded.begin(), loaded.end(), [&](const Group& x) { return x.keyword == keyword; });
+    if (g == loaded.end()) continue;
+    const std::string where = " line " + std::to_string(number) + " (" + keyword + "): ";
+    if (words.size() - 1 > kMostValuesPerGroup)
+      return fail(where + "more than " + std::to_string(kMostValuesPerGroup) + " values");
+    for (std::size_t w = 1; w < words.size(); ++w)
+      if (!NumberValue(words[w])) return fail(where + "value " + std::to_string(w) + " is no number");
     g->values.assign(words.begin() + 1, words.end());
   }
+  groups_ = std::move(loaded);
   return true;
 }
 

@@ -1,10 +1,10 @@
 #include "kerv_sim/pty_transport.h"
 
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <QSocketNotifier>
-#include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -28,6 +28,10 @@ PtyDriveTransport::PtyDriveTransport(DriveEngine& engine, PtyOptions options)
   }
   if (!pty_.ok()) {
     error_ = pty_.error();
+    return;
+  }
+  if (options_.port < 0 || options_.port > 255) {
+    error_ = "no COM number " + std::to_string(options_.port) + ": COM numbers run from 1 to 255";
     return;
   }
 
@@ -57,10 +61,19 @@ PtyDriveTransport::PtyDriveTransport(DriveEngine& engine, PtyOptions options)
     char_us_ = (1'000'000ull * static_cast<unsigned>(s.BitsPerCharacter()) + s.baud - 1) /
                static_cast<unsigned>(s.baud);
   }
-  timer_ = std::make_unique<QTimer>();
-  timer_->setSingleShot(true);
-  timer_->setTimerType(Qt::PreciseTimer);
-  QObject::connect(timer_.get(), &QTimer::timeout, [this] { Service(); });
+  // The pacing timer counts microseconds: at 9600 baud a character takes
+  // 1.146 ms, and a timer of whole milliseconds would stretch every one.
+  timer_fd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  if (timer_fd_ < 0) {
+    error_ = std::string("cannot create the pacing timer: ") + std::strerror(errno);
+    return;
+  }
+  timer_ = std::make_unique<QSocketNotifier>(timer_fd_, QSocketNotifier::Read);
+  QObject::connect(timer_.get(), &QSocketNotifier::activated, [this] {
+    std::uint64_t expirations = 0;
+    [[maybe_unused]] const ssize_t n = ::read(timer_fd_, &expirations, sizeof expirations);
+    Service();
+  });
   read_watch_ = std::make_unique<QSocketNotifier>(pty_.master(), QSocketNotifier::Read);
   QObject::connect(read_watch_.get(), &QSocketNotifier::activated, [this] { ReadFromHost(); });
   write_watch_ = std::make_unique<QSocketNotifier>(pty_.master(), QSocketNotifier::Write);
@@ -75,6 +88,7 @@ PtyDriveTransport::~PtyDriveTransport() {
   read_watch_.reset();
   write_watch_.reset();
   timer_.reset();
+  if (timer_fd_ >= 0) ::close(timer_fd_);
   if (!link_path_.empty()) ::unlink(link_path_.c_str());
 }
 
@@ -114,9 +128,12 @@ void PtyDriveTransport::Service() {
     const Timed t = rx_.front();
     rx_.pop_front();
     engine_.Receive(std::string_view(&t.byte, 1), t.due_us / 1000);
+    // The drive answers a character when it arrived, not when this late
+    // wake-up got to it.
+    TakeEngineOutput(t.due_us);
   }
   engine_.Advance(NowMs());
-  TakeEngineOutput();
+  TakeEngineOutput(now);
   while (!tx_.empty() && tx_.front().due_us <= now) {
     write_buf_ += tx_.front().byte;
     tx_.pop_front();
@@ -126,17 +143,25 @@ void PtyDriveTransport::Service() {
   servicing_ = false;
 }
 
-void PtyDriveTransport::TakeEngineOutput() {
-  const std::string out = engine_.TakeOutput();
+void PtyDriveTransport::TakeEngineOutput(std::uint64_t since_us) {
+  std::string out = engine_.TakeOutput();
   if (out.empty()) return;
+  // A host that writes without reading: what the line cannot hold any more is
+  // lost, as at a receiver whose buffer has overrun.
+  const std::size_t queued = write_buf_.size() + tx_.size();
+  const std::size_t room = queued < kMostQueuedToHost ? kMostQueuedToHost - queued : 0;
+  if (out.size() > room) {
+    bytes_lost_ += out.size() - room;
+    out.resize(room);
+    if (out.empty()) return;
+  }
   bytes_to_host_ += out.size();
   if (char_us_ == 0) {
     write_buf_ += out;
     return;
   }
-  const std::uint64_t now = NowUs();
   for (char c : out) {
-    tx_free_us_ = std::max(tx_free_us_, now) + char_us_;
+    tx_free_us_ = std::max(tx_free_us_, since_us) + char_us_;
     tx_.push_back({tx_free_us_, c});
   }
 }
@@ -172,13 +197,15 @@ void PtyDriveTransport::Reschedule() {
   if (!rx_.empty()) consider(rx_.front().due_us);
   if (!tx_.empty()) consider(tx_.front().due_us);
   if (const auto deadline = engine_.NextDeadline()) consider(*deadline * 1000);
-  if (!next) {
-    timer_->stop();
-    return;
+  itimerspec when{};  // all zero: disarmed
+  if (next) {
+    const std::uint64_t now = NowUs();
+    // Due now: the shortest wait there is (a zero time would disarm).
+    const std::uint64_t wait_us = std::min<std::uint64_t>(*next > now ? *next - now : 0, 1ull << 40);
+    when.it_value.tv_sec = static_cast<time_t>(wait_us / 1000000u);
+    when.it_value.tv_nsec = wait_us == 0 ? 1 : static_cast<long>(wait_us % 1000000u) * 1000L;
   }
-  const std::uint64_t now = NowUs();
-  const std::uint64_t wait_ms = *next > now ? (*next - now + 999) / 1000 : 0;
-  timer_->start(static_cast<int>(std::min<std::uint64_t>(wait_ms, 1u << 30)));
+  ::timerfd_settime(timer_fd_, 0, &when, nullptr);
 }
 
 }  // namespace kerv_sim

@@ -66,5 +66,25 @@ TEST(C32Float, OutOfRangeValuesSaturateOrVanish) {
   EXPECT_EQ(DecodeC32(EncodeC32Float(NAN)), 0.0);
 }
 
+// At the bottom of the range a value takes the nearer of zero and the
+// smallest magnitude of its sign; -2^-127 itself has no exact form.
+TEST(C32Float, TheSmallestMagnitudesRoundToTheNearestValue) {
+  const double tiny = std::ldexp(1.0, -127);
+  const double smallest_negative = -tiny * (1 + std::ldexp(1.0, -23));
+  const struct {
+    double value;
+    Bytes bytes;
+  } cases[] = {
+      {-tiny, {0xFF, 0xFF, 0xFF, 0x81}},
+      {-tiny * (1 + std::ldexp(1.0, -24)), {0xFF, 0xFF, 0xFF, 0x81}},
+      {smallest_negative * 0.51, {0xFF, 0xFF, 0xFF, 0x81}},
+      {smallest_negative * 0.49, {0x00, 0x00, 0x00, 0x80}},
+      {tiny * 0.75, {0x00, 0x00, 0x00, 0x81}},
+      {tiny * 0.49, {0x00, 0x00, 0x00, 0x80}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EncodeC32Float(c.value), c.bytes) << c.value;
+  EXPECT_EQ(DecodeC32({0xFF, 0xFF, 0xFF, 0x81}), smallest_negative);
+}
+
 }  // namespace
 }  // namespace kerv_sim

@@ -142,17 +142,19 @@ TEST(DriveCommands, CompensationTablesReadAndUploadLineByLine) {
   EXPECT_EQ(drive.Send("NKA 0 1\r"), "NKA 0 1 1\r\n>");
   EXPECT_EQ(drive.Send("NKX 0 600\r").size(), std::string("NKX 0 600").size() + 600 * 2 + 3);
   EXPECT_EQ(drive.Send("NKX 599 2\r"), "NKX 599 2?\r\n>");
-  // Announce and all but the last value line end without a prompt.
+  // The announce and every value line end without a prompt, the last one too:
+  // a prompt after it would still be on its way when the host's next exchange
+  // ("WE") begins, and would end that one with an empty reply.
   EXPECT_EQ(drive.Send("TKX 0  45\r"), "TKX 0  45\r\n");
   std::string first = " 2";
   for (int i = 1; i < 20; ++i) first += " " + std::to_string(i - 10);
   EXPECT_EQ(drive.Send(first + "\r"), first + "\r\n");
   EXPECT_EQ(drive.Send(" 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r"),
             " 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r\n");
-  EXPECT_EQ(drive.Send(" 5 -3  0 127 -127\r"), " 5 -3  0 127 -127\r\n>");
+  EXPECT_EQ(drive.Send(" 5 -3  0 127 -127\r"), " 5 -3  0 127 -127\r\n");
   EXPECT_EQ(drive.Send("NKX 0 3\r"), "NKX 0 3 2 -9 -8\r\n>");
   EXPECT_EQ(drive.Send("NKX 40 6\r"), "NKX 40 6 5 -3 0 127 -127 0\r\n>");
-  EXPECT_EQ(drive.Send("TKY 0  0\r"), "TKY 0  0\r\n>");
+  EXPECT_EQ(drive.Send("TKY 0  0\r"), "TKY 0  0\r\n");
   EXPECT_EQ(drive.Send("TKB 0 2\r"), "TKB 0 2\r\n");
   EXPECT_EQ(drive.Send("1.5 128\r"), "1.5 128?\r\n>");  // out of range ends the upload
   EXPECT_EQ(drive.Send("TI\r"), "TI 250\r\n>");

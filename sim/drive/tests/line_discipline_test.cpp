@@ -71,5 +71,17 @@ TEST(LineDiscipline, EveryLineIsLogged) {
   EXPECT_FALSE(log[1].boot_monitor);
 }
 
+// A host polling for hours: the log keeps the latest commands, not all.
+TEST(LineDiscipline, TheLogIsBounded) {
+  EngineTalk drive;
+  const std::size_t kept = DriveEngine::kCommandsLogged;
+  for (std::size_t i = 0; i < 3 * kept; ++i) drive.Send("KX " + std::to_string(i) + "\r");
+  const auto& log = drive.engine.CommandLog();
+  EXPECT_GE(log.size(), kept);
+  EXPECT_LE(log.size(), 2 * kept);
+  EXPECT_EQ(log.back().line, "KX " + std::to_string(3 * kept - 1));
+  EXPECT_EQ(log[log.size() - kept].line, "KX " + std::to_string(2 * kept));
+}
+
 }  // namespace
 }  // namespace kerv_sim

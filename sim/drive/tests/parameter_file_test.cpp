@@ -52,6 +52,37 @@ TEST_F(ParameterFile, AFileWithoutItsStartLineIsRefused) {
   EXPECT_THROW(DriveEngine(FromFile(dir_ + "/missing.txt")), std::runtime_error);
 }
 
+// Values are numbers only, as the command path takes them; a file with any
+// other word is refused whole, and the message names its line.
+TEST_F(ParameterFile, AGroupLineWithAnythingButNumbersRefusesTheFile) {
+  std::string many_values = "KX";
+  for (int i = 0; i < 128; ++i) many_values += " 1";
+  const struct {
+    std::string line;
+    const char* why;
+  } cases[] = {
+      {"KX 1>2 3", "line 3 (KX): value 1 is no number"},
+      {"KX 1 2\r3", "line 3 (KX): value 2 is no number"},
+      {std::string("KX 1 \0 3", 8), "line 3 (KX): value 2 is no number"},
+      {"kx 1 0x10", "line 3 (KX): value 2 is no number"},
+      {"KX 1e999", "line 3 (KX): value 1 is no number"},
+      {many_values, "line 3 (KX): more than 127 values"},
+  };
+  for (const auto& c : cases) {
+    Write("KERV START\r\nversion\r\n" + c.line + "\r\nKERV END\r\n");
+    try {
+      DriveEngine engine(FromFile(path));
+      ADD_FAILURE() << "accepted " << ::testing::PrintToString(c.line);
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), path + " " + c.why) << ::testing::PrintToString(c.line);
+    }
+  }
+  // Unknown lines are still skipped, and a good file still loads.
+  Write("KERV START\r\nversion 1>2\r\nXYZ a b\r\nKX -1.5e2 +3\r\nKERV END\r\n");
+  EngineTalk drive(FromFile(path));
+  EXPECT_EQ(drive.Send("KX\r"), "KX -1.5e2 +3\r\n>");
+}
+
 TEST_F(ParameterFile, WeStoresTheTableInTheHostsFormat) {
   Write("KERV START\r\n\r\nKERV END\r\n");
   {

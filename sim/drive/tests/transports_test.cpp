@@ -1,5 +1,6 @@
 // The simulated drive behind a pseudo-terminal and on the lockstep link.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -95,11 +96,51 @@ TEST_F(Transports, APacedLineTakesFromTheHostOnlyWhatItCanCarrySoon) {
   PacedDrive drive;
   ASSERT_TRUE(drive.transport.ok()) << drive.transport.error();
   ASSERT_FALSE(drive.port.Open().failed());
+  const auto start = std::chrono::steady_clock::now();
   ASSERT_FALSE(drive.port.Write(std::string(200000, 'x')).failed());
-  platform::testing::PumpFor(200);
-  // 200 ms carry 160 characters; the rest waits in the terminal and the host.
-  EXPECT_LT(drive.transport.bytes_from_host(), 16000u);
-  EXPECT_GT(drive.transport.bytes_from_host(), 0u);
+  ASSERT_TRUE(PumpUntil([&] { return drive.transport.bytes_from_host() >= 1024; }));
+  // The drive's side held a little (1024 characters) and took more only as
+  // the line carried them (800 a second); the rest waits in the terminal and
+  // the host.
+  const double elapsed_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LE(static_cast<double>(drive.transport.bytes_from_host()), 1024 + 800 * elapsed_s + 1);
+}
+
+// A host that writes and never reads: the answers waiting for it stay
+// bounded, and what does not fit is lost, as at an overrun receiver.
+TEST_F(Transports, AnswersToAHostThatNeverReadsAreBounded) {
+  platform::testing::TempComDir dir;
+  DriveEngine engine;
+  PtyDriveTransport transport(engine);
+  ASSERT_TRUE(transport.ok()) << transport.error();
+  const int host = ::open(transport.slave_path().c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(host, 0);
+  // Each "TI" CR brings its echo "TI" and the answer " 250" CR LF ">" back.
+  std::string lines;
+  for (int i = 0; i < 100000; ++i) lines += "TI\r";
+  std::size_t sent = 0;
+  ASSERT_TRUE(PumpUntil([&] {
+    const ssize_t n = ::write(host, lines.data() + sent, lines.size() - sent);
+    if (n > 0) sent += static_cast<std::size_t>(n);
+    return sent == lines.size() && transport.bytes_from_host() == lines.size();
+  }, 20000));
+  ::close(host);
+  EXPECT_GT(transport.bytes_lost(), 0u);
+  EXPECT_EQ(transport.bytes_to_host() + transport.bytes_lost(), 9u * 100000u);
+  // What was kept fits the bound and what the terminal itself can hold.
+  EXPECT_LT(transport.bytes_to_host(), PtyDriveTransport::kMostQueuedToHost + (1u << 20));
+}
+
+TEST_F(Transports, ComNumbersOutsideOneTo255AreRefused) {
+  platform::testing::TempComDir dir;
+  DriveEngine engine;
+  for (const int port : {-3, 256}) {
+    PtyOptions options;
+    options.port = port;
+    PtyDriveTransport transport(engine, options);
+    EXPECT_FALSE(transport.ok()) << port;
+    EXPECT_EQ(transport.port(), 0) << port;
+  }
 }
 
 TEST_F(Transports, LockstepTimeRunsOnlyWhileTicksWaitAndJumpsToTheNextEvent) {

@@ -35,10 +35,19 @@ class DriveLink {
 
   platform::SerialPort& MSComm1() { return port_; }
 
+  // Exchanges never nest. Every wait on the channel (Send_Command,
+  // Send_Command_Line, PumpUntil, Delay_Time) holds the one exchange slot
+  // while it processes events; a Send_Command, Send_Command_Line or PumpUntil
+  // started meanwhile (by a timer or a click handled inside the wait) is
+  // refused at once, touches neither the port nor the channel, and is logged
+  // as a warning under "drivara2.link".
+  bool ExchangeRunning() const { return exchange_slot_held_; }
+
   // Sends one line and waits for the reply that ends with ">", or for the
   // time-out in whole seconds (0 and 1 end on the first tick). Returns 0 with
   // the reply in channel.ReplyText, or -1 on time-out, on a busy dialog's
-  // cancel, or when the line cannot be written; -1 leaves the port idle.
+  // cancel, when the line cannot be written, or when another exchange holds
+  // the slot; -1 leaves the port idle.
   // Input already waiting when the exchange starts is stale: it is discarded.
   std::int16_t Send_Command(DriveCommandLine command, std::int16_t timeout);
   // The same, but the reply ends at the first LF (or at ">"), and the busy
@@ -49,13 +58,17 @@ class DriveLink {
   void Command_Timer_Timer();
   void EnableCommandTimer(bool enable);
 
-  // Waits, processing events, for at least the given milliseconds.
+  // Waits, processing events, for at least the given milliseconds. The pause
+  // holds the exchange slot when it is free (the paste and the download
+  // pause between their writes), and waits all the same when it is not.
   void Delay_Time(const std::int32_t& milliseconds);
 
   // Pumps events until `done` holds; the wait loops of exchanges that do not
   // go through Send_Command (bulk read, firmware download, capture) use it
-  // together with the command timer.
-  void PumpUntil(const std::function<bool()>& done);
+  // together with the command timer. Returns false at once, without pumping,
+  // when another wait holds the exchange slot; such a caller checks
+  // ExchangeRunning() before it sets a receive mode or writes.
+  bool PumpUntil(const std::function<bool()>& done);
 
   // Reads and discards whatever input is waiting; returns it (also logged).
   std::string DiscardStaleInput();
@@ -98,6 +111,7 @@ class DriveLink {
 
   platform::SerialPort& port_;
   std::unique_ptr<platform::TickSource> command_timer_;
+  bool exchange_slot_held_ = false;
 };
 
 }  // namespace drivara2

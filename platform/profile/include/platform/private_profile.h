@@ -7,7 +7,8 @@
 // file, section or key reads as the caller's default. A write replaces the
 // value of an existing key line in place, appends a missing key after the
 // last entry of its section, creates the file and the section when they are
-// missing, and keeps every other line as it was.
+// missing, and keeps every other line byte for byte. Carriage returns at the
+// end of a line are part of its line end, however many there are.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -35,11 +36,19 @@ class ProfileText {
   // breaks, '=' in a key, ']' in a section name, blanks around a name.
   std::error_code Set(std::string_view section, std::string_view key, std::string_view value);
 
-  // The whole text; every line ends with the line end the text came with.
+  // The whole text: lines not changed exactly as they came, lines written
+  // here with the text's line end (that of its first line).
   std::string Text() const;
 
  private:
-  std::vector<std::string> lines_;  // without their line ends
+  struct Line {
+    std::string bytes;     // as read, without the LF that ends it
+    bool ends_with_lf;     // false only for a last line without a line end
+  };
+  void Append(std::string content);
+  void InsertAfter(std::size_t index, std::string content);
+
+  std::vector<Line> lines_;
   bool crlf_ = false;
 };
 

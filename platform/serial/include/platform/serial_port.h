@@ -4,13 +4,18 @@
 // bytes waiting, and a receive notification raised through the Qt event loop.
 //
 // Receive notifications: while the receive threshold is 1 the port raises one
-// notification per received byte, in order of arrival; bytes that were already
-// waiting when the threshold went from 0 to 1 are notified first. Each
-// notification is a separate event of the event loop, so timers and other
-// events interleave with a long burst of input. A notification is raised only
-// while at least one byte is waiting, and never while the handler is still
-// running (a handler that pumps events does not re-enter itself). With the
-// threshold at 0 no notification is raised and input stays queued.
+// notification (one handler call) per received byte, in order of arrival;
+// bytes that were already waiting when the threshold went from 0 to 1 are
+// notified first. The bytes waiting when the port's queued event runs are
+// notified in that one event, one handler call each; before each call the
+// port checks again that the threshold is still 1 and a byte still waits, so
+// a handler that sets the threshold to 0 (or reads every waiting byte itself)
+// ends the series, and bytes not handed over stay in the port. Bytes that
+// arrive during the series get an event of their own, so timers and other
+// events run between the batches of a long burst. A notification is raised
+// only while at least one byte is waiting, and never while the handler is
+// still running (a handler that pumps events does not re-enter itself). With
+// the threshold at 0 no notification is raised and input stays queued.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

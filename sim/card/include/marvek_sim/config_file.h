@@ -4,7 +4,7 @@
 //
 //   [bus]
 //   time = lockstep            ; or realtime (default)
-//   speed = 1.0                ; real time only
+//   speed = 1.0                ; real time only; 0.001 to 1000
 //   driver_version = 700
 //   interrupt_timeout_ms = 10000
 //   timer_tick_ns = 100
@@ -27,7 +27,7 @@
 //   index_period = 4000        ; index_offset
 //   encoder_ratio = 2/1        ; counts per pulse
 //   encoder_sign = -1
-//   loop_velocity = 0.5        ; pulses per cycle per D/A code
+//   loop_velocity = 0.5        ; pulses per cycle per D/A code, at most 1024 either way
 #include <string>
 #include <string_view>
 

@@ -68,6 +68,9 @@ class DriveEngine {
   void RaiseAlarm(const std::string& text);
 
   // --- Inspection.
+  // The commands received, oldest first; at least the latest kCommandsLogged
+  // are kept (older ones are dropped in blocks, so it never grows without end).
+  static constexpr std::size_t kCommandsLogged = 4096;
   const std::vector<LoggedCommand>& CommandLog() const { return log_; }
   ParameterStore& Parameters() { return params_; }
   const std::vector<std::uint8_t>& FlashImage() const { return flash_image_; }
@@ -94,6 +97,7 @@ class DriveEngine {
   using Handler = void (DriveEngine::*)(const CommandLine&);
 
   void TakeByte(std::uint8_t b);
+  void Log(const std::string& line);
   void Echo(char c);
   void Emit(const std::string& bytes);
   void EmitAnswer(std::string text);

@@ -27,7 +27,11 @@ class ParameterStore {
 
   // Host text format: "KERV START", a version line, one "KEYWORD v1 v2 ..."
   // line per group, "KERV END". A group line replaces the whole group (its
-  // element count included); unknown lines are skipped.
+  // element count included, at most kMostValuesPerGroup); unknown lines are
+  // skipped. Values are numbers only, as the command path takes them: a file
+  // with any other word in a group line is refused whole, and the message
+  // names the line.
+  static constexpr std::size_t kMostValuesPerGroup = 127;  // a group fits one answer line
   bool LoadFile(const std::string& path, std::string* error);
   bool SaveFile(const std::string& path, const std::string& version_line, std::string* error) const;
 

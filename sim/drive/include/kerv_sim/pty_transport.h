@@ -14,13 +14,12 @@
 #include "platform/serial_settings.h"
 
 class QSocketNotifier;
-class QTimer;
 
 namespace kerv_sim {
 
 struct PtyOptions {
   std::string link_dir;  // empty: the directory named by MCP_COM_DIR
-  int port = 0;          // 0: the lowest k without a COMk entry
+  int port = 0;          // 0: the lowest k without a COMk entry; else 1 to 255
   // Paces both directions as the line would at these settings; none: as fast
   // as the terminal takes the bytes.
   std::optional<platform::SerialSettings> pace;
@@ -44,13 +43,19 @@ class PtyDriveTransport {
   std::uint64_t bytes_from_host() const { return bytes_from_host_; }
   std::uint64_t bytes_to_host() const { return bytes_to_host_; }
 
+  // Output waiting for a host that does not read is bounded; bytes beyond it
+  // are lost and counted here.
+  static constexpr std::size_t kMostQueuedToHost = 256 * 1024;
+  std::uint64_t bytes_lost() const { return bytes_lost_; }
+
  private:
   struct Timed {
     std::uint64_t due_us;
     char byte;
   };
   void ReadFromHost();
-  void TakeEngineOutput();
+  // Queues the drive's output for the host, sent from `since_us` on.
+  void TakeEngineOutput(std::uint64_t since_us);
   void WriteToHost();
   void Service();
   void Reschedule();
@@ -70,11 +75,12 @@ class PtyDriveTransport {
   std::deque<Timed> rx_;  // from the host, not yet at the drive
   std::deque<Timed> tx_;  // from the drive, not yet on the terminal
   std::string write_buf_;
-  std::uint64_t bytes_from_host_ = 0, bytes_to_host_ = 0;
+  std::uint64_t bytes_from_host_ = 0, bytes_to_host_ = 0, bytes_lost_ = 0;
   bool servicing_ = false;
   std::unique_ptr<QSocketNotifier> read_watch_;
   std::unique_ptr<QSocketNotifier> write_watch_;
-  std::unique_ptr<QTimer> timer_;
+  int timer_fd_ = -1;                        // the pacing timer (timerfd, microseconds)
+  std::unique_ptr<QSocketNotifier> timer_;   // its expiry on the event loop
 };
 
 }  // namespace kerv_sim
