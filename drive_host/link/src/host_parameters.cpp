@@ -62,6 +62,7 @@ void Drivara2Host::EndLoadProgress(LoadProgressTarget target) {
 }
 
 bool Drivara2Host::BulkRead(LoadProgressTarget target, int last_index) {
+  if (link_.ExchangeRunning()) return false;  // exchanges never nest
   link_.BulkReplyText.clear();
   link_.DiscardStaleInput();
   link_.channel.ReceiveMode = receive_mode::kBulkRead;
@@ -73,10 +74,10 @@ bool Drivara2Host::BulkRead(LoadProgressTarget target, int last_index) {
     link_.channel.TickCount = 0;
     link_.channel.TimedOut = written ? kFalse : kTrue;
     link_.EnableCommandTimer(true);
-    link_.PumpUntil([&] {
+    const bool waited = link_.PumpUntil([&] {
       return link_.channel.TimedOut == kTrue || link_.BulkReplyComplete != kFalse;
     });
-    if (link_.channel.TimedOut == kTrue) {
+    if (!waited || link_.channel.TimedOut == kTrue) {
       link_.EnableCommandTimer(false);
       link_.channel.ReceiveMode = receive_mode::kIdle;
       port.SetReceiveThreshold(0);
