@@ -479,8 +479,7 @@ void FrmDrivara2::SyncForm(const FormState& form) {
     if (!c) continue;
     widget->setEnabled(c->enabled);
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-      if (edit->text().toStdString() != c->text && !(edit->hasFocus() && c->text.empty()))
-        edit->setText(QString::fromStdString(c->text));
+      if (edit->text().toStdString() != c->text) edit->setText(QString::fromStdString(c->text));
     } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
       box->setChecked(c->value != 0);
     } else if (auto* option = qobject_cast<QRadioButton*>(widget)) {
