@@ -290,18 +290,14 @@ QWidget* FrmDrivara2::BuildGraphTab() {
     title->setText(("Data " + n).c_str());
     title->setStyleSheet(QString("background: %1; color: black; padding: 1px 6px;").arg(colours[k - 1]));
     channels->addWidget(title, k, 0);
-    auto* mul = Add<QLineEdit>("txtMul_Data" + n, page);
-    mul->setText("1");
-    channels->addWidget(mul, k, 1);
-    auto* off = Add<QLineEdit>("txtOff_Data" + n, page);
-    off->setText("0");
-    channels->addWidget(off, k, 2);
-    auto* diff = Add<QCheckBox>("chkDifference_Data" + n, page);
-    diff->setText("Differentiate");
-    channels->addWidget(diff, k, 3);
-    auto* centre = Add<QPushButton>("cmdOffsetChange_Data" + n, page);
-    centre->setText("Offset");
-    channels->addWidget(centre, k, 4);
+    const auto cell = [&](auto* widget, const char* text, int column) {
+      widget->setText(text);
+      channels->addWidget(widget, k, column);
+    };
+    cell(Add<QLineEdit>("txtMul_Data" + n, page), "1", 1);
+    cell(Add<QLineEdit>("txtOff_Data" + n, page), "0", 2);
+    cell(Add<QCheckBox>("chkDifference_Data" + n, page), "Differentiate", 3);
+    cell(Add<QPushButton>("cmdOffsetChange_Data" + n, page), "Offset", 4);
   }
   channels->setRowStretch(4, 1);
   row->addLayout(channels, 3);
