@@ -1,8 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the package and runs the main job.
+# Installs what is missing, builds the package and runs the main job: the
+# operator program movanta on the simulated card.
+#   With a display: movanta itself, in real time, with the operator's own
+#   settings and, unless MARVEK_SIM_CONFIG names another, the stage kept in
+#   motion_program/stage/movanta_stage.ini.
+#   Without one: the headless tour of the program's windows (pictures in
+#   build/screenshots/motion_program/tour).
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_packages
 configure_and_build_release "$ROOT/build" -DMCP_BUILD_TESTS=OFF
-# Main job: the simulated card's lockstep cycles per second, bare and with the
-# motion library (its real-time latency: sim/card/bench/compare_cyclictest.sh).
-exec "$ROOT/build/bin/marvek_sim_benchmark" "$@"
+
+# The card backend: the simulated card, never a real machine from here.
+export MARVEK_BACKEND=sim
+export MARVEK_SIM_CONFIG="${MARVEK_SIM_CONFIG:-$ROOT/motion_program/stage/movanta_stage.ini}"
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  exec "$ROOT/build/bin/movanta" "$@"
+fi
+exec "$ROOT/build/bin/movanta_tour" "$@"

@@ -1,0 +1,270 @@
+/*
+ * Pelmor: the older build of the motion command library for Marvek PCI
+ * motion cards (version "4.58").
+ *
+ * The exported interface and the records it exchanges with its callers.
+ * The axis, home, encoder, card, group, current-command and compensation
+ * records are the ones of motion_records.h; the records below are this
+ * build's own. Little-endian, natural alignment; the static assertions at
+ * the end fix every offset. Usable from C and C++.
+ */
+#ifndef PELMOR_H
+#define PELMOR_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "motion_records.h"
+
+#ifdef __cplusplus
+#define PELMOR_EXTERN_C extern "C"
+#else
+#define PELMOR_EXTERN_C
+#endif
+#define PELMOR_API PELMOR_EXTERN_C __attribute__((visibility("default")))
+
+/* ---- QMX_RESULT: 0 or more on success, a negative code on failure ------ */
+typedef int32_t QMX_RESULT;
+#define QMX_OK 0
+#define QMX_NOT_READY (-1)
+#define QMX_QUEUE_FULL (-2)
+#define QMX_TIMEOUT (-3)
+#define QMX_NOT_STOPPED (-4)
+#define QMX_BAD_ARGUMENT (-5)
+#define QMX_NO_GROUP (-6)
+#define QMX_BAD_SPEED (-7)
+#define QMX_CLOSED_LOOP_DAC (-9)
+#define QMX_NOT_HOMING (-10)
+#define QMX_CANNOT_HOLD (-11)
+#define QMX_NOT_HELD (-12)
+#define QMX_ABORT_TIMEOUT (-13)
+#define QMX_FAILED (-14)
+
+/* ---- card types of CARD_CONFIG ----------------------------------------- */
+#define QMX_CARD_ISA_4 0
+#define QMX_CARD_ISA_6 1
+#define QMX_CARD_PCI_4 2
+#define QMX_CARD_PCI_6 3
+
+/* ---- command codes of QUEUED_COMMAND ----------------------------------- */
+#define QMX_CMD_JOG 0x8001
+#define QMX_CMD_PTP 0x8002
+#define QMX_CMD_LINE 0x8101
+#define QMX_CMD_ARC 0x8202
+#define QMX_CMD_DWELL 0x8300
+#define QMX_CMD_HELIX 0x8301
+#define QMX_CMD_SPINDLE_HALT 0x890C
+#define QMX_CMD_SPINDLE_SPEED 0x8F00
+#define QMX_CMD_SPINDLE_RUN_CW 0x8F01
+#define QMX_CMD_SPINDLE_RUN_CCW 0x8F02
+#define QMX_CMD_SPINDLE_STOP 0x8F03
+#define QMX_CMD_BLEND_ON 0x8F04
+#define QMX_CMD_BLEND_OFF 0x8F05
+#define QMX_CMD_INPOS_ON 0x8F06
+
+#define QMX_TARGET_ABSOLUTE 0x8600
+#define QMX_TARGET_RELATIVE 0x8601
+
+#define QMX_PLANE_XY 0x8400
+#define QMX_PLANE_ZX 0x8401
+#define QMX_PLANE_YZ 0x8402
+#define QMX_PLANE_SPACE 0x8403
+
+/* ---- records of this build --------------------------------------------- */
+
+/* One command of a group's command queue; also the record of QMX_EnqueueCommand. */
+typedef struct QUEUED_COMMAND {
+  uint16_t wCode;
+  uint8_t bAccType[6]; /* 1 S-curve, 2 trapezoid */
+  uint8_t bDecType[6];
+  uint16_t wReserved0;
+  int32_t nAccSteps[6]; /* cycles */
+  int32_t nDecSteps[6];
+  double dfSpeed; /* mm/s; percent for jog and point-to-point; cycles for a dwell */
+  int32_t nIndex;
+  int32_t nReserved1;
+  uint16_t wSubCode; /* QMX_TARGET_... */
+  uint16_t wReserved2[3];
+  double dfTarget[6]; /* mm */
+  double dfCentre[3];
+  union {
+    double dfVia[3]; /* space arc */
+    struct {
+      uint32_t nHelixDir; /* 0 clockwise, 1 counter-clockwise */
+      uint16_t wHelixPlane;
+      uint16_t wReserved3;
+      double dfHelixPitch;
+    } helix;
+  } geometry;
+  int32_t nDirection; /* arc and circle: 0 clockwise, 1 counter-clockwise */
+  uint16_t wPlane;
+  uint16_t wReserved4;
+} QUEUED_COMMAND;
+
+typedef struct MOTION_CONFIG {
+  char cAccType; /* 'S', 's', 'T' or 't' */
+  char cDecType;
+  double dfAccTime; /* ms */
+  double dfDecTime;
+  double dfFeedSpeed; /* user units per s */
+} MOTION_CONFIG;
+
+typedef struct PTP_MOTION_CONFIG {
+  char cAccType[6];
+  char cDecType[6];
+  double dfAccTime[6];
+  double dfDecTime[6];
+  double dfSpeedRatio; /* percent */
+} PTP_MOTION_CONFIG;
+
+/* Repacked interrupt flags handed to the Ex user routines, one byte per flag. */
+typedef struct LIO_EX_FLAGS {
+  uint8_t flag[8]; /* 0-6: local I/O flags 0-6; 7: local timer */
+} LIO_EX_FLAGS;
+typedef struct RIO_EX_FLAGS {
+  uint8_t flag[10]; /* 0-4: set 0 flags 0-3 and 12; 5-9: set 1 */
+} RIO_EX_FLAGS;
+typedef struct ENC_EX_FLAGS {
+  uint8_t flag[12]; /* 0-5: compare of channels 0-5; 6-11: index of channels 0-5 */
+} ENC_EX_FLAGS;
+
+typedef void (*QMX_ROUTINE)(void);
+typedef void (*QMX_ISR_ROUTINE)(char* flags);
+
+/* ---- system, groups, version ------------------------------------------- */
+PELMOR_API QMX_RESULT QMX_InitSystem(int32_t periodMs, CARD_CONFIG* cards, uint16_t count);
+PELMOR_API QMX_RESULT QMX_InitSystemEx(double periodMs, CARD_CONFIG* cards, uint16_t count);
+PELMOR_API QMX_RESULT QMX_InitPCI(int32_t periodMs);
+PELMOR_API QMX_RESULT QMX_CloseSystem(void);
+PELMOR_API QMX_RESULT QMX_SetGroupConfig(GROUP_CONFIG* config);
+PELMOR_API QMX_RESULT QMX_SetGroupContent(uint16_t group, uint16_t card, int32_t x, int32_t y, int32_t z, int32_t u,
+                                          int32_t v, int32_t w);
+PELMOR_API QMX_RESULT QMX_GetVersion(char* text);
+PELMOR_API QMX_RESULT QMX_SetSysMaxSpeed(double speed);
+PELMOR_API double QMX_GetSysMaxSpeed(void);
+PELMOR_API QMX_RESULT QMX_EnableDryRun(void);
+PELMOR_API QMX_RESULT QMX_DisableDryRun(void);
+PELMOR_API QMX_RESULT QMX_CheckDryRun(void); /* 0 while on, 1 while off */
+PELMOR_API QMX_RESULT QMX_ResetMotion(void);
+PELMOR_API QMX_RESULT QMX_ResetDevice(uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetMotionConfig(MOTION_CONFIG* config, uint16_t group);
+PELMOR_API QMX_RESULT QMX_SetPtPMotionConfig(PTP_MOTION_CONFIG* config, uint16_t group);
+
+/* ---- direct queue access ------------------------------------------------ */
+PELMOR_API QMX_RESULT QMX_EnqueueCommand(QUEUED_COMMAND* record, uint16_t group);
+PELMOR_API intptr_t QMX_GetIPOCommandFlagPtr(uint16_t group); /* address of the queue-empty byte, or 0 */
+PELMOR_API intptr_t QMX_GetIPORunFlagPtr(uint16_t group);     /* address of the start byte, or 0 */
+PELMOR_API QMX_RESULT QMX_GetCurPulseCommand(int32_t* counts, uint16_t group);
+PELMOR_API QMX_RESULT QMX_GetCurCommand(CUR_COMMAND* command, uint16_t group);
+PELMOR_API QMX_RESULT QMX_SetDelayCount(uint32_t ms);
+PELMOR_API void QMX_SimulationRoutine(void);
+
+/* ---- axis records ------------------------------------------------------- */
+PELMOR_API QMX_RESULT QMX_SetMacParam(MAC_PARAM* record, uint16_t axis, uint16_t card);
+PELMOR_API QMX_RESULT QMX_GetMacParam(MAC_PARAM* record, uint16_t axis, uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetMachParam(MACH_PARAM* record, uint16_t axis, uint16_t card);
+PELMOR_API QMX_RESULT QMX_GetMachParam(MACH_PARAM* record, uint16_t axis, uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetEncoderConfig(ENCODER_CONFIG* record, uint16_t axis, uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetHomeConfig(HOME_PARAM* record, uint16_t axis, uint16_t card);
+PELMOR_API QMX_RESULT QMX_UpdateMachParam(void);
+PELMOR_API QMX_RESULT QMX_UpdateParam(void);
+
+/* ---- group settings ----------------------------------------------------- */
+PELMOR_API QMX_RESULT QMX_SetUnit(int32_t type, uint16_t group);
+PELMOR_API QMX_RESULT QMX_GetUnit(uint16_t group);
+PELMOR_API QMX_RESULT QMX_SetAbsolute(uint16_t group);
+PELMOR_API QMX_RESULT QMX_SetIncrease(uint16_t group);
+PELMOR_API QMX_RESULT QMX_GetCoordType(uint16_t group);
+PELMOR_API QMX_RESULT QMX_SetAccType(char shape, uint16_t group);
+PELMOR_API QMX_RESULT QMX_SetDecType(char shape, uint16_t group);
+PELMOR_API QMX_RESULT QMX_GetAccType(uint16_t group);
+PELMOR_API QMX_RESULT QMX_GetDecType(uint16_t group);
+PELMOR_API QMX_RESULT QMX_SetAccTime(double ms, uint16_t group);
+PELMOR_API QMX_RESULT QMX_SetDecTime(double ms, uint16_t group);
+PELMOR_API double QMX_GetAccTime(uint16_t group);
+PELMOR_API double QMX_GetDecTime(uint16_t group);
+PELMOR_API QMX_RESULT QMX_SetAccStep(int32_t steps, uint16_t group);
+PELMOR_API QMX_RESULT QMX_SetDecStep(int32_t steps, uint16_t group);
+PELMOR_API QMX_RESULT QMX_GetAccStep(uint16_t group);
+PELMOR_API QMX_RESULT QMX_GetDecStep(uint16_t group);
+PELMOR_API QMX_RESULT QMX_ChangeAccTime(double ms, uint16_t group);
+PELMOR_API QMX_RESULT QMX_ChangeDecTime(double ms, uint16_t group);
+PELMOR_API QMX_RESULT QMX_ChangeAccStep(int32_t steps, uint16_t group);
+PELMOR_API QMX_RESULT QMX_ChangeDecStep(int32_t steps, uint16_t group);
+PELMOR_API double QMX_SetFeedSpeed(double speed, uint16_t group);
+PELMOR_API double QMX_GetFeedSpeed(uint16_t group);
+PELMOR_API double QMX_GetCurFeedSpeed(uint16_t group);
+PELMOR_API QMX_RESULT QMX_GetSpeed(double* x, double* y, double* z, double* u, double* v, double* w, uint16_t group);
+PELMOR_API QMX_RESULT QMX_SetOverTravelCheck(int32_t x, int32_t y, int32_t z, int32_t u, int32_t v, int32_t w,
+                                             uint16_t group);
+PELMOR_API QMX_RESULT QMX_GetOverTravelCheck(int32_t* x, int32_t* y, int32_t* z, int32_t* u, int32_t* v, int32_t* w,
+                                             uint16_t group);
+
+/* ---- positions ---------------------------------------------------------- */
+PELMOR_API QMX_RESULT QMX_GetCurPos(double* x, double* y, double* z, double* u, double* v, double* w, uint16_t group);
+PELMOR_API QMX_RESULT QMX_GetCurRefPos(double* x, double* y, double* z, double* u, double* v, double* w,
+                                       uint16_t group);
+PELMOR_API QMX_RESULT QMX_GetPulsePos(int32_t* x, int32_t* y, int32_t* z, int32_t* u, int32_t* v, int32_t* w,
+                                      uint16_t group);
+PELMOR_API QMX_RESULT QMX_DefineOrigin(uint16_t slot, uint16_t group);
+PELMOR_API QMX_RESULT QMX_RedefineCoord(uint16_t group);
+
+/* ---- library-wide settings ---------------------------------------------- */
+PELMOR_API QMX_RESULT QMX_SetInterpolateTime(double ms);
+PELMOR_API double QMX_GetInterpolateTime(void);
+PELMOR_API QMX_RESULT QMX_SetMaxPulseSpeed(int32_t x, int32_t y, int32_t z, int32_t u, int32_t v, int32_t w);
+PELMOR_API QMX_RESULT QMX_SetMaxPulseAcc(int32_t x, int32_t y, int32_t z, int32_t u, int32_t v, int32_t w);
+PELMOR_API QMX_RESULT QMX_GetMaxPulseSpeed(int32_t* x, int32_t* y, int32_t* z, int32_t* u, int32_t* v, int32_t* w);
+PELMOR_API QMX_RESULT QMX_GetMaxPulseAcc(int32_t* x, int32_t* y, int32_t* z, int32_t* u, int32_t* v, int32_t* w);
+PELMOR_API QMX_RESULT QMX_EnableLimitSwitchCheck(int32_t mode);
+PELMOR_API QMX_RESULT QMX_DisableLimitSwitchCheck(void);
+PELMOR_API QMX_RESULT QMX_GetLimitSwitchStatus(uint16_t* state, uint16_t which, uint16_t axis, uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetCycleInterruptRoutine(QMX_ROUTINE routine);
+
+/* ---- user interrupt routines, by card number ---------------------------- */
+PELMOR_API QMX_RESULT QMX_SetLIORoutine(QMX_ISR_ROUTINE routine, uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetLIORoutineEx(QMX_ISR_ROUTINE routine, uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetADCRoutine(QMX_ISR_ROUTINE routine, uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetPCLRoutine(QMX_ISR_ROUTINE routine, uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetENCRoutine(QMX_ISR_ROUTINE routine, uint16_t channelGroup, uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetENCRoutineEx(QMX_ISR_ROUTINE routine, uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetRIORoutine(QMX_ISR_ROUTINE routine, uint16_t set, uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetRIORoutineEx(QMX_ISR_ROUTINE routine, uint16_t card);
+
+/* ---- layout checks ------------------------------------------------------ */
+#ifdef __cplusplus
+#define PELMOR_LAYOUT(cond) static_assert(cond, #cond)
+#else
+#define PELMOR_LAYOUT(cond) _Static_assert(cond, #cond)
+#endif
+
+PELMOR_LAYOUT(sizeof(QUEUED_COMMAND) == 192);
+PELMOR_LAYOUT(offsetof(QUEUED_COMMAND, bAccType) == 2);
+PELMOR_LAYOUT(offsetof(QUEUED_COMMAND, bDecType) == 8);
+PELMOR_LAYOUT(offsetof(QUEUED_COMMAND, nAccSteps) == 16);
+PELMOR_LAYOUT(offsetof(QUEUED_COMMAND, nDecSteps) == 40);
+PELMOR_LAYOUT(offsetof(QUEUED_COMMAND, dfSpeed) == 64);
+PELMOR_LAYOUT(offsetof(QUEUED_COMMAND, nIndex) == 72);
+PELMOR_LAYOUT(offsetof(QUEUED_COMMAND, wSubCode) == 80);
+PELMOR_LAYOUT(offsetof(QUEUED_COMMAND, dfTarget) == 88);
+PELMOR_LAYOUT(offsetof(QUEUED_COMMAND, dfCentre) == 136);
+PELMOR_LAYOUT(offsetof(QUEUED_COMMAND, geometry.dfVia) == 160);
+PELMOR_LAYOUT(offsetof(QUEUED_COMMAND, geometry.helix.nHelixDir) == 160);
+PELMOR_LAYOUT(offsetof(QUEUED_COMMAND, geometry.helix.wHelixPlane) == 164);
+PELMOR_LAYOUT(offsetof(QUEUED_COMMAND, geometry.helix.dfHelixPitch) == 168);
+PELMOR_LAYOUT(offsetof(QUEUED_COMMAND, nDirection) == 184);
+PELMOR_LAYOUT(offsetof(QUEUED_COMMAND, wPlane) == 188);
+
+PELMOR_LAYOUT(sizeof(MOTION_CONFIG) == 32);
+PELMOR_LAYOUT(offsetof(MOTION_CONFIG, dfAccTime) == 8);
+PELMOR_LAYOUT(sizeof(PTP_MOTION_CONFIG) == 120);
+PELMOR_LAYOUT(offsetof(PTP_MOTION_CONFIG, dfAccTime) == 16);
+PELMOR_LAYOUT(offsetof(PTP_MOTION_CONFIG, dfSpeedRatio) == 112);
+
+PELMOR_LAYOUT(sizeof(LIO_EX_FLAGS) == 8);
+PELMOR_LAYOUT(sizeof(RIO_EX_FLAGS) == 10);
+PELMOR_LAYOUT(sizeof(ENC_EX_FLAGS) == 12);
+
+#undef PELMOR_LAYOUT
+
+#endif /* PELMOR_H */

@@ -1,0 +1,88 @@
+// Position reads and position definitions.
+#include "Pelmor.h"
+#include "library_state.h"
+#include "settings.h"
+#include "waits.h"
+
+using namespace pelmor;
+
+namespace {
+
+// Pulse position of a slot: the card's output counter plus the group's offset
+// (or the library's own count in place of the counter).
+bool SlotPulses(int group, int slot, bool reference, std::int32_t& pulses, const CardAxis** axis) {
+  const Library& l = L();
+  const int card = l.groupTable[group].card;
+  const int ch = l.groupTable[group].channel[slot];
+  if (!ValidCard(card) || !ValidChannel(ch)) return false;
+  const CardAxis& a = l.axis[AxisRecord(card, ch)];
+  const std::int32_t base = reference ? l.cycle[group].refPosOffset[slot].Get() : a.outputPulseCount.Get();
+  pulses = static_cast<std::int32_t>(static_cast<std::uint32_t>(base) +
+                                     static_cast<std::uint32_t>(l.cycle[group].groupCounter[slot].Get()));
+  *axis = &a;
+  return true;
+}
+
+std::int32_t Positions(double* const (&out)[kAxes], int group, bool reference) {
+  for (double* p : out)
+    if (p) *p = 0.0;
+  if (const std::int32_t r = CheckReadyGroup(group)) return r;
+  for (double* p : out)
+    if (!p) return QMX_BAD_ARGUMENT;
+  const Library& l = L();
+  for (int i = 0; i < kAxes; ++i) {
+    std::int32_t pulses = 0;
+    const CardAxis* a = nullptr;
+    if (!SlotPulses(group, i, reference, pulses, &a)) continue;
+    double units = pulses * a->pitch / (a->ppr * l.group[group].unitFactor * a->gearRatio);
+    *out[i] = a->direction == 1 ? -units : units;
+  }
+  return QMX_OK;
+}
+
+}  // namespace
+
+PELMOR_API QMX_RESULT QMX_GetCurPos(double* x, double* y, double* z, double* u, double* v, double* w,
+                                    uint16_t group) {
+  return Positions({x, y, z, u, v, w}, group, false);
+}
+
+PELMOR_API QMX_RESULT QMX_GetCurRefPos(double* x, double* y, double* z, double* u, double* v, double* w,
+                                       uint16_t group) {
+  return Positions({x, y, z, u, v, w}, group, true);
+}
+
+PELMOR_API QMX_RESULT QMX_GetPulsePos(int32_t* x, int32_t* y, int32_t* z, int32_t* u, int32_t* v, int32_t* w,
+                                      uint16_t group) {
+  int32_t* out[kAxes] = {x, y, z, u, v, w};
+  for (int32_t* p : out)
+    if (p) *p = 0;
+  if (const std::int32_t r = CheckReadyGroup(group)) return r;
+  for (int32_t* p : out)
+    if (!p) return QMX_BAD_ARGUMENT;
+  for (int i = 0; i < kAxes; ++i) {
+    const CardAxis* a = nullptr;
+    std::int32_t pulses = 0;
+    if (SlotPulses(group, i, false, pulses, &a)) *out[i] = pulses;
+  }
+  return QMX_OK;
+}
+
+PELMOR_API QMX_RESULT QMX_DefineOrigin(uint16_t slot, uint16_t group) {
+  if (!LibraryReady()) return QMX_NOT_READY;
+  if (slot >= kAxes || !IsUsable(group)) return QMX_NO_GROUP;
+  Library& l = L();
+  if (l.planner[group].bErrorFlag == kRaised) return QMX_FAILED;
+  if (GetMotionStatus(group) != 1) return QMX_NOT_STOPPED;
+  if (const std::int32_t r = AbortMotion(group)) return r;
+  if (!ValidCard(l.groupTable[group].card) || !ValidChannel(l.groupTable[group].channel[slot]))
+    return QMX_BAD_ARGUMENT;
+  // The cycle owns the counters and positions: it clears them itself.
+  if (const std::int32_t r =
+          PostPositionRequest(group, static_cast<std::uint8_t>(PositionRequest::DefineOrigin), slot))
+    return r;
+  l.group[group].targetPos[slot] = 0.0;
+  return QMX_OK;
+}
+
+PELMOR_API QMX_RESULT QMX_RedefineCoord(uint16_t group) { return AbortMotion(group); }

@@ -1,0 +1,90 @@
+#include "group_step.h"
+
+#include <atomic>
+
+#include "cycle.h"
+#include "library_state.h"
+
+namespace pelmor {
+namespace {
+std::atomic<GroupStepHook> g_hook{nullptr};
+std::atomic<void*> g_context{nullptr};
+
+bool Take(Shared<std::uint8_t>& b) { return b.Exchange(0) == kRaised; }
+}  // namespace
+
+void InstallGroupStep(GroupStepHook hook, void* context) {
+  g_context = context;
+  g_hook = hook;
+}
+
+void TakePlannerRequests(int group) {
+  Library& l = L();
+  PlannerGroup& p = l.planner[group];
+  if (Take(p.flushCommandsReq)) QueueFlush(l.commandQueue[group]);
+  if (Take(p.bAbortReq)) QueueFlush(l.commandQueue[group]);
+  if (Take(p.bErrorClearReq)) {
+    p.bErrorFlag = 0;
+    p.bErrorCodeOut = 0;
+  }
+  Take(p.bResetReq);
+  Take(p.bHoldReq);
+  Take(p.bContiReq);
+  Take(p.bAbortHeldReq);
+  if (Take(p.bSettingReq)) p.bSettingDone = kRaised;
+  Take(p.bStartReq);
+}
+
+void PlanGroupCycle(int group, int pass) {
+  Library& l = L();
+  if (l.kernelReady != static_cast<std::uint8_t>(Kernel::Ready) || !IsUsable(group)) return;
+  if (GroupStepHook hook = g_hook.load()) {
+    hook(group, pass, g_context.load());
+    return;
+  }
+  TakePlannerRequests(group);
+  PlannerGroup& p = l.planner[group];
+  QUEUED_COMMAND dropped;
+  while (QueueRemove(l.commandQueue[group], &dropped) == kQueueDone) {
+  }
+  p.bQueueEmpty = kRaised;
+  p.bRunStateOut = static_cast<std::uint8_t>(RunState::Stopped);
+  p.bMotionDone = kRaised;
+}
+
+int PlannerPushPulses(int group, const PulseRecord& record) {
+  Library& l = L();
+  if (QueueInsert(l.pulseQueue[group], &record) != kQueueDone) return QMX_QUEUE_FULL;
+  PlannerGroup& p = l.planner[group];
+  p.lastPushed.Store({record.pulses[0], record.pulses[1], record.pulses[2], record.pulses[3], record.pulses[4],
+                      record.pulses[5]});
+  l.cycle[group].outputFlag = kRaised;
+  if (l.startAckOut == kRaised) l.evStart = kRaised;
+  return QMX_OK;
+}
+
+void PlannerDropMotion(int group) {
+  PlannerGroup& p = L().planner[group];
+  p.flushCommandsReq = kRaised;
+}
+
+void PlannerInit() {
+  Library& l = L();
+  for (int g = 0; g < kGroups; ++g) {
+    PlannerGroup& p = l.planner[g];
+    p.bRunStateOut = static_cast<std::uint8_t>(RunState::Stopped);
+    p.bQueueEmpty = kRaised;
+    p.bMotionDone = kRaised;
+    p.bErrorFlag = 0;
+    CUR_COMMAND c{};
+    c.nType = -1;
+    p.curCommand.Store(c);
+  }
+}
+
+void PlannerRelease() {}
+
+void ChangeAccStepsNow(int, int) {}
+void ChangeDecStepsNow(int, int) {}
+
+}  // namespace pelmor

@@ -1,0 +1,46 @@
+#include "hw_requests.h"
+
+#include "driver_calls.h"
+#include "library_state.h"
+
+namespace pelmor {
+
+void ExecuteHwRequest() {
+  Library& l = L();
+  if (l.simStepFlag) return;
+  switch (static_cast<HwRequest>(l.latchedRequestCode)) {
+    case HwRequest::PGains: {
+      const std::uint16_t card = l.hwRequestArg;
+      if (!ValidCard(card)) return;
+      for (int a = 0; a < kChannels; ++a) {
+        const int r = AxisRecord(card, a);
+        CardAxis& axis = l.axis[r];
+        axis.pGainUse = l.pGain[r];
+        axis.pShiftUse = static_cast<std::int16_t>(l.pShift[r].Get());
+        const GainOut out = CardGain(axis.pGainUse, axis.pShiftUse);
+        if (!out.send) continue;
+        Cards().PclSetScaleGain(static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(out.gain), out.shift, card);
+      }
+      return;
+    }
+    case HwRequest::InterpolateTime: {
+      double period = l.cyclePeriod;
+      for (int k = 0; k < l.cardListCount; ++k) {
+        // Each card gets the period the card before it obtained.
+        period = Cards().DdaAuxSetTime(static_cast<float>(period), 5, l.cardListNumber[k]);
+        l.cyclePeriod = period;
+      }
+      return;
+    }
+    case HwRequest::MaxPulseSpeed:
+      for (int i = 0; i < kAxes; ++i) l.maxPulseSpeedUse[i] = l.maxPulseSpeed[i];
+      return;
+    case HwRequest::MaxPulseAcc:
+      for (int i = 0; i < kAxes; ++i) l.maxPulseAccUse[i] = l.maxPulseAcc[i];
+      return;
+    default:
+      return;
+  }
+}
+
+}  // namespace pelmor

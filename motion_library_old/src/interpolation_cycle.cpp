@@ -1,0 +1,143 @@
+// The cycle: user routine, limit poll, planner passes, FIFO stocks.
+#include <cmath>
+
+#include "cycle.h"
+#include "driver_calls.h"
+#include "library_state.h"
+#include "limit_rules.h"
+
+namespace pelmor {
+namespace {
+
+int FirstMappedChannel(int group) {
+  const GroupSlotMap& m = L().groupTable[group];
+  for (int i = 0; i < kAxes; ++i)
+    if (ValidChannel(m.channel[i])) return m.channel[i];
+  return -1;
+}
+
+std::uint8_t NextFifoState(std::uint8_t state, short stock) {
+  if (stock > 0) return static_cast<std::uint8_t>(FifoState::Holding);
+  if (state == static_cast<std::uint8_t>(FifoState::Holding)) return static_cast<std::uint8_t>(FifoState::EmptyOnce);
+  return static_cast<std::uint8_t>(FifoState::Drained);
+}
+
+void UpdateMoveDirection() {
+  Library& l = L();
+  for (int k = 0; k < l.activeGroupCount; ++k) {
+    const int g = l.activeGroupList[k];
+    const int card = l.groupTable[g].card;
+    if (!ValidCard(card)) continue;
+    for (int i = 0; i < kAxes; ++i) {
+      const int ch = l.groupTable[g].channel[i];
+      if (!ValidChannel(ch)) continue;
+      CardAxis& a = l.axis[AxisRecord(card, ch)];
+      int count = a.outputPulseCount;
+      const int before = count;
+      Cards().DdaGetOutputPulse(static_cast<std::uint16_t>(ch), &count, static_cast<std::uint16_t>(card));
+      a.outputPulseCount = count;
+      const bool reversed = a.direction != 0;
+      if (count > before) a.axisMoveDir = reversed ? 1 : 2;
+      else if (count < before) a.axisMoveDir = reversed ? 2 : 1;
+      else a.axisMoveDir = 0;
+    }
+  }
+}
+
+void LimitStop(int card, int j) {
+  Library& l = L();
+  CardAxis& a = l.axis[AxisRecord(card, j)];
+  a.limitHitState = LimitHit(a.upSensorMode, a.upLimitState, a.downSensorMode, a.downLimitState);
+  if (!LimitStops(l.limitCheckMode, a.limitHitState, a.axisMoveDir)) return;
+  short n = 0;
+  Cards().DdaGetStockCount(static_cast<std::uint16_t>(j), &n, static_cast<std::uint16_t>(card));
+  if (n <= 0) return;
+  if (l.systemState == static_cast<std::uint8_t>(SystemState::Homing) && a.homeMode == 16) return;
+  Cards().DdaEraseFifoCmd(static_cast<std::uint16_t>(j), static_cast<std::uint16_t>(n),
+                          static_cast<std::uint16_t>(card));
+  for (int i = 0; i < n; ++i) SendAxisPulse(static_cast<std::uint16_t>(j), 0, static_cast<std::uint16_t>(card));
+}
+
+void PollLimits() {
+  Library& l = L();
+  const int interval = LimitPollInterval(l.cyclePeriod);
+  if (++l.limitPollCounter < interval) return;
+  l.limitPollCounter = 0;
+  UpdateMoveDirection();
+  for (int k = 0; k < l.cardListCount; ++k) {
+    const int card = l.cardListNumber[k];
+    std::uint32_t bits = 0;
+    Cards().LioGetLdiInput(&bits, static_cast<std::uint16_t>(card));
+    for (int j = 0; j < kChannels; ++j) {
+      CardAxis& a = l.axis[AxisRecord(card, j)];
+      a.upLimitState = ((bits >> j) & 1u) == a.upSensorMode ? 1 : 0;
+      a.downLimitState = ((bits >> DownSwitchBit(l.cardType[k], j)) & 1u) == a.downSensorMode ? 1 : 0;
+    }
+  }
+  if (l.limitCheckMode == 0 || l.limitSuppress != 0) return;
+  for (int k = 0; k < l.cardListCount; ++k)
+    for (int j = 0; j < kChannels; ++j) LimitStop(l.cardListNumber[k], j);
+}
+
+}  // namespace
+
+void InterpolationCycle(int fromTimer) {
+  Library& l = L();
+  std::uint16_t threshold = l.maxPulseStock;
+  int passes = 2;
+  l.cycleSeen = 1;
+  if (auto routine = l.userCycleRoutine.Get()) routine();
+  l.simStepFlag = 0;
+  if (l.kernelReady == static_cast<std::uint8_t>(Kernel::NotReady)) return;
+  ++l.cycleStamp;
+  PollLimits();
+  const double period = l.cyclePeriod;
+  if (fromTimer == 0) {
+    if (l.systemState == static_cast<std::uint8_t>(SystemState::Homing)) threshold = 3;
+  } else if (period != 0.0) {
+    passes = 2 + static_cast<int>(std::trunc(5.0 / period)) + (period < 0.25 ? 1 : 0);
+  }
+  for (int p = 0; p < passes; ++p) {
+    for (int k = 0; k < l.activeGroupCount; ++k) {
+      const int g = l.activeGroupList[k];
+      const int card = l.groupTable[g].card;
+      const int ch = FirstMappedChannel(g);
+      if (!ValidCard(card) || ch < 0) continue;
+      short stock = 0;
+      Cards().DdaGetStockCount(static_cast<std::uint16_t>(ch), &stock, static_cast<std::uint16_t>(card));
+      // Each group's FIFO state follows its own first channel.
+      if (p == 0) l.cycle[g].fifoState = NextFifoState(l.cycle[g].fifoState, stock);
+      if (stock < threshold) {
+        PlanGroupCycle(g, p);
+        ServiceStep();
+      }
+    }
+  }
+  for (int k = 0; k < l.cardListCount; ++k) {
+    const int card = l.cardListNumber[k];
+    for (int j = 0; j < kChannels; ++j) {
+      short stock = 0;
+      const int done = Cards().DdaGetStockCount(static_cast<std::uint16_t>(j), &stock,
+                                                static_cast<std::uint16_t>(card));
+      l.axis[AxisRecord(card, j)].stockCount = done ? static_cast<std::uint16_t>(stock) : 0;
+    }
+  }
+}
+
+void SimulationCycle() {
+  Library& l = L();
+  // Simulated cycles never run beside the card's.
+  if (l.cycleActive) return;
+  if (l.kernelReady != static_cast<std::uint8_t>(Kernel::Ready) && !l.simStepFlag) return;
+  for (int p = 0; p < 2; ++p) {
+    for (int k = 0; k < l.activeGroupCount; ++k) PlanGroupCycle(l.activeGroupList[k], 0);
+    ServiceStep();
+  }
+}
+
+int SendAxisPulse(std::uint16_t axis, std::int32_t pulses, std::uint16_t card) {
+  if (L().kernelReady != static_cast<std::uint8_t>(Kernel::Ready)) return 0;
+  return Cards().DdaSendPulse(axis, pulses, card);
+}
+
+}  // namespace pelmor

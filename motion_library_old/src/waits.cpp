@@ -1,0 +1,56 @@
+#include "waits.h"
+
+#include "cycle.h"
+#include "interrupt_context.h"
+#include "library_state.h"
+#include "platform/clock.h"
+
+namespace pelmor {
+
+bool OnCycleThread() { return qmx::InInterrupt(); }
+
+bool LibraryReady() {
+  Library& l = L();
+  if (l.systemOpen == kOpen && l.kernelReady == static_cast<std::uint8_t>(Kernel::Ready)) return true;
+  for (int g = 0; g < kGroups; ++g) l.group[g].errorStamp = 0xF101;
+  return false;
+}
+
+void SleepTick(unsigned ms) {
+  if (L().simulationOn && !OnCycleThread()) SimulationCycle();
+  platform::SleepMs(ms);
+}
+
+void WaitTick() {
+  if (OnCycleThread()) {
+    ServiceStep();
+    return;
+  }
+  SleepTick(1);
+}
+
+int WaitTickGroup(int group) {
+  if (!IsUsable(group)) return 0;
+  if (OnCycleThread()) {
+    PlanGroupCycle(group, 0);
+    ServiceStep();
+    return 1;
+  }
+  SleepTick(1);
+  return 0;
+}
+
+std::int32_t PostHwRequest(HwRequest code, std::uint16_t arg) {
+  if (!LibraryReady()) return QMX_NOT_READY;
+  Library& l = L();
+  // One request at a time: one that timed out earlier is carried out first.
+  if (!PollUntil([&] { return l.hwRequestFlag == 0; })) return QMX_TIMEOUT;
+  l.hwRequestCode = static_cast<std::uint8_t>(code);
+  l.hwRequestArg = arg;
+  l.hwRequestDoneOut = 0;
+  l.hwRequestFlag = kRaised;
+  const bool done = PollUntil([&] { return l.hwRequestFlag == 0 && l.hwRequestDoneOut == kRaised; });
+  return done ? QMX_OK : QMX_TIMEOUT;
+}
+
+}  // namespace pelmor

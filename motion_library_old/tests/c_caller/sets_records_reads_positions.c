@@ -1,0 +1,62 @@
+/*
+ * A C program on the older library alone: it defines a group, sets axis
+ * records and group settings, opens the default simulated card, reads
+ * positions and settings back and closes. Exit 0 when every step did.
+ */
+#include <stdio.h>
+#include <string.h>
+
+#include "Pelmor.h"
+
+#define CHECK(cond)                                      \
+  do {                                                   \
+    if (!(cond)) {                                       \
+      fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, #cond); \
+      return 1;                                          \
+    }                                                    \
+  } while (0)
+
+int main(void) {
+  char version[8];
+  CHECK(QMX_GetVersion(version) == 4 && strcmp(version, "4.58") == 0);
+
+  CHECK(QMX_SetGroupContent(0, 0, 0, 1, 2, 3, -1, -1) == QMX_OK);
+  MACH_PARAM axis;
+  memset(&axis, 0, sizeof axis);
+  axis.wRPM = 3000;
+  axis.dwPPR = 10000;
+  axis.dfPitch = 10.0;
+  axis.dfGearRatio = 1.0;
+  axis.dfHighLimit = 500.0;
+  axis.dfLowimit = -500.0;
+  axis.wPulseWidth = 64;
+  axis.wOverTravelUpSensorMode = 2;
+  axis.wOverTravelDownSensorMode = 2;
+  for (uint16_t channel = 0; channel < 4; ++channel) CHECK(QMX_SetMachParam(&axis, channel, 0) == QMX_OK);
+  CHECK(QMX_SetSysMaxSpeed(200.0) == QMX_OK);
+
+  CARD_CONFIG cards[1] = {{QMX_CARD_PCI_4, 0, 0, 0}};
+  CHECK(QMX_InitSystem(5, cards, 1) == QMX_OK);
+  CHECK(QMX_GetInterpolateTime() > 4.9 && QMX_GetInterpolateTime() < 5.0);
+  CHECK(QMX_CheckDryRun() == 1);
+
+  MOTION_CONFIG profile = {'S', 'T', 50.0, 50.0, 100.0};
+  CHECK(QMX_SetMotionConfig(&profile, 0) == QMX_OK);
+  CHECK(QMX_GetFeedSpeed(0) == 100.0);
+  CHECK(QMX_SetAccStep(3, 0) == 4);
+
+  double x, y, z, u, v, w;
+  CHECK(QMX_GetCurPos(&x, &y, &z, &u, &v, &w, 0) == QMX_OK);
+  CHECK(x == 0.0 && y == 0.0 && u == 0.0 && v == 0.0);
+  int32_t px, py, pz, pu, pv, pw;
+  CHECK(QMX_GetPulsePos(&px, &py, &pz, &pu, &pv, &pw, 0) == QMX_OK);
+  CHECK(px == 0 && pw == 0);
+  CUR_COMMAND current;
+  CHECK(QMX_GetCurCommand(&current, 0) == QMX_OK && current.nType == -1);
+  CHECK(QMX_ResetMotion() == QMX_OK);
+
+  CHECK(QMX_CloseSystem() == QMX_OK);
+  CHECK(QMX_CloseSystem() == QMX_NOT_READY);
+  puts("pelmor_c_caller: done");
+  return 0;
+}

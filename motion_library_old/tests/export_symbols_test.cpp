@@ -1,0 +1,143 @@
+// The library's dynamic symbol table holds exactly its 81 exports of the
+// frame, queues, cycle, settings and user routines, and nothing else: no
+// helper leaks out to bind against the newer build in the same process.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::set<std::string> kExports = {
+    "QMX_ChangeAccStep",
+    "QMX_ChangeAccTime",
+    "QMX_ChangeDecStep",
+    "QMX_ChangeDecTime",
+    "QMX_CheckDryRun",
+    "QMX_CloseSystem",
+    "QMX_DefineOrigin",
+    "QMX_DisableDryRun",
+    "QMX_DisableLimitSwitchCheck",
+    "QMX_EnableDryRun",
+    "QMX_EnableLimitSwitchCheck",
+    "QMX_EnqueueCommand",
+    "QMX_GetAccStep",
+    "QMX_GetAccTime",
+    "QMX_GetAccType",
+    "QMX_GetCoordType",
+    "QMX_GetCurCommand",
+    "QMX_GetCurFeedSpeed",
+    "QMX_GetCurPos",
+    "QMX_GetCurPulseCommand",
+    "QMX_GetCurRefPos",
+    "QMX_GetDecStep",
+    "QMX_GetDecTime",
+    "QMX_GetDecType",
+    "QMX_GetFeedSpeed",
+    "QMX_GetIPOCommandFlagPtr",
+    "QMX_GetIPORunFlagPtr",
+    "QMX_GetInterpolateTime",
+    "QMX_GetLimitSwitchStatus",
+    "QMX_GetMacParam",
+    "QMX_GetMachParam",
+    "QMX_GetMaxPulseAcc",
+    "QMX_GetMaxPulseSpeed",
+    "QMX_GetOverTravelCheck",
+    "QMX_GetPulsePos",
+    "QMX_GetSpeed",
+    "QMX_GetSysMaxSpeed",
+    "QMX_GetUnit",
+    "QMX_GetVersion",
+    "QMX_InitPCI",
+    "QMX_InitSystem",
+    "QMX_InitSystemEx",
+    "QMX_RedefineCoord",
+    "QMX_ResetDevice",
+    "QMX_ResetMotion",
+    "QMX_SetADCRoutine",
+    "QMX_SetAbsolute",
+    "QMX_SetAccStep",
+    "QMX_SetAccTime",
+    "QMX_SetAccType",
+    "QMX_SetCycleInterruptRoutine",
+    "QMX_SetDecStep",
+    "QMX_SetDecTime",
+    "QMX_SetDecType",
+    "QMX_SetDelayCount",
+    "QMX_SetENCRoutine",
+    "QMX_SetENCRoutineEx",
+    "QMX_SetEncoderConfig",
+    "QMX_SetFeedSpeed",
+    "QMX_SetGroupConfig",
+    "QMX_SetGroupContent",
+    "QMX_SetHomeConfig",
+    "QMX_SetIncrease",
+    "QMX_SetInterpolateTime",
+    "QMX_SetLIORoutine",
+    "QMX_SetLIORoutineEx",
+    "QMX_SetMacParam",
+    "QMX_SetMachParam",
+    "QMX_SetMaxPulseAcc",
+    "QMX_SetMaxPulseSpeed",
+    "QMX_SetMotionConfig",
+    "QMX_SetOverTravelCheck",
+    "QMX_SetPCLRoutine",
+    "QMX_SetPtPMotionConfig",
+    "QMX_SetRIORoutine",
+    "QMX_SetRIORoutineEx",
+    "QMX_SetSysMaxSpeed",
+    "QMX_SetUnit",
+    "QMX_SimulationRoutine",
+    "QMX_UpdateMachParam",
+    "QMX_UpdateParam"};
+
+struct Symbol {
+  std::string type, name;
+};
+
+std::vector<Symbol> DefinedDynamicSymbols(const std::string& library) {
+  const std::string command = "nm -D --defined-only '" + library + "' 2>/dev/null";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), &pclose);
+  std::vector<Symbol> symbols;
+  if (!pipe) return symbols;
+  char line[512];
+  while (std::fgets(line, sizeof line, pipe.get())) {
+    std::istringstream fields(line);
+    std::string address;
+    Symbol s;
+    if (fields >> address >> s.type >> s.name) symbols.push_back(s);
+  }
+  return symbols;
+}
+
+TEST(PelmorExports, AreExactlyTheLibrarysFunctions) {
+  ASSERT_EQ(kExports.size(), 81u);
+  const std::vector<Symbol> symbols = DefinedDynamicSymbols(PELMOR_LIBRARY_PATH);
+  ASSERT_FALSE(symbols.empty()) << "nm found no symbols in " << PELMOR_LIBRARY_PATH;
+  std::set<std::string> found;
+  for (const Symbol& s : symbols) {
+    EXPECT_TRUE(kExports.count(s.name)) << "exported but not a library function: " << s.name;
+    EXPECT_EQ(s.type, "T") << s.name << " should be a function";
+    found.insert(s.name);
+  }
+  for (const std::string& name : kExports) EXPECT_TRUE(found.count(name)) << "missing export: " << name;
+}
+
+TEST(PelmorExports, VersionIsTheOlderBuilds) {
+  void* lib = dlopen(PELMOR_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(lib, nullptr) << dlerror();
+  using GetVersion = int (*)(char*);
+  auto get = reinterpret_cast<GetVersion>(dlsym(lib, "QMX_GetVersion"));
+  ASSERT_NE(get, nullptr);
+  char text[8] = "xxxxxxx";
+  EXPECT_EQ(get(text), 4);
+  EXPECT_STREQ(text, "4.58");
+  dlclose(lib);
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+#pragma once
+// A picture command button of a window as the program drives it: the
+// control's own face switching, plus what the host decides (visibility).
+#include <optional>
+
+#include "buttara/pic_command_model.h"
+
+namespace movanta {
+
+struct ButtonControl {
+  buttara::PicCommandModel control;
+  bool visible = true;
+  // The face that took the press gets the release, whatever shows by then.
+  std::optional<buttara::Face> captured;
+
+  // Operator input: a press reaches the face on top (a button showing only
+  // its gray face takes none), the release the face that took the press.
+  void Down();
+  void Up();
+};
+
+}  // namespace movanta

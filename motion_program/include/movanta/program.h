@@ -1,0 +1,141 @@
+#pragma once
+// The operator program without its windows: the program-wide values, the
+// main window's controls as plain state, and every handler of the main
+// window. The views (views/) show this state and hand operator input to the
+// handlers; tests drive the same handlers headless.
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "movanta/button_state.h"
+#include "movanta/library.h"
+#include "movanta/program_state.h"
+#include "movanta/settings.h"
+#include "platform/ui/message_service.h"
+
+namespace movanta {
+
+class ParameterForm;
+
+// A child window whose content comes later: it is loaded, shown and closed.
+struct WindowSlot {
+  bool loaded = false;
+  bool shown = false;
+};
+
+// The motion window's remembered line-move values, in pulses.
+struct LineMoveMemory {
+  double speed = 0;
+  double x = 0;
+  double y = 0;
+  double z = 0;
+};
+
+class Program {
+ public:
+  Program(Library& library, platform::ui::MessageService& messages, std::filesystem::path settings_file);
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // Main window load: the start-up sequence.
+  void Load();
+
+  // Operator input on a main-window button. A gray face takes none.
+  void ButtonDown(MainButton button);
+  void ButtonUp(MainButton button);
+  // A whole press: down, then up unless the press ended the program.
+  void Press(MainButton button);
+
+  // The handlers (the apply chain calls the Motion one).
+  void picCmdParameter_MouseDown();
+  void picCmdMotion_MouseDown();
+  void picCmdTesting_MouseDown();
+  void picCmdTesting_MouseUp();
+  void picCmdExit_MouseDown();
+  void picCmdExit_MouseUp();
+
+  // Status list: appends the row and selects it.
+  void AppendStatus(const std::string& text);
+  const std::vector<std::string>& StatusRows() const { return status_rows_; }
+  int StatusSelected() const { return static_cast<int>(status_rows_.size()) - 1; }
+
+  // The parameter window, created and loaded on first touch.
+  ParameterForm& Parameter();
+  ParameterForm* ParameterIfLoaded() { return parameter_.get(); }
+  // Closing destroys only the window's controls; the object goes once the
+  // handler that closed it has returned (ReleaseClosedWindows).
+  void CloseParameterWindow();
+  void ReleaseClosedWindows();
+  void CloseMotionWindow();
+  void CloseProgramWindow();
+  const WindowSlot& MotionWindow() const { return motion_window_; }
+  const WindowSlot& ProgramWindow() const { return program_window_; }
+
+  // Writes "Parameter.txt"; a failure is shown as a message.
+  void WriteSettings();
+  // Ends the program with the status; later input is ignored.
+  void End(int status);
+  bool Ended() const { return ended_; }
+  void OnEnd(std::function<void(int status)> handler) { on_end_ = std::move(handler); }
+
+  ButtonControl& Button(MainButton button) { return buttons_[static_cast<std::size_t>(button)]; }
+  const ButtonControl& Button(MainButton button) const { return buttons_[static_cast<std::size_t>(button)]; }
+  bool CoolBar2Visible() const { return cool_bar2_visible_; }
+
+  Library& library() { return library_; }
+  platform::ui::MessageService& messages() { return messages_; }
+  const std::filesystem::path& SettingsFile() const { return settings_file_; }
+
+  // Program-wide values.
+  Settings settings;  // the settings variables, PulseWidth among them
+  double library_max_speed = 0;  // MaxSpeed / 3000
+  std::array<double, kAxes> library_high_limit{};
+  std::array<double, kAxes> library_low_limit{};
+  std::array<MACH_PARAM, kAxes> records{};  // refilled at every apply
+  RunModes RunMode = RunModes::None;
+  MotionOptions MotionOption = MotionOptions::None;
+  bool ParameterWindowOpen = false;
+  bool MotionWindowOpen = false;
+  bool ProgramWindowOpen = false;
+  bool SystemStarted = false;
+  bool FirstApplyDone = false;
+  bool EncoderReadOn = false;
+  std::array<std::int32_t, kAxes> EncoderValue{};
+  std::array<std::int32_t, kAxes> HomeSpeed{300, 300, 300, 300};
+  std::array<std::int32_t, kAxes> HomeOrder{kNotHomed, kNotHomed, kNotHomed, kNotHomed};
+  LineMoveMemory line_move;
+  // The command program's rows and the highlighted one (program window).
+  int RowCount = 0;
+  int HighlightRow = 0;
+  WindowTimer tmrEncoder{200, false};
+  WindowTimer tmrHome{100, false};
+  WindowTimer tmrStatus{200, false};
+
+ private:
+  void ShowParameterWindow();
+  void ShowMotionWindow();
+  void ShowProgramWindow();
+  void SetVisible(std::initializer_list<MainButton> buttons, bool visible);
+
+  Library& library_;
+  platform::ui::MessageService& messages_;
+  std::filesystem::path settings_file_;
+  std::array<ButtonControl, kMainButtonCount> buttons_;
+  bool cool_bar2_visible_ = false;
+  std::vector<std::string> status_rows_;
+  std::unique_ptr<ParameterForm> parameter_;
+  std::vector<std::unique_ptr<ParameterForm>> closed_windows_;
+  WindowSlot motion_window_;
+  WindowSlot program_window_;
+  bool ended_ = false;
+  std::function<void(int)> on_end_;
+};
+
+// The caption of each main-window button.
+const char* ButtonCaption(MainButton button);
+
+}  // namespace movanta

@@ -1,0 +1,28 @@
+#include "movanta/button_state.h"
+
+namespace movanta {
+
+namespace {
+// The face that takes a press: a button showing only its gray face takes none.
+buttara::Face TopFace(const buttara::PicCommandModel& control) {
+  if (control.FaceShown(buttara::Face::Blue)) return buttara::Face::Blue;
+  if (control.FaceShown(buttara::Face::Red)) return buttara::Face::Red;
+  return buttara::Face::Gray;
+}
+}  // namespace
+
+void ButtonControl::Down() {
+  const buttara::Face face = TopFace(control);
+  if (face == buttara::Face::Gray) return;
+  captured = face;
+  control.Press(face, 1, 0, 0, 0);
+}
+
+void ButtonControl::Up() {
+  if (!captured) return;
+  const buttara::Face face = *captured;
+  captured.reset();
+  control.Release(face, 1, 0, 0, 0);
+}
+
+}  // namespace movanta

@@ -1,0 +1,264 @@
+#include "movanta/program.h"
+
+#include "movanta/parameter_form.h"
+
+namespace movanta {
+
+namespace {
+constexpr std::size_t kVersionBufferSize = 64;  // the library's text is "5.01"
+}  // namespace
+
+const char* ButtonCaption(MainButton button) {
+  switch (button) {
+    case MainButton::Parameter: return "Parameter";
+    case MainButton::Motion: return "Motion";
+    case MainButton::Testing: return "Testing";
+    case MainButton::Exit: return "Exit";
+    case MainButton::Run: return "Run";
+    case MainButton::Stop: return "Stop";
+    case MainButton::Hold: return "Hold";
+    case MainButton::Conti: return "Continue";
+    case MainButton::Abort: return "Abort";
+    case MainButton::Reset: return "Reset";
+  }
+  return "";
+}
+
+Program::Program(Library& library, platform::ui::MessageService& messages, std::filesystem::path settings_file)
+    : library_(library), messages_(messages), settings_file_(std::move(settings_file)) {
+  for (int b = 0; b < kMainButtonCount; ++b) {
+    Button(static_cast<MainButton>(b)).control.SetCaption(ButtonCaption(static_cast<MainButton>(b)));
+  }
+  // Shown at design: Parameter, Exit and Reset.
+  SetVisible({MainButton::Motion, MainButton::Testing, MainButton::Run, MainButton::Stop, MainButton::Hold,
+              MainButton::Conti, MainButton::Abort},
+             false);
+  const auto on_down = [this](MainButton b, void (Program::*handler)()) {
+    Button(b).control.OnMouseDown([this, handler](auto&, auto&, auto&, auto&) { (this->*handler)(); });
+  };
+  const auto on_up = [this](MainButton b, void (Program::*handler)()) {
+    Button(b).control.OnMouseUp([this, handler](auto&, auto&, auto&, auto&) { (this->*handler)(); });
+  };
+  on_down(MainButton::Parameter, &Program::picCmdParameter_MouseDown);
+  on_down(MainButton::Motion, &Program::picCmdMotion_MouseDown);
+  on_down(MainButton::Testing, &Program::picCmdTesting_MouseDown);
+  on_up(MainButton::Testing, &Program::picCmdTesting_MouseUp);
+  on_down(MainButton::Exit, &Program::picCmdExit_MouseDown);
+  on_up(MainButton::Exit, &Program::picCmdExit_MouseUp);
+  // The motion column's handlers come with the run and motion buttons.
+}
+
+Program::~Program() = default;
+
+void Program::SetVisible(std::initializer_list<MainButton> buttons, bool visible) {
+  for (MainButton b : buttons) Button(b).visible = visible;
+}
+
+void Program::Load() {
+  char version[kVersionBufferSize] = {};
+  library_.QMX_GetVersion(version);
+
+  for (int i = 0; i < kAxes; ++i) {
+    settings.PulseWidth[i] = 24;
+    EncoderValue[i] = 0;
+    HomeSpeed[i] = 300;
+    HomeOrder[i] = kNotHomed;
+  }
+  line_move = {};
+
+  // The reader gives each key's default for a missing or unreadable value;
+  // the stored pulse widths replace the 24 above.
+  settings = ReadParameterFile(settings_file_);
+  library_max_speed = settings.MaxSpeed / kPulsesPerUnit;
+
+  const Settings stored = settings;
+  for (int i = 0; i < kAxes; ++i) {
+    ParameterForm& form = Parameter();
+    form.SetText(BoxKind::MaxSpeed, 0, FormatNumber(stored.MaxSpeed));
+    form.ShowAxisValues(i, stored);
+    if (settings.CheckLimitSwitchMode == 0) form.ClickDirection(i);
+    if (settings.CheckLimitSwitchMode == 1) form.ClickNoDirection(i);
+  }
+
+  picCmdParameter_MouseDown();
+  Button(MainButton::Parameter).control.SetPicGray(true);
+}
+
+void Program::ButtonDown(MainButton button) {
+  if (ended_) return;
+  ReleaseClosedWindows();
+  ButtonControl& b = Button(button);
+  if (b.visible) b.Down();
+}
+
+void Program::ButtonUp(MainButton button) {
+  if (ended_) return;
+  ButtonControl& b = Button(button);
+  if (b.visible) b.Up();
+}
+
+void Program::Press(MainButton button) {
+  ButtonDown(button);
+  ButtonUp(button);
+}
+
+void Program::AppendStatus(const std::string& text) { status_rows_.push_back(text); }
+
+ParameterForm& Program::Parameter() {
+  if (!parameter_) {
+    parameter_ = std::make_unique<ParameterForm>(*this);
+    parameter_->Load();
+  }
+  return *parameter_;
+}
+
+void Program::CloseParameterWindow() {
+  if (!parameter_) return;
+  parameter_->Hide();
+  closed_windows_.push_back(std::move(parameter_));
+}
+
+void Program::ReleaseClosedWindows() { closed_windows_.clear(); }
+
+void Program::ShowParameterWindow() { Parameter().Show(); }
+
+// The motion and program windows are slots for now: loaded and shown here,
+// their content and load handlers come with their windows.
+void Program::ShowMotionWindow() { motion_window_ = {true, true}; }
+void Program::CloseMotionWindow() { motion_window_ = {}; }
+void Program::ShowProgramWindow() { program_window_ = {true, true}; }
+void Program::CloseProgramWindow() { program_window_ = {}; }
+
+void Program::picCmdParameter_MouseDown() {
+  ParameterWindowOpen = true;
+  tmrEncoder.enabled = false;
+  tmrStatus.enabled = false;
+  tmrHome.enabled = false;
+
+  ShowParameterWindow();
+  Button(MainButton::Motion).control.SetPicGray(true);
+  Button(MainButton::Testing).control.SetPicGray(true);
+  cool_bar2_visible_ = false;
+  Button(MainButton::Reset).visible = false;
+
+  if (MotionWindowOpen) {
+    MotionWindowOpen = false;
+    CloseMotionWindow();
+    AppendStatus(" Must Update Machine Parameter");
+    AppendStatus(" Call QMX_UpdateMachParam");
+  }
+  if (ProgramWindowOpen) {
+    ProgramWindowOpen = false;
+    CloseProgramWindow();
+    AppendStatus(" Must Update Machine Parameter ");
+    AppendStatus(" Call QMX_UpdateMachParam");
+  }
+  SetVisible({MainButton::Run, MainButton::Stop, MainButton::Hold, MainButton::Abort, MainButton::Conti}, false);
+}
+
+void Program::picCmdMotion_MouseDown() {
+  tmrStatus.enabled = true;
+  RunMode = RunModes::LineMove;
+  Button(MainButton::Reset).visible = true;
+
+  if (ProgramWindowOpen) {
+    Button(MainButton::Testing).control.SetPicBlue(true);
+    ProgramWindowOpen = false;
+    CloseProgramWindow();
+    RowCount = 0;
+    HighlightRow = 0;
+  }
+  MotionWindowOpen = true;
+  if (ParameterWindowOpen) {
+    CloseParameterWindow();
+    ParameterWindowOpen = false;
+    Button(MainButton::Parameter).control.SetPicBlue(true);
+  }
+  ShowMotionWindow();
+  cool_bar2_visible_ = true;
+
+  // Choosing an option runs its handler in the motion window, which sets
+  // RunMode and MotionOption; here the mode follows the remembered option.
+  switch (MotionOption) {
+    case MotionOptions::GeneralMotion: RunMode = RunModes::LineMove; break;
+    case MotionOptions::Jog: RunMode = RunModes::Jog; break;
+    case MotionOptions::Home: RunMode = RunModes::Home; break;
+    case MotionOptions::None: RunMode = RunModes::LineMove; break;
+  }
+}
+
+void Program::picCmdTesting_MouseDown() {
+  tmrHome.enabled = false;
+  RunMode = RunModes::CommandProgram;
+  ProgramWindowOpen = true;
+
+  if (MotionWindowOpen) {
+    CloseMotionWindow();
+    MotionWindowOpen = false;
+    Button(MainButton::Motion).control.SetPicBlue(true);
+  }
+  if (ParameterWindowOpen) {
+    CloseParameterWindow();
+    ParameterWindowOpen = false;
+    Button(MainButton::Parameter).control.SetPicBlue(true);
+  }
+  ShowProgramWindow();
+  cool_bar2_visible_ = true;
+  Button(MainButton::Reset).visible = true;
+  Button(MainButton::Run).visible = true;
+  Button(MainButton::Run).control.SetPicBlue(true);
+  Button(MainButton::Stop).visible = true;
+  Button(MainButton::Stop).control.SetPicGray(true);
+  Button(MainButton::Testing).control.SetPicGray(true);
+  SetVisible({MainButton::Hold, MainButton::Conti, MainButton::Abort}, false);
+}
+
+void Program::picCmdTesting_MouseUp() {
+  library_.QMX_ResetMotion();
+  library_.QMX_ResetCommandIndex(kGroup);
+}
+
+void Program::picCmdExit_MouseDown() {
+  tmrEncoder.enabled = false;
+  tmrStatus.enabled = false;
+  SetVisible({MainButton::Motion, MainButton::Testing, MainButton::Run, MainButton::Stop, MainButton::Hold,
+              MainButton::Abort, MainButton::Conti, MainButton::Reset},
+             false);
+  if (MotionWindowOpen) {
+    CloseMotionWindow();
+    MotionWindowOpen = false;
+  }
+  if (ProgramWindowOpen) {
+    CloseProgramWindow();
+    ProgramWindowOpen = false;
+  }
+  if (ParameterWindowOpen) {
+    CloseParameterWindow();
+    ParameterWindowOpen = false;
+    Button(MainButton::Parameter).control.SetPicBlue(true);
+  }
+  if (SystemStarted) library_.QMX_CloseSystem();
+  CloseMotionWindow();
+  CloseProgramWindow();
+}
+
+void Program::picCmdExit_MouseUp() {
+  WriteSettings();
+  End(0);
+}
+
+void Program::WriteSettings() {
+  if (const std::error_code error = WriteParameterFile(settings, settings_file_)) {
+    messages_.Show({.text = "Cannot write the settings file " + settings_file_.string() + ": " + error.message(),
+                    .caption = "Error",
+                    .icon = platform::ui::MessageIcon::Exclamation});
+  }
+}
+
+void Program::End(int status) {
+  if (ended_) return;
+  ended_ = true;
+  if (on_end_) on_end_(status);
+}
+
+}  // namespace movanta

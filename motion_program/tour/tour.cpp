@@ -1,0 +1,127 @@
+// movanta_tour: the operator program without a display. On the built motion
+// library and the simulated card (chosen here, so an unattended run never
+// moves a real machine), with a settings folder of its own, it presses what
+// an operator would and saves a picture of each window.
+//   movanta_tour [picture folder]
+#include <QApplication>
+#include <QTest>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "buttara/pic_command.h"
+#include "main_window.h"
+#include "platform/ui/sink_message_route.h"
+#include "movanta/loaded_library.h"
+#include "movanta/parameter_form.h"
+#include "movanta/program.h"
+#include "parameter_window.h"
+#include "platform/ui/message_service.h"
+#include "tour_steps.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using movanta::MainButton;
+using movanta::tour::Step;
+using movanta::tour::StepFailed;
+
+// Message boxes are printed and answered with their default button.
+class PrintedMessages final : public platform::ui::MessageService {
+ public:
+  platform::ui::MessageAnswer Show(const platform::ui::Message& message) override {
+    std::printf("        message \"%s\": %s\n", message.caption.c_str(), message.text.c_str());
+    ++shown;
+    return platform::ui::AnswersOf(message.buttons).front();
+  }
+  int shown = 0;
+};
+
+void Expect(bool condition, const std::string& why) {
+  if (!condition) throw StepFailed{why};
+}
+
+fs::path TempSettingsFolder() {
+  std::string name = (fs::temp_directory_path() / "movanta_tour.XXXXXX").string();
+  if (::mkdtemp(name.data()) == nullptr) return {};
+  return name;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The simulated card, whatever backend the environment names.
+  ::setenv("MARVEK_BACKEND", "sim", 1);
+  ::setenv("MARVEK_SIM_CONFIG", MOVANTA_STAGE_CONFIG, 0);
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const fs::path pictures = argc > 1 ? fs::path(argv[1]) : fs::path(MOVANTA_TOUR_PICTURES);
+  const fs::path settings_folder = TempSettingsFolder();
+  if (settings_folder.empty()) {
+    std::printf("FAILED  no temporary settings folder\n");
+    return 1;
+  }
+  std::error_code ignored;
+  fs::create_directories(pictures, ignored);
+
+  QApplication app(argc, argv);
+  PrintedMessages messages;
+  movanta::LoadedLibrary library(movanta::kLibraryFile, [&messages](const std::string& text) {
+    messages.Show({.text = text, .caption = "Error"});
+    std::printf("FAILED  the motion library could not be bound\n");
+  });
+  platform::ui::SinkMessageRoute library_messages(messages);
+  movanta::Program program(library, messages, settings_folder / "Parameter.txt");
+  std::optional<int> ended;
+  program.OnEnd([&ended](int status) { ended = status; });
+  auto window = std::make_unique<movanta::views::MainWindow>(program);
+
+  const auto picture = [&](const std::string& name) {
+    QCoreApplication::processEvents();
+    const fs::path file = pictures / name;
+    Expect(window->grab().save(QString::fromStdString(file.string()), "PNG"), "cannot write " + file.string());
+    return file.filename().string();
+  };
+  const auto click = [](QWidget* widget) {
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(30, 15));
+    QCoreApplication::processEvents();
+  };
+
+  std::printf("Operator program tour on the simulated card (%s)\n", std::getenv("MARVEK_SIM_CONFIG"));
+  const std::vector<Step> steps = {
+      {"start-up", std::chrono::seconds(30),
+       [&] {
+         program.Load();
+         window->Refresh();
+         window->show();
+         Expect(window->ParameterView() != nullptr, "the parameter window is not shown");
+         Expect(!window->ButtonWidget(MainButton::Motion)->isVisible(), "Motion shows before the first apply");
+         return "the parameter window shows the settings (" + picture("1_start_up.png") + ")";
+       }},
+      {"first apply", std::chrono::seconds(30),
+       [&] {
+         click(window->ParameterView()->Apply());
+         Expect(!ended, "the program ended: the motion card could not be started");
+         Expect(program.SystemStarted, "the library was not started");
+         Expect(!program.StatusRows().empty() && program.StatusRows().back() == " Initialize Successful  ",
+                "no \" Initialize Successful  \" in the status list");
+         Expect(window->ButtonWidget(MainButton::Testing)->isVisible(), "Testing does not show");
+         Expect(fs::exists(program.SettingsFile()), "the settings were not written");
+         return "the card runs, Motion and Testing show (" + picture("2_after_first_apply.png") + ")";
+       }},
+      {"Exit", std::chrono::seconds(30),
+       [&] {
+         click(window->ButtonWidget(MainButton::Exit));
+         Expect(ended == 0, "the program did not end with status 0");
+         Expect(fs::exists(program.SettingsFile()), "the settings were not written");
+         return "the card is closed and \"Parameter.txt\" written";
+       }},
+  };
+  const int status = movanta::tour::RunSteps(steps);
+  window.reset();
+  fs::remove_all(settings_folder, ignored);
+  std::printf("Pictures: %s\n", pictures.string().c_str());
+  std::printf("To see the program on a desktop: scripts/run.sh with a display (or build/bin/movanta).\n");
+  std::printf("%d passed, %d failed\n", status == 0 ? static_cast<int>(steps.size()) : 0, status == 0 ? 0 : 1);
+  return status;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Steps of the headless tour: each runs once, in order, within its time
+// limit. A step that fails, or is still running at its limit, ends the tour
+// with the reason and status 1.
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace movanta::tour {
+
+struct Step {
+  std::string name;
+  std::chrono::seconds limit;
+  // What happened, or throws StepFailed with why not.
+  std::function<std::string()> run;
+};
+
+struct StepFailed {
+  std::string why;
+};
+
+// Runs the steps, printing one line per step; 0 when all passed, else 1.
+int RunSteps(const std::vector<Step>& steps);
+
+}  // namespace movanta::tour

@@ -1,0 +1,61 @@
+#pragma once
+// The main window "mdifrmMain": toolbar, motion column, status and position
+// band, and the client area where one child window shows at a time. A thin
+// view over Program; the close box and Alt+F4 do nothing, Exit ends.
+#include <QMainWindow>
+#include <array>
+
+#include "movanta/program.h"
+
+class QFrame;
+class QLabel;
+class QListWidget;
+
+namespace buttara {
+class picCommand;
+}
+
+namespace movanta::views {
+
+class ParameterWindow;
+
+inline constexpr const char* kMainTitle = "Kinetra Ver.2.0";
+
+class MainWindow final : public QMainWindow {
+ public:
+  explicit MainWindow(Program& program);
+  ~MainWindow() override;
+
+  // Shows the program's state: buttons, bands, status rows, child windows.
+  void Refresh();
+
+  buttara::picCommand* ButtonWidget(MainButton button) const { return buttons_[static_cast<std::size_t>(button)]; }
+  ParameterWindow* ParameterView() const { return parameter_view_; }
+  QWidget* MotionView() const { return motion_view_; }
+  QWidget* ProgramView() const { return program_view_; }
+  QListWidget* StatusList() const { return status_list_; }
+  QWidget* CoolBar2() const { return cool_bar2_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QWidget* BuildToolbar(QWidget* parent);
+  QWidget* BuildMotionColumn(QWidget* parent);
+  QWidget* BuildStatusBand(QWidget* parent);
+  void AddButton(MainButton button, QWidget* parent, int left_twips, int top_twips);
+  void AfterInput();
+
+  Program& program_;
+  std::array<buttara::picCommand*, kMainButtonCount> buttons_{};
+  QWidget* client_ = nullptr;  // where the child windows lie
+  QWidget* cool_bar2_ = nullptr;
+  QListWidget* status_list_ = nullptr;
+  std::array<QLabel*, kAxes> command_positions_{};
+  std::array<QLabel*, kAxes> actual_positions_{};
+  ParameterWindow* parameter_view_ = nullptr;
+  QWidget* motion_view_ = nullptr;
+  QWidget* program_view_ = nullptr;
+};
+
+}  // namespace movanta::views
