@@ -49,6 +49,7 @@ std::string ControlHelp() {
          "alarm TEXT                      print ALARM TEXT now\n"
          "duration FX1|GS|SL|NP|CL MS     procedure length\n"
          "outcome FX1|GS|SL|NP|CL ok|bad|err|sensor\n"
+         "short KEYWORD N                 the group keeps only its first N values\n"
          "log                             command lines received\n"
          "quit\n";
 }
@@ -117,6 +118,11 @@ std::string RunControlCommand(DriveEngine& engine, std::string_view line, bool* 
     }
     engine.SetProcedure(name, s);
     return cmd + " of " + name + " set\n";
+  }
+  if (cmd == "short" && w.size() == 3 && engine.Parameters().Has(UpperAscii(w[1])) && ParseMs(w[2], &ms)) {
+    std::vector<std::string>& values = engine.Parameters().Values(UpperAscii(w[1]));
+    if (ms < values.size()) values.resize(ms);
+    return UpperAscii(w[1]) + " holds " + std::to_string(values.size()) + " values\n";
   }
   if (cmd == "log" && w.size() == 1) {
     std::ostringstream out;

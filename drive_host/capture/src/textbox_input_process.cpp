@@ -1,0 +1,65 @@
+#include "drive_capture/textbox_input_process.h"
+
+#include "drive_link/plausibility.h"
+#include "platform/number_text.h"
+
+namespace drivara2 {
+namespace {
+
+constexpr const char* kGainGroups[3] = {"KX", "KY", "KF"};
+constexpr const char* kGainBoxes[3][3] = {{"txtMain_X_P", "txtMain_X_I", "txtMain_X_D"},
+                                          {"txtMain_Y_P", "txtMain_Y_I", "txtMain_Y_D"},
+                                          {"txtMain_R_P", "txtMain_R_I", "txtMain_R_D"}};
+
+}  // namespace
+
+void TextBox_Input_Process::Send(const std::string& line) {
+  if (host_.link().Send_Command(line, 5) == -1) {
+    host_.CommunicationErrorBox();
+    host_.Reset_Object_State();
+  }
+}
+
+void TextBox_Input_Process::FA_Input_Process(const std::string& text, std::int16_t element) {
+  if (element != 1 && element != 2) return;
+  double v = platform::LeadingNumberValue(text);
+  FormState& main = host_.Main();
+  if (element == 1) {
+    if (v < 0) v = 10;
+    main["txtFA_P1"].text = platform::DecimalText(v);
+    host_.Changed();
+    Send("FA " + main["txtFA_P1"].text + "\r");
+  } else {
+    if (v < 0) v = 1;
+    main["txtFA_P2"].text = platform::DecimalText(v);
+    host_.Changed();
+    Send("FA " + main["txtFA_P1"].text + " " + main["txtFA_P2"].text + "\r");
+  }
+}
+
+void TextBox_Input_Process::Gain_Input_Process(const std::string& text, std::int16_t axis,
+                                               std::int16_t element) {
+  if (axis < 1 || axis > 3 || element < 1 || element > 3) return;
+  const auto a = static_cast<std::size_t>(axis - 1);
+  const auto e = static_cast<std::size_t>(element);
+  FormControl& box = host_.Main()[kGainBoxes[a][e - 1]];
+  double v = platform::LeadingNumberValue(text);
+  if (host_.ParametersLoaded != kTrue) {
+    box.text = platform::DecimalText(v);
+    host_.Changed();
+    return;
+  }
+  ParameterGroup& group = *host_.table().Find(kGainGroups[a]);
+  if (!platform::IsNumberText(text) || v < 0) v = platform::LeadingNumberValue(GroupElement(&group, e));
+  // A group the drive answered short gets the element it lacks.
+  if (group.size() <= e) group.resize(e + 1);
+  box.text = platform::DecimalText(v);
+  group[e] = box.text;
+  host_.Changed();
+  std::string line = kGainGroups[a];
+  for (std::size_t i = 1; i <= e; ++i) line += " " + group[i];
+  Send(line + "\r");
+  host_.ParametersSaved = kFalse;
+}
+
+}  // namespace drivara2

@@ -1,0 +1,109 @@
+// The parameter file's menu entries: write the table to a file, and read a
+// file into the table and on into the drive.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "drive_link/drivara2_host.h"
+#include "drive_link/parameter_file.h"
+#include "drive_link/plausibility.h"
+
+namespace drivara2 {
+namespace {
+
+using platform::ui::MessageIcon;
+
+platform::ui::FileRequest ParameterFileRequest(const char* title) {
+  return {title, {{"Text File (*.txt)", "*.TXT"}}, {}};
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+}  // namespace
+
+void Drivara2Host::mnuFileSaveParam_Click() {
+  const auto path = files_.SaveFile(ParameterFileRequest("Save as"));
+  if (!path) return;
+  // Written beside the chosen file and renamed over it, so that a failed
+  // write keeps the old file.
+  std::filesystem::path temp = *path;
+  temp += ".tmp";
+  File file(std::fopen(temp.c_str(), "wb"));
+  if (!file) return;
+  SetMainEnabled(false);
+  GroupList = SplitAtBlanks(StandardGroupList);
+  const std::string text = ParameterFileText(table_, FirmwareVersionLine);
+
+  int error = 0;
+  if (std::fwrite(text.data(), 1, text.size(), file.get()) != text.size()) error = errno ? errno : EIO;
+  if (std::fclose(file.release()) != 0 && error == 0) error = errno ? errno : EIO;
+  if (error == 0 && std::rename(temp.c_str(), path->c_str()) != 0) error = errno;
+  if (error != 0) {
+    std::remove(temp.c_str());
+    Box(std::strerror(error), MessageIcon::Critical);
+  } else {
+    Box("Saving parameters to the file successfully!!", MessageIcon::None);
+  }
+  SetMainEnabled(true);
+}
+
+bool Drivara2Host::QueryServoState() {
+  if (link_.Send_Command("FX\r", 5) == -1) return false;
+  const std::string& reply = link_.channel.ReplyText;
+  const std::string line = reply.size() < 2 ? std::string() : reply.substr(0, reply.size() - 2);
+  ParameterGroup split = SplitAtBlanks(line);
+  if (!split.empty() && (split[0] == "FX" || split[0] == "fx")) *table_.Find("FX") = std::move(split);
+  return true;
+}
+
+void Drivara2Host::mnuFileLoadParam_Click() {
+  const auto path = files_.OpenFile(ParameterFileRequest("Open"));
+  if (!path) return;
+  File file(std::fopen(path->c_str(), "rb"));
+  if (!file) return;
+  SetMainEnabled(false);
+
+  std::string bytes;
+  char buf[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, file.get())) > 0) bytes.append(buf, n);
+  const int read_error = std::ferror(file.get()) ? (errno ? errno : EIO) : 0;
+  file.reset();
+
+  // Read and checked in a copy: a refused file changes nothing.
+  ParameterTable read = table_;
+  const auto box = [this](std::string_view text, MessageIcon icon) { Box(text, icon); };
+  if (read_error != 0) {
+    Box(std::strerror(read_error), MessageIcon::Critical);
+  } else if (ReadParameterFile(bytes, read) != ParameterFileRead::kRead ||
+             CheckPlausibility(read, box, nullptr) != PlausibilityResult::kAccepted) {
+    Box("Loaded file is not correct!!", MessageIcon::Critical);
+  } else {
+    table_ = std::move(read);
+    Main()["mnuSaveParameters"].enabled = true;
+    Main()["mnuFileSaveParam"].enabled = true;
+    Box("Load parameters from the file successfully!!\r\nClick OK to save the parameters to KERV.",
+        MessageIcon::None);
+    ExchangeResult = 0;
+    mnuSaveParameters_Click();
+    if (ExchangeResult != -1) {
+      // The servo boxes show the drive's state, not the file's.
+      if (QueryServoState()) {
+        ParametersLoaded = kTrue;
+        Drivara2_Object(kTrue);
+      } else {
+        CommunicationErrorBox();
+        Reset_Object_State();
+      }
+    }
+  }
+  SetMainEnabled(true);
+}
+
+}  // namespace drivara2

@@ -1,0 +1,563 @@
+#include "frm_drivara2.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "small_windows.h"
+
+namespace drivara2 {
+namespace {
+
+// The gain boxes: name, axis 1..3, element 1..3.
+struct GainBox {
+  const char* name;
+  std::int16_t axis;
+  std::int16_t element;
+};
+constexpr GainBox kGainBoxes[] = {
+    {"txtMain_X_P", 1, 1}, {"txtMain_X_I", 1, 2}, {"txtMain_X_D", 1, 3},
+    {"txtMain_Y_P", 2, 1}, {"txtMain_Y_I", 2, 2}, {"txtMain_Y_D", 2, 3},
+    {"txtMain_R_P", 3, 1}, {"txtMain_R_I", 3, 2}, {"txtMain_R_D", 3, 3},
+};
+
+// The menu bar: entry name, caption; "" for a separator, a leading ">"
+// opens a submenu, "<" closes it.
+struct MenuLine {
+  const char* name;
+  const char* caption;
+};
+constexpr MenuLine kMenus[] = {
+    {">mnuFile", "&File"},
+    {"mnuLoadParameters", "&Load parameters from KERV"},
+    {"mnuSaveParameters", "&Save parameters to KERV"},
+    {"", ""},
+    {"mnuFileLoadParam", "L&oad parameters from file"},
+    {"mnuFileSaveParam", "S&ave parameters to file"},
+    {"", ""},
+    {"mnuExit", "&Exit"},
+    {"<", ""},
+    {">mnuParameter", "&Settings"},
+    {">mnuCommon", "&Common"},
+    {"mnuParameter_PID", "&PID gains"},
+    {"mnuParameter_Pulse", "P&ulse / Stand-alone"},
+    {"mnuParameter_InPosition", "&In-Position"},
+    {"mnuParameter_ER", "&Tracking error window"},
+    {"mnuParameter_SoftLimit", "&Software limits"},
+    {"<", ""},
+    {">mnuAdvance", "&Advanced"},
+    {"mnuParameter_LT", "&Field weakening"},
+    {"mnuParameter_Homing", "&Homing"},
+    {"mnuParameter_Boot", "&Power on"},
+    {"mnuParameter_TKX", "&Error compensation"},
+    {"mnuParameter_Coordinate", "&Axis directions"},
+    {"mnuParameter_Filter", "F&ilter"},
+    {"mnuDemoProgram", "&Demo Program"},
+    {"<", ""},
+    {"", ""},
+    {"mnuWE_Command", "&Save parameters to flash rom"},
+    {"<", ""},
+    {">mnuMonitor", "&Display"},
+    {"mnuMonitor_Status", "&Position and status"},
+    {"mnuMonitor_ADCDisplay", "P&osition sensor signals"},
+    {"<", ""},
+    {">mnuInitialize", "&Initialize"},
+    {"mnuInitialize_MotorParameter", "&Motor type"},
+    {"mnuInitinalize_Motor_Single", "&Quick initialize"},
+    {"mnuInitinalize_Motor", "&Advanced initialize"},
+    {"<", ""},
+    {">mnuCom", "&Communication"},
+    {"mnuCom_Terminal", "&Terminal"},
+    {"mnuCom_Setting", "&RS232 setting"},
+    {"<", ""},
+    {">mnuTool", "&Download"},
+    {"<", ""},
+    {">mnuToolFunction", "&Tool"},
+    {"mnuCirclePlot", "&Lissajous Circle"},
+    {"<", ""},
+    {"mnuAbout", "&About"},
+};
+
+// Entries without an action are hidden.
+bool Hidden(const std::string& name) {
+  return name == "mnuTool" || name == "mnuToolFunction" || name == "mnuDemoProgram";
+}
+
+constexpr int kPlotHeight = 250;
+constexpr int kGapPixels = 7;  // 100 twips
+
+QLabel* Label(const char* text, QWidget* parent) { return new QLabel(text, parent); }
+
+}  // namespace
+
+template <class W>
+W* FrmDrivara2::Add(const std::string& name, QWidget* parent) {
+  auto* w = new W(parent);
+  w->setObjectName(QString::fromStdString(name));
+  controls_[name] = w;
+  return w;
+}
+
+FrmDrivara2::FrmDrivara2(Drivara2Host& host) : host_(host), input_(host) {
+  setObjectName("frmDrivara2");
+  setFont(QFont("Arial", 9));
+  central_ = new QWidget(this);
+  setCentralWidget(central_);
+  BuildMenus();
+  BuildTabs();
+
+  status_panel_ = new QLabel;
+  status_panel_->setObjectName("StatusBar1");
+  status_panel_->setMinimumWidth(260);
+  statusBar()->addWidget(status_panel_, 1);
+  prbDrivara2_ = new QProgressBar;
+  prbDrivara2_->setObjectName("prbDrivara2");
+  prbDrivara2_->setTextVisible(false);
+  prbDrivara2_->setFixedSize(200, 16);
+  controls_["prbDrivara2"] = prbDrivara2_;
+  statusBar()->addPermanentWidget(prbDrivara2_);
+  statusBar()->setSizeGripEnabled(false);
+
+  splash_ = std::make_unique<FrmSplash>();
+  status_window_ = std::make_unique<FrmStatusBar>();
+  resize(820, 660);
+  if (const QScreen* s = screen()) {
+    const QRect area = s->availableGeometry();
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+  }
+  central_->installEventFilter(this);
+  TrackOperatorChanges();
+  host_.Main().visible = false;
+  Sync();
+}
+
+FrmDrivara2::~FrmDrivara2() = default;
+
+void FrmDrivara2::BuildMenus() {
+  std::vector<QMenu*> open;
+  for (const MenuLine& line : kMenus) {
+    const std::string name = line.name;
+    if (name == "<") {
+      open.pop_back();
+      continue;
+    }
+    if (name.empty()) {
+      open.back()->addSeparator();
+      continue;
+    }
+    if (name[0] == '>') {
+      QMenu* menu = open.empty() ? menuBar()->addMenu(line.caption) : open.back()->addMenu(line.caption);
+      menu->setObjectName(QString::fromStdString(name.substr(1)));
+      menus_[name.substr(1)] = menu->menuAction();
+      menu->menuAction()->setVisible(!Hidden(name.substr(1)));
+      open.push_back(menu);
+      continue;
+    }
+    QAction* action = open.empty() ? menuBar()->addAction(line.caption) : open.back()->addAction(line.caption);
+    action->setObjectName(QString::fromStdString(name));
+    action->setVisible(!Hidden(name));
+    menus_[name] = action;
+    connect(action, &QAction::triggered, this, [this, name] { OnMenu(name); });
+  }
+}
+
+void FrmDrivara2::BuildTabs() {
+  picMain_ = Add<QWidget>("picMain", central_);
+  picMain_->setAutoFillBackground(true);
+  QPalette palette = picMain_->palette();
+  palette.setColor(QPalette::Window, Qt::black);
+  picMain_->setPalette(palette);
+  auto* labDataDisplay = Add<QLabel>("labDataDisplay", picMain_);
+  labDataDisplay->setStyleSheet("color: #c0c0c0;");
+  labDataDisplay->setGeometry(8, 6, 400, 18);
+
+  sstabMain_ = Add<QTabWidget>("sstabMain", central_);
+  sstabMain_->addTab(BuildMotionTab(), "Setup Motion");
+  sstabMain_->addTab(BuildCaptureTab(), "Setup Capturing");
+  sstabMain_->addTab(BuildGraphTab(), "Setup Graph");
+  sstabMain_->addTab(BuildGainTab(), "Pos. Gains");
+  freMoveDirection_ = BuildMoveDirection();
+}
+
+QWidget* FrmDrivara2::BuildMotionTab() {
+  auto* page = new QWidget;
+  auto* row = new QHBoxLayout(page);
+
+  auto* motion = Add<QGroupBox>("freHomeSetting", page);
+  motion->setTitle("Motion");
+  auto* grid = new QGridLayout(motion);
+  auto* step = Add<QRadioButton>("optMotion_Step", motion);
+  step->setText("Step Move");
+  auto* relative = Add<QRadioButton>("optMotion_PR", motion);
+  relative->setText("Relative");
+  auto* absolute = Add<QRadioButton>("optMotion_PA", motion);
+  absolute->setText("Absolute");
+  grid->addWidget(step, 0, 0);
+  grid->addWidget(relative, 0, 1);
+  grid->addWidget(absolute, 0, 2);
+  const auto distance = [&](int r, const char* title, const char* box, const char* unit) {
+    auto* t = Add<QLabel>(title == std::string("Distance X") ? "labTitle_X" : "labTitle_Y", motion);
+    t->setText(title);
+    auto* b = Add<QLineEdit>(box, motion);
+    b->setText("0");
+    b->setMaximumWidth(120);
+    auto* u = Add<QLabel>(unit, motion);
+    u->setText("(um)");
+    grid->addWidget(t, r, 0);
+    grid->addWidget(b, r, 1);
+    grid->addWidget(u, r, 2);
+  };
+  distance(1, "Distance X", "txtDistance_X", "labX_Tani");
+  distance(2, "Distance Y", "txtDistance_Y", "labY_Tani");
+  const auto feed = [&](int r, const char* title, const char* box, const char* unit) {
+    grid->addWidget(Label(title, motion), r, 0);
+    auto* b = Add<QLineEdit>(box, motion);
+    b->setText("0");
+    b->setMaximumWidth(120);
+    b->installEventFilter(this);
+    grid->addWidget(b, r, 1);
+    grid->addWidget(Label(unit, motion), r, 2);
+  };
+  feed(3, "Velocity", "txtFA_P1", "(mm/s)");
+  feed(4, "Acceleration", "txtFA_P2", "(m/s^2)");
+  auto* home = Add<QPushButton>("cmdGoHome", motion);
+  home->setText("Homing");
+  home->setMaximumWidth(200);
+  grid->addWidget(home, 5, 0, 1, 2);
+  grid->setColumnStretch(3, 1);
+  row->addWidget(motion, 3);
+
+  auto* servo = new QGroupBox("Servo", page);
+  auto* servo_layout = new QVBoxLayout(servo);
+  const auto check = [&](const char* name, const char* caption) {
+    auto* c = Add<QCheckBox>(name, servo);
+    c->setText(caption);
+    servo_layout->addWidget(c);
+  };
+  check("chkSVON", "SVON");
+  check("chkMotorFree", "No current");
+  check("chkOpenLoop", "Open loop");
+  servo_layout->addStretch();
+  row->addWidget(servo, 1);
+  return page;
+}
+
+QWidget* FrmDrivara2::BuildCaptureTab() {
+  auto* page = new QWidget;
+  auto* grid = new QGridLayout(page);
+  const char* colours[] = {"#ff0000", "#00ff00", "#ffff00"};
+  for (int k = 1; k <= 3; ++k) {
+    grid->addWidget(Label(("Channel " + std::to_string(k)).c_str(), page), k - 1, 0);
+    auto* list = Add<QComboBox>("NSDataCombo" + std::to_string(k), page);
+    list->setStyleSheet(QString("QComboBox { background: %1; color: black; }").arg(colours[k - 1]));
+    list->setMinimumWidth(240);
+    grid->addWidget(list, k - 1, 1);
+  }
+  grid->addWidget(Label("Total Data Number", page), 0, 2);
+  grid->addWidget(Add<QLineEdit>("txtTotalDataNumber", page), 0, 3);
+  grid->addWidget(Label("Sampling Time", page), 1, 2);
+  grid->addWidget(Add<QLineEdit>("txtSamplingTime", page), 1, 3);
+  grid->addWidget(Label("(sec)", page), 1, 4);
+  auto* buttons = new QHBoxLayout;
+  for (const auto& [name, caption] : {std::pair{"cmdNSSetup", "Confirm"}, {"cmdCB", "Receive"}, {"cmdPlot", "Plot"}}) {
+    auto* b = Add<QPushButton>(name, page);
+    b->setText(caption);
+    buttons->addWidget(b);
+  }
+  grid->addLayout(buttons, 2, 2, 1, 3);
+  grid->setColumnStretch(5, 1);
+  grid->setRowStretch(3, 1);
+  return page;
+}
+
+QWidget* FrmDrivara2::BuildGraphTab() {
+  auto* page = new QWidget;
+  auto* row = new QHBoxLayout(page);
+  auto* channels = new QGridLayout;
+  channels->addWidget(Label("Ratio", page), 0, 1);
+  channels->addWidget(Label("Offset", page), 0, 2);
+  const char* titles[] = {"labTitle_Red", "labTitle_Green", "labTitle_Yellow"};
+  const char* colours[] = {"#ff0000", "#00ff00", "#ffff00"};
+  for (int k = 1; k <= 3; ++k) {
+    const std::string n = std::to_string(k);
+    auto* title = Add<QLabel>(titles[k - 1], page);
+    title->setText(("Data " + n).c_str());
+    title->setStyleSheet(QString("background: %1; color: black; padding: 1px 6px;").arg(colours[k - 1]));
+    channels->addWidget(title, k, 0);
+    auto* mul = Add<QLineEdit>("txtMul_Data" + n, page);
+    mul->setText("1");
+    channels->addWidget(mul, k, 1);
+    auto* off = Add<QLineEdit>("txtOff_Data" + n, page);
+    off->setText("0");
+    channels->addWidget(off, k, 2);
+    auto* diff = Add<QCheckBox>("chkDifference_Data" + n, page);
+    diff->setText("Differentiate");
+    channels->addWidget(diff, k, 3);
+    auto* centre = Add<QPushButton>("cmdOffsetChange_Data" + n, page);
+    centre->setText("Offset");
+    channels->addWidget(centre, k, 4);
+  }
+  channels->setRowStretch(4, 1);
+  row->addLayout(channels, 3);
+
+  auto* coordinates = new QGroupBox("Graphic Coordinate", page);
+  auto* grid = new QGridLayout(coordinates);
+  grid->addWidget(Label("Min", coordinates), 0, 1);
+  grid->addWidget(Label("Max", coordinates), 0, 2);
+  grid->addWidget(Label("Time", coordinates), 1, 0);
+  grid->addWidget(Label("Y", coordinates), 2, 0);
+  for (const auto& [name, r, c] : {std::tuple{"TMin", 1, 1}, {"TMax", 1, 2}, {"YMin", 2, 1}, {"YMax", 2, 2}}) {
+    auto* box = Add<QLineEdit>(name, coordinates);
+    box->setText("0");
+    box->setMaximumWidth(80);
+    grid->addWidget(box, r, c);
+  }
+  auto* grid_x = Add<QCheckBox>("chkGrid_X", coordinates);
+  grid_x->setText("Grid X");
+  auto* grid_y = Add<QCheckBox>("chkGrid_Y", coordinates);
+  grid_y->setText("Grid Y");
+  grid->addWidget(grid_x, 3, 1);
+  grid->addWidget(grid_y, 3, 2);
+  grid->setRowStretch(4, 1);
+  row->addWidget(coordinates, 2);
+
+  auto* buttons = new QVBoxLayout;
+  for (const auto& [name, caption] :
+       {std::pair{"cmdFocus", "Focus"}, {"cmdSave", "Save"}, {"cmdLissajous", "Lissajous"}}) {
+    auto* b = Add<QPushButton>(name, page);
+    b->setText(caption);
+    buttons->addWidget(b);
+  }
+  buttons->addStretch();
+  row->addLayout(buttons);
+  return page;
+}
+
+QWidget* FrmDrivara2::BuildGainTab() {
+  auto* page = new QWidget;
+  auto* grid = new QGridLayout(page);
+  grid->addWidget(Label("P", page), 0, 1, Qt::AlignCenter);
+  grid->addWidget(Label("I", page), 0, 2, Qt::AlignCenter);
+  grid->addWidget(Label("D", page), 0, 3, Qt::AlignCenter);
+  const char* rows[] = {"X Axis", "Y Axis", "Rotary Axis"};
+  for (int r = 0; r < 3; ++r) grid->addWidget(Label(rows[r], page), r + 1, 0);
+  for (const GainBox& g : kGainBoxes) {
+    auto* box = Add<QLineEdit>(g.name, page);
+    box->setText("1");
+    box->setMaximumWidth(110);
+    box->installEventFilter(this);
+    grid->addWidget(box, g.axis, g.element);
+  }
+  grid->setColumnStretch(4, 1);
+  grid->setRowStretch(4, 1);
+  return page;
+}
+
+QGroupBox* FrmDrivara2::BuildMoveDirection() {
+  auto* frame = Add<QGroupBox>("freMoveDirection", central_);
+  frame->setTitle("Move Direction");
+  auto* row = new QHBoxLayout(frame);
+  row->addStretch();
+  for (const auto& [name, arrow] : {std::pair{"cmdMove_Left", "\u2190"}, {"cmdMove_UP", "\u2191"},
+                                    {"cmdMove_Down", "\u2193"}, {"cmdMove_Right", "\u2192"}}) {
+    auto* b = Add<QPushButton>(name, frame);
+    b->setText(QString::fromUtf8(arrow));
+    b->setFixedSize(52, 30);
+    b->setFont(QFont("Arial", 13, QFont::Bold));
+    row->addWidget(b);
+  }
+  row->addStretch();
+  frame->setFixedHeight(64);
+  return frame;
+}
+
+void FrmDrivara2::LayOut() {
+  const int w = central_->width();
+  const int h = central_->height();
+  picMain_->setGeometry(0, 0, w, kPlotHeight);
+  const int fre_h = freMoveDirection_->height();
+  freMoveDirection_->setGeometry(0, h - fre_h, w, fre_h);
+  sstabMain_->setGeometry(0, kPlotHeight, w, std::max(0, h - kPlotHeight - fre_h - kGapPixels));
+}
+
+bool FrmDrivara2::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == central_ && event->type() == QEvent::Resize) LayOut();
+  const std::string name = watched->objectName().toStdString();
+  if (event->type() == QEvent::FocusOut ||
+      (event->type() == QEvent::KeyRelease &&
+       (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter))) {
+    if (name.rfind("txtFA_P", 0) == 0 || name.rfind("txtMain_", 0) == 0) BoxEntry(name);
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void FrmDrivara2::BoxEntry(const std::string& name) {
+  if (host_.Busy()) return;  // focus leaves the box while the window is disabled
+  auto* box = qobject_cast<QLineEdit*>(Control(name));
+  if (!box) return;
+  const std::string text = box->text().toStdString();
+  host_.Main()[name].text = text;
+  if (name == "txtFA_P1" || name == "txtFA_P2") {
+    if (host_.ParametersLoaded != kTrue) return;
+    host_.SetMainEnabled(false);
+    input_.FA_Input_Process(text, name == "txtFA_P1" ? 1 : 2);
+    host_.SetMainEnabled(true);
+    return;
+  }
+  for (const GainBox& g : kGainBoxes) {
+    if (name != g.name) continue;
+    host_.SetMainEnabled(false);
+    input_.Gain_Input_Process(text, g.axis, g.element);
+    host_.SetMainEnabled(true);
+  }
+}
+
+void FrmDrivara2::OnMenu(const std::string& name) {
+  // A shortcut still reaches its entry while an exchange waits: nothing then.
+  if (host_.Busy() || !host_.Main().enabled) return;
+  if (name == "mnuLoadParameters") host_.mnuLoadParameters_Click();
+  else if (name == "mnuSaveParameters") host_.mnuSaveParameters_Click();
+  else if (name == "mnuFileLoadParam") host_.mnuFileLoadParam_Click();
+  else if (name == "mnuFileSaveParam") host_.mnuFileSaveParam_Click();
+  else if (name == "mnuWE_Command") host_.mnuWE_Command_Click();
+  else if (name == "mnuExit") close();
+  else if (name == "mnuAbout") mnuAbout_Click();
+  else if (name == "mnuCom_Setting") mnuCom_Setting_Click();
+  else if (name == "mnuInitinalize_Motor") host_.mnuInitinalize_Motor_Click();
+  else if (name == "mnuCirclePlot") return;
+  else host_.OpenRegisteredWindow(name);
+}
+
+void FrmDrivara2::mnuAbout_Click() {
+  FrmAbout about(this);
+  about.exec();
+}
+
+void FrmDrivara2::mnuCom_Setting_Click() {
+  if (!rs232_) {
+    rs232_ = std::make_unique<FrmRS232Settings>(rs232_model_, this);
+    rs232_->on_ok = [this] {
+      const bool unload = rs232_model_.cmdOK_Click(host_.link().MSComm1(), host_.Main()["StatusBar1"],
+                                                   host_.settings(), host_.messages());
+      Sync();
+      return unload;
+    };
+  }
+  if (!rs232_model_.loaded) {
+    rs232_model_.LoadRS232Settings(host_.link().MSComm1());
+    rs232_->ShowChoices();
+  }
+  rs232_model_.visible = true;
+  rs232_->exec();
+  if (!rs232_model_.loaded) rs232_.reset();  // OK unloads; Cancel only hid it
+}
+
+QWidget* FrmDrivara2::Control(const std::string& name) const {
+  const auto it = controls_.find(name);
+  return it == controls_.end() ? nullptr : it->second;
+}
+
+QAction* FrmDrivara2::Menu(const std::string& name) const {
+  const auto it = menus_.find(name);
+  return it == menus_.end() ? nullptr : it->second;
+}
+
+void FrmDrivara2::SyncForm(const FormState& form) {
+  for (const auto& [name, widget] : controls_) {
+    const FormControl* c = form.Find(name);
+    if (!c) continue;
+    widget->setEnabled(c->enabled);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+      if (edit->text().toStdString() != c->text && !(edit->hasFocus() && c->text.empty()))
+        edit->setText(QString::fromStdString(c->text));
+    } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+      box->setChecked(c->value != 0);
+    } else if (auto* option = qobject_cast<QRadioButton*>(widget)) {
+      if (c->value != 0) option->setChecked(true);
+    } else if (auto* list = qobject_cast<QComboBox*>(widget)) {
+      if (static_cast<int>(c->items.size()) != list->count()) {
+        list->clear();
+        for (const std::string& item : c->items) list->addItem(QString::fromStdString(item));
+      }
+      list->setCurrentIndex(c->list_index);
+    } else if (auto* bar = qobject_cast<QProgressBar*>(widget)) {
+      bar->setMaximum(std::max(c->max, 0));
+      bar->setValue(std::clamp(c->value, 0, std::max(c->max, 0)));
+    } else if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
+      tabs->setCurrentIndex(c->value);
+    }
+  }
+  for (const auto& [name, action] : menus_) {
+    if (const FormControl* c = form.Find(name)) action->setEnabled(c->enabled);
+  }
+  if (const FormControl* panel = form.Find("StatusBar1")) status_panel_->setText(QString::fromStdString(panel->text));
+}
+
+void FrmDrivara2::Sync() {
+  FormState& main = host_.Main();
+  setWindowTitle(QString::fromStdString(main.caption));
+  SyncForm(main);
+  setEnabled(main.enabled);
+  splash_->Sync(host_.Form("frmSplash"));
+  status_window_->Sync(host_.Form("frmStatusBar"));
+}
+
+void FrmDrivara2::TrackOperatorChanges() {
+  for (const auto& [name, widget] : controls_) {
+    const std::string n = name;
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+      connect(edit, &QLineEdit::textEdited, this, [this, n](const QString& t) { host_.Main()[n].text = t.toStdString(); });
+    } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+      connect(box, &QCheckBox::clicked, this, [this, n](bool on) { host_.Main()[n].value = on ? 1 : 0; });
+    } else if (auto* option = qobject_cast<QRadioButton*>(widget)) {
+      connect(option, &QRadioButton::clicked, this, [this, n] {
+        for (const char* o : {"optMotion_Step", "optMotion_PR", "optMotion_PA"}) host_.Main()[o].value = 0;
+        host_.Main()[n].value = 1;
+      });
+    } else if (auto* list = qobject_cast<QComboBox*>(widget)) {
+      connect(list, &QComboBox::activated, this, [this, n](int i) { host_.Main()[n].list_index = i; });
+    } else if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
+      connect(tabs, &QTabWidget::currentChanged, this, [this, n](int i) { host_.Main()[n].value = i; });
+    }
+  }
+}
+
+void FrmDrivara2::showEvent(QShowEvent* event) {
+  host_.Main().visible = true;
+  QMainWindow::showEvent(event);
+}
+
+void FrmDrivara2::closeEvent(QCloseEvent* event) {
+  if (closing_) {
+    event->accept();
+    return;
+  }
+  if (host_.Form_Unload()) {
+    event->ignore();
+    return;
+  }
+  closing_ = true;
+  host_.Main().visible = false;
+  event->accept();
+}
+
+}  // namespace drivara2

@@ -1,0 +1,88 @@
+#pragma once
+// The tuning host's main window: a thin Qt view over Drivara2Host. It lays
+// out the plot area, the four tabs, the jog frame and the status bar, mirrors
+// the host's form state into its widgets, and hands menu choices and box
+// entries to the host. While an exchange runs it takes no input.
+#include <QMainWindow>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "drive_capture/textbox_input_process.h"
+#include "drive_link/drivara2_host.h"
+#include "drive_link/rs232_settings.h"
+
+class QAction;
+class QLabel;
+class QProgressBar;
+class QTabWidget;
+class QGroupBox;
+class QDialog;
+
+namespace drivara2 {
+
+class FrmSplash;
+class FrmStatusBar;
+class FrmRS232Settings;
+
+class FrmDrivara2 final : public QMainWindow {
+ public:
+  explicit FrmDrivara2(Drivara2Host& host);
+  ~FrmDrivara2() override;
+
+  // Mirrors the host's forms into the widgets.
+  void Sync();
+
+  // A control or menu entry by its name (null when there is none).
+  QWidget* Control(const std::string& name) const;
+  QAction* Menu(const std::string& name) const;
+  QTabWidget* Tabs() const { return sstabMain_; }
+  FrmSplash* Splash() const { return splash_.get(); }
+  FrmStatusBar* StatusWindow() const { return status_window_.get(); }
+  // The RS-232 settings dialog; made when first opened, kept while hidden.
+  FrmRS232Settings* Rs232Dialog() const { return rs232_.get(); }
+
+  // Menu handlers that open this program's own dialogs.
+  void mnuAbout_Click();
+  void mnuCom_Setting_Click();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  template <class W>
+  W* Add(const std::string& name, QWidget* parent);
+  void BuildMenus();
+  void BuildTabs();
+  QWidget* BuildMotionTab();
+  QWidget* BuildCaptureTab();
+  QWidget* BuildGraphTab();
+  QWidget* BuildGainTab();
+  QGroupBox* BuildMoveDirection();
+  void LayOut();
+  void OnMenu(const std::string& name);
+  void BoxEntry(const std::string& name);
+  void SyncForm(const FormState& form);
+  // What the operator changes in a control goes into the host's form state.
+  void TrackOperatorChanges();
+
+  Drivara2Host& host_;
+  TextBox_Input_Process input_;
+  std::map<std::string, QWidget*> controls_;
+  std::map<std::string, QAction*> menus_;
+  QWidget* central_ = nullptr;
+  QWidget* picMain_ = nullptr;
+  QTabWidget* sstabMain_ = nullptr;
+  QGroupBox* freMoveDirection_ = nullptr;
+  QProgressBar* prbDrivara2_ = nullptr;
+  QLabel* status_panel_ = nullptr;
+  std::unique_ptr<FrmSplash> splash_;
+  std::unique_ptr<FrmStatusBar> status_window_;
+  std::unique_ptr<FrmRS232Settings> rs232_;
+  Rs232SettingsDialog rs232_model_;
+  bool closing_ = false;
+};
+
+}  // namespace drivara2

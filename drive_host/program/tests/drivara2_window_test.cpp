@@ -1,0 +1,205 @@
+// The drivara2 main window over the program logic, against the simulated
+// drive: what it looks like (pictures in the build tree's
+// screenshots/drivara2/), the menu bar, and that it takes no input while an
+// exchange waits.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "case_blind_file_dialogs.h"
+#include "drivara2_program.h"
+#include "host_on_pty.h"
+#include "platform/ui/testing/modal_answer.h"
+#include "platform/ui/testing/test_app.h"
+#include "small_windows.h"
+
+namespace drivara2 {
+namespace {
+
+using platform::ui::MessageAnswer;
+using platform::ui::test_support::AnswerNextModal;
+using platform::ui::test_support::SaveWidgetPng;
+using platform::ui::test_support::TestApp;
+
+struct WindowOnPty {
+  WindowOnPty()
+      : ready((TestApp(), true)),
+        drive(1),
+        program(messages, files, store, std::make_unique<platform::QtTickSource>(testing::kTickMs),
+                std::make_unique<platform::QtTickSource>(testing::kTickMs)) {}
+  bool ready;
+  platform::testing::TempComDir dir;
+  testing::SimulatedDrive drive;
+  platform::ui::ScriptedMessageService messages;
+  platform::ui::ScriptedFileDialogService files;
+  MemorySettingsStore store;
+  Drivara2Program program;
+  FrmDrivara2& window() { return program.window; }
+};
+
+void Shot(QWidget& w, const std::string& name) {
+  QApplication::processEvents();
+  EXPECT_FALSE(SaveWidgetPng(w, "drivara2/" + name).empty()) << name;
+}
+
+TEST(Drivara2Window, PicturesBeforeAndAfterALoad) {
+  WindowOnPty t;
+  t.drive.engine.Parameters().Write("NS", {"9", "10", "0", "8004", "4"});
+  t.drive.engine.Parameters().Write("FX", {"1"});
+  t.messages.Script(MessageAnswer::No);
+  t.program.Start();
+  FrmDrivara2& w = t.window();
+  EXPECT_EQ(w.windowTitle(), "Drivara 2");
+  EXPECT_EQ(w.Tabs()->currentIndex(), 0);
+  EXPECT_FALSE(w.Control("chkSVON")->isEnabled());
+  EXPECT_FALSE(w.Menu("mnuSaveParameters")->isEnabled());
+  EXPECT_TRUE(w.Menu("mnuLoadParameters")->isEnabled());
+  Shot(w, "main_before_load.png");
+
+  w.Menu("mnuLoadParameters")->trigger();
+  EXPECT_EQ(t.program.host.ParametersLoaded, kTrue);
+  EXPECT_TRUE(w.Control("chkSVON")->isEnabled());
+  EXPECT_TRUE(w.Menu("mnuSaveParameters")->isEnabled());
+  EXPECT_EQ(qobject_cast<QLineEdit*>(w.Control("txtMain_X_P"))->text(), "10");
+  EXPECT_EQ(qobject_cast<QComboBox*>(w.Control("NSDataCombo1"))->currentText(), "9: Y Feedback Position");
+  const char* tabs[] = {"setup_motion", "setup_capturing", "setup_graph", "pos_gains"};
+  for (int i = 0; i < 4; ++i) {
+    w.Tabs()->setCurrentIndex(i);
+    Shot(w, std::string("main_loaded_") + tabs[i] + ".png");
+  }
+  // The operator's tab stays when the window is brought up to date.
+  t.program.host.Changed();
+  EXPECT_EQ(w.Tabs()->currentIndex(), 3);
+}
+
+TEST(Drivara2Window, PicturesOfTheSplashTheLoadProgressAboutAndRs232) {
+  WindowOnPty t;
+  t.messages.Script(MessageAnswer::No);
+  t.program.Start();
+  FrmDrivara2& w = t.window();
+
+  FormState& splash = t.program.host.Form("frmSplash");
+  splash.visible = true;
+  splash["labDisplay"].text = "Check the communication between PC and KERV";
+  w.Sync();
+  Shot(*w.Splash(), "splash.png");
+  splash.visible = false;
+  w.Sync();
+
+  // The progress window, caught part way through a real load.
+  bool caught = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    FrmStatusBar* s = w.StatusWindow();
+    if (!caught && s->isVisible() && s->ProgressBar1()->value() >= 20) {
+      caught = true;
+      Shot(*s, "load_progress.png");
+    }
+  });
+  poll.start(1);
+  t.drive.engine.Faults().reply_delay_ms = 2;
+  t.program.host.Load_KERV_Parameters(LoadProgressTarget::kStatusWindow);
+  poll.stop();
+  EXPECT_TRUE(caught);
+  EXPECT_FALSE(w.StatusWindow()->isVisible());
+
+  AnswerNextModal<QDialog>([](QDialog& about) {
+    Shot(about, "about.png");
+    EXPECT_EQ(about.windowTitle(), "About Drivara2");
+    about.accept();
+  });
+  w.mnuAbout_Click();
+
+  AnswerNextModal<QDialog>([](QDialog& dialog) {
+    Shot(dialog, "rs232_settings.png");
+    auto* speed = dialog.findChild<QComboBox*>("cboSpeed");
+    auto* parity = dialog.findChild<QComboBox*>("cboParity");
+    EXPECT_EQ(speed->currentText(), "9600");
+    EXPECT_EQ(parity->currentText(), "Odd");
+    speed->setCurrentIndex(0);
+    dialog.reject();
+  });
+  w.mnuCom_Setting_Click();
+  ASSERT_NE(w.Rs232Dialog(), nullptr);  // hidden, not unloaded
+  AnswerNextModal<QDialog>([](QDialog& dialog) {
+    EXPECT_EQ(dialog.findChild<QComboBox*>("cboSpeed")->currentText(), "4800");  // as left
+    dialog.reject();
+  });
+  w.mnuCom_Setting_Click();
+  EXPECT_EQ(t.program.port.Settings(), "9600,o,8,2");
+  EXPECT_TRUE(t.store.values.empty());
+}
+
+TEST(Drivara2Window, MenuBarInOrderWithHiddenEntriesAndRegisteredWindows) {
+  WindowOnPty t;
+  t.messages.Script(MessageAnswer::No);
+  t.program.Start();
+  FrmDrivara2& w = t.window();
+  QStringList titles;
+  for (QAction* a : w.menuBar()->actions())
+    if (a->isVisible()) titles << a->text();
+  EXPECT_EQ(titles, (QStringList{"&File", "&Settings", "&Display", "&Initialize", "&Communication", "&About"}));
+  EXPECT_FALSE(w.Menu("mnuDemoProgram")->isVisible());
+  EXPECT_FALSE(w.Menu("mnuTool")->isVisible());
+  EXPECT_FALSE(w.Menu("mnuToolFunction")->isVisible());
+
+  t.program.host.ParametersLoaded = kTrue;
+  t.program.host.Drivara2_Object(kTrue);
+  int opened = 0;
+  w.Menu("mnuParameter_TKX")->trigger();  // nothing registered yet
+  t.program.host.window_openers["mnuParameter_TKX"] = [&] { ++opened; };
+  w.Menu("mnuParameter_TKX")->trigger();
+  EXPECT_EQ(opened, 1);
+}
+
+TEST(Drivara2Window, WhileAnExchangeWaitsClicksKeysShortcutsAndCloseDoNothing) {
+  WindowOnPty t;
+  t.program.Start();  // loads: the question is answered Yes
+  ASSERT_EQ(t.program.host.ParametersLoaded, kTrue);
+  FrmDrivara2& w = t.window();
+  const std::size_t lines_before = t.drive.engine.CommandLog().size();
+  const std::size_t boxes_before = t.messages.Shown().size();
+  t.drive.engine.Faults().reply_delay_ms = 40;  // within the 6 s (60 ms) of "WE"
+
+  bool tried = false;
+  QTimer::singleShot(5, [&] {
+    tried = true;
+    EXPECT_FALSE(w.isEnabled());
+    w.Menu("mnuSaveParameters")->trigger();
+    w.Menu("mnuLoadParameters")->trigger();
+    auto* gain = qobject_cast<QLineEdit*>(w.Control("txtMain_X_P"));
+    QTest::keyClick(gain, Qt::Key_Return);
+    QTest::mouseClick(w.Control("cmdGoHome"), Qt::LeftButton);
+    w.close();
+    EXPECT_TRUE(w.isVisible());
+  });
+  w.Menu("mnuWE_Command")->trigger();
+  ASSERT_TRUE(tried);
+  std::vector<std::string> lines;
+  for (std::size_t i = lines_before; i < t.drive.engine.CommandLog().size(); ++i)
+    lines.push_back(t.drive.engine.CommandLog()[i].line);
+  EXPECT_EQ(lines, std::vector<std::string>{"WE"});
+  ASSERT_EQ(t.messages.Shown().size(), boxes_before + 1);
+  EXPECT_EQ(t.messages.Shown().back().text, "Saving parameters to EEPROM successfully!");
+  EXPECT_TRUE(w.isEnabled());
+
+  // Afterwards the close goes through: saved, so nothing is asked.
+  EXPECT_TRUE(w.close());
+  EXPECT_FALSE(t.program.port.IsOpen());
+}
+
+TEST(CaseBlindFileDialogs, PatternsMatchEitherCase) {
+  EXPECT_EQ(CaseBlindPattern("*.TXT"), "*.[Tt][Xx][Tt]");
+  EXPECT_EQ(CaseBlindPattern("a_1?"), "[Aa]_1?");
+}
+
+}  // namespace
+}  // namespace drivara2
