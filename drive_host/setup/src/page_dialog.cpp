@@ -82,29 +82,13 @@ void PageDialog::BuildGrid() {
   grid->setVerticalSpacing(8);
   body->addLayout(grid);
   outer->addLayout(body, 1);
-  int row = 0;
-  if (!d.column_headers.empty()) {
-    for (std::size_t i = 0; i < d.column_headers.size(); ++i) {
-      auto* header = new QLabel(QString::fromStdString(d.column_headers[i]), this);
-      header->setAlignment(Qt::AlignCenter);
-      grid->addWidget(header, 0, 1 + 2 * static_cast<int>(i));
-    }
-    row = 1;
-  }
-  int current = row - 1;
-  const auto place = [&](const GridPlace& p, QWidget* w, int span) {
-    if (!p.row_label.empty() || current < row) {
-      current = std::max(current + 1, row);
-      if (!p.row_label.empty()) {
-        auto* label = new QLabel(QString::fromStdString(p.row_label), this);
-        label->setWordWrap(p.row_label.size() > 40);
-        label->setMaximumWidth(360);
-        grid->addWidget(label, current, 0);
-      }
-    }
-    grid->addWidget(w, current, 1 + 2 * p.column, 1, span);
-    if (!p.unit.empty()) grid->addWidget(new QLabel(QString::fromStdString(p.unit), this), current, 2 + 2 * p.column);
+  // Controls in grid order: each labelled place starts a row.
+  struct Item {
+    GridPlace place;
+    QWidget* widget;
+    bool whole_width;
   };
+  std::vector<Item> items;
   const auto add_options = [&] {
     for (const BoundOptionGroup& g : d.option_groups) {
       auto* frame = new QGroupBox(QString::fromStdString(g.frame_caption), this);
@@ -117,8 +101,7 @@ void PageDialog::BuildGrid() {
         controls_[o.control] = radio;
       }
       controls_[g.frame] = frame;
-      const bool whole_width = g.place.row_label.empty() && g.place.column == 0;
-      place(g.place, frame, whole_width ? 4 : 1);
+      items.push_back({g.place, frame, g.place.row_label.empty() && g.place.column == 0});
     }
   };
   if (d.Has(PageHook::kPulseMode)) add_options();
@@ -128,9 +111,51 @@ void PageDialog::BuildGrid() {
     box->setFixedWidth(TwipsToPixels(1200));
     if (RightAligned(d)) box->setAlignment(Qt::AlignRight);
     controls_[b.control] = box;
-    place(b.place, box, 1);
+    items.push_back({b.place, box, false});
   }
   if (!d.Has(PageHook::kPulseMode)) add_options();
+
+  // The column headers stand over the first row that uses a second column.
+  std::size_t header_item = items.size();
+  for (std::size_t i = 0, row_start = 0; i < items.size(); ++i) {
+    if (!items[i].place.row_label.empty()) row_start = i;
+    if (items[i].place.column > 0) {
+      header_item = row_start;
+      break;
+    }
+  }
+  if (d.column_headers.size() == 1 || (!d.column_headers.empty() && header_item == items.size())) header_item = 0;
+  int row = -1;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const Item& item = items[i];
+    if (i == header_item && !d.column_headers.empty()) {
+      ++row;
+      for (std::size_t c = 0; c < d.column_headers.size(); ++c) {
+        auto* header = new QLabel(QString::fromStdString(d.column_headers[c]), this);
+        header->setAlignment(Qt::AlignCenter);
+        grid->addWidget(header, row, 1 + 2 * static_cast<int>(c), 1, 2);
+      }
+    }
+    if (!item.place.row_label.empty() || row < 0 || item.whole_width) {
+      ++row;
+      if (!item.place.row_label.empty()) {
+        auto* label = new QLabel(QString::fromStdString(item.place.row_label), this);
+        label->setWordWrap(item.place.row_label.size() > 40);
+        label->setMaximumWidth(360);
+        grid->addWidget(label, row, 0);
+      }
+    }
+    if (item.whole_width) {
+      grid->addWidget(item.widget, row, 0, 1, -1);
+      continue;
+    }
+    // An option frame takes its column's box and unit places.
+    const int span = qobject_cast<QGroupBox*>(item.widget) ? 2 : 1;
+    grid->addWidget(item.widget, row, 1 + 2 * item.place.column, 1, span);
+    if (!item.place.unit.empty())
+      grid->addWidget(new QLabel(QString::fromStdString(item.place.unit), this), row, 2 + 2 * item.place.column);
+  }
+  row = std::max(row + 1, 0);
   for (const BoundCheckBits& bits : d.check_bits)
     for (const CheckBit& bit : bits.bits) {
       auto* check = new QCheckBox(QString::fromStdString(bit.caption), this);
@@ -166,6 +191,10 @@ void PageDialog::BuildGrid() {
 void PageDialog::BuildDiagram() {
   const PageDescription& d = model_->description();
   setFixedSize(TwipsToPixels(d.client_width), TwipsToPixels(d.client_height));
+  // The diagram's captions were sized for a small dialog font.
+  QFont small = font();
+  small.setPixelSize(11);
+  setFont(small);
   for (const DiagramLine& l : d.diagram.lines)
     lines_[l.name] = QLine(TwipsToPixels(l.x1), TwipsToPixels(l.y1), TwipsToPixels(l.x2), TwipsToPixels(l.y2));
   for (const PlacedControl& p : d.diagram.placed) {
@@ -185,7 +214,11 @@ void PageDialog::BuildDiagram() {
       w = label;
     }
     w->setObjectName(QString::fromStdString(p.control));
-    w->setGeometry(TwipsRect(p.left, p.top, p.width, p.height));
+    QRect place = TwipsRect(p.left, p.top, p.width, p.height);
+    // A caption longer than its place grows to the right instead of being cut.
+    if (auto* label = qobject_cast<QLabel*>(w); label && !p.bordered)
+      place.setWidth(std::max(place.width(), label->sizeHint().width()));
+    w->setGeometry(place);
     controls_[p.control] = w;
   }
   const int left = d.client_width - kButtonWidth - kMargin;

@@ -72,6 +72,12 @@ bool WithMenuPage(ProgramOnPty& t, const std::string& menu, const std::function<
   return seen;
 }
 
+// A click on the option's round mark (a wide option takes clicks on its mark
+// and caption only).
+void ClickOption(QRadioButton* option) {
+  QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(8, option->height() / 2));
+}
+
 void Shot(QWidget& w, const std::string& name) {
   QApplication::processEvents();
   EXPECT_FALSE(SaveWidgetPng(w, "drivara2/setup/" + name + ".png").empty()) << name;
@@ -106,7 +112,7 @@ TEST(SetupPages, OpenFromTheMenusAndAdvancedButtonsFilledFromTheDrive) {
       if (!m.advanced) return;
       // The pulse page opens in stand-alone mode: Pulse mode by mouse first.
       if (auto* pulse = qobject_cast<QRadioButton*>(page.Control("optSD_P1_Pulse"))) {
-        QTest::mouseClick(pulse, Qt::LeftButton);
+        ClickOption(pulse);
         QApplication::processEvents();
       }
       auto* adv = qobject_cast<QPushButton*>(page.Control("cmdAdv"));
@@ -149,8 +155,8 @@ TEST(SetupPages, AdvancedFollowsAMouseClickNotTheKeyboard) {
   QApplication::processEvents();
   EXPECT_TRUE(pulse->isChecked());
   EXPECT_FALSE(adv->isEnabled());
-  QTest::mouseClick(stand, Qt::LeftButton);
-  QTest::mouseClick(pulse, Qt::LeftButton);
+  ClickOption(stand);
+  ClickOption(pulse);
   QApplication::processEvents();
   EXPECT_TRUE(adv->isEnabled());
 }
