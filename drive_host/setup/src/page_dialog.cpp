@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -275,9 +276,13 @@ void PageDialog::TrackOperator() {
 
 bool PageDialog::eventFilter(QObject* watched, QEvent* event) {
   const std::string name = watched->objectName().toStdString();
-  if (qobject_cast<QLineEdit*>(watched)) {
-    if (event->type() == QEvent::FocusIn) model_->GotFocus(name);
-    if (event->type() == QEvent::FocusOut) model_->LostFocus(name);
+  if (qobject_cast<QLineEdit*>(watched) &&
+      (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    // Another window coming up (a message box) moves no focus inside the page.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    const bool window_switch = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+    if (event->type() == QEvent::FocusIn && !(window_switch && model_->Focused() == name)) model_->GotFocus(name);
+    if (event->type() == QEvent::FocusOut && !window_switch) model_->LostFocus(name);
   } else if (auto* radio = qobject_cast<QRadioButton*>(watched);
              radio && event->type() == QEvent::MouseButtonRelease) {
     // The option is selected only once Qt has handled the release.

@@ -41,6 +41,8 @@ class ParameterPage {
   // True when the close is refused (a write is waiting).
   bool Form_Unload();
   bool Busy() const { return !form_.enabled; }
+  // The box that holds the focus, empty for none.
+  const std::string& Focused() const { return focused_; }
   // The page closed itself (the motor-type dialog inside the axis-direction
   // procedure).
   bool Unloaded() const { return unloaded_; }
