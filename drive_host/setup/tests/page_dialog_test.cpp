@@ -188,6 +188,29 @@ TEST(SetupPages, OkByEnterChecksTheBoxFirstAndCloseWaitsForTheWrite) {
   EXPECT_FALSE(page.isVisible());
 }
 
+// The axis-direction procedure's side of the motor-type dialog, played by a
+// stand-in caller: the dialog closes itself after its write and leaves 2 in
+// ProcedureMode only after a good one.
+TEST(SetupPages, MotorTypeInsideTheProcedureClosesItself) {
+  ProgramOnPty t;
+  for (const bool mute : {false, true}) {
+    t.program.host.ParametersLoaded = kTrue;
+    t.drive.engine.Faults().mute = mute;
+    t.program.host.ProcedureMode = 1;
+    bool pressed = false;
+    AnswerNextModal<QDialog>([&](QDialog& d) {
+      PageDialog* page = Page(d);
+      ASSERT_TRUE(page);
+      page->model().form()["cboMotor_Type"].list_index = 1;
+      pressed = true;
+      qobject_cast<QPushButton*>(page->Control("cmdRF"))->click();  // no close here: the dialog closes itself
+    });
+    OpenPage(t.program.host, "frmMotor_Parameters");
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(t.program.host.ProcedureMode, mute ? 1 : 2) << mute;
+  }
+}
+
 void ExpectNear(int got, int twips, const std::string& what) {
   EXPECT_LE(std::abs(got - platform::ui::TwipsToPixels(twips)), 1) << what;
   EXPECT_LE(std::abs(got * 15 - twips), 15) << what;
