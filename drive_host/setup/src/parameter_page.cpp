@@ -174,10 +174,12 @@ void ParameterPage::CopyGroup(const std::string& group) {
 std::int16_t ParameterPage::SendGroup(const GroupWrite& write) {
   const ParameterGroup* g = host_.table().Find(write.group);
   std::string joined;
-  const std::size_t last = g ? std::min<std::size_t>(static_cast<std::size_t>(write.count), g->size() - 1) : 0;
+  // Only the elements the group holds, never past its end.
+  const std::size_t held = g && !g->empty() ? g->size() - 1 : 0;
+  const std::size_t last = std::min<std::size_t>(static_cast<std::size_t>(write.count), held);
   for (std::size_t i = 1; i <= last; ++i) joined += (*g)[i] + " ";
   while (!joined.empty() && joined.back() == ' ') joined.pop_back();
-  return host_.link().Send_Command(write.group + " " + joined + "\r", 5);
+  return host_.link().Send_Command(write.group + (joined.empty() ? "" : " " + joined) + "\r", 5);
 }
 
 bool ParameterPage::SoftLimitsRefused(const std::vector<std::string>& before) {
