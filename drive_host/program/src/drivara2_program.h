@@ -7,6 +7,7 @@
 
 #include "drive_capture/capture_data.h"
 #include "drive_link/drivara2_host.h"
+#include "drive_setup/page_dialog.h"
 #include "frm_drivara2.h"
 #include "platform/termios_serial_port.h"
 
@@ -21,6 +22,7 @@ struct Drivara2Program {
         host(link, table, capture, messages, files, settings, std::move(timer1)),
         window(host) {
     host.on_changed = [this] { window.Sync(); };
+    setup::RegisterSetupPages(host);
   }
 
   // Start-up: the probe, then the window.
