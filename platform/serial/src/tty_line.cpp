@@ -68,9 +68,12 @@ SerialError OpenComDevice(int port, int* fd_out, std::string* path_out) {
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     const int err = errno;
-    if (err == EBUSY) return {serial_error::kPortInUse, name + " (" + path + ") is in use"};
-    return {serial_error::kNoSuchPort,
-            name + " (" + path + ") cannot be opened: " + std::strerror(err)};
+    SerialError error = err == EBUSY
+                            ? SerialError{serial_error::kPortInUse, name + " (" + path + ") is in use"}
+                            : SerialError{serial_error::kNoSuchPort,
+                                          name + " (" + path + ") cannot be opened: " + std::strerror(err)};
+    errno = err;
+    return error;
   }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int err = errno;
