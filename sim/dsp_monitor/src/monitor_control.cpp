@@ -33,6 +33,7 @@ std::string ControlHelp() {
   return "control commands:\n"
          "  prompt C               the prompt character (default >)\n"
          "  mute on|off            send nothing at all\n"
+         "  muteafter N            go mute once N lines are answered (0: never)\n"
          "  noprompt CMD|off       no answer after the command word CMD (e.g. EF)\n"
          "  late CMD MS|off        the answer after CMD comes MS ms late\n"
          "  chatter on|off [MS]    an endless text line every MS ms\n"
@@ -69,6 +70,10 @@ std::string RunControlCommand(DspMonitorEngine& engine, std::string_view line, b
     return "ok\n";
   }
   if (cmd == "mute" && OnOff(arg(0), &f.mute)) return "ok\n";
+  if (cmd == "muteafter" && !args.empty()) {
+    f.mute_after_lines = std::strtoul(arg(0).c_str(), nullptr, 10);
+    return "ok\n";
+  }
   if (cmd == "noprompt" && !arg(0).empty()) {
     f.no_prompt_after = arg(0) == "off" ? "" : arg(0);
     return "ok\n";

@@ -44,6 +44,8 @@ void DspMonitorEngine::TakeByte(std::uint8_t b) {
       }
       return;
     case State::kRamData:
+      // The quiet time that ends the download counts from the first byte on.
+      if (ram_.empty()) At(now_ms_ + ram_idle_gap_ms_, [this, gen = generation_] { WatchRamIdle(gen); });
       ram_.push_back(b);
       ram_last_byte_ms_ = now_ms_;
       return;
@@ -78,8 +80,6 @@ void DspMonitorEngine::EndLine(char end) {
   } else if (word == "L" && args.empty()) {
     state_ = State::kRamData;
     ram_.clear();
-    ram_last_byte_ms_ = now_ms_;
-    At(now_ms_ + ram_idle_gap_ms_, [this, gen = generation_] { WatchRamIdle(gen); });
     return;
   }
   Answer(word);
@@ -107,6 +107,7 @@ void DspMonitorEngine::Answer(const std::string& word) {
     return;
   }
   Emit(reply);
+  if (faults_.mute_after_lines != 0 && lines_.size() >= faults_.mute_after_lines) faults_.mute = true;
 }
 
 void DspMonitorEngine::Emit(const std::string& bytes) {

@@ -76,8 +76,10 @@ TEST_F(Monitor, FaultsMuteMissingAndLatePrompts) {
   EXPECT_EQ(Send("x\r"), "x");
   EXPECT_EQ(At(10499), "");
   EXPECT_EQ(At(10500), "\r\n>");
-  engine.Faults().mute = true;
-  EXPECT_EQ(Send("abc\r"), "");
+  engine.Faults().late_prompt_after.clear();
+  engine.Faults().mute_after_lines = engine.Lines().size() + 1;
+  EXPECT_EQ(Send("ab\rc\r"), "ab\r\n>");  // mute from the answer of the first on
+  EXPECT_TRUE(engine.Faults().mute);
 }
 
 TEST_F(Monitor, CaptureBlocksInTimedPiecesAndStalls) {

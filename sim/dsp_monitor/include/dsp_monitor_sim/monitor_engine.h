@@ -6,7 +6,7 @@
 // which is recorded and answered with CR LF and the prompt. Commands:
 // "EF n" erases n bytes of flash; "PF" then takes exactly n bytes, raw and
 // unechoed, into flash; "L" takes raw, unechoed bytes into RAM until the line
-// has been idle for the idle gap. The board can also send capture blocks
+// has been idle for the idle gap after its first byte. The board can also send capture blocks
 // (0x00, u16 count, data) cut into timed pieces, and misbehave on request.
 #include <cstdint>
 #include <functional>
@@ -35,6 +35,7 @@ struct MonitorFaults {
   std::string no_prompt_after;      // upper-case command word: echo, no answer
   std::string late_prompt_after;    // command word whose answer comes late
   std::uint64_t late_prompt_ms = 0;
+  std::size_t mute_after_lines = 0;  // goes mute once this many lines are answered (0: never)
   bool chatter = false;             // an endless stream of text lines
   std::uint64_t chatter_interval_ms = 10;
 };
