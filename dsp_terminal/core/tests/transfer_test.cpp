@@ -192,6 +192,23 @@ TEST_F(Transfers, TypedCharactersGoOutAsTheir1251BytesAndF12Discards) {
   rig.core->PressF12();
 }
 
+TEST_F(Transfers, ReopeningThePortAfterASettingsChange) {
+  rig.core->Settings().port_index = 5;  // COM6: nothing there
+  rig.core->ReopenPort();
+  EXPECT_FALSE(rig.core->PortOpen());
+  ASSERT_EQ(rig.messages.Shown().size(), 1u);
+  EXPECT_EQ(rig.messages.Shown()[0].text.rfind("Ошибка - 2 при открытии COM6", 0), 0u);
+  rig.ServeFor(100ms);  // the reader waits without a port, and does not spin
+
+  rig.core->Settings().port_index = 1;
+  rig.core->ReopenPort();
+  ASSERT_TRUE(rig.core->PortOpen());
+  rig.core->TypeCharacter(U'k');
+  ASSERT_TRUE(rig.ServeUntil([&] { return rig.HostBytes() == "k"; }, 5s));
+  rig.Monitor([](auto& e) { return e.SendText("still here\r\n"), 0; });
+  ASSERT_TRUE(rig.ServeUntil([&] { return rig.Terminal().ends_with("still here\r\n"); }, 5s));
+}
+
 TEST(TransferCancel, CancelInRamModeStopsWithinOneWrite) {
   CoreRig rig({platform::SerialSettings{9600, 'n', 8, platform::StopBits::kOne}});
   rig.core->Start();

@@ -1,13 +1,12 @@
 #pragma once
 // A terminal program without windows against the simulated monitor on COM2:
 // the test thread plays the window thread and serves the workers' calls.
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
