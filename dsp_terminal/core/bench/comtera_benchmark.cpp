@@ -7,6 +7,8 @@
 //   one after the other (the echo travels while the line is still sent);
 //   fixed_s the pause before a transfer and the empty read that ends the
 //   drain. ratio = measured / (line_s + fixed_s).
+// BM_SymbolFile64kUnpaced: the same over a line without delay: the host's
+//   and the simulator's own time; host_s = measured - fixed_s.
 // BM_ReaderAndTerminalCpu: a continuous stream of text lines with a capture
 //   block now and then, read in 64-byte chunks through the reader's state
 //   machine into the frame's terminal. cpu_share is the processor time per
@@ -39,8 +41,10 @@ std::string ProgramText(std::size_t size, std::size_t* lines) {
   return text;
 }
 
-void BM_SymbolFile64kAt115200(benchmark::State& state) {
-  testing::CoreRig rig({platform::SerialSettings{115200, 'n', 8, platform::StopBits::kOne}, 1});
+void SymbolFile64k(benchmark::State& state, bool paced) {
+  std::optional<platform::SerialSettings> pace;
+  if (paced) pace = platform::SerialSettings{115200, 'n', 8, platform::StopBits::kOne};
+  testing::CoreRig rig({pace, 1});
   rig.core->Start();
   if (!rig.core->PortOpen()) return state.SkipWithError("cannot open the simulated monitor");
   std::size_t lines = 0;
@@ -59,11 +63,20 @@ void BM_SymbolFile64kAt115200(benchmark::State& state) {
     if (rig.LastHistory() != "Loading finished. Lines sent: " + std::to_string(lines))
       return state.SkipWithError(rig.LastHistory().c_str());
   }
-  state.counters["line_s"] = line_s;
+  const double per_run_s = measured_s / static_cast<double>(state.iterations());
   state.counters["fixed_s"] = fixed_s;
-  state.counters["ratio"] = measured_s / static_cast<double>(state.iterations()) / (line_s + fixed_s);
+  if (paced) {
+    state.counters["line_s"] = line_s;
+    state.counters["ratio"] = per_run_s / (line_s + fixed_s);
+  } else {
+    state.counters["host_s"] = per_run_s - fixed_s;
+  }
 }
+
+void BM_SymbolFile64kAt115200(benchmark::State& state) { SymbolFile64k(state, true); }
+void BM_SymbolFile64kUnpaced(benchmark::State& state) { SymbolFile64k(state, false); }
 BENCHMARK(BM_SymbolFile64kAt115200)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SymbolFile64kUnpaced)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 class NullView final : public FrameView {
  public:

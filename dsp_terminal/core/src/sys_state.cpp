@@ -24,14 +24,15 @@ std::array<CurveRecord, kCurveCount> CSysState::DefaultCurveRecords() {
 }
 
 void ApplyLoadFailureDefaults(CSysState& s) {
-  s.selected_name = " ";
-  s.selected_path.clear();
-  s.dsp_program_flag = 0;
-  s.user_program_flag = 0;
-  s.echo = 0;
-  s.dsp_on_confirmation = 1;
-  s.terminal_font = DefaultTerminalFont();
-  s.lpt_address = "378";
+  const CSysState d;
+  s.selected_name = d.selected_name;
+  s.selected_path = d.selected_path;
+  s.dsp_program_flag = d.dsp_program_flag;
+  s.user_program_flag = d.user_program_flag;
+  s.echo = d.echo;
+  s.dsp_on_confirmation = d.dsp_on_confirmation;
+  s.terminal_font = d.terminal_font;
+  s.lpt_address = d.lpt_address;
 }
 
 namespace {

@@ -54,7 +54,7 @@ void Workers::CancelTransfer() {
   port_.Interrupt();
 }
 
-std::unique_lock<std::timed_mutex> Workers::TakePort() {
+std::unique_lock<PortMutex> Workers::TakePort() {
   std::unique_lock lock(port_mutex_, std::defer_lock);
   (void)lock.try_lock_for(std::chrono::milliseconds(timings_.take_port_ms));
   return lock;

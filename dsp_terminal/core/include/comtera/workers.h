@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "comtera/port_mutex.h"
 #include "comtera/sync_event.h"
 #include "comtera/thread_notification.h"
 #include "comtera/timings.h"
@@ -64,13 +65,13 @@ class Workers {
 
   SyncEvent& ReaderRunEvent() { return reader_run_; }
   SyncEvent& OutsideBlockEvent() { return outside_block_; }
-  std::timed_mutex& PortMutex() { return port_mutex_; }
+  PortMutex& PortLock() { return port_mutex_; }
   const Timings& timing() const { return timings_; }
 
  private:
   void ReaderLoop();
   void TransferLoop();
-  std::unique_lock<std::timed_mutex> TakePort();
+  std::unique_lock<PortMutex> TakePort();
 
   platform::TimedSerialPort& port_;
   TransferShared& shared_;
@@ -83,7 +84,7 @@ class Workers {
   SyncEvent reader_run_{hub_, ResetKind::kManual, true};
   SyncEvent quit_{hub_, ResetKind::kManual, false};
   SyncEvent outside_block_{hub_, ResetKind::kManual, true};
-  std::timed_mutex port_mutex_;
+  PortMutex port_mutex_;
 
   // The next transfer, written before TransferStartEvent is set.
   TransferMode next_mode_ = TransferMode::kIdle;

@@ -1,17 +1,19 @@
 #pragma once
 // Test support: the simulated monitor on its pseudo-terminal, served by its
 // own thread's event loop, so that a test's host code may block on the port.
-// Needs a Qt application object in the process.
+// Needs a Qt application object in the process. The test thread hands work
+// to the monitor's thread through a plain mutex-guarded queue (an eventfd
+// wakes the loop), so that thread checkers see every hand-over.
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "dsp_monitor_sim/monitor_engine.h"
 #include "kerv_sim/pty_transport.h"
-
-class QThread;
-class QObject;
-class QEventLoop;
 
 namespace dsp_monitor_sim {
 
@@ -31,9 +33,19 @@ class MonitorThread {
   void Run(const std::function<void(DspMonitorEngine&)>& action);
 
  private:
-  QThread* thread_ = nullptr;
-  QObject* context_ = nullptr;  // lives on the monitor's thread
-  QEventLoop* loop_ = nullptr;
+  struct Task {
+    std::function<void()> work;
+    bool done = false;
+  };
+  void Post(Task* task);
+  void RunTasks();
+
+  std::thread thread_;
+  int wake_fd_ = -1;
+  std::mutex mutex_;
+  std::condition_variable done_;
+  std::deque<Task*> tasks_;
+  bool quit_ = false;  // the monitor's thread only
   std::unique_ptr<DspMonitorEngine> engine_;
   std::unique_ptr<kerv_sim::PtyDriveTransport> transport_;
   std::string error_;
