@@ -71,6 +71,15 @@ TEST_F(Transfers, SymbolLfDroppedWhileItsFlagIsOffAndTheLastLineSentWithoutItsEn
   EXPECT_EQ(rig.LastHistory(), "Loading finished. Lines sent: 2");
 }
 
+TEST_F(Transfers, ALineLongerThan2000BytesGoesInPiecesAndArrivesWhole) {
+  const std::string line(4500, 'q');
+  rig.WriteFile("prog.prg", line + "\r");
+  ASSERT_TRUE(rig.Transfer(TransferMode::kSymbol));
+  EXPECT_EQ(MonitorLines(rig), (std::vector<std::string>{"\r", line + "\r"}));
+  EXPECT_EQ(rig.LastHistory(), "Loading finished. Lines sent: 1");
+  EXPECT_TRUE(rig.messages.Shown().empty());
+}
+
 TEST_F(Transfers, SymbolCharacterModeWritesEachByteAfterTheDelay) {
   rig.core->Settings().symbol_delay_ms = 2;
   rig.WriteFile("prog.prg", "ab\rcd\r");
