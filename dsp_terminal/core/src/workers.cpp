@@ -6,8 +6,6 @@
 
 namespace comtera {
 
-using namespace std::chrono_literals;
-
 Workers::Workers(platform::TimedSerialPort& port, TransferShared& shared, NotificationSink notify,
                  MessageBox box, Timings timings)
     : port_(port),
@@ -21,6 +19,7 @@ Workers::~Workers() { Exit(); }
 void Workers::Start() {
   if (transfer_thread_.joinable()) return;
   quit_.Reset();
+  port_.ClearInterrupt();
   transfer_thread_ = std::thread([this] { TransferLoop(); });
   reader_thread_ = std::thread([this] { ReaderLoop(); });
 }
@@ -137,6 +136,7 @@ void Workers::DiscardInput() {
 }
 
 std::string Workers::ReopenPort(const std::function<void(platform::TimedSerialPort&)>& reopen) {
+  if (transfer_running_) return {};  // the transfer owns the port (the frame is disabled meanwhile)
   reader_run_.Reset();
   port_.Pause(timings_.before_reopen_ms);
   std::string drained;
