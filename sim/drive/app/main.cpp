@@ -1,31 +1,19 @@
 // drive_sim: a simulated servo drive on a pseudo-terminal, published as COMk
 // for the tuning host to open. Control commands on standard input.
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <charconv>
-#include <csignal>
 
 #include <QCoreApplication>
-#include <QSocketNotifier>
-#include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "kerv_sim/drive_engine.h"
 #include "kerv_sim/pty_transport.h"
+#include "kerv_sim/sim_console.h"
 #include "kerv_sim/sim_control.h"
 
 namespace {
-
-int g_signal_pipe[2] = {-1, -1};
-
-void OnSignal(int) {
-  const char c = 1;
-  [[maybe_unused]] const ssize_t n = ::write(g_signal_pipe[1], &c, 1);
-}
 
 void Usage() {
   std::cerr << "usage: drive_sim [--dir DIR] [--port K] [--params FILE] [--pace SETTINGS] [--monitor]\n"
@@ -90,30 +78,7 @@ int main(int argc, char** argv) {
             << "type 'help' for the control commands\n"
             << std::flush;
 
-  // Ctrl-C or a kill ends the event loop, so the COM link is removed.
-  ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signal_pipe);
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
-  QSocketNotifier stop_request(g_signal_pipe[0], QSocketNotifier::Read);
-  QObject::connect(&stop_request, &QSocketNotifier::activated, [&] { app.quit(); });
-
-  std::string pending;
-  QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-  QObject::connect(&input, &QSocketNotifier::activated, [&] {
-    char buf[512];
-    const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-    if (n <= 0) {  // end of input: keep serving the line until interrupted
-      input.setEnabled(false);
-      return;
-    }
-    pending.append(buf, static_cast<std::size_t>(n));
-    for (std::size_t nl = pending.find('\n'); nl != std::string::npos; nl = pending.find('\n')) {
-      const std::string line = pending.substr(0, nl);
-      pending.erase(0, nl + 1);
-      bool quit = false;
-      std::cout << kerv_sim::RunControlCommand(*engine, line, &quit) << std::flush;
-      if (quit) app.quit();
-    }
+  return kerv_sim::RunWithConsole(app, [&](std::string_view line, bool* quit) {
+    return kerv_sim::RunControlCommand(*engine, line, quit);
   });
-  return app.exec();
 }

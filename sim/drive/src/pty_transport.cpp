@@ -15,7 +15,7 @@
 
 namespace kerv_sim {
 
-PtyDriveTransport::PtyDriveTransport(DriveEngine& engine, PtyOptions options)
+PtyDriveTransport::PtyDriveTransport(LineEngine& engine, PtyOptions options)
     : engine_(engine), options_(std::move(options)), start_us_(platform::NowUs()) {
   std::string dir = options_.link_dir;
   if (dir.empty()) {

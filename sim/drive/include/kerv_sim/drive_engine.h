@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "kerv_sim/drive_config.h"
+#include "kerv_sim/line_engine.h"
 #include "kerv_sim/parameter_store.h"
 
 namespace kerv_sim {
@@ -39,22 +40,22 @@ struct CommandLine {
 class CompensationTables;
 class CaptureRecorder;
 
-class DriveEngine {
+class DriveEngine final : public LineEngine {
  public:
   explicit DriveEngine(DriveConfig config = {});
-  ~DriveEngine();
+  ~DriveEngine() override;
   DriveEngine(const DriveEngine&) = delete;
   DriveEngine& operator=(const DriveEngine&) = delete;
 
   // --- The line.
-  void Receive(std::string_view bytes, std::uint64_t now_ms);
+  void Receive(std::string_view bytes, std::uint64_t now_ms) override;
   // Runs what is due by now (procedure ends, delayed replies).
-  void Advance(std::uint64_t now_ms);
-  std::optional<std::uint64_t> NextDeadline() const;
-  std::string TakeOutput();
+  void Advance(std::uint64_t now_ms) override;
+  std::optional<std::uint64_t> NextDeadline() const override;
+  std::string TakeOutput() override;
   bool HasOutput() const { return !output_.empty(); }
   // Called whenever output or deadlines may have changed.
-  void SetActivityListener(std::function<void()> listener) { listener_ = std::move(listener); }
+  void SetActivityListener(std::function<void()> listener) override { listener_ = std::move(listener); }
 
   // --- Simulator controls.
   void EnterBootMonitor();

@@ -1,7 +1,7 @@
 #pragma once
-// Puts a simulated drive behind a pseudo-terminal and publishes the terminal
-// as COMk in the directory named by MCP_COM_DIR (or a given one), so that a
-// host opens it like a serial port. Runs on the Qt event loop of the thread
+// Puts a simulated device (the drive, the DSP board's monitor) behind a
+// pseudo-terminal and publishes the terminal as COMk in the directory named by
+// MCP_COM_DIR (or a given one), so that a host opens it like a serial port. Runs on the Qt event loop of the thread
 // that creates it.
 #include <cstdint>
 #include <deque>
@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "kerv_sim/drive_engine.h"
+#include "kerv_sim/line_engine.h"
 #include "platform/pseudo_terminal.h"
 #include "platform/serial_settings.h"
 
@@ -27,7 +27,7 @@ struct PtyOptions {
 
 class PtyDriveTransport {
  public:
-  PtyDriveTransport(DriveEngine& engine, PtyOptions options = {});
+  PtyDriveTransport(LineEngine& engine, PtyOptions options = {});
   ~PtyDriveTransport();
   PtyDriveTransport(const PtyDriveTransport&) = delete;
   PtyDriveTransport& operator=(const PtyDriveTransport&) = delete;
@@ -63,7 +63,7 @@ class PtyDriveTransport {
   std::uint64_t NowUs() const;
   std::uint64_t NowMs() const { return NowUs() / 1000; }
 
-  DriveEngine& engine_;
+  LineEngine& engine_;
   PtyOptions options_;
   std::string error_;
   platform::PseudoTerminal pty_;

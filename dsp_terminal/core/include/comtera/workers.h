@@ -1,0 +1,102 @@
+#pragma once
+// The two worker threads and what coordinates them with the window thread:
+// TransferStartEvent, ReaderRunEvent, QuitEvent, OutsideBlockEvent and
+// PortMutex. The reader reads the port whenever ReaderRunEvent is set; the
+// transfer thread waits for TransferStartEvent, takes the port over and runs
+// one transfer. Both report through the notification sink, synchronously.
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <istream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "comtera/port_mutex.h"
+#include "comtera/sync_event.h"
+#include "comtera/thread_notification.h"
+#include "comtera/timings.h"
+#include "comtera/transfer_runner.h"
+#include "platform/timed_serial_port.h"
+
+namespace comtera {
+
+class Workers {
+ public:
+  using MessageBox = TransferRunner::MessageBox;
+
+  Workers(platform::TimedSerialPort& port, TransferShared& shared, NotificationSink notify,
+          MessageBox box, Timings timings = {});
+  ~Workers();  // Exit()
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
+
+  // Creates the transfer thread, then the reader thread.
+  void Start();
+  // Quits both threads: a running transfer is cancelled; the threads are
+  // joined (their waits are bounded, so this ends).
+  void Exit();
+
+  // Hands the opened file to the transfer thread and wakes it. False when a
+  // transfer is still running.
+  bool StartTransfer(TransferMode mode, std::unique_ptr<std::istream> file,
+                     const TransferSettings& settings);
+  // The Cancel button: the transfer's waits and pauses end at once.
+  void CancelTransfer();
+  bool TransferRunning() const { return transfer_running_.load(); }
+
+  // Reader settings, from the window thread.
+  void SetReceiveChunk(int bytes) { receive_chunk_ = std::clamp(bytes, 1, 65535); }
+  void SetInputQueue(int bytes) { input_queue_ = std::max(bytes, 1); }
+
+  // --- The terminal pane's port use (window thread).
+  // A typed character: dropped while a block arrives or when the port
+  // cannot be had in time; written after the Symbol delay.
+  bool WriteTypedByte(std::uint8_t byte, std::uint32_t delay_ms);
+  // F12: reads and discards what is waiting (up to the input queue size).
+  void DiscardInput();
+  // Port settings commands: stops the reader, pauses, takes the port, reads
+  // what is waiting (returned for the terminal), runs `reopen` with the port
+  // held, lets the reader run again.
+  std::string ReopenPort(const std::function<void(platform::TimedSerialPort&)>& reopen);
+
+  SyncEvent& ReaderRunEvent() { return reader_run_; }
+  SyncEvent& OutsideBlockEvent() { return outside_block_; }
+  PortMutex& PortLock() { return port_mutex_; }
+  const Timings& timing() const { return timings_; }
+
+ private:
+  void ReaderLoop();
+  void TransferLoop();
+  std::unique_lock<PortMutex> TakePort();
+
+  platform::TimedSerialPort& port_;
+  TransferShared& shared_;
+  NotificationSink notify_;
+  MessageBox box_;
+  Timings timings_;
+
+  SyncHub hub_;
+  SyncEvent transfer_start_{hub_, ResetKind::kAuto, false};
+  SyncEvent reader_run_{hub_, ResetKind::kManual, true};
+  SyncEvent quit_{hub_, ResetKind::kManual, false};
+  SyncEvent outside_block_{hub_, ResetKind::kManual, true};
+  PortMutex port_mutex_;
+
+  // The next transfer, written before TransferStartEvent is set.
+  TransferMode next_mode_ = TransferMode::kIdle;
+  std::unique_ptr<std::istream> next_file_;
+  TransferSettings next_settings_;
+
+  std::atomic<bool> transfer_running_{false};
+  std::atomic<bool> cancel_requested_{false};
+  std::atomic<int> receive_chunk_{64};
+  std::atomic<int> input_queue_{16384};
+  std::thread transfer_thread_;
+  std::thread reader_thread_;
+};
+
+}  // namespace comtera

@@ -1,0 +1,50 @@
+#include "comtera/com_port_setup.h"
+
+#include <algorithm>
+
+#include "platform/ui/message_service.h"
+
+namespace comtera {
+
+int ComNumberOfIndex(int port_index) { return std::clamp(port_index, 0, 7) + 1; }
+
+platform::SerialSettings LineSettingsOf(const CSysState& s) {
+  platform::SerialSettings line;
+  line.baud = kBaudTable[std::clamp(s.baud_index, 0, 10)];
+  line.data_bits = std::clamp(s.data_bits, 5, 8);
+  line.stop_bits = s.stop_bits_index == 1 ? platform::StopBits::kTwo : platform::StopBits::kOne;
+  line.parity = s.parity_on == 0 ? 'n' : (s.parity_odd == 0 ? 'e' : 'o');
+  return line;
+}
+
+platform::LineControl LineControlOf(const CSysState& s) {
+  platform::LineControl c;
+  c.cts_output_flow = s.cts_output_flow != 0;
+  c.dsr_output_flow = s.dsr_output_flow != 0;
+  c.dsr_sensitivity = s.dsr_sensitivity != 0;
+  c.dtr = static_cast<platform::DtrControl>(std::clamp(s.dtr_control, 0, 2));
+  c.rts = static_cast<platform::RtsControl>(std::clamp(s.rts_control, 0, 3));
+  return c;
+}
+
+std::string PortOpenFailureText(int error_number, int com_number) {
+  return "Ошибка - " + std::to_string(error_number) + " при открытии " + "COM" +
+         std::to_string(com_number) + " - порта";
+}
+
+bool OpenComPort(platform::TimedSerialPort& port, const CSysState& s, const Timings& timings,
+                 platform::ui::MessageService& messages) {
+  const int com = ComNumberOfIndex(s.port_index);
+  if (port.Open(com).failed()) {
+    messages.Show({PortOpenFailureText(port.OpenErrno(), com), "", platform::ui::MessageIcon::None,
+                   platform::ui::MessageButtons::Ok});
+    return false;
+  }
+  // A line the device refuses keeps what it had; the port stays usable.
+  (void)port.Configure(LineSettingsOf(s), LineControlOf(s));
+  port.SetTimeouts(timings.normal);
+  port.SetQueueSizes(static_cast<std::size_t>(s.input_queue), static_cast<std::size_t>(s.output_queue));
+  return true;
+}
+
+}  // namespace comtera

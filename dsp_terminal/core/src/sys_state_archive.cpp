@@ -1,0 +1,99 @@
+#include "comtera/sys_state_archive.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "platform/ui/message_service.h"
+#include "sys_state_items.h"
+
+namespace comtera {
+namespace {
+
+using platform::ui::Message;
+using platform::ui::MessageIcon;
+
+constexpr const char* kErrorCaption = "Error";
+constexpr const char* kErrorLoading = "Error loading system state";
+constexpr const char* kErrorSaving = "Error saving system state";
+
+void Report(const SysStateReporter& report, const char* text, const char* caption,
+            const char* history) {
+  if (report.messages && text) report.messages->Show(Message{text, caption, MessageIcon::Critical});
+  if (report.history) report.history(history);
+}
+
+}  // namespace
+
+std::filesystem::path DefaultSysStateFile() {
+  std::filesystem::path base;
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/') {
+    base = config;
+  } else if (const char* home = std::getenv("HOME"); home && home[0] != '\0') {
+    base = std::filesystem::path(home) / ".config";
+  }
+  return base / "comtera" / "Sysstate.ini";
+}
+
+std::string EncodeSysState(const CSysState& state) {
+  archive::Writer writer;
+  archive::SysStateItems(writer, state);
+  return writer.bytes();
+}
+
+DecodeOutcome DecodeSysState(const std::string& bytes, CSysState* state) {
+  archive::Reader reader(bytes, &state->symbol_eol.lf);
+  archive::SysStateItems(reader, *state);
+  return reader.ok() ? DecodeOutcome::kComplete : DecodeOutcome::kCutShort;
+}
+
+LoadResult LoadSysState(const std::filesystem::path& file, CSysState* state,
+                        const SysStateReporter& report) {
+  std::ifstream in(file, std::ios::binary);
+  LoadResult result = LoadResult::kLoaded;
+  if (!in) {
+    Report(report, "File not exist", kErrorLoading, kErrorLoading);
+    result = LoadResult::kFileMissing;
+  } else {
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad() || DecodeSysState(bytes, state) != DecodeOutcome::kComplete) {
+      Report(report, kErrorLoading, kErrorCaption, kErrorLoading);
+      result = LoadResult::kReadError;
+    }
+  }
+  if (result == LoadResult::kLoaded) {
+    state->lpt = ParseLptAddress(state->lpt_address);
+    Report(report, nullptr, nullptr, "Loading system configuration success");
+  } else {
+    ApplyLoadFailureDefaults(*state);
+  }
+  ResetOutOfRange(*state);
+  return result;
+}
+
+SaveResult SaveSysState(const std::filesystem::path& file, const CSysState& state,
+                        const SysStateReporter& report) {
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  std::filesystem::path temp = file;
+  temp += ".new";
+  std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    Report(report, "Cannot open file", kErrorSaving, kErrorSaving);
+    return SaveResult::kCannotCreate;
+  }
+  const std::string bytes = EncodeSysState(state);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out || (std::filesystem::rename(temp, file, ec), ec)) {
+    std::filesystem::remove(temp, ec);
+    Report(report, kErrorSaving, kErrorCaption, kErrorSaving);
+    return SaveResult::kWriteError;
+  }
+  Report(report, nullptr, nullptr, "System state saved successfully");
+  return SaveResult::kSaved;
+}
+
+}  // namespace comtera

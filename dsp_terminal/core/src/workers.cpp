@@ -1,0 +1,159 @@
+#include "comtera/workers.h"
+
+#include <vector>
+
+#include "comtera/serial_reader.h"
+
+namespace comtera {
+
+Workers::Workers(platform::TimedSerialPort& port, TransferShared& shared, NotificationSink notify,
+                 MessageBox box, Timings timings)
+    : port_(port),
+      shared_(shared),
+      notify_(std::move(notify)),
+      box_(std::move(box)),
+      timings_(timings) {}
+
+Workers::~Workers() { Exit(); }
+
+void Workers::Start() {
+  if (transfer_thread_.joinable()) return;
+  quit_.Reset();
+  port_.ClearInterrupt();
+  transfer_thread_ = std::thread([this] { TransferLoop(); });
+  reader_thread_ = std::thread([this] { ReaderLoop(); });
+}
+
+void Workers::Exit() {
+  if (!transfer_thread_.joinable() && !reader_thread_.joinable()) return;
+  quit_.Set();
+  cancel_requested_ = true;
+  port_.Interrupt();  // a read, write or pause in progress ends now
+  if (reader_thread_.joinable()) reader_thread_.join();
+  if (transfer_thread_.joinable()) transfer_thread_.join();
+}
+
+bool Workers::StartTransfer(TransferMode mode, std::unique_ptr<std::istream> file,
+                            const TransferSettings& settings) {
+  if (transfer_running_.exchange(true)) return false;
+  next_mode_ = mode;
+  next_file_ = std::move(file);
+  next_settings_ = settings;
+  shared_.transfer_mode = static_cast<int>(mode);
+  // From here a Cancel counts, even before the thread has woken.
+  cancel_requested_ = false;
+  port_.ClearInterrupt();
+  transfer_start_.Set();
+  return true;
+}
+
+void Workers::CancelTransfer() {
+  if (!transfer_running_) return;
+  cancel_requested_ = true;
+  port_.Interrupt();
+}
+
+std::unique_lock<PortMutex> Workers::TakePort() {
+  std::unique_lock lock(port_mutex_, std::defer_lock);
+  (void)lock.try_lock_for(std::chrono::milliseconds(timings_.take_port_ms));
+  return lock;
+}
+
+void Workers::ReaderLoop() {
+  SerialReaderMachine machine(shared_, notify_, [this](bool outside) {
+    if (outside) {
+      outside_block_.Set();
+    } else {
+      outside_block_.Reset();
+    }
+  });
+  std::vector<std::uint8_t> buffer(kReceiveBufferSize);
+  for (;;) {
+    WaitAny(hub_, {&quit_, &reader_run_});
+    if (quit_.IsSet()) return;
+    std::size_t n = 0;
+    {
+      std::unique_lock lock(port_mutex_, std::defer_lock);
+      if (!lock.try_lock_for(std::chrono::milliseconds(timings_.normal.read_total_constant)))
+        continue;
+      if (!port_.IsOpen() || port_.Interrupted()) {
+        lock.unlock();
+        // Nothing to read: wait as long as a read would, not in a busy loop.
+        quit_.Wait(std::chrono::milliseconds(timings_.normal.read_total_constant));
+        continue;
+      }
+      const auto chunk = static_cast<std::size_t>(receive_chunk_.load());
+      n = port_.Read(buffer.data(), std::min(chunk, buffer.size()));
+    }
+    machine.OnRead(buffer.data(), n);
+  }
+}
+
+void Workers::TransferLoop() {
+  TransferRunner runner(port_, shared_, notify_, box_, timings_);
+  for (;;) {
+    const auto hit = WaitAny(hub_, {&quit_, &transfer_start_});
+    if (!hit || *hit == 0) break;
+    reader_run_.Reset();
+    std::unique_ptr<std::istream> file = std::move(next_file_);
+    const TransferMode mode = next_mode_;
+    const TransferSettings settings = next_settings_;
+    {
+      auto port = TakePort();
+      const std::function<bool()> cancelled = [this] {
+        return cancel_requested_.load() || quit_.IsSet();
+      };
+      if (port.owns_lock() && port_.Pause(timings_.before_transfer_ms) && !cancelled()) {
+        runner.Run(mode, *file, settings, cancelled);
+      } else {
+        // Cancelled or quitting before it began, or the port could not be had.
+        notify_({NotificationCode::kEnded, 0, {}, {}});
+      }
+      file.reset();
+      shared_.transfer_mode = 0;
+      shared_.cancel_flag = 0;
+      if (!quit_.IsSet()) port_.ClearInterrupt();
+    }
+    transfer_running_ = false;
+    reader_run_.Set();
+  }
+}
+
+bool Workers::WriteTypedByte(std::uint8_t byte, std::uint32_t delay_ms) {
+  if (!outside_block_.IsSet()) return false;
+  std::unique_lock lock(port_mutex_, std::defer_lock);
+  if (!lock.try_lock_for(std::chrono::milliseconds(timings_.normal.read_total_constant * 2)))
+    return false;
+  if (delay_ms > 0) port_.Pause(delay_ms);
+  return port_.Write(&byte, 1).complete;
+}
+
+void Workers::DiscardInput() {
+  std::unique_lock lock(port_mutex_, std::defer_lock);
+  if (!lock.try_lock_for(std::chrono::milliseconds(timings_.normal.read_total_constant * 2))) return;
+  std::vector<char> discard(static_cast<std::size_t>(input_queue_.load()));
+  port_.Read(discard.data(), discard.size());
+}
+
+std::string Workers::ReopenPort(const std::function<void(platform::TimedSerialPort&)>& reopen) {
+  if (transfer_running_) return {};  // the transfer owns the port (the frame is disabled meanwhile)
+  reader_run_.Reset();
+  port_.Pause(timings_.before_reopen_ms);
+  std::string drained;
+  {
+    auto lock = TakePort();
+    if (lock.owns_lock()) {
+      std::vector<char> waiting(static_cast<std::size_t>(input_queue_.load()));
+      const auto saved = port_.Timeouts();
+      port_.SetTimeouts({platform::kNoLimit, 0, 0, saved.write_total_multiplier,
+                         saved.write_total_constant});
+      drained.assign(waiting.data(), port_.Read(waiting.data(), waiting.size()));
+      port_.SetTimeouts(saved);
+      reopen(port_);
+    }
+  }
+  reader_run_.Set();
+  return drained;
+}
+
+}  // namespace comtera

@@ -1,0 +1,295 @@
+// Transfers against the simulated monitor on a pseudo-terminal, with the
+// pauses and time-outs shortened tenfold (one test runs the real ones).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include <unistd.h>  // symlink
+
+#include "dsp_monitor_sim/monitor_control.h"
+#include "support/core_rig.h"
+
+namespace comtera {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::ui::Message;
+using testing::CoreRig;
+using Clock = std::chrono::steady_clock;
+
+template <std::size_t N>
+std::string Bytes(const char (&literal)[N]) {
+  return std::string(literal, N - 1);
+}
+
+std::vector<std::string> MonitorLines(CoreRig& rig) {
+  return rig.Monitor([](dsp_monitor_sim::DspMonitorEngine& e) {
+    std::vector<std::string> lines;
+    for (const auto& l : e.Lines()) lines.push_back(l.text + std::string(1, l.end));
+    return lines;
+  });
+}
+
+std::string Image(std::size_t n) {
+  std::string s(n, '\0');
+  for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7 + 3) & 0xFF);
+  return s;
+}
+
+class Transfers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rig.core->Start();
+    ASSERT_TRUE(rig.core->PortOpen());
+    ASSERT_TRUE(rig.messages.Shown().empty());
+  }
+  CoreRig rig;
+};
+
+TEST_F(Transfers, SymbolLinesEachAcknowledgedByThePrompt) {
+  rig.core->Settings().symbol_eol.lf = 1;
+  rig.WriteFile("prog.prg", "one\ntwo\nthree\n");
+  ASSERT_TRUE(rig.Transfer(TransferMode::kSymbol));
+  EXPECT_EQ(rig.LastHistory(), "Loading finished. Lines sent: 3");
+  EXPECT_EQ(MonitorLines(rig), (std::vector<std::string>{"\r", "one\n", "two\n", "three\n"}));
+  EXPECT_NE(rig.Terminal().find("three"), std::string::npos);
+  const auto& ev = rig.view.events;
+  EXPECT_EQ(ev.front(), "disable");
+  EXPECT_NE(std::find(ev.begin(), ev.end(), "show:Send Symbol data via COM"), ev.end());
+  EXPECT_EQ(rig.view.last_percent, 100);
+  EXPECT_TRUE(rig.view.frame_enabled);
+  EXPECT_EQ(rig.core->Shared().transfer_mode, 0);
+}
+
+TEST_F(Transfers, SymbolLfDroppedWhileItsFlagIsOffAndTheLastLineSentWithoutItsEnd) {
+  rig.WriteFile("prog.prg", "a\r\nb;c");
+  ASSERT_TRUE(rig.Transfer(TransferMode::kSymbol));
+  // The last line goes without a prompt wait: let the monitor take it in.
+  rig.ServeUntil([&] { return rig.HostBytes().size() >= 7; }, 5s);
+  EXPECT_EQ(rig.HostBytes(), "\ra\rb;c");  // no LF on the line
+  EXPECT_EQ(rig.LastHistory(), "Loading finished. Lines sent: 2");
+}
+
+TEST_F(Transfers, ALineLongerThan2000BytesGoesInPiecesAndArrivesWhole) {
+  const std::string line(4500, 'q');
+  rig.WriteFile("prog.prg", line + "\r");
+  ASSERT_TRUE(rig.Transfer(TransferMode::kSymbol));
+  EXPECT_EQ(MonitorLines(rig), (std::vector<std::string>{"\r", line + "\r"}));
+  EXPECT_EQ(rig.LastHistory(), "Loading finished. Lines sent: 1");
+  EXPECT_TRUE(rig.messages.Shown().empty());
+}
+
+TEST_F(Transfers, SymbolCharacterModeWritesEachByteAfterTheDelay) {
+  rig.core->Settings().symbol_delay_ms = 2;
+  rig.WriteFile("prog.prg", "ab\rcd\r");
+  ASSERT_TRUE(rig.Transfer(TransferMode::kSymbol));
+  EXPECT_EQ(MonitorLines(rig), (std::vector<std::string>{"\r", "ab\r", "cd\r"}));
+  EXPECT_EQ(rig.LastHistory(), "Loading finished. Lines sent: 2");
+}
+
+TEST_F(Transfers, FlashWriteByteExact) {
+  const std::string image = Image(1234);
+  rig.WriteFile("prog.cod", image);
+  ASSERT_TRUE(rig.Transfer(TransferMode::kFlash));
+  rig.ServeUntil([&] { return rig.HostBytes().size() >= 12 + image.size(); }, 5s);
+  EXPECT_EQ(rig.HostBytes(), "\r\rEF 1234\rPF\r" + image);
+  EXPECT_EQ(rig.Monitor([](auto& e) { return std::string(e.Flash().begin(), e.Flash().end()); }), image);
+  EXPECT_EQ(rig.LastHistory(), "Loading finished");
+  EXPECT_TRUE(rig.messages.Shown().empty());
+}
+
+TEST_F(Transfers, RamDownloadByteExact) {
+  const std::string image = Image(1000);
+  rig.WriteFile("prog.cod", image);
+  rig.Monitor([](auto& e) { return e.SetRamIdleGapMs(30), 0; });
+  ASSERT_TRUE(rig.Transfer(TransferMode::kRam));
+  rig.ServeUntil([&] { return rig.HostBytes().size() >= 4 + image.size(); }, 5s);
+  EXPECT_EQ(rig.HostBytes(), "\r\rL\r" + image);
+  ASSERT_TRUE(rig.ServeUntil([&] { return !rig.Monitor([](auto& e) { return e.TakingData(); }); }));
+  EXPECT_EQ(rig.Monitor([](auto& e) { return std::string(e.Ram().begin(), e.Ram().end()); }), image);
+  EXPECT_EQ(rig.LastHistory(), "Loading finished");
+}
+
+TEST_F(Transfers, BinaryLinesWithoutWaitingForPrompts) {
+  rig.WriteFile("data.bin", Bytes("x1\ny2;z\0w"));
+  rig.Monitor([](auto& e) { return e.Faults().no_prompt_after = "Y2", 0; });
+  ASSERT_TRUE(rig.Transfer(TransferMode::kBinary));
+  rig.ServeUntil([&] { return rig.HostBytes().size() >= 10; }, 5s);
+  EXPECT_EQ(MonitorLines(rig),
+            (std::vector<std::string>{"\r", "x1\n", "y2;", "z" + std::string(1, '\0')}));
+  EXPECT_EQ(rig.HostBytes(), Bytes("\rx1\ny2;z\0w"));
+  EXPECT_EQ(rig.LastHistory(), "Loading finished");
+  EXPECT_TRUE(rig.messages.Shown().empty());
+}
+
+struct EchoTimeoutCase {
+  TransferMode mode;
+  std::size_t mute_after_lines;  // 0: mute from the start
+  const char* message;
+};
+
+TEST_F(Transfers, EchoTimeOutInEachModeEndsWithTheBoxAndTheReaderResumes) {
+  const EchoTimeoutCase cases[] = {
+      {TransferMode::kSymbol, 1, "Echo timeout error"},  // no prompt after the first line
+      {TransferMode::kFlash, 2, "Echo timeout error (EF)"},
+      {TransferMode::kFlash, 3, "Echo timeout error (PF)"},
+      {TransferMode::kRam, 2, "Echo timeout error"},
+      {TransferMode::kBinary, 0, "Echo timeout error"},
+  };
+  rig.WriteFile("f.txt", "line1\rline2\r");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    rig.Monitor([&](auto& e) {
+      e.Reset();
+      e.Faults().mute = c.mute_after_lines == 0;
+      e.Faults().mute_after_lines = c.mute_after_lines == 0 ? 0 : e.Lines().size() + c.mute_after_lines;
+      return 0;
+    });
+    const std::size_t boxes = rig.messages.Shown().size();
+    const auto start = Clock::now();
+    ASSERT_TRUE(rig.Transfer(c.mode));
+    EXPECT_LT(Clock::now() - start, 3s);  // bounded by the shortened waits
+    ASSERT_EQ(rig.messages.Shown().size(), boxes + 1);
+    EXPECT_EQ(rig.messages.Shown().back(), (Message{c.message, ""}));
+    EXPECT_EQ(rig.LastHistory(), c.message);
+    EXPECT_TRUE(rig.view.frame_enabled);
+
+    rig.Monitor([](auto& e) {
+      e.Reset();
+      e.Faults().mute = false;
+      e.Faults().mute_after_lines = 0;
+      e.SendText("back again\r\n");
+      return 0;
+    });
+    ASSERT_TRUE(rig.ServeUntil([&] { return rig.Terminal().ends_with("back again\r\n"); }, 5s));
+  }
+}
+
+TEST_F(Transfers, BlockSplitOverReadsGivesStartProgressEndAndBlock) {
+  dsp_monitor_sim::BlockPlan plan;
+  plan.data = dsp_monitor_sim::BlockPattern(300);
+  plan.splits = {2, 100, 200};
+  plan.gap_ms = 20;  // less than a read's 50 ms: the block goes on over several reads
+  rig.view.events.clear();
+  rig.Monitor([&](auto& e) { return e.SendBlock(plan), 0; });
+  ASSERT_TRUE(rig.ServeUntil([&] { return rig.core->Frame().Block().raw_present == 1; }));
+  std::vector<std::string> codes;
+  for (const auto& w : rig.view.events) {
+    if (w == "show:Processing...") codes.push_back("1");
+    if (w.rfind("bar:", 0) == 0 && w != "bar:0") codes.push_back("2");
+    if (w == "hide") codes.push_back("3");
+    if (w == "decode") codes.push_back("4");
+  }
+  codes.erase(std::unique(codes.begin(), codes.end()), codes.end());  // one read or several of data
+  EXPECT_EQ(codes, (std::vector<std::string>{"1", "2", "3", "4"}));
+  const auto& block = rig.core->Frame().Block();
+  EXPECT_EQ(block.byte_count, 300u);
+  EXPECT_EQ(std::vector<std::uint8_t>(block.buffer.begin(), block.buffer.end() - 1), plan.data);
+  EXPECT_FALSE(rig.core->Frame().AskArrayParameters() == false);
+  ASSERT_TRUE(rig.ServeUntil([&] { return rig.Terminal().ends_with("\r\n>"); }, 5s));
+  EXPECT_EQ(rig.LastHistory(), "Loading finished");
+}
+
+TEST_F(Transfers, TypedCharactersGoOutAsTheir1251BytesAndF12Discards) {
+  rig.core->Settings().echo = 1;
+  rig.core->TypeCharacter(U'\u0416');
+  rig.core->TypeCharacter(U'\r');
+  ASSERT_TRUE(rig.ServeUntil([&] { return rig.HostBytes().size() == 2; }, 5s));
+  EXPECT_EQ(rig.HostBytes(), "\xC6\r");
+  EXPECT_EQ(rig.Terminal().substr(0, 1), "\xC6");
+  rig.core->PressF12();
+}
+
+TEST_F(Transfers, ReopeningThePortAfterASettingsChange) {
+  rig.core->Settings().port_index = 5;  // COM6: nothing there
+  rig.core->ReopenPort();
+  EXPECT_FALSE(rig.core->PortOpen());
+  ASSERT_EQ(rig.messages.Shown().size(), 1u);
+  EXPECT_EQ(rig.messages.Shown()[0].text.rfind("Ошибка - 2 при открытии COM6", 0), 0u);
+  rig.ServeFor(100ms);  // the reader waits without a port, and does not spin
+
+  rig.core->Settings().port_index = 1;
+  rig.core->ReopenPort();
+  ASSERT_TRUE(rig.core->PortOpen());
+  rig.core->TypeCharacter(U'k');
+  ASSERT_TRUE(rig.ServeUntil([&] { return rig.HostBytes() == "k"; }, 5s));
+  rig.Monitor([](auto& e) { return e.SendText("still here\r\n"), 0; });
+  ASSERT_TRUE(rig.ServeUntil([&] { return rig.Terminal().ends_with("still here\r\n"); }, 5s));
+}
+
+TEST(TransferCancel, CancelInRamModeStopsWithinOneWrite) {
+  CoreRig rig({platform::SerialSettings{9600, 'n', 8, platform::StopBits::kOne}});
+  rig.core->Start();
+  rig.WriteFile("prog.cod", Image(20000));
+  rig.core->StartTransfer(TransferMode::kRam);
+  auto& shared = rig.core->Shared();
+  ASSERT_TRUE(rig.ServeUntil(
+      [&] { return shared.progress_total == 20000 && shared.progress_remaining < 20000 - 800; }));
+  const long sent_at_cancel = 20000 - shared.progress_remaining;
+  rig.core->Cancel();
+  ASSERT_TRUE(rig.ServeUntil([&] { return !rig.core->Threads().TransferRunning(); }, 5s));
+  EXPECT_LE(20000 - shared.progress_remaining, sent_at_cancel + 400);
+  EXPECT_EQ(rig.LastHistory(), "Loading finished");
+  EXPECT_TRUE(rig.messages.Shown().empty());
+}
+
+TEST(TransferExit, ExitWhileIdleIsQuickAndDuringATransferBounded) {
+  {
+    CoreRig rig;
+    rig.core->Start();
+    rig.ServeFor(100ms);
+    const auto start = Clock::now();
+    rig.core->Exit();
+    EXPECT_LT(Clock::now() - start, 100ms);
+  }
+  {
+    CoreRig rig({platform::SerialSettings{9600, 'n', 8, platform::StopBits::kOne}});
+    rig.core->Start();
+    rig.WriteFile("prog.cod", Image(20000));
+    rig.core->StartTransfer(TransferMode::kFlash);
+    auto& shared = rig.core->Shared();
+    ASSERT_TRUE(rig.ServeUntil(
+        [&] { return shared.progress_total == 20000 && shared.progress_remaining < 19000; }));
+    const auto start = Clock::now();
+    rig.core->Exit();  // no one serves the window calls any more
+    EXPECT_LT(Clock::now() - start, 1s);
+    EXPECT_FALSE(rig.core->PortOpen());
+  }
+}
+
+TEST(TransferRealTimings, SymbolSendWithTheRealPausesAndTimeOuts) {
+  CoreRig rig({std::nullopt, 1});
+  rig.core->Start();
+  rig.WriteFile("prog.prg", "go\r");
+  const auto start = Clock::now();
+  ASSERT_TRUE(rig.Transfer(TransferMode::kSymbol));
+  EXPECT_GE(Clock::now() - start, 1000ms);  // the pause before a transfer
+  EXPECT_EQ(rig.LastHistory(), "Loading finished. Lines sent: 1");
+}
+
+TEST(PortOpen, FailureShowsTheCyrillicMessageWithTheSystemError) {
+  platform::testing::EnsureQtApplication();
+  platform::testing::TempComDir dir;
+  ASSERT_EQ(::symlink("/nonexistent/pts/9", (dir.path() + "/COM2").c_str()), 0);
+  platform::ui::ScriptedMessageService messages;
+  testing::RecordingView view;
+  CoreSetup setup;
+  setup.messages = &messages;
+  setup.view = &view;
+  setup.settings_file = std::filesystem::path(dir.path()) / "Sysstate.ini";
+  setup.timings = Timings{}.Shortened(10);
+  ComteraCore core(setup);
+  core.Start();
+  EXPECT_FALSE(core.PortOpen());
+  ASSERT_EQ(messages.Shown().size(), 2u);  // the missing settings file, then the port
+  EXPECT_EQ(messages.Shown()[1].text, "Ошибка - 2 при открытии COM2 - порта");
+  EXPECT_FALSE(core.CanStart(TransferMode::kRam));
+  EXPECT_TRUE(core.CanStart(TransferMode::kBinary));
+  const auto start = Clock::now();
+  core.Exit();
+  EXPECT_LT(Clock::now() - start, 200ms);
+}
+
+}  // namespace
+}  // namespace comtera

@@ -1,0 +1,128 @@
+#pragma once
+// A COM port for worker threads: blocking reads and writes bounded by
+// time-outs in the manner of the Windows communication time-outs, on the same
+// COM k rule, exclusive lock and line set-up as the event-loop port.
+//
+// Read time-outs (milliseconds):
+//  - interval kNoLimit, multiplier and constant 0: return at once with what
+//    is waiting;
+//  - interval and multiplier kNoLimit, constant between: what is waiting, or
+//    wait up to the constant for the first byte and return with it;
+//  - otherwise: the read ends when the buffer is full, when `interval` passes
+//    between two bytes (0: no interval limit; measured from the first byte),
+//    or when multiplier x bytes asked + constant has passed since it began
+//    (both 0: no total limit).
+// A wait the time-outs leave without limit is cut at the unlimited-wait cap
+// when one is set. Writes end after write multiplier x bytes + constant
+// (both 0: no limit) with what was taken: a short count.
+//
+// Interrupt() (any thread) ends a read, write or pause in progress and makes
+// later ones return at once until ClearInterrupt().
+//
+// Kept, not applied on Linux: DSR output flow and sensitivity, the handshake
+// and toggle modes of DTR and RTS (the lines are raised), and the queue sizes.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/serial_port.h"
+#include "platform/serial_settings.h"
+
+struct termios;
+
+namespace platform {
+
+inline constexpr std::uint32_t kNoLimit = 0xFFFFFFFF;
+
+struct ComTimeouts {
+  std::uint32_t read_interval = 0;
+  std::uint32_t read_total_multiplier = 0;
+  std::uint32_t read_total_constant = 0;
+  std::uint32_t write_total_multiplier = 0;
+  std::uint32_t write_total_constant = 0;
+  friend bool operator==(const ComTimeouts&, const ComTimeouts&) = default;
+};
+
+enum class DtrControl { kDisable = 0, kEnable = 1, kHandshake = 2 };
+enum class RtsControl { kDisable = 0, kEnable = 1, kHandshake = 2, kToggle = 3 };
+
+struct LineControl {
+  bool cts_output_flow = false;
+  bool dsr_output_flow = false;
+  bool dsr_sensitivity = false;
+  DtrControl dtr = DtrControl::kEnable;
+  RtsControl rts = RtsControl::kEnable;
+  friend bool operator==(const LineControl&, const LineControl&) = default;
+};
+
+struct WriteResult {
+  std::size_t written = 0;
+  bool complete = false;  // all bytes taken before the time-out
+};
+
+class TimedSerialPort {
+ public:
+  TimedSerialPort();
+  ~TimedSerialPort();
+  TimedSerialPort(const TimedSerialPort&) = delete;
+  TimedSerialPort& operator=(const TimedSerialPort&) = delete;
+
+  // Opens COM k (8002: no such port, 8005: in use); OpenErrno() is the
+  // system's error number of a failed open. The line keeps its settings
+  // until Configure.
+  SerialError Open(int port);
+  int OpenErrno() const { return open_errno_; }
+  // Puts back the line state found at Open, then closes.
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::string& DevicePath() const { return device_path_; }
+
+  SerialError Configure(const SerialSettings& settings, const LineControl& control);
+  const SerialSettings& Settings() const { return settings_; }
+  const LineControl& Control() const { return control_; }
+
+  void SetQueueSizes(std::size_t input, std::size_t output) {
+    input_queue_ = input;
+    output_queue_ = output;
+  }
+  std::size_t InputQueueSize() const { return input_queue_; }
+  std::size_t OutputQueueSize() const { return output_queue_; }
+
+  void SetTimeouts(const ComTimeouts& timeouts) { timeouts_ = timeouts; }
+  const ComTimeouts& Timeouts() const { return timeouts_; }
+  // 0: waits without limit stay so (only Interrupt ends them).
+  void SetUnlimitedWaitCap(std::uint32_t ms) { unlimited_cap_ms_ = ms; }
+
+  // Bytes read (0 on time-out, interrupt, error or a closed port).
+  std::size_t Read(void* buffer, std::size_t size);
+  WriteResult Write(const void* data, std::size_t size);
+  std::size_t BytesWaiting() const;
+
+  void Interrupt();
+  void ClearInterrupt();
+  bool Interrupted() const { return interrupted_.load(); }
+  // Sleeps, ended early by Interrupt; false when interrupted.
+  bool Pause(std::uint32_t ms);
+
+ private:
+  // Waits for the descriptor (events) or the interrupt until the deadline
+  // (-1: none); true when the descriptor is ready.
+  bool WaitReady(short events, std::int64_t deadline_us);
+
+  int fd_ = -1;
+  int wake_fd_ = -1;  // eventfd that Interrupt signals
+  std::atomic<bool> interrupted_{false};
+  int open_errno_ = 0;
+  std::string device_path_;
+  std::unique_ptr<termios> saved_;  // the line as Open found it
+  SerialSettings settings_;
+  LineControl control_;
+  ComTimeouts timeouts_;
+  std::uint32_t unlimited_cap_ms_ = 0;
+  std::size_t input_queue_ = 4096;
+  std::size_t output_queue_ = 2048;
+};
+
+}  // namespace platform

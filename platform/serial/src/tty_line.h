@@ -1,0 +1,22 @@
+#pragma once
+// Opening and setting up a tty as a COM port, shared by the event-loop port
+// and the timed port: the COM k rule, the exclusive lock, raw mode and the
+// line settings.
+#include <string>
+
+#include "platform/serial_port.h"
+#include "platform/serial_settings.h"
+
+namespace platform::detail {
+
+// Opens COM k's device read-write, non-blocking, without becoming its
+// controlling terminal, and locks it for this process alone. On success *fd
+// holds the descriptor and *path the device; otherwise 8002 (no such port)
+// or 8005 (in use), and errno tells why.
+SerialError OpenComDevice(int port, int* fd, std::string* path);
+
+// Raw mode and the given speed, parity, data and stop bits; no flow control.
+// Returns an empty string on success, else the reason.
+std::string ConfigureTtyLine(int fd, const SerialSettings& settings);
+
+}  // namespace platform::detail

@@ -1,0 +1,132 @@
+#include "dsp_monitor_sim/monitor_engine.h"
+
+#include <gtest/gtest.h>
+
+#include "dsp_monitor_sim/monitor_control.h"
+
+namespace dsp_monitor_sim {
+namespace {
+
+template <std::size_t N>
+std::string Bytes(const char (&literal)[N]) {
+  return std::string(literal, N - 1);
+}
+
+class Monitor : public ::testing::Test {
+ protected:
+  std::string Send(const std::string& bytes) {
+    engine.Receive(bytes, now);
+    engine.Advance(now);
+    return engine.TakeOutput();
+  }
+  std::string At(std::uint64_t ms) {
+    now = ms;
+    engine.Advance(now);
+    return engine.TakeOutput();
+  }
+  DspMonitorEngine engine;
+  std::uint64_t now = 0;
+};
+
+TEST_F(Monitor, EchoesAndPromptsAfterEachLineEnd) {
+  EXPECT_EQ(Send("ab\r"), "ab\r\n>");
+  EXPECT_EQ(Send("\n"), "\r\n>");
+  EXPECT_EQ(Send(Bytes("x;y\0")), "x\r\n>y\r\n>");
+  ASSERT_EQ(engine.Lines().size(), 4u);
+  EXPECT_EQ(engine.Lines()[0].text, "ab");
+  EXPECT_EQ(engine.Lines()[1].end, '\n');
+  EXPECT_EQ(engine.Lines()[2].end, ';');
+  EXPECT_EQ(engine.Lines()[3].end, '\0');
+  engine.SetPrompt('#');
+  EXPECT_EQ(Send("q\r"), "q\r\n#");
+}
+
+TEST_F(Monitor, FlashTakesExactlyTheErasedLengthUnechoed) {
+  engine.SetEraseMs(30);
+  EXPECT_EQ(Send("EF 4\r"), "EF 4");
+  EXPECT_EQ(At(29), "");
+  EXPECT_EQ(At(30), "\r\n>");
+  EXPECT_EQ(Send("PF\r"), "PF");
+  EXPECT_TRUE(engine.TakingData());
+  EXPECT_EQ(Send(Bytes("\r>\0")), "");
+  EXPECT_EQ(Send("Zq"), "\r\n>q");  // the fourth byte ends the image; q is echoed again
+  EXPECT_EQ(engine.Flash(), (std::vector<std::uint8_t>{'\r', '>', 0, 'Z'}));
+  EXPECT_EQ(Send("\r"), "\r\n>");
+  EXPECT_EQ(engine.Lines().back().text, "q");
+}
+
+TEST_F(Monitor, RamTakesBytesUntilTheLineIsIdle) {
+  engine.SetRamIdleGapMs(100);
+  EXPECT_EQ(Send("L\r"), "L");
+  now = 50;
+  EXPECT_EQ(Send(Bytes("a\r\0")), "");
+  EXPECT_EQ(At(149), "");
+  EXPECT_EQ(At(150), "\r\n>");
+  EXPECT_EQ(engine.Ram(), (std::vector<std::uint8_t>{'a', '\r', 0}));
+  EXPECT_FALSE(engine.TakingData());
+}
+
+TEST_F(Monitor, FaultsMuteMissingAndLatePrompts) {
+  engine.Faults().no_prompt_after = "EF";
+  EXPECT_EQ(Send("EF 10\r"), "EF 10");
+  EXPECT_EQ(At(10000), "");
+  engine.Faults().no_prompt_after.clear();
+  engine.Faults().late_prompt_after = "X";
+  engine.Faults().late_prompt_ms = 500;
+  EXPECT_EQ(Send("x\r"), "x");
+  EXPECT_EQ(At(10499), "");
+  EXPECT_EQ(At(10500), "\r\n>");
+  engine.Faults().late_prompt_after.clear();
+  engine.Faults().mute_after_lines = engine.Lines().size() + 1;
+  EXPECT_EQ(Send("ab\rc\r"), "ab\r\n>");  // mute from the answer of the first on
+  EXPECT_TRUE(engine.Faults().mute);
+}
+
+TEST_F(Monitor, CaptureBlocksInTimedPiecesAndStalls) {
+  BlockPlan plan;
+  plan.data = BlockPattern(5);
+  plan.splits = {2, 6};
+  plan.gap_ms = 50;
+  engine.SendBlock(plan);
+  EXPECT_EQ(At(0), Bytes("\0\5"));
+  EXPECT_EQ(At(49), "");
+  EXPECT_EQ(At(50), Bytes("\0\0\1\2"));
+  EXPECT_EQ(At(100), Bytes("\3\4\r\n>"));
+
+  plan.stall_after = 4;
+  engine.SendBlock(plan);
+  EXPECT_EQ(At(100), Bytes("\0\5"));
+  EXPECT_EQ(At(150), Bytes("\0\0"));
+  EXPECT_EQ(At(1000), "");
+}
+
+TEST_F(Monitor, JunkChatterAndTheHostLog) {
+  engine.SendJunk(2000);
+  const std::string junk = engine.TakeOutput();
+  EXPECT_EQ(junk.size(), 2000u);
+  EXPECT_EQ(junk.find('>'), std::string::npos);
+  EXPECT_EQ(junk.find('\0'), std::string::npos);
+
+  bool quit = false;
+  EXPECT_EQ(RunControlCommand(engine, "chatter on 10", &quit), "ok\n");
+  engine.TakeOutput();
+  At(35);
+  EXPECT_EQ(At(35), "");
+  now = 100;
+  const std::string chat = At(100);
+  EXPECT_NE(chat.find("chatter"), std::string::npos);
+  RunControlCommand(engine, "chatter off");
+  At(200);
+  EXPECT_EQ(At(300), "");
+
+  now = 7;
+  engine.Receive("ok", 7);
+  ASSERT_GE(engine.HostLog().size(), 2u);
+  EXPECT_EQ(engine.HostLog().back().time_ms, 300u);  // the clock never goes back
+  EXPECT_EQ(engine.HostLog().back().byte, 'k');
+  RunControlCommand(engine, "quit", &quit);
+  EXPECT_TRUE(quit);
+}
+
+}  // namespace
+}  // namespace dsp_monitor_sim
