@@ -6,6 +6,7 @@
 #include "lookups.h"
 #include "motion_control.h"
 #include "position_checks.h"
+#include "position_requests.h"
 #include "pulse_output.h"
 #include "queues.h"
 
@@ -130,6 +131,7 @@ void CycleIsr() {
     const int g = s.groupList[i];
     PollFifoStock(g);
     ReadCountersAndTrack(s, g);
+    ServePositionRequest(g);  // between two cycles: after the readings, before the interpolation
   }
   for (int pass = 0; pass < s.passesPerInterrupt; ++pass) {
     for (int i = 0; i < s.groupCount; ++i) InterpolateGroupCycle(s.groupList[i]);

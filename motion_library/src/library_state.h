@@ -14,6 +14,7 @@
 #include "homing/homing_state.h"
 #include "ideal_card.h"
 #include "kept_homing.h"
+#include "position_requests.h"
 #include "records.h"
 #include "ring_buffer.h"
 #include "shared_word.h"
@@ -89,6 +90,7 @@ struct GroupSettings {
   Shared<std::int32_t> ptpDecSteps[kAxes]{};
   Shared<std::int32_t> resyncMask{0};
   Shared<std::int32_t> abortWithDeceleration{0};
+  PositionRequest positionRequest;  // origin, position here, pulse jog
   Shared<std::int32_t> queueSize{0};
   // pulse dispatch
   Shared<std::int32_t> dispatchError{0};

@@ -8,6 +8,7 @@
 #include "export_checks.h"
 #include "motion_control.h"
 #include "position_checks.h"
+#include "position_requests.h"
 #include "pulse_output.h"
 #include "queues.h"
 
@@ -271,26 +272,11 @@ std::int32_t JogPulses(int group, int axis, std::int32_t pulses) {
   most = std::min<long long>(most, ch.maxPulseAcc.Get());
   const std::int32_t sent = static_cast<std::int32_t>((n < 1 ? -1 : 1) * std::min(std::llabs(n), most));
 
-  PulseRecord step{};
-  step.pulses[axis] = sent;
-  step.exact[axis] = sent;
-  if (!PushPulseRecord(group, step)) return QMX_QUEUE_FULL;
-  PushPulseRecord(group, PulseRecord{});  // the jog ends at standstill
-  const double travel = sent / PulsesPerUnit(record);
-  Shared<double>& target = State().groups[group].target[axis];
-  target = target + travel;
-  SetInPositionTarget(target, axis, group);
-  // The pulses bypass the kernel; its positions follow them, so that the next
-  // command starts where the axis stands. The kernel leaves them alone while
-  // the group stands.
-  GroupKernel& k = State().kernel[group];
-  for (PositionSet* set : {&k.previousOutput, &k.nominalPosition, &k.outputPosition}) {
-    set->program[axis] += travel;
-    set->machine[axis] += travel;
-    set->pulses[axis] += sent;
-  }
-  k.sentPulses[axis] = WrapAdd(k.sentPulses[axis], sent);
-  return QMX_OK;
+  PositionChange jog;
+  jog.kind = PositionChangeKind::kPulseJog;
+  jog.axis = axis;
+  jog.pulses = sent;
+  return ChangePositions(group, jog);
 }
 
 }  // namespace qmx

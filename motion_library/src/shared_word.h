@@ -18,6 +18,8 @@ class Shared {
 
   operator T() const noexcept { return value_.load(std::memory_order_acquire); }  // NOLINT
   T Get() const noexcept { return value_.load(std::memory_order_acquire); }
+  T Load() const noexcept { return value_.load(std::memory_order_acquire); }
+  void Store(T value) noexcept { value_.store(value, std::memory_order_release); }
   Shared& operator=(T value) noexcept {
     value_.store(value, std::memory_order_release);
     return *this;
@@ -29,7 +31,7 @@ class Shared {
   T FetchOr(T bits) noexcept { return value_.fetch_or(bits, std::memory_order_acq_rel); }
   T FetchAnd(T bits) noexcept { return value_.fetch_and(bits, std::memory_order_acq_rel); }
   bool CompareExchange(T& expected, T desired) noexcept {
-    return value_.compare_exchange_weak(expected, desired, std::memory_order_acq_rel);
+    return value_.compare_exchange_strong(expected, desired, std::memory_order_acq_rel);
   }
 
  private:

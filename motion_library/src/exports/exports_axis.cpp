@@ -6,7 +6,7 @@
 #include "group_control.h"
 #include "group_positions.h"
 #include "motion_control.h"
-#include "position_definition.h"
+#include "position_requests.h"
 #include "pulse_output.h"
 #include "system_open.h"
 
@@ -105,14 +105,18 @@ QMX_API QMX_RESULT QMX_DefineOrigin(uint16_t axis, uint16_t group) {
   if (!IsReady()) return NotReady();
   if (GroupHasError(group)) return QMX_FAILED;
   if (!IsGroupOpen(group) || !IsAxisMapped(group, axis)) return QMX_NO_GROUP;
-  DefineOrigin(group, axis);
-  return QMX_OK;
+  PositionChange change;
+  change.kind = PositionChangeKind::kDefineOrigin;
+  change.axis = axis;
+  return ChangePositions(group, change);
 }
 
 QMX_API QMX_RESULT QMX_DefinePosHere(uint16_t group, uint32_t axisMask) {
   if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
   if (MotionStatus(group) != QMX_STOPPED) return QMX_NOT_STOPPED;
   if (axisMask == 0) return QMX_OK;
-  DefinePositionsFromEncoders(group, axisMask);
-  return QMX_OK;
+  PositionChange change;
+  change.kind = PositionChangeKind::kDefineFromEncoders;
+  change.axisMask = axisMask;
+  return ChangePositions(group, change);
 }
