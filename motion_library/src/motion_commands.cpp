@@ -214,7 +214,7 @@ namespace {
 bool AxisOfOpenGroup(int group, int axis) { return IsGroupOpen(group) && IsAxisMapped(group, axis); }
 
 // The checks of a jog after its axis, and the jog to an absolute machine target.
-std::int32_t QueueJogTo(int group, int axis, double ratio, double target) {
+std::int32_t QueueJogTo(int group, int axis, double ratio, double target, PulseRangeCheck check) {
   if (!(ratio > 0.0) || ratio > 100.0) return QMX_BAD_ARGUMENT;
   if (GroupHasError(group)) return QMX_FAILED;
   if (MotionStatus(group) != QMX_STOPPED) return QMX_NOT_STOPPED;
@@ -225,7 +225,7 @@ std::int32_t QueueJogTo(int group, int axis, double ratio, double target) {
   record.speed = ratio;
   for (int i = 0; i < kAxes; ++i) record.target[i] = Target(group, i);
   record.target[axis] = target;
-  return EnqueueMotionCommand(record, group);
+  return EnqueueMotionCommand(record, group, check);
 }
 
 const MACH_PARAM& AxisRecord(int group, int axis) { return State().axisRecords[AxisSlot(group, axis)]; }
@@ -234,14 +234,14 @@ const MACH_PARAM& AxisRecord(int group, int axis) { return State().axisRecords[A
 
 std::int32_t QueueJogBy(int group, int axis, double distance, double ratio) {
   if (!AxisOfOpenGroup(group, axis)) return QMX_NO_GROUP;
-  return QueueJogTo(group, axis, ratio, Target(group, axis) + distance * UnitFactor(group));
+  return QueueJogTo(group, axis, ratio, Target(group, axis) + distance * UnitFactor(group), PulseRangeCheck::kTargets);
 }
 
 std::int32_t QueueJogToLimit(int group, int axis, std::int32_t direction, double ratio) {
   if (!AxisOfOpenGroup(group, axis)) return QMX_NO_GROUP;
   if (direction != 1 && direction != -1) return QMX_BAD_ARGUMENT;
   const MACH_PARAM& record = AxisRecord(group, axis);
-  return QueueJogTo(group, axis, ratio, direction == 1 ? record.dfHighLimit : record.dfLowimit);
+  return QueueJogTo(group, axis, ratio, direction == 1 ? record.dfHighLimit : record.dfLowimit, PulseRangeCheck::kNone);
 }
 
 std::int32_t JogPulses(int group, int axis, std::int32_t pulses) {
