@@ -1,5 +1,6 @@
 #include "cycle.h"
 
+#include "group_positions.h"
 #include "homing_hooks.h"
 #include "interrupt_context.h"
 #include "kernel.h"
@@ -140,6 +141,7 @@ void CycleIsr() {
   for (int i = 0; i < s.groupCount; ++i) {
     const int g = s.groupList[i];
     if (s.systemState != kSysHoming && s.groups[g].dispatchError == kDispatchNone) InPositionStep(g);
+    PublishGroupReadings(g);
   }
 }
 

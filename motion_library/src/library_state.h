@@ -17,6 +17,7 @@
 #include "position_requests.h"
 #include "records.h"
 #include "ring_buffer.h"
+#include "seqlock.h"
 #include "shared_word.h"
 #include "user_routines.h"
 
@@ -70,6 +71,14 @@ struct ChannelState {
   Shared<std::int32_t> appliedCompensation{0};
 };
 
+// What a group's position readers see: the channels' values as the cycle left
+// them at the end of one cycle, published together so that a reader never
+// takes X from one cycle and Y from the next.
+struct GroupReadings {
+  std::int32_t reference[kAxes]{};      // reference positions, card direction
+  std::int32_t pulsePosition[kAxes]{};  // last interrupt's output counter with the offset
+};
+
 // Settings and run-time state of one group outside the kernel.
 struct GroupSettings {
   Shared<std::int32_t> errorSlot{0};
@@ -91,6 +100,7 @@ struct GroupSettings {
   Shared<std::int32_t> resyncMask{0};
   Shared<std::int32_t> abortWithDeceleration{0};
   PositionRequest positionRequest;  // origin, position here, pulse jog
+  Seqlock<GroupReadings> readings;  // written by the cycle only
   Shared<std::int32_t> queueSize{0};
   // pulse dispatch
   Shared<std::int32_t> dispatchError{0};

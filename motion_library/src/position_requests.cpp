@@ -1,5 +1,6 @@
 #include "position_requests.h"
 
+#include "group_positions.h"
 #include "interrupt_context.h"
 #include "lookups.h"
 #include "position_definition.h"
@@ -57,6 +58,7 @@ void ServePositionRequest(int group) {
   change.axisMask = request.axisMask.Load();
   change.pulses = request.pulses.Load();
   request.result.Store(Apply(group, change));
+  PublishGroupReadings(group);  // the caller reads its positions as soon as it returns
   request.state.Store(PositionRequestState::kNone);
 }
 

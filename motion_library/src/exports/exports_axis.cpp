@@ -83,11 +83,10 @@ QMX_API QMX_RESULT QMX_GetCurRefPos(double* x, double* y, double* z, double* u, 
                                     uint16_t group) {
   if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
   double* out[6] = {x, y, z, u, v, w};
-  for (int axis = 0; axis < kAxes; ++axis) {
-    std::int32_t reference = 0;
-    if (out[axis] && ReferencePosition(group, axis, &reference, false))
-      *out[axis] = PulsesToUnits(group, axis, reference, false);
-  }
+  std::int32_t references[6]{};
+  ReadGroupReferences(group, references);
+  for (int axis = 0; axis < kAxes; ++axis)
+    if (out[axis] && IsAxisMapped(group, axis)) *out[axis] = PulsesToUnits(group, axis, references[axis], false);
   return QMX_OK;
 }
 
