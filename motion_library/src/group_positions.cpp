@@ -14,13 +14,13 @@ bool ReadPublished() { return State().simulationMode.Load() == 0; }
 
 void PublishGroupReadings(int group) {
   LibraryState& s = State();
+  const GroupAxes& mapped = s.groupAxes[group];
   GroupReadings r;
-  for (int axis = 0; axis < kAxes; ++axis) {
-    const int slot = AxisSlot(group, axis);
-    if (slot < 0) continue;
-    const ChannelState& ch = s.channels[slot];
-    r.reference[axis] = ch.referencePosition.Load();
-    r.pulsePosition[axis] = WrapAdd(ch.outputReading.Load(), ch.offset.Load());
+  for (int i = 0; i < mapped.count; ++i) {
+    const MappedChannel& m = mapped.axes[i];
+    const ChannelState& ch = s.channels[m.slot];
+    r.reference[m.axis] = ch.referencePosition.Load();
+    r.pulsePosition[m.axis] = WrapAdd(ch.outputReading.Load(), ch.offset.Load());
   }
   s.groups[group].readings.Store(r);
 }

@@ -118,6 +118,21 @@ struct GroupSettings {
   std::int32_t dryRunSaved[kAxes]{};
 };
 
+// A mapped axis of a group as the cycle walks it.
+struct MappedChannel {
+  std::int8_t axis = 0;
+  std::uint8_t card = 0;
+  std::uint8_t channel = 0;
+  std::uint8_t slot = 0;  // card * 6 + channel
+};
+
+// The mapped axes of a group in axis order, resolved when the system opens:
+// the group table cannot change while it is open, and the cycle runs only then.
+struct GroupAxes {
+  std::int32_t count = 0;
+  MappedChannel axes[kAxes]{};
+};
+
 // The one posted hardware request (gains, maximum pulse speeds or accelerations).
 struct PostedRequest {
   Shared<std::uint8_t> code{0};
@@ -154,6 +169,7 @@ struct LibraryState {
   GROUP_CONFIG groupTable{};
   std::int32_t groupInUse[kGroups]{};
   GroupSettings groups[kGroups];
+  GroupAxes groupAxes[kGroups];  // written before the cycle starts, read by it
 
   // ---- axis records ----
   MACH_PARAM axisRecords[kAxisRecords]{};
@@ -197,7 +213,16 @@ struct LibraryState {
   std::mutex simulationStep;  // one caller thread runs the simulated cycle at a time
 };
 
-LibraryState& State();
+namespace detail {
+extern LibraryState* g_state;
+LibraryState& FirstState();
+}  // namespace detail
+
+// The one state; inline, as the cycle asks for it at every step.
+inline LibraryState& State() {
+  LibraryState* s = detail::g_state;
+  return s != nullptr ? *s : detail::FirstState();
+}
 
 // Replaces the state by a fresh one, as after loading the library.
 void ResetLibraryStateForTests();

@@ -42,4 +42,11 @@ class Shared {
 // One-shot request bytes: 255 raised, 0 none.
 inline constexpr unsigned char kRaised = 255;
 
+// Takes a one-shot request: true when it was raised. It looks before it takes:
+// the cycle asks every request at every step, most are down, and a plain load
+// costs far less than the exchange.
+inline bool TakeRequest(Shared<std::uint8_t>& request) {
+  return request.Load() != 0 && request.Exchange(0) == kRaised;
+}
+
 }  // namespace qmx

@@ -143,6 +143,7 @@ std::int32_t InitSystem(std::int32_t periodMs, const CARD_CONFIG* cards, std::ui
     return QMX_BAD_ARGUMENT;
   }
 
+  ResolveGroupAxes();
   std::unique_lock simulation(s.simulationStep);
   if (OpenCards(setup, openByGroups) <= 0.0) {
     CloseCards();
