@@ -33,14 +33,14 @@ class BenchSystem {
 };
 
 // Times one cycle interrupt per iteration, refilling the queues (untimed)
-// every 1000 cycles, and reports the time per mapped axis. A rig has Tick()
-// and Feed().
+// every `feedEvery` cycles, and reports the time per mapped axis. A rig has
+// Tick() and Feed().
 template <class Rig>
-void TimeCycles(benchmark::State& state, Rig& rig, int axes) {
+void TimeCycles(benchmark::State& state, Rig& rig, int axes, int feedEvery = 1000) {
   int sinceFeed = 0;
   for (auto _ : state) {
     rig.Tick();
-    if (++sinceFeed == 1000) {
+    if (++sinceFeed == feedEvery) {
       state.PauseTiming();
       rig.Feed();
       sinceFeed = 0;

@@ -18,6 +18,8 @@ class Shared {
 
   operator T() const noexcept { return value_.load(std::memory_order_acquire); }  // NOLINT
   T Get() const noexcept { return value_.load(std::memory_order_acquire); }
+  T Load() const noexcept { return value_.load(std::memory_order_acquire); }
+  void Store(T value) noexcept { value_.store(value, std::memory_order_release); }
   Shared& operator=(T value) noexcept {
     value_.store(value, std::memory_order_release);
     return *this;
@@ -29,7 +31,7 @@ class Shared {
   T FetchOr(T bits) noexcept { return value_.fetch_or(bits, std::memory_order_acq_rel); }
   T FetchAnd(T bits) noexcept { return value_.fetch_and(bits, std::memory_order_acq_rel); }
   bool CompareExchange(T& expected, T desired) noexcept {
-    return value_.compare_exchange_weak(expected, desired, std::memory_order_acq_rel);
+    return value_.compare_exchange_strong(expected, desired, std::memory_order_acq_rel);
   }
 
  private:
@@ -39,5 +41,12 @@ class Shared {
 
 // One-shot request bytes: 255 raised, 0 none.
 inline constexpr unsigned char kRaised = 255;
+
+// Takes a one-shot request: true when it was raised. It looks before it takes:
+// the cycle asks every request at every step, most are down, and a plain load
+// costs far less than the exchange.
+inline bool TakeRequest(Shared<std::uint8_t>& request) {
+  return request.Load() != 0 && request.Exchange(0) == kRaised;
+}
 
 }  // namespace qmx

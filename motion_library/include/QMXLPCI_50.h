@@ -5,6 +5,47 @@
  * Every record is little-endian with natural alignment; the layouts are part
  * of the interface and are fixed by the static assertions at the end.
  * Usable from C and C++.
+ *
+ * Threads
+ * -------
+ * The real-time cycle (planning, interpolation, pulse output, homing) runs on
+ * the interrupt thread of the card at position 0 of the card list given to
+ * QMX_InitSystem. The interrupt threads of the other cards run only the user
+ * routines of their position.
+ *
+ * Caller threads: every export may be called from any thread. Commands, status
+ * queries, settings and card I/O may come from several threads at once; the
+ * cycle takes what they raise between two cycles. The exports that open,
+ * close or rebuild the system (QMX_InitSystem, QMX_CloseSystem,
+ * QMX_CreateGroup, QMX_CloseAllGroups, QMX_SetMachParam with
+ * QMX_UpdateMachParam, QMX_EnableSimulation, QMX_DisableSimulation) are
+ * called from one thread while no other thread calls into the library.
+ *
+ * Waits: an export that needs the cycle (position definitions, the pulse jog,
+ * error clears, gain and pulse-limit settings) waits for it in 1 ms polls, at
+ * most 2000 / period polls (400 at a 5 ms period), and then returns -3
+ * (QMX_TIMEOUT) with nothing changed, or, for the settings, still posted.
+ * QMX_TimeDelay sleeps on whatever thread calls it.
+ * A change of positions outside a queued command (QMX_DefineOrigin,
+ * QMX_DefinePosHere, QMX_JogPulse) is always applied by the cycle itself.
+ *
+ * Readers: QMX_GetCurRefPos and QMX_GetCurCommand give every axis as one cycle
+ * left it. QMX_GetPulsePos and QMX_GetCurPos read the card's counters channel
+ * by channel while pulses are on their way to the card, otherwise the same
+ * published cycle.
+ *
+ * User routines: the routine of QMX_SetCycleInterruptRoutine and the routines
+ * of card-list position 0 run on the cycle's thread, inside the cycle; those
+ * of other positions on their card's interrupt thread. A routine may call the
+ * command, status, settings and card I/O exports. A wait called from the
+ * cycle's thread does not sleep: it runs the cycle's service step itself, and
+ * a position change is applied at once. A routine must not open or close the
+ * system or switch simulation mode, and should return within a fraction of
+ * the period: the cycle waits for it.
+ *
+ * Simulation mode: there is no interrupt thread; the cycle runs on the
+ * caller's thread inside the library's waits and QMX_SimulationRoutine, one
+ * thread at a time.
  */
 #ifndef QMXLPCI_50_H
 #define QMXLPCI_50_H

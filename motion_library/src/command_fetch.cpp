@@ -9,12 +9,13 @@
 #include "kernel.h"
 #include "lookups.h"
 #include "position_checks.h"
+#include "profile_codes.h"
 #include "queues.h"
 
 namespace qmx {
 namespace {
 
-bool Take(Shared<std::uint8_t>& request) { return request.Exchange(0) == kRaised; }
+bool Take(Shared<std::uint8_t>& request) { return TakeRequest(request); }
 
 void DropMeaningless(GroupKernel& k, bool hold, bool cont) {
   if (hold) k.holdRequest = 0;
@@ -27,7 +28,7 @@ bool LoadNextCommand(GroupKernel& k) {
   std::int32_t savedSigns[3];
   for (int i = 0; i < 3; ++i) savedSigns[i] = k.currentCommand.normalSign[i];
   if (!PopCommand(g, k.currentCommand, true)) return false;
-  if (k.keepNormalSigns.Exchange(0) != 0 && k.currentCommand.plane == QMX_PLANE_SPACE) {
+  if (k.keepNormalSigns.Load() != 0 && k.keepNormalSigns.Exchange(0) != 0 && k.currentCommand.plane == QMX_PLANE_SPACE) {
     for (int i = 0; i < 3; ++i) k.currentCommand.normalSign[i] = savedSigns[i];
   }
   ApplyCommandProfile(k, k.currentCommand);
@@ -51,7 +52,7 @@ std::uint16_t FetchNextCommand(GroupKernel& k) {
     if (k.state == kGroupRunning && k.commandDone == 1 && CommandCount(g) == 0) k.state = kGroupIdle;
     return kCodeNothing;
   }
-  if (k.pushRetry == 2) return kCodeNothing;
+  if (k.pushRetry == PushRetry::kRetry) return kCodeNothing;
   if ((k.statusBits & kStatusCommandFinished) && IsMotionCode(k.currentCommand.code) && InPositionEnabled(g) &&
       !AllInPosition(g))
     return kCodeNothing;  // the next command waits for the axes to settle
@@ -73,7 +74,7 @@ std::uint16_t FetchNextCommand(GroupKernel& k) {
       if (Take(k.queueResetRequest)) return kCodeReinit;
       // A blend whose following command is still queued fetches it first, so
       // that a hold waits for the blend's end with that command current.
-      const bool blendFetchPending = k.segmentState == 11 && k.commandDone == 1;
+      const bool blendFetchPending = k.segmentState == kBlending && k.commandDone == 1;
       const bool hold = !blendFetchPending && Take(k.holdRequest);
       DropMeaningless(k, false, true);
       const bool done = k.commandDone == 1;
@@ -108,7 +109,7 @@ std::uint16_t FetchNextCommand(GroupKernel& k) {
     }
     case kGroupHolding:
       DropMeaningless(k, true, true);
-      return k.segmentState == 11 ? k.currentCommand.code : static_cast<std::uint16_t>(kCodeDecelerateToHold);
+      return k.segmentState == kBlending ? k.currentCommand.code : static_cast<std::uint16_t>(kCodeDecelerateToHold);
     default:
       return kCodeNothing;
   }

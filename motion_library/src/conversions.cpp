@@ -29,6 +29,18 @@ std::int32_t SaturateToI32(double value) {
   return static_cast<std::int32_t>(value);
 }
 
+double WholePulses(double product) {
+  const double whole = std::nearbyint(product);
+  return std::fabs(product - whole) <= kWholePulseTolerance ? whole : product;
+}
+
+std::int32_t PulsesOfProduct(double product) { return SaturateToI32(WholePulses(product)); }
+
+bool PulsesRepresentable(double product) {
+  const double p = WholePulses(product);
+  return p >= -2147483648.0 && p < 2147483648.0;
+}
+
 namespace {
 double ScaledPulses(int slot, int group, double value, bool raw) {
   const MACH_PARAM& record = State().axisRecords[slot];
@@ -40,13 +52,13 @@ double ScaledPulses(int slot, int group, double value, bool raw) {
 std::int32_t UnitsToPulses(int group, int axis, double value, bool raw) {
   const int slot = AxisSlot(group, axis);
   if (slot < 0) return 0;
-  return SaturateToI32(ScaledPulses(slot, group, value, raw));
+  return PulsesOfProduct(ScaledPulses(slot, group, value, raw));
 }
 
 bool UnitsToPulsesChecked(int group, int axis, double value, bool raw, std::int32_t* pulses) {
   const int slot = AxisSlot(group, axis);
   if (slot < 0 || !std::isfinite(value) || !RecordScalable(State().axisRecords[slot])) return false;
-  *pulses = SaturateToI32(ScaledPulses(slot, group, value, raw));
+  *pulses = PulsesOfProduct(ScaledPulses(slot, group, value, raw));
   return true;
 }
 
@@ -61,7 +73,7 @@ double PulsesToUnits(int group, int axis, double pulses, bool raw) {
 std::int32_t MachineToPulses(int group, int axis, double machineUnits) {
   const int slot = AxisSlot(group, axis);
   if (slot < 0) return 0;
-  return SaturateToI32(State().copies[slot].pulsesPerUnit.Get() * machineUnits * ChannelSign(slot));
+  return PulsesOfProduct(State().copies[slot].pulsesPerUnit.Get() * machineUnits * ChannelSign(slot));
 }
 
 double PulsesToMachine(int group, int axis, double pulses) {

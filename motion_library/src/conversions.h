@@ -17,6 +17,20 @@ int DirectionSign(const MACH_PARAM& record);
 // gear ratio positive and finite.
 bool RecordScalable(const MACH_PARAM& record);
 
+// A product of a length and a pulses-per-unit factor within this much of a
+// whole number of pulses is that number: the product of 1.005 and 1000 is
+// 1004.9999999999999 in binary floating point, yet the caller asked for 1005.
+inline constexpr double kWholePulseTolerance = 1e-6;
+// The pulses a product of units and pulses per unit stands for: the whole
+// number it lies within the tolerance of, else the product itself. Every
+// conversion of lengths to pulses goes through it.
+double WholePulses(double product);
+// WholePulses truncated toward zero and saturated to the i32 range; NaN gives 0.
+std::int32_t PulsesOfProduct(double product);
+// The product is a pulse count an i32 holds (after WholePulses); false for NaN
+// and infinities.
+bool PulsesRepresentable(double product);
+
 // value (user units, or machine units with raw) to pulses with the axis sign,
 // truncated toward zero and saturated to the i32 range; NaN gives 0.
 std::int32_t UnitsToPulses(int group, int axis, double value, bool raw);

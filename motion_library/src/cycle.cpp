@@ -1,5 +1,6 @@
 #include "cycle.h"
 
+#include "group_positions.h"
 #include "homing_hooks.h"
 #include "interrupt_context.h"
 #include "kernel.h"
@@ -7,6 +8,7 @@
 #include "motion_control.h"
 #include "p_gain_split.h"
 #include "position_checks.h"
+#include "position_requests.h"
 #include "pulse_output.h"
 #include "queues.h"
 
@@ -39,20 +41,19 @@ void PollLimitSwitches(LibraryState& s) {
 void ReadCountersAndTrack(LibraryState& s, int g) {
   CardAccess& cards = Cards();
   GroupSettings& settings = s.groups[g];
-  const int card = s.groupTable.group[g].card;
-  for (int axis = 0; axis < kAxes; ++axis) {
-    const int slot = AxisSlot(g, axis);
-    if (slot < 0) continue;
-    const std::uint16_t channel = static_cast<std::uint16_t>(slot - card * kChannels);
-    ChannelState& ch = s.channels[slot];
-    int output = ch.outputReading;
-    int encoder = ch.encoderReading;
-    cards.DdaGetOutputPulse(channel, &output, static_cast<std::uint16_t>(card));
-    cards.EncGetValue(channel, &encoder, static_cast<std::uint16_t>(card));
-    ch.outputReading = output;
-    ch.encoderReading = encoder;
-    if (settings.dispatchError == kDispatchNone && TrackingErrorExceeded(g, axis)) {
-      settings.dispatchError = kDispatchTracking + axis;
+  const GroupAxes& mapped = s.groupAxes[g];
+  const bool tracking = settings.trackingMask.Load() != 0;
+  for (int i = 0; i < mapped.count; ++i) {
+    const MappedChannel& m = mapped.axes[i];
+    ChannelState& ch = s.channels[m.slot];
+    int output = ch.outputReading.Load();
+    int encoder = ch.encoderReading.Load();
+    cards.DdaGetOutputPulse(m.channel, &output, m.card);
+    cards.EncGetValue(m.channel, &encoder, m.card);
+    ch.outputReading.Store(output);
+    ch.encoderReading.Store(encoder);
+    if (tracking && settings.dispatchError.Load() == kDispatchNone && TrackingErrorExceeded(g, m.axis)) {
+      settings.dispatchError.Store(kDispatchTracking + m.axis);
       FlushPulses(g);
       AbortMotion(g);
     }
@@ -61,7 +62,7 @@ void ReadCountersAndTrack(LibraryState& s, int g) {
 
 void ServeDispatchClear(LibraryState& s, int g) {
   GroupSettings& settings = s.groups[g];
-  const bool raised = settings.dispatchClearRequest.Exchange(0) == kRaised;
+  const bool raised = TakeRequest(settings.dispatchClearRequest);
   if (!raised || settings.dispatchError == kDispatchNone) return;
   for (int axis = 0; axis < kAxes; ++axis) {
     const int slot = AxisSlot(g, axis);
@@ -127,6 +128,7 @@ void CycleIsr() {
     const int g = s.groupList[i];
     PollFifoStock(g);
     ReadCountersAndTrack(s, g);
+    ServePositionRequest(g);  // between two cycles: after the readings, before the interpolation
   }
   for (int pass = 0; pass < s.passesPerInterrupt; ++pass) {
     for (int i = 0; i < s.groupCount; ++i) InterpolateGroupCycle(s.groupList[i]);
@@ -135,6 +137,9 @@ void CycleIsr() {
   for (int i = 0; i < s.groupCount; ++i) {
     const int g = s.groupList[i];
     if (s.systemState != kSysHoming && s.groups[g].dispatchError == kDispatchNone) InPositionStep(g);
+    // What callers read, once per cycle.
+    PublishCurrentCommand(s.kernel[g]);
+    PublishGroupReadings(g);
   }
 }
 
@@ -207,7 +212,7 @@ void SystemStateStep() {
                            {&s.resetRequest, kReset}};
   std::uint8_t taken = kNone;
   for (const Request& r : order) {
-    if (r.byte->Exchange(0) != kRaised) continue;
+    if (!TakeRequest(*r.byte)) continue;
     if (taken == kNone || taken == kStop) taken = r.code;
   }
   if (taken == kNone) return;

@@ -1,6 +1,7 @@
 // One interpolation cycle of a group: serve its requests, fetch, run the
 // command's interpolator or the effect of a non-motion code, then scale the
 // new position, check it against the soft limits and stage the pulse entry.
+#include "helix.h"
 #include "interpolation_helpers.h"
 #include "interpolators.h"
 #include "kernel.h"
@@ -70,8 +71,8 @@ void RunCode(GroupKernel& k, std::uint16_t code) {
       break;
     case kCodeHelix:
       k.interpolationResult = ip.Helix(k);
-      k.outputPending = k.interpolationResult != 255;
-      if (k.interpolationResult == 255) k.interpolationError = kGeometryError;
+      k.outputPending = k.interpolationResult != kCannotPlanHelix;
+      if (k.interpolationResult == kCannotPlanHelix) k.interpolationError = kGeometryError;
       break;
     case kCodeDwell:
       RunDwell(k);
@@ -134,18 +135,17 @@ void InterpolateGroupCycle(int group) {
   LibraryState& s = State();
   if (!s.kernelReady) return;
   GroupKernel& k = s.kernel[group];
-  if (k.abortRequest.Exchange(0) == kRaised) AbortGroup(k);
-  if (k.overrideRequest.Exchange(0) == kRaised) OverrideRequest(k, k.overrideCode);
-  if (k.shortenRequest.Exchange(0) == kRaised) ShortenDeceleration(k, k.shortenMs);
+  if (TakeRequest(k.abortRequest)) AbortGroup(k);
+  if (TakeRequest(k.overrideRequest)) OverrideRequest(k, k.overrideCode);
+  if (TakeRequest(k.shortenRequest)) ShortenDeceleration(k, k.shortenMs);
 
   RunCode(k, FetchNextCommand(k));
 
   const bool staged = k.outputPending == 1 && OutputStep(k);
-  if (k.interpolationError == 0 && k.abortRequest != kRaised && (staged || k.pushRetry == 2))
-    k.pushRetry = PushPulseRecord(group, k.pulseEntry) ? 0 : 2;
+  if (k.interpolationError == 0 && k.abortRequest != kRaised && (staged || k.pushRetry == PushRetry::kRetry))
+    k.pushRetry = PushPulseRecord(group, k.pulseEntry) ? PushRetry::kNone : PushRetry::kRetry;
 
   k.pathSpeed = k.plan.startSpeed;
-  PublishCurrentCommand(k);
 }
 
 }  // namespace qmx

@@ -19,6 +19,9 @@ inline constexpr std::uint8_t kEntryAccelerate = 0x10;
 inline constexpr std::uint8_t kEntryDecelerate = 0x20;
 inline constexpr std::int32_t kStatusCommandFinished = 1;  // status bit 0
 
+// A staged pulse entry that found the pulse queue full is pushed again next cycle.
+enum class PushRetry : std::uint16_t { kNone = 0, kRetry = 2 };
+
 struct GroupGeometry {
   std::int8_t naxes = 0;
   double period = 0.0;  // ms
@@ -159,7 +162,7 @@ struct GroupKernel {
   std::int32_t axisSegmentState[kAxes]{};
   std::uint8_t outputPending = 0;
   std::int32_t interpolationResult = 0;
-  std::uint16_t pushRetry = 0;
+  PushRetry pushRetry = PushRetry::kNone;
   std::int32_t axisResults[kAxes]{};
   std::int32_t relativeCommand = 0;
   std::int32_t stopSetupPending = 0;

@@ -1,12 +1,13 @@
 #include "interpolation_helpers.h"
 
+#include "conversions.h"
 #include "lookups.h"
 
 namespace qmx {
 
 void ScaleToPulses(const GroupKernel& k, const double machine[6], double pulses[6]) {
   for (int axis = 0; axis < k.geometry.naxes; ++axis)
-    if (IsAxisMapped(k.group, axis)) pulses[axis] = machine[axis] * k.geometry.pulsesPerUnit[axis];
+    if (IsAxisMapped(k.group, axis)) pulses[axis] = WholePulses(machine[axis] * k.geometry.pulsesPerUnit[axis]);
 }
 
 void DefaultCoordinateCopy(const GroupKernel& k, const double in[6], double out[6]) {

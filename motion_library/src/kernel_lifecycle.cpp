@@ -111,7 +111,7 @@ void MotionStateInit(int group) {
   k.state = kGroupIdle;
   k.interpolationError = 0;
   k.outputPending = 0;
-  k.pushRetry = 0;
+  k.pushRetry = PushRetry::kNone;
   k.phase = kPhasePlan;
   for (int axis = 0; axis < kAxes; ++axis) {
     k.axisPhase[axis] = kPhasePlan;

@@ -17,7 +17,7 @@ void AbortGroup(GroupKernel& k) {
   if (k.currentCommand.code == kCodePointToPoint)
     for (std::int32_t& phase : k.axisPhase) phase = kPhasePlan;
   k.currentCommand.code = kCodeAborted;
-  k.pushRetry = 0;
+  k.pushRetry = PushRetry::kNone;
   k.commandDone = 1;
   k.outputPending = 0;
   SetGroupStatusBits(k, kStatusCommandFinished, 0);

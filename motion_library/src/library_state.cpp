@@ -8,8 +8,19 @@ std::unique_ptr<LibraryState>& Holder() {
   static std::unique_ptr<LibraryState> state = std::make_unique<LibraryState>();
   return state;
 }
-LibraryState* g_state = Holder().get();
 }  // namespace
+
+namespace detail {
+LibraryState* g_state = nullptr;
+
+LibraryState& FirstState() {
+  g_state = Holder().get();
+  return *g_state;
+}
+
+// The state exists from load on, not from its first use.
+const bool g_stateMade = (FirstState(), true);
+}  // namespace detail
 
 LibraryState::LibraryState() {
   for (int g = 0; g < kGroups; ++g) {
@@ -18,11 +29,9 @@ LibraryState::LibraryState() {
   }
 }
 
-LibraryState& State() { return *g_state; }
-
 void ResetLibraryStateForTests() {
   Holder() = std::make_unique<LibraryState>();
-  g_state = Holder().get();
+  detail::g_state = Holder().get();
 }
 
 CardAccess& Cards() {

@@ -14,8 +14,10 @@
 #include "homing/homing_state.h"
 #include "ideal_card.h"
 #include "kept_homing.h"
+#include "position_requests.h"
 #include "records.h"
 #include "ring_buffer.h"
+#include "seqlock.h"
 #include "shared_word.h"
 #include "user_routines.h"
 
@@ -69,6 +71,14 @@ struct ChannelState {
   Shared<std::int32_t> appliedCompensation{0};
 };
 
+// What a group's position readers see: the channels' values as the cycle left
+// them at the end of one cycle, published together so that a reader never
+// takes X from one cycle and Y from the next.
+struct GroupReadings {
+  std::int32_t reference[kAxes]{};      // reference positions, card direction
+  std::int32_t pulsePosition[kAxes]{};  // last interrupt's output counter with the offset
+};
+
 // Settings and run-time state of one group outside the kernel.
 struct GroupSettings {
   Shared<std::int32_t> errorSlot{0};
@@ -89,6 +99,8 @@ struct GroupSettings {
   Shared<std::int32_t> ptpDecSteps[kAxes]{};
   Shared<std::int32_t> resyncMask{0};
   Shared<std::int32_t> abortWithDeceleration{0};
+  PositionRequest positionRequest;  // origin, position here, pulse jog
+  Seqlock<GroupReadings> readings;  // written by the cycle only
   Shared<std::int32_t> queueSize{0};
   // pulse dispatch
   Shared<std::int32_t> dispatchError{0};
@@ -104,6 +116,21 @@ struct GroupSettings {
   Shared<std::uint32_t> inPosStartStamp{0};
   // dry run: reference positions saved when it started
   std::int32_t dryRunSaved[kAxes]{};
+};
+
+// A mapped axis of a group as the cycle walks it.
+struct MappedChannel {
+  std::int8_t axis = 0;
+  std::uint8_t card = 0;
+  std::uint8_t channel = 0;
+  std::uint8_t slot = 0;  // card * 6 + channel
+};
+
+// The mapped axes of a group in axis order, resolved when the system opens:
+// the group table cannot change while it is open, and the cycle runs only then.
+struct GroupAxes {
+  std::int32_t count = 0;
+  MappedChannel axes[kAxes]{};
 };
 
 // The one posted hardware request (gains, maximum pulse speeds or accelerations).
@@ -142,6 +169,7 @@ struct LibraryState {
   GROUP_CONFIG groupTable{};
   std::int32_t groupInUse[kGroups]{};
   GroupSettings groups[kGroups];
+  GroupAxes groupAxes[kGroups];  // written before the cycle starts, read by it
 
   // ---- axis records ----
   MACH_PARAM axisRecords[kAxisRecords]{};
@@ -185,7 +213,16 @@ struct LibraryState {
   std::mutex simulationStep;  // one caller thread runs the simulated cycle at a time
 };
 
-LibraryState& State();
+namespace detail {
+extern LibraryState* g_state;
+LibraryState& FirstState();
+}  // namespace detail
+
+// The one state; inline, as the cycle asks for it at every step.
+inline LibraryState& State() {
+  LibraryState* s = detail::g_state;
+  return s != nullptr ? *s : detail::FirstState();
+}
 
 // Replaces the state by a fresh one, as after loading the library.
 void ResetLibraryStateForTests();

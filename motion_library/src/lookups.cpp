@@ -14,20 +14,6 @@ std::int32_t NotReady() {
   return QMX_NOT_READY;
 }
 
-bool IsGroupDefined(int group) {
-  if (group < 0 || group >= kGroups) return false;
-  const LibraryState& s = State();
-  return s.groupInUse[group] != 0 && s.groupTable.state[group] == 0;
-}
-
-bool IsGroupOpen(int group) { return State().kernelReady && IsGroupDefined(group); }
-
-bool IsAxisMapped(int group, int axis) {
-  if (!IsGroupDefined(group) || axis < 0 || axis >= kAxes) return false;
-  const std::int32_t channel = State().groupTable.group[group].channel[axis];
-  return channel >= 0 && channel < kChannels;
-}
-
 int GroupCard(int group) { return IsGroupDefined(group) ? State().groupTable.group[group].card : -1; }
 
 int AxisChannel(int group, int axis, int* channel) {
@@ -35,15 +21,6 @@ int AxisChannel(int group, int axis, int* channel) {
   if (axis >= 0 && axis < kAxes && channel) *channel = State().groupTable.group[group].channel[axis];
   return State().groupTable.group[group].card;
 }
-
-int AxisSlot(int group, int axis) {
-  if (!IsAxisMapped(group, axis)) return -1;
-  const auto& entry = State().groupTable.group[group];
-  if (entry.card < 0 || entry.card >= kCards) return -1;
-  return entry.card * kChannels + entry.channel[axis];
-}
-
-int ChannelSign(int slot) { return State().copies[slot].direction == 1 ? -1 : 1; }
 
 int FindGroupOfChannel(int card, int channel, int* axis) {
   if (card < 0 || card >= kCards || channel < 0 || channel >= kChannels) return -1;
@@ -60,21 +37,21 @@ int FindGroupOfChannel(int card, int channel, int* axis) {
   return -1;
 }
 
-bool IsCardOpen(int card) { return card >= 0 && card < kCards && State().cardOpen[card] != 0; }
-
-int AxisCountOfType(std::uint16_t cardType) {
-  return (cardType == QMX_CARD_ISA_6 || cardType == QMX_CARD_PCI_6) ? 6 : 4;
-}
-
-int CardAxisCount(int card) {
-  if (!IsCardOpen(card)) return 0;
-  return AxisCountOfType(State().cardType[card]);
-}
-
-int FirstMappedAxis(int group) {
-  for (int a = 0; a < kAxes; ++a)
-    if (IsAxisMapped(group, a)) return a;
-  return -1;
+void ResolveGroupAxes() {
+  LibraryState& s = State();
+  for (int g = 0; g < kGroups; ++g) {
+    GroupAxes resolved;
+    for (int axis = 0; axis < kAxes; ++axis) {
+      const int slot = AxisSlot(g, axis);
+      if (slot < 0) continue;
+      MappedChannel& m = resolved.axes[resolved.count++];
+      m.axis = static_cast<std::int8_t>(axis);
+      m.card = static_cast<std::uint8_t>(slot / kChannels);
+      m.channel = static_cast<std::uint8_t>(slot % kChannels);
+      m.slot = static_cast<std::uint8_t>(slot);
+    }
+    s.groupAxes[g] = resolved;
+  }
 }
 
 int PollLimit() {

@@ -11,24 +11,48 @@ bool IsReady();
 // The failure path of the ready check: stamps 0xF101 into every group's error slot.
 std::int32_t NotReady();
 
-bool IsGroupDefined(int group);
+// The small lookups are inline: the cycle asks them for every axis of every
+// group at every step.
+inline bool IsGroupDefined(int group) {
+  if (group < 0 || group >= kGroups) return false;
+  const LibraryState& s = State();
+  return s.groupInUse[group] != 0 && s.groupTable.state[group] == 0;
+}
 // A defined group of the open system, its kernel set up (the exports' group check).
-bool IsGroupOpen(int group);
-bool IsAxisMapped(int group, int axis);
+inline bool IsGroupOpen(int group) { return State().kernelReady.Load() != 0 && IsGroupDefined(group); }
+inline bool IsAxisMapped(int group, int axis) {
+  if (!IsGroupDefined(group) || axis < 0 || axis >= kAxes) return false;
+  const std::int32_t channel = State().groupTable.group[group].channel[axis];
+  return channel >= 0 && channel < kChannels;
+}
 // The group's card (-1 when not defined); the axis's channel through `channel`.
 int GroupCard(int group);
 int AxisChannel(int group, int axis, int* channel);
 // Index of the axis record / channel state of a mapped axis, -1 when not mapped.
-int AxisSlot(int group, int axis);
+inline int AxisSlot(int group, int axis) {
+  if (!IsAxisMapped(group, axis)) return -1;
+  const auto& entry = State().groupTable.group[group];
+  if (entry.card < 0 || entry.card >= kCards) return -1;
+  return entry.card * kChannels + entry.channel[axis];
+}
 // The sign of a channel's output: -1 when its direction copy reverses it, else +1.
-int ChannelSign(int slot);
+inline int ChannelSign(int slot) { return State().copies[slot].direction.Load() == 1 ? -1 : 1; }
 // The lowest defined group on the card that uses the channel, -1 when none.
 int FindGroupOfChannel(int card, int channel, int* axis);
-bool IsCardOpen(int card);
-int CardAxisCount(int card);
-int AxisCountOfType(std::uint16_t cardType);
+inline bool IsCardOpen(int card) { return card >= 0 && card < kCards && State().cardOpen[card].Load() != 0; }
+inline int AxisCountOfType(std::uint16_t cardType) {
+  return (cardType == QMX_CARD_ISA_6 || cardType == QMX_CARD_PCI_6) ? 6 : 4;
+}
+inline int CardAxisCount(int card) { return IsCardOpen(card) ? AxisCountOfType(State().cardType[card]) : 0; }
 // The first mapped axis of a group, -1 when none.
-int FirstMappedAxis(int group);
+inline int FirstMappedAxis(int group) {
+  for (int a = 0; a < kAxes; ++a)
+    if (IsAxisMapped(group, a)) return a;
+  return -1;
+}
+// Resolves every group's mapped axes (GroupAxes) from the group table; called
+// when the system opens, before its cycle runs.
+void ResolveGroupAxes();
 // Waits of the library poll at most this often.
 int PollLimit();
 

@@ -8,6 +8,7 @@
 #include "export_checks.h"
 #include "motion_control.h"
 #include "position_checks.h"
+#include "position_requests.h"
 #include "pulse_output.h"
 #include "queues.h"
 
@@ -213,7 +214,7 @@ namespace {
 bool AxisOfOpenGroup(int group, int axis) { return IsGroupOpen(group) && IsAxisMapped(group, axis); }
 
 // The checks of a jog after its axis, and the jog to an absolute machine target.
-std::int32_t QueueJogTo(int group, int axis, double ratio, double target) {
+std::int32_t QueueJogTo(int group, int axis, double ratio, double target, PulseRangeCheck check) {
   if (!(ratio > 0.0) || ratio > 100.0) return QMX_BAD_ARGUMENT;
   if (GroupHasError(group)) return QMX_FAILED;
   if (MotionStatus(group) != QMX_STOPPED) return QMX_NOT_STOPPED;
@@ -224,7 +225,7 @@ std::int32_t QueueJogTo(int group, int axis, double ratio, double target) {
   record.speed = ratio;
   for (int i = 0; i < kAxes; ++i) record.target[i] = Target(group, i);
   record.target[axis] = target;
-  return EnqueueMotionCommand(record, group);
+  return EnqueueMotionCommand(record, group, check);
 }
 
 const MACH_PARAM& AxisRecord(int group, int axis) { return State().axisRecords[AxisSlot(group, axis)]; }
@@ -233,14 +234,14 @@ const MACH_PARAM& AxisRecord(int group, int axis) { return State().axisRecords[A
 
 std::int32_t QueueJogBy(int group, int axis, double distance, double ratio) {
   if (!AxisOfOpenGroup(group, axis)) return QMX_NO_GROUP;
-  return QueueJogTo(group, axis, ratio, Target(group, axis) + distance * UnitFactor(group));
+  return QueueJogTo(group, axis, ratio, Target(group, axis) + distance * UnitFactor(group), PulseRangeCheck::kTargets);
 }
 
 std::int32_t QueueJogToLimit(int group, int axis, std::int32_t direction, double ratio) {
   if (!AxisOfOpenGroup(group, axis)) return QMX_NO_GROUP;
   if (direction != 1 && direction != -1) return QMX_BAD_ARGUMENT;
   const MACH_PARAM& record = AxisRecord(group, axis);
-  return QueueJogTo(group, axis, ratio, direction == 1 ? record.dfHighLimit : record.dfLowimit);
+  return QueueJogTo(group, axis, ratio, direction == 1 ? record.dfHighLimit : record.dfLowimit, PulseRangeCheck::kNone);
 }
 
 std::int32_t JogPulses(int group, int axis, std::int32_t pulses) {
@@ -271,26 +272,11 @@ std::int32_t JogPulses(int group, int axis, std::int32_t pulses) {
   most = std::min<long long>(most, ch.maxPulseAcc.Get());
   const std::int32_t sent = static_cast<std::int32_t>((n < 1 ? -1 : 1) * std::min(std::llabs(n), most));
 
-  PulseRecord step{};
-  step.pulses[axis] = sent;
-  step.exact[axis] = sent;
-  if (!PushPulseRecord(group, step)) return QMX_QUEUE_FULL;
-  PushPulseRecord(group, PulseRecord{});  // the jog ends at standstill
-  const double travel = sent / PulsesPerUnit(record);
-  Shared<double>& target = State().groups[group].target[axis];
-  target = target + travel;
-  SetInPositionTarget(target, axis, group);
-  // The pulses bypass the kernel; its positions follow them, so that the next
-  // command starts where the axis stands. The kernel leaves them alone while
-  // the group stands.
-  GroupKernel& k = State().kernel[group];
-  for (PositionSet* set : {&k.previousOutput, &k.nominalPosition, &k.outputPosition}) {
-    set->program[axis] += travel;
-    set->machine[axis] += travel;
-    set->pulses[axis] += sent;
-  }
-  k.sentPulses[axis] = WrapAdd(k.sentPulses[axis], sent);
-  return QMX_OK;
+  PositionChange jog;
+  jog.kind = PositionChangeKind::kPulseJog;
+  jog.axis = axis;
+  jog.pulses = sent;
+  return ChangePositions(group, jog);
 }
 
 }  // namespace qmx

@@ -1,6 +1,8 @@
 #include "position_definition.h"
 
 #include "conversions.h"
+#include "position_checks.h"
+#include "queues.h"
 #include "lookups.h"
 #include "pulse_output.h"
 
@@ -36,6 +38,30 @@ void DefinePositionsFromEncoders(int group, std::uint32_t axisMask) {
   }
   k.nominalPosition = k.previousOutput;
   k.outputPosition = k.previousOutput;
+}
+
+std::int32_t ApplyPulseJog(int group, int axis, std::int32_t pulses) {
+  LibraryState& s = State();
+  PulseRecord step{};
+  step.pulses[axis] = pulses;
+  step.exact[axis] = pulses;
+  if (!PushPulseRecord(group, step)) return QMX_QUEUE_FULL;
+  PushPulseRecord(group, PulseRecord{});  // the jog ends at standstill
+  const double travel = pulses / s.copies[AxisSlot(group, axis)].pulsesPerUnit.Load();
+  Shared<double>& target = s.groups[group].target[axis];
+  target.Store(target.Load() + travel);
+  SetInPositionTarget(target.Load(), axis, group);
+  // The pulses bypass the kernel; its positions follow them, so that the next
+  // command starts where the axis stands. The kernel leaves them alone while
+  // the group stands.
+  GroupKernel& k = s.kernel[group];
+  for (PositionSet* set : {&k.previousOutput, &k.nominalPosition, &k.outputPosition}) {
+    set->program[axis] += travel;
+    set->machine[axis] += travel;
+    set->pulses[axis] += pulses;
+  }
+  k.sentPulses[axis] = WrapAdd(k.sentPulses[axis], pulses);
+  return QMX_OK;
 }
 
 }  // namespace qmx

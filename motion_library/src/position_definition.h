@@ -1,5 +1,6 @@
 #pragma once
-// Redefining the position of a group's axes while they stand.
+// Redefining the position of a group's axes, on the thread that runs the cycle
+// (callers go through ChangePositions, position_requests.h).
 #include <cstdint>
 
 namespace qmx {
@@ -9,5 +10,8 @@ namespace qmx {
 void DefineOrigin(int group, int axis);
 // The commanded position of each mapped axis of the mask becomes its encoder reading.
 void DefinePositionsFromEncoders(int group, std::uint32_t axisMask);
+// Queues `pulses` on the axis, bypassing the kernel, and moves the kernel's
+// positions and the group target with them: 0, or -2 when the pulse queue is full.
+std::int32_t ApplyPulseJog(int group, int axis, std::int32_t pulses);
 
 }  // namespace qmx

@@ -28,24 +28,25 @@ bool Map(int group, int axis, MappedAxis& m) {
 }
 
 // Step 5 and 6 of the dispatch: 0 or the dispatch error of the first refused axis.
-std::int32_t CheckGroupOutput(int group, const std::int32_t out[6]) {
+std::int32_t CheckGroupOutput(const GroupAxes& mapped, const std::int32_t out[6]) {
   LibraryState& s = State();
-  for (int axis = 0; axis < kAxes; ++axis) {
-    const int slot = AxisSlot(group, axis);
-    if (slot < 0) continue;
-    const ChannelState& ch = s.channels[slot];
-    if (std::llabs(out[axis]) > ch.maxPulseSpeed) return kDispatchPulseSpeed;
-    if (std::llabs(static_cast<long long>(out[axis]) - ch.lastSent) > ch.maxPulseAcc) return kDispatchPulseAcc;
+  for (int i = 0; i < mapped.count; ++i) {
+    const MappedChannel& m = mapped.axes[i];
+    const ChannelState& ch = s.channels[m.slot];
+    const std::int32_t o = out[m.axis];
+    if (std::llabs(o) > ch.maxPulseSpeed.Load()) return kDispatchPulseSpeed;
+    if (std::llabs(static_cast<long long>(o) - ch.lastSent.Load()) > ch.maxPulseAcc.Load()) return kDispatchPulseAcc;
   }
-  if (!s.limitCheck) return kDispatchNone;
-  for (int axis = 0; axis < kAxes; ++axis) {
-    const int slot = AxisSlot(group, axis);
-    if (slot < 0 || out[axis] == 0) continue;
-    const ChannelState& ch = s.channels[slot];
-    if (ch.upSwitch) {
-      if (out[axis] > 0) return kDispatchLimitSwitch + axis;
-    } else if (ch.downSwitch && out[axis] < 0) {
-      return kDispatchLimitSwitch + axis;
+  if (!s.limitCheck.Load()) return kDispatchNone;
+  for (int i = 0; i < mapped.count; ++i) {
+    const MappedChannel& m = mapped.axes[i];
+    const std::int32_t o = out[m.axis];
+    if (o == 0) continue;
+    const ChannelState& ch = s.channels[m.slot];
+    if (ch.upSwitch.Load()) {
+      if (o > 0) return kDispatchLimitSwitch + m.axis;
+    } else if (ch.downSwitch.Load() && o < 0) {
+      return kDispatchLimitSwitch + m.axis;
     }
   }
   return kDispatchNone;
@@ -56,58 +57,59 @@ std::int32_t CheckGroupOutput(int group, const std::int32_t out[6]) {
 std::int32_t PollFifoStock(int group) {
   LibraryState& s = State();
   GroupSettings& settings = s.groups[group];
-  bool first = true;
-  for (int axis = 0; axis < kAxes; ++axis) {
-    MappedAxis m;
-    if (!Map(group, axis, m)) continue;
+  const GroupAxes& mapped = s.groupAxes[group];
+  CardAccess& cards = Cards();
+  for (int i = 0; i < mapped.count; ++i) {
+    const MappedChannel& m = mapped.axes[i];
     ChannelState& ch = s.channels[m.slot];
-    short count = static_cast<short>(ch.stock.Get());
-    Cards().DdaGetStockCount(m.channel, &count, m.card);
-    ch.stock = static_cast<std::uint16_t>(count);
-    if (first) {
+    short count = static_cast<short>(ch.stock.Load());
+    cards.DdaGetStockCount(m.channel, &count, m.card);
+    ch.stock.Store(static_cast<std::uint16_t>(count));
+    if (i == 0) {
       if (count != 0) {
-        settings.drainCountdown = 2;
-      } else if (settings.drainCountdown > 0) {
-        settings.drainCountdown = settings.drainCountdown - 1;
+        settings.drainCountdown.Store(2);
+      } else if (const std::int32_t left = settings.drainCountdown.Load(); left > 0) {
+        settings.drainCountdown.Store(left - 1);
       }
-      first = false;
     }
   }
-  return settings.drainCountdown;
+  return settings.drainCountdown.Load();
 }
 
 void DispatchPulses() {
   LibraryState& s = State();
   bool anyPending = false;
+  const std::uint16_t threshold = s.stockThreshold.Load();
   for (int i = 0; i < s.groupCount; ++i) {
     const int g = s.groupList[i];
     GroupSettings& settings = s.groups[g];
-    const int first = FirstMappedAxis(g);
-    if (first >= 0 && s.channels[AxisSlot(g, first)].stock >= s.stockThreshold) {
+    const GroupAxes& mapped = s.groupAxes[g];
+    if (mapped.count > 0 && s.channels[mapped.axes[0].slot].stock.Load() >= threshold) {
       anyPending = true;
       continue;
     }
     PulseRecord record;
     if (!s.pulseQueues[g].Get(record, false)) continue;
     anyPending = true;
-    s.idleMarker = 0;
+    s.idleMarker.Store(0);
     std::int32_t out[kAxes]{};
     std::int32_t increment[kAxes]{};
-    std::int32_t mask = settings.directionMask;
-    for (int axis = 0; axis < kAxes; ++axis) {
-      MappedAxis m;
-      if (!Map(g, axis, m)) continue;
+    std::int32_t mask = settings.directionMask.Load();
+    for (int n = 0; n < mapped.count; ++n) {
+      const MappedChannel& m = mapped.axes[n];
+      const int axis = m.axis;
       const std::int32_t d = record.pulses[axis];
       if (d > 0) mask &= ~(1 << axis);
       if (d < 0) mask |= 1 << axis;
-      const double position = static_cast<double>(d) + static_cast<double>(s.channels[m.slot].referencePosition) * m.sign;
+      const int sign = ChannelSign(m.slot);
+      const double position = static_cast<double>(d) + static_cast<double>(s.channels[m.slot].referencePosition.Load()) * sign;
       increment[axis] = CompensationStep(g, axis, position, (mask & (1 << axis)) == 0);
       out[axis] = WrapAdd(d, increment[axis]);
     }
-    settings.directionMask = mask;
-    const std::int32_t error = CheckGroupOutput(g, out);
+    settings.directionMask.Store(mask);
+    const std::int32_t error = CheckGroupOutput(mapped, out);
     if (error != kDispatchNone) {
-      settings.dispatchError = error;
+      settings.dispatchError.Store(error);
       FlushPulses(g);
       AbortMotion(g);
       continue;
@@ -116,25 +118,28 @@ void DispatchPulses() {
     s.pulseQueues[g].Get(record, true);
   }
   if (!anyPending) {
-    s.stopRequest = kRaised;
-    s.idleMarker = kRaised;
+    s.stopRequest.Store(kRaised);
+    s.idleMarker.Store(kRaised);
   }
 }
 
 void SendCyclePulses(int group, const std::int32_t pulses[6], const std::int32_t compensation[6]) {
   LibraryState& s = State();
-  const bool silent = s.dryRunLive != 0;
-  for (int axis = 0; axis < kAxes; ++axis) {
-    MappedAxis m;
-    if (!Map(group, axis, m)) continue;
+  const bool silent = s.dryRunLive.Load() != 0;
+  const GroupAxes& mapped = s.groupAxes[group];
+  CardAccess& cards = Cards();
+  for (int n = 0; n < mapped.count; ++n) {
+    const MappedChannel& m = mapped.axes[n];
+    const int axis = m.axis;
+    const int sign = ChannelSign(m.slot);
     ChannelState& ch = s.channels[m.slot];
     const std::int32_t out = WrapAdd(pulses[axis], compensation[axis]);
-    if (!silent) Cards().DdaSendPulse(m.channel, WrapSigned(out, m.sign), m.card);
-    ch.referencePosition = WrapAdd(ch.referencePosition, WrapSigned(pulses[axis], m.sign));
-    ch.stock = static_cast<std::uint16_t>(ch.stock + 1);
-    ch.lastSent = out;
+    if (!silent) cards.DdaSendPulse(m.channel, WrapSigned(out, sign), m.card);
+    ch.referencePosition.Store(WrapAdd(ch.referencePosition.Load(), WrapSigned(pulses[axis], sign)));
+    ch.stock.Store(static_cast<std::uint16_t>(ch.stock.Load() + 1));
+    ch.lastSent.Store(out);
   }
-  s.groups[group].drainCountdown = 2;
+  s.groups[group].drainCountdown.Store(2);
 }
 
 bool EraseFifo(int group, int axisMask) {

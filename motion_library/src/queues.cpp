@@ -2,6 +2,7 @@
 
 #include "group_kernel.h"
 #include "lookups.h"
+#include "pulse_range.h"
 
 namespace qmx {
 
@@ -62,10 +63,15 @@ std::int32_t TakeCommandIndex(int group) {
   return index;
 }
 
-std::int32_t EnqueueMotionCommand(IpoCommand record, int group) {
+std::int32_t EnqueueMotionCommand(IpoCommand record, int group, PulseRangeCheck check) {
   const bool motion = IsMotionCode(record.code);
   if (motion && !(record.speed > 0.0)) return QMX_BAD_SPEED;
   GroupSettings& settings = State().groups[group];
+  if (motion && check == PulseRangeCheck::kTargets) {
+    double start[kAxes];
+    for (int i = 0; i < kAxes; ++i) start[i] = settings.target[i].Load();
+    if (!CommandFitsInPulses(group, record, start)) return QMX_BAD_ARGUMENT;
+  }
   record.index = TakeCommandIndex(group);
   if (record.code == kCodePointToPoint) {
     for (int i = 0; i < kAxes; ++i) {

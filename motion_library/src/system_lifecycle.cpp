@@ -5,6 +5,7 @@
 
 #include "card_access.h"
 #include "conversions.h"
+#include "default_axis_record.h"
 #include "interpolators.h"
 #include "interrupt_context.h"
 #include "kernel.h"
@@ -53,26 +54,24 @@ void ApplyRecordDefaults() {
   for (int slot = 0; slot < kAxisRecords; ++slot) {
     if (s.userMark[slot] == kUserSetMark) continue;
     MACH_PARAM& r = s.axisRecords[slot];
-    r.wDirection = 0;
-    r.wRPM = 1000;
-    r.dwPPR = 1000;
-    r.dfPitch = 1.0;
-    r.dfGearRatio = 1.0;
-    r.dfHighLimit = 10000000.0;
-    r.dfLowimit = -10000000.0;
-    r.dfHighLimitMargin = 0.0;
-    r.dfLowLimitMargin = 0.0;
-    r.wPulseMode = 0;
-    r.wPulseWidth = 64;
-    r.wCommandMode = 0;
-    r.HomeConfig.wType = 0;
-    r.HomeConfig.wPhase0Dir = 0;
-    r.HomeConfig.wPhase1Dir = 1;
-    r.HomeConfig.wSensorMode = 0;
-    r.HomeConfig.dfOffset = 0.0;
-    r.EncoderConfig.wInputRate = 4;
-    r.wOverTravelUpSensorMode = 2;
-    r.wOverTravelDownSensorMode = 2;
+    // The fields a default sets; the rest of the record stays as it is.
+    const MACH_PARAM d = DefaultAxisRecord();
+    r.wDirection = d.wDirection;
+    r.wRPM = d.wRPM;
+    r.dwPPR = d.dwPPR;
+    r.dfPitch = d.dfPitch;
+    r.dfGearRatio = d.dfGearRatio;
+    r.dfHighLimit = d.dfHighLimit;
+    r.dfLowimit = d.dfLowimit;
+    r.dfHighLimitMargin = d.dfHighLimitMargin;
+    r.dfLowLimitMargin = d.dfLowLimitMargin;
+    r.wPulseMode = d.wPulseMode;
+    r.wPulseWidth = d.wPulseWidth;
+    r.wCommandMode = d.wCommandMode;
+    r.HomeConfig = d.HomeConfig;
+    r.EncoderConfig.wInputRate = d.EncoderConfig.wInputRate;
+    r.wOverTravelUpSensorMode = d.wOverTravelUpSensorMode;
+    r.wOverTravelDownSensorMode = d.wOverTravelDownSensorMode;
   }
 }
 
@@ -144,6 +143,7 @@ std::int32_t InitSystem(std::int32_t periodMs, const CARD_CONFIG* cards, std::ui
     return QMX_BAD_ARGUMENT;
   }
 
+  ResolveGroupAxes();
   std::unique_lock simulation(s.simulationStep);
   if (OpenCards(setup, openByGroups) <= 0.0) {
     CloseCards();

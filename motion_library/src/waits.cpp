@@ -20,6 +20,7 @@ bool GroupWaitStep(int group) {
   if (!IsGroupDefined(group)) return false;
   if (InInterrupt()) {
     InterpolateGroupCycle(group);
+    PublishCurrentCommand(State().kernel[group]);
     ServiceStep();
     return true;
   }

@@ -299,10 +299,10 @@ TEST_F(MotionCommands, NoCommandWhileAResyncOrAnErrorStands) {
 TEST_F(MotionCommands, NonFiniteCoordinatesAreRefused) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   EXPECT_EQ(QMX_Line(nan, 0, 0, 0, 0, 0, 0, 1), QMX_BAD_ARGUMENT);
-  EXPECT_EQ(QMX_Line(1e308, 0, 0, 0, 0, 0, 0, 1), 0) << "finite in machine units";
+  EXPECT_EQ(QMX_Line(1e308, 0, 0, 0, 0, 0, 0, 1), QMX_BAD_ARGUMENT) << "finite, but beyond the pulse counters";
   ASSERT_EQ(QMX_SetUnit(2, 0), 2);
   EXPECT_EQ(QMX_Line(1e308, 0, 0, 0, 0, 0, 0, 1), QMX_BAD_ARGUMENT) << "overflows with the inch factor";
-  EXPECT_EQ(QMX_Line(nan, 0, 0, 0, 0, 0, 0, 2), 1) << "only the masked axes count";
+  EXPECT_EQ(QMX_Line(nan, 0, 0, 0, 0, 0, 0, 2), 0) << "only the masked axes count";
   EXPECT_EQ(QMX_CircleXYUVW(0.0, 0.0, nan, 0.0, 0.0, 1, 0), QMX_BAD_ARGUMENT);
 }
 

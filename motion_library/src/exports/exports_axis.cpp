@@ -6,7 +6,7 @@
 #include "group_control.h"
 #include "group_positions.h"
 #include "motion_control.h"
-#include "position_definition.h"
+#include "position_requests.h"
 #include "pulse_output.h"
 #include "system_open.h"
 
@@ -83,11 +83,10 @@ QMX_API QMX_RESULT QMX_GetCurRefPos(double* x, double* y, double* z, double* u, 
                                     uint16_t group) {
   if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
   double* out[6] = {x, y, z, u, v, w};
-  for (int axis = 0; axis < kAxes; ++axis) {
-    std::int32_t reference = 0;
-    if (out[axis] && ReferencePosition(group, axis, &reference, false))
-      *out[axis] = PulsesToUnits(group, axis, reference, false);
-  }
+  std::int32_t references[6]{};
+  ReadGroupReferences(group, references);
+  for (int axis = 0; axis < kAxes; ++axis)
+    if (out[axis] && IsAxisMapped(group, axis)) *out[axis] = PulsesToUnits(group, axis, references[axis], false);
   return QMX_OK;
 }
 
@@ -105,14 +104,18 @@ QMX_API QMX_RESULT QMX_DefineOrigin(uint16_t axis, uint16_t group) {
   if (!IsReady()) return NotReady();
   if (GroupHasError(group)) return QMX_FAILED;
   if (!IsGroupOpen(group) || !IsAxisMapped(group, axis)) return QMX_NO_GROUP;
-  DefineOrigin(group, axis);
-  return QMX_OK;
+  PositionChange change;
+  change.kind = PositionChangeKind::kDefineOrigin;
+  change.axis = axis;
+  return ChangePositions(group, change);
 }
 
 QMX_API QMX_RESULT QMX_DefinePosHere(uint16_t group, uint32_t axisMask) {
   if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
   if (MotionStatus(group) != QMX_STOPPED) return QMX_NOT_STOPPED;
   if (axisMask == 0) return QMX_OK;
-  DefinePositionsFromEncoders(group, axisMask);
-  return QMX_OK;
+  PositionChange change;
+  change.kind = PositionChangeKind::kDefineFromEncoders;
+  change.axisMask = axisMask;
+  return ChangePositions(group, change);
 }

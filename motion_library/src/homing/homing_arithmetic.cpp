@@ -33,7 +33,7 @@ std::uint16_t LiveRampLength(std::uint16_t staged) {
 std::int32_t HomeOffsetPulses(const MACH_PARAM& record) {
   const double perLength = 1.0 / (record.dfPitch / record.dfGearRatio);
   const double sign = record.wDirection == 0 ? 1.0 : -1.0;
-  return SaturateToI32(sign * record.HomeConfig.dfOffset * static_cast<double>(record.dwPPR) * perLength);
+  return PulsesOfProduct(sign * record.HomeConfig.dfOffset * static_cast<double>(record.dwPPR) * perLength);
 }
 
 std::int32_t TruncPulses(double pulses) { return SaturateToI32(pulses); }

@@ -1,0 +1,53 @@
+#pragma once
+// Changes of a group's positions that callers ask for outside a queued command.
+//
+// The kernel's position sets, the channels' reference positions and the card's
+// counters belong to the cycle. A caller thread does not write them: it hands
+// the change to the cycle through the group's position request and waits, with
+// the library's bounded wait, until the cycle has applied it between two cycles.
+// In simulation mode, and on the cycle's own thread, the change is applied at once.
+#include <cstdint>
+#include <mutex>
+
+#include "shared_word.h"
+
+namespace qmx {
+
+enum class PositionChangeKind : std::uint8_t {
+  kDefineOrigin,        // the axis's present position becomes 0
+  kDefineFromEncoders,  // the axes of the mask take their encoder readings
+  kPulseJog,            // `pulses` go out on the axis and the positions follow them
+};
+
+struct PositionChange {
+  PositionChangeKind kind = PositionChangeKind::kDefineOrigin;
+  int axis = 0;
+  std::uint32_t axisMask = 0;
+  std::int32_t pulses = 0;
+};
+
+// Where a request stands. The caller raises it; the cycle marks it taken while
+// it applies it and lowers it when done; a caller whose wait ran out withdraws
+// a request that is still raised.
+enum class PositionRequestState : std::uint8_t { kNone = 0, kTaken = 1, kRaised = kRaised };
+
+// One group's request slot.
+struct PositionRequest {
+  Shared<PositionRequestState> state{PositionRequestState::kNone};
+  Shared<PositionChangeKind> kind{PositionChangeKind::kDefineOrigin};
+  Shared<std::int32_t> axis{0};
+  Shared<std::uint32_t> axisMask{0};
+  Shared<std::int32_t> pulses{0};
+  Shared<std::int32_t> result{0};
+  std::mutex callers;  // callers take turns; the cycle never takes it
+};
+
+// Applies the change through the cycle: its result, or -3 (QMX_TIMEOUT) when
+// the cycle did not take it within the wait limit; it is then withdrawn and
+// nothing changed.
+std::int32_t ChangePositions(int group, const PositionChange& change);
+
+// The cycle's side: applies the group's raised request, if any.
+void ServePositionRequest(int group);
+
+}  // namespace qmx
