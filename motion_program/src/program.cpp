@@ -1,11 +1,23 @@
 #include "movanta/program.h"
 
+#include "movanta/editor_form.h"
 #include "movanta/parameter_form.h"
+#include "movanta/program_window.h"
 
 namespace movanta {
 
 namespace {
 constexpr std::size_t kVersionBufferSize = 64;  // the library's text is "5.01"
+
+// The picture of a program window that no view shows.
+class NullCanvas final : public PathCanvas {
+ public:
+  void Clear() override {}
+  void Line(const Point&, const Point&, Rgb) override {}
+  void Circle(const Point&, double, Rgb) override {}
+  void Arc(const Point&, double, double, double, Rgb) override {}
+  void Label(const Point&, const std::string&, Rgb) override {}
+};
 }  // namespace
 
 const char* ButtonCaption(MainButton button) {
@@ -25,7 +37,11 @@ const char* ButtonCaption(MainButton button) {
 }
 
 Program::Program(Library& library, platform::ui::MessageService& messages, std::filesystem::path settings_file)
-    : library_(library), messages_(messages), settings_file_(std::move(settings_file)) {
+    : library_(library),
+      messages_(messages),
+      settings_file_(std::move(settings_file)),
+      null_canvas_(std::make_unique<NullCanvas>()),
+      canvas_(null_canvas_.get()) {
   for (int b = 0; b < kMainButtonCount; ++b) {
     Button(static_cast<MainButton>(b)).control.SetCaption(ButtonCaption(static_cast<MainButton>(b)));
   }
@@ -118,7 +134,34 @@ void Program::CloseParameterWindow() {
   closed_windows_.push_back(std::move(parameter_));
 }
 
-void Program::ReleaseClosedWindows() { closed_windows_.clear(); }
+void Program::ReleaseClosedWindows() {
+  closed_windows_.clear();
+  closed_editor_.reset();
+}
+
+void Program::SetPathCanvas(PathCanvas* canvas) { canvas_ = canvas ? canvas : null_canvas_.get(); }
+
+EditorForm& Program::Editor() {
+  if (!editor_) {
+    editor_ = std::make_unique<EditorForm>(*this);
+    editor_->Load();
+  }
+  return *editor_;
+}
+
+// Cancel closes the editor from its own handler: the object goes once that
+// handler has returned.
+void Program::CloseEditor() {
+  if (editor_) closed_editor_ = std::move(editor_);
+}
+
+void Program::picCmdEditor_MouseDown() {
+  Editor();
+  if (MotionWindowOpen) {
+    CloseMotionWindow();
+    MotionWindowOpen = false;
+  }
+}
 
 void Program::ShowParameterWindow() { Parameter().Show(); }
 
@@ -126,8 +169,18 @@ void Program::ShowParameterWindow() { Parameter().Show(); }
 // their content and load handlers come with their windows.
 void Program::ShowMotionWindow() { motion_window_ = {true, true}; }
 void Program::CloseMotionWindow() { motion_window_ = {}; }
-void Program::ShowProgramWindow() { program_window_ = {true, true}; }
-void Program::CloseProgramWindow() { program_window_ = {}; }
+void Program::ShowProgramWindow() {
+  if (!program_content_) {
+    program_content_ = std::make_unique<movanta::ProgramWindow>(*this, *canvas_);
+    program_content_->Load();
+  }
+  program_window_ = {true, true};
+}
+void Program::CloseProgramWindow() {
+  program_window_ = {};
+  program_content_.reset();
+  RowCount = 0;
+}
 
 void Program::picCmdParameter_MouseDown() {
   ParameterWindowOpen = true;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "movanta/button_state.h"
+#include "movanta/function.h"
 #include "movanta/library.h"
 #include "movanta/program_state.h"
 #include "movanta/settings.h"
@@ -19,6 +20,9 @@
 namespace movanta {
 
 class ParameterForm;
+class ProgramWindow;
+class EditorForm;
+class PathCanvas;
 
 // A child window whose content comes later: it is loaded, shown and closed.
 struct WindowSlot {
@@ -74,6 +78,16 @@ class Program {
   void CloseProgramWindow();
   const WindowSlot& MotionWindow() const { return motion_window_; }
   const WindowSlot& ProgramWindow() const { return program_window_; }
+  // The program window's content, there while the window is loaded.
+  movanta::ProgramWindow* ProgramWindowIfLoaded() { return program_content_.get(); }
+  // Where the program window's picture draws; the view sets its raster.
+  void SetPathCanvas(PathCanvas* canvas);
+  // The editor, created on first touch; Cancel closes it.
+  EditorForm& Editor();
+  EditorForm* EditorIfLoaded() { return editor_.get(); }
+  void CloseEditor();
+  // The program window's Editor button.
+  void picCmdEditor_MouseDown();
 
   // Writes "Parameter.txt"; a failure is shown as a message.
   void WriteSettings();
@@ -111,6 +125,10 @@ class Program {
   // The command program's rows and the highlighted one (program window).
   int RowCount = 0;
   int HighlightRow = 0;
+  std::int16_t EditorKind = 0;  // the editor's last chosen kind
+  // Pulses the program commanded so far, and the end of the live trace.
+  Point CommandPulses;
+  Point TracePoint;
   WindowTimer tmrEncoder{200, false};
   WindowTimer tmrHome{100, false};
   WindowTimer tmrStatus{200, false};
@@ -131,6 +149,11 @@ class Program {
   std::vector<std::unique_ptr<ParameterForm>> closed_windows_;
   WindowSlot motion_window_;
   WindowSlot program_window_;
+  std::unique_ptr<PathCanvas> null_canvas_;
+  PathCanvas* canvas_;
+  std::unique_ptr<movanta::ProgramWindow> program_content_;
+  std::unique_ptr<EditorForm> editor_;
+  std::unique_ptr<EditorForm> closed_editor_;
   bool ended_ = false;
   std::function<void(int)> on_end_;
 };
