@@ -171,7 +171,7 @@ void Program::ShowMotionWindow() { motion_window_ = {true, true}; }
 void Program::CloseMotionWindow() { motion_window_ = {}; }
 void Program::ShowProgramWindow() {
   if (!program_content_) {
-    program_content_ = std::make_unique<movanta::ProgramWindow>(*this, *canvas_);
+    program_content_ = std::make_unique<movanta::ProgramWindow>(*this);
     program_content_->Load();
   }
   program_window_ = {true, true};

@@ -31,12 +31,15 @@ ArcSweep SweepThrough(const Point& start, const Point& via, const Point& end, co
   return {a_e, a_s};
 }
 
-ProgramWindow::ProgramWindow(Program& program, PathCanvas& canvas) : program_(program), canvas_(canvas) {}
+ProgramWindow::ProgramWindow(Program& program) : program_(program) {}
+
+// The picture the view has set at the time, never one kept from before.
+PathCanvas& ProgramWindow::canvas() { return program_.Canvas(); }
 
 void ProgramWindow::Load() {
   lines_.clear();
   list_selected_ = -1;
-  canvas_.Clear();
+  canvas().Clear();
   PathEnd = {};
   program_.CommandPulses = {};
   program_.TracePoint = {};
@@ -49,18 +52,18 @@ void ProgramWindow::Load() {
 }
 
 void ProgramWindow::DrawScale(int scale, int step) {
-  canvas_.Line({double(-scale), 0}, {double(scale), 0}, kScaleColour);
-  canvas_.Line({0, double(-scale)}, {0, double(scale)}, kScaleColour);
+  canvas().Line({double(-scale), 0}, {double(scale), 0}, kScaleColour);
+  canvas().Line({0, double(-scale)}, {0, double(scale)}, kScaleColour);
   DrawLines(scale, step);
 }
 
 void ProgramWindow::DrawLines(int scale, int step) {
   const double t = scale / 100;
   for (int v = -scale; v <= scale; v += step) {
-    canvas_.Line({-t, double(v)}, {t, double(v)}, kScaleColour);
-    canvas_.Label({t, double(v)}, FormatNumber(v), kScaleColour);
-    canvas_.Line({double(v), -t}, {double(v), t}, kScaleColour);
-    if (v != 0) canvas_.Label({double(v), -0.05}, FormatNumber(v), kScaleColour);
+    canvas().Line({-t, double(v)}, {t, double(v)}, kScaleColour);
+    canvas().Label({t, double(v)}, FormatNumber(v), kScaleColour);
+    canvas().Line({double(v), -t}, {double(v), t}, kScaleColour);
+    if (v != 0) canvas().Label({double(v), -0.05}, FormatNumber(v), kScaleColour);
   }
 }
 
@@ -68,11 +71,11 @@ Point ProgramWindow::DrawRow(const ProgramRow& row, const Point& s) {
   switch (row.Kind) {
     case RowKind::Line: {
       const Point e{s.x + row.DestX, s.y + row.DestY};
-      canvas_.Line(s, e, kPathColour);
+      canvas().Line(s, e, kPathColour);
       return e;
     }
     case RowKind::Circle:
-      canvas_.Circle({s.x + row.RefX, s.y + row.RefY}, std::hypot(row.RefX, row.RefY), kPathColour);
+      canvas().Circle({s.x + row.RefX, s.y + row.RefY}, std::hypot(row.RefX, row.RefY), kPathColour);
       return s;
     case RowKind::Arc: {
       const Point v{s.x + row.RefX, s.y + row.RefY};
@@ -81,9 +84,9 @@ Point ProgramWindow::DrawRow(const ProgramRow& row, const Point& s) {
       ArcRejected = false;
       const Point c = CircleCentre3P(s, v, e, program_.messages(), ArcRejected);
       if (ArcRejected) return s;
-      canvas_.Circle(v, kViaMarkRadius, kViaMarkColour);
+      canvas().Circle(v, kViaMarkRadius, kViaMarkColour);
       const ArcSweep sweep = SweepThrough(s, v, e, c);
-      canvas_.Arc(c, std::hypot(v.x - c.x, v.y - c.y), sweep.from, sweep.to, kPathColour);
+      canvas().Arc(c, std::hypot(v.x - c.x, v.y - c.y), sweep.from, sweep.to, kPathColour);
       return e;
     }
   }
@@ -124,7 +127,7 @@ void ProgramWindow::picCmdDelete_MouseDown() {
   program_.RowCount = static_cast<int>(rows_.size());
   list_selected_ = static_cast<int>(lines_.size()) - 1;
   SelectedRow = list_selected_;
-  canvas_.Clear();
+  canvas().Clear();
   DrawScale(kScale, kStep);
   Point start;
   for (const ProgramRow& row : rows_) start = DrawRow(row, start);
@@ -138,7 +141,7 @@ void ProgramWindow::picCmdClear_MouseDown() {
   program_.RowCount = 0;
   lines_.clear();
   list_selected_ = -1;
-  canvas_.Clear();
+  canvas().Clear();
   PathEnd = {};
   program_.CommandPulses = {};
   program_.TracePoint = {};

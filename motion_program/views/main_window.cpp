@@ -10,7 +10,9 @@
 #include <QVBoxLayout>
 
 #include "button_layout.h"
+#include "editor_window.h"
 #include "parameter_window.h"
+#include "program_window_view.h"
 #include "pictures.h"
 #include "platform/ui/font_spec.h"
 #include "platform/ui/twips.h"
@@ -105,13 +107,11 @@ MainWindow::MainWindow(Program& program) : program_(program) {
 
   motion_view_ = new QWidget(client_);
   motion_view_->setObjectName("frmMotion");
-  program_view_ = new QWidget(client_);
-  program_view_->setObjectName("frmTesting");
-  for (QWidget* slot : {motion_view_, program_view_}) {
-    slot->setGeometry(TwipsRect(0, 0, kChildWidthTwips, kChildHeightTwips));
-    slot->setAutoFillBackground(true);
-    slot->hide();
-  }
+  motion_view_->setGeometry(TwipsRect(0, 0, kChildWidthTwips, kChildHeightTwips));
+  motion_view_->setAutoFillBackground(true);
+  motion_view_->hide();
+  program_view_ = new ProgramWindowView(client_, program_, [this] { AfterInput(); });
+  program_view_->hide();
 
   move(TwipsToPixels(60), TwipsToPixels(345));
   Refresh();
@@ -120,6 +120,7 @@ MainWindow::MainWindow(Program& program) : program_(program) {
 }
 
 MainWindow::~MainWindow() {
+  delete editor_view_;
   for (int b = 0; b < kMainButtonCount; ++b) program_.Button(static_cast<MainButton>(b)).control.OnPropertyChanged({});
 }
 
@@ -247,6 +248,21 @@ void MainWindow::Refresh() {
   if (parameter_view_ != nullptr) parameter_view_->Refresh();
   motion_view_->setVisible(program_.MotionWindow().shown);
   program_view_->setVisible(program_.ProgramWindow().shown);
+  program_view_->Refresh();
+
+  // The editor: a window of its own, there while its form is.
+  EditorForm* editor = program_.EditorIfLoaded();
+  if (editor_view_ != nullptr && editor_view_->Form() != editor) {
+    editor_view_->Detach();
+    editor_view_->hide();
+    editor_view_->deleteLater();
+    editor_view_ = nullptr;
+  }
+  if (editor != nullptr && editor_view_ == nullptr) {
+    editor_view_ = new EditorWindow(*editor, [this] { AfterInput(); });
+    editor_view_->show();
+  }
+  if (editor_view_ != nullptr) editor_view_->Refresh();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

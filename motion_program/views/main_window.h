@@ -18,6 +18,8 @@ class picCommand;
 namespace movanta::views {
 
 class ParameterWindow;
+class ProgramWindowView;
+class EditorWindow;
 
 inline constexpr const char* kMainTitle = "Kinetra Ver.2.0";
 
@@ -32,7 +34,8 @@ class MainWindow final : public QMainWindow {
   buttara::picCommand* ButtonWidget(MainButton button) const { return buttons_[static_cast<std::size_t>(button)]; }
   ParameterWindow* ParameterView() const { return parameter_view_; }
   QWidget* MotionView() const { return motion_view_; }
-  QWidget* ProgramView() const { return program_view_; }
+  ProgramWindowView* ProgramView() const { return program_view_; }
+  EditorWindow* EditorView() const { return editor_view_; }
   QListWidget* StatusList() const { return status_list_; }
   QWidget* CoolBar2() const { return cool_bar2_; }
 
@@ -55,7 +58,8 @@ class MainWindow final : public QMainWindow {
   std::array<QLabel*, kAxes> actual_positions_{};
   ParameterWindow* parameter_view_ = nullptr;
   QWidget* motion_view_ = nullptr;
-  QWidget* program_view_ = nullptr;
+  ProgramWindowView* program_view_ = nullptr;
+  EditorWindow* editor_view_ = nullptr;
 };
 
 }  // namespace movanta::views

@@ -82,6 +82,7 @@ class Program {
   movanta::ProgramWindow* ProgramWindowIfLoaded() { return program_content_.get(); }
   // Where the program window's picture draws; the view sets its raster.
   void SetPathCanvas(PathCanvas* canvas);
+  PathCanvas& Canvas() { return *canvas_; }
   // The editor, created on first touch; Cancel closes it.
   EditorForm& Editor();
   EditorForm* EditorIfLoaded() { return editor_.get(); }

@@ -14,7 +14,7 @@ class Program;
 
 class ProgramWindow {
  public:
-  ProgramWindow(Program& program, PathCanvas& canvas);
+  explicit ProgramWindow(Program& program);
 
   void Load();
   void DrawScale(int scale, int step);
@@ -44,8 +44,8 @@ class ProgramWindow {
   bool EditorBlue = true;
 
  private:
+  PathCanvas& canvas();
   Program& program_;
-  PathCanvas& canvas_;
   CommandProgram rows_;
   std::vector<std::string> lines_;
   int list_selected_ = -1;
