@@ -16,7 +16,7 @@ class NullCanvas final : public PathCanvas {
   void Line(const Point&, const Point&, Rgb) override {}
   void Circle(const Point&, double, Rgb) override {}
   void Arc(const Point&, double, double, double, Rgb) override {}
-  void Label(const Point&, const std::string&, Rgb) override {}
+  void Label(const Point&, const std::string&, Rgb, Anchor) override {}
 };
 }  // namespace
 

@@ -61,9 +61,9 @@ void ProgramWindow::DrawLines(int scale, int step) {
   const double t = scale / 100;
   for (int v = -scale; v <= scale; v += step) {
     canvas().Line({-t, double(v)}, {t, double(v)}, kScaleColour);
-    canvas().Label({t, double(v)}, FormatNumber(v), kScaleColour);
+    canvas().Label({t, double(v)}, FormatNumber(v), kScaleColour, PathCanvas::Anchor::TopLeft);
     canvas().Line({double(v), -t}, {double(v), t}, kScaleColour);
-    if (v != 0) canvas().Label({double(v), -0.05}, FormatNumber(v), kScaleColour);
+    if (v != 0) canvas().Label({double(v), -0.05}, FormatNumber(v), kScaleColour, PathCanvas::Anchor::TopCentre);
   }
 }
 

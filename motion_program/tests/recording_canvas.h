@@ -27,7 +27,7 @@ class RecordingCanvas final : public movanta::PathCanvas {
   void Arc(const movanta::Point& p, double r, double from, double to, movanta::Rgb c) override {
     drawn.push_back("arc " + N(p.x) + "," + N(p.y) + " r" + N(r) + " " + N(from) + ".." + N(to) + Colour(c));
   }
-  void Label(const movanta::Point& p, const std::string& text, movanta::Rgb c) override {
+  void Label(const movanta::Point& p, const std::string& text, movanta::Rgb c, Anchor) override {
     drawn.push_back("label " + N(p.x) + "," + N(p.y) + " " + text + Colour(c));
   }
 

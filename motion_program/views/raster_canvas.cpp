@@ -62,17 +62,18 @@ void RasterCanvas::Arc(const Point& centre, double radius, double from, double t
   painter.drawPolyline(ArcPoints(*this, centre, radius, from, sweep));
 }
 
-void RasterCanvas::Label(const Point& at, const std::string& text, Rgb colour) {
+void RasterCanvas::Label(const Point& at, const std::string& text, Rgb colour, Anchor anchor) {
   QPainter painter(&image_);
   painter.setPen(ColourOf(colour));
   QFont font("Arial");
-  font.setPixelSize(std::max(7, image_.width() / 48));
+  font.setPixelSize(std::max(6, image_.width() / 56));
   painter.setFont(font);
   // Labels at the picture's edges move inwards so that they stay whole.
   const QString label = QString::fromStdString(text);
   const QSizeF size = painter.fontMetrics().boundingRect(label).size();
   const QPointF p = Pixel(at);
-  const double x = std::min(p.x() + 1, image_.width() - size.width() - 1);
+  const double left = anchor == Anchor::TopCentre ? p.x() - size.width() / 2 : p.x() + 1;
+  const double x = std::clamp(left, 1.0, image_.width() - size.width() - 1);
   const double y = std::min(p.y() + 1, image_.height() - size.height() - 1);
   painter.drawText(QRectF(QPointF(x, y), size), Qt::AlignLeft | Qt::AlignTop, label);
 }

@@ -16,7 +16,7 @@ class RasterCanvas final : public PathCanvas {
   void Line(const Point& from, const Point& to, Rgb colour) override;
   void Circle(const Point& centre, double radius, Rgb colour) override;
   void Arc(const Point& centre, double radius, double from, double to, Rgb colour) override;
-  void Label(const Point& at, const std::string& text, Rgb colour) override;
+  void Label(const Point& at, const std::string& text, Rgb colour, Anchor anchor) override;
 
   const QImage& Image() const { return image_; }
   // The pixel of a point in pulses.

@@ -27,8 +27,10 @@ class PathCanvas {
   virtual void Circle(const Point& centre, double radius, Rgb colour) = 0;
   // Counter-clockwise from one angle to the other (radians, y up).
   virtual void Arc(const Point& centre, double radius, double from, double to, Rgb colour) = 0;
-  // A number text whose top left is at the point.
-  virtual void Label(const Point& at, const std::string& text, Rgb colour) = 0;
+  // A number text below and right of the point, or centred below it (the x
+  // axis's labels, so that neighbours never overlap).
+  enum class Anchor { TopLeft, TopCentre };
+  virtual void Label(const Point& at, const std::string& text, Rgb colour, Anchor anchor) = 0;
 };
 
 }  // namespace movanta
