@@ -61,7 +61,14 @@ Program::Program(Library& library, platform::ui::MessageService& messages, std::
   on_up(MainButton::Testing, &Program::picCmdTesting_MouseUp);
   on_down(MainButton::Exit, &Program::picCmdExit_MouseDown);
   on_up(MainButton::Exit, &Program::picCmdExit_MouseUp);
-  // The motion column's handlers come with the run and motion buttons.
+  on_down(MainButton::Run, &Program::picCmdRun_MouseDown);
+  on_down(MainButton::Stop, &Program::picCmdStop_MouseDown);
+  on_up(MainButton::Stop, &Program::picCmdStop_MouseUp);
+  on_down(MainButton::Hold, &Program::picCmdHold_MouseDown);
+  on_down(MainButton::Conti, &Program::picCmdConti_MouseDown);
+  on_down(MainButton::Abort, &Program::picCmdAbort_MouseDown);
+  on_down(MainButton::Reset, &Program::picCmdReset_MouseDown);
+  on_up(MainButton::Reset, &Program::picCmdReset_MouseUp);
 }
 
 Program::~Program() = default;
@@ -118,7 +125,13 @@ void Program::Press(MainButton button) {
   ButtonUp(button);
 }
 
-void Program::AppendStatus(const std::string& text) { status_rows_.push_back(text); }
+void Program::AppendStatus(const std::string& text) {
+  // A limit switch held for hours logs a row per tick: the oldest go.
+  if (status_rows_.size() >= kStatusRowLimit) {
+    status_rows_.erase(status_rows_.begin(), status_rows_.begin() + (status_rows_.size() - kStatusRowLimit + 1));
+  }
+  status_rows_.push_back(text);
+}
 
 ParameterForm& Program::Parameter() {
   if (!parameter_) {

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "button_layout.h"
@@ -112,6 +113,14 @@ MainWindow::MainWindow(Program& program) : program_(program) {
   motion_view_->hide();
   program_view_ = new ProgramWindowView(client_, program_, [this] { AfterInput(); });
   program_view_->hide();
+
+  // The window timers: the model's tick runs on this thread.
+  encoder_timer_ = new QTimer(this);
+  encoder_timer_->setTimerType(Qt::PreciseTimer);
+  QObject::connect(encoder_timer_, &QTimer::timeout, [this] {
+    program_.tmrEncoder_Timer();
+    Refresh();
+  });
 
   move(TwipsToPixels(60), TwipsToPixels(345));
   Refresh();
@@ -221,6 +230,11 @@ void MainWindow::Refresh() {
     buttons_[static_cast<std::size_t>(b)]->setVisible(program_.Button(static_cast<MainButton>(b)).visible);
   }
   cool_bar2_->setVisible(program_.CoolBar2Visible());
+  for (int i = 0; i < kAxes; ++i) {
+    command_positions_[i]->setText(QString::fromStdString(program_.CommandText[i]));
+    actual_positions_[i]->setText(QString::fromStdString(program_.ActualText[i]));
+  }
+  FollowTimers();
 
   const std::vector<std::string>& rows = program_.StatusRows();
   for (auto row = static_cast<std::size_t>(status_list_->count()); row < rows.size(); ++row) {
@@ -263,6 +277,17 @@ void MainWindow::Refresh() {
     editor_view_->show();
   }
   if (editor_view_ != nullptr) editor_view_->Refresh();
+}
+
+void MainWindow::FollowTimers() {
+  const WindowTimer& encoder = program_.tmrEncoder;
+  if (encoder.enabled && !program_.Ended()) {
+    if (!encoder_timer_->isActive() || encoder_timer_->interval() != encoder.interval_ms) {
+      encoder_timer_->start(encoder.interval_ms);
+    }
+  } else {
+    encoder_timer_->stop();
+  }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -10,6 +10,7 @@
 class QFrame;
 class QLabel;
 class QListWidget;
+class QTimer;
 
 namespace buttara {
 class picCommand;
@@ -48,6 +49,7 @@ class MainWindow final : public QMainWindow {
   QWidget* BuildStatusBand(QWidget* parent);
   void AddButton(MainButton button, QWidget* parent, int left_twips, int top_twips);
   void AfterInput();
+  void FollowTimers();
 
   Program& program_;
   std::array<buttara::picCommand*, kMainButtonCount> buttons_{};
@@ -60,6 +62,7 @@ class MainWindow final : public QMainWindow {
   QWidget* motion_view_ = nullptr;
   ProgramWindowView* program_view_ = nullptr;
   EditorWindow* editor_view_ = nullptr;
+  QTimer* encoder_timer_ = nullptr;  // tmrEncoder
 };
 
 }  // namespace movanta::views

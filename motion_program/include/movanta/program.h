@@ -54,6 +54,19 @@ class Program {
   // A whole press: down, then up unless the press ended the program.
   void Press(MainButton button);
 
+  // The motion column (run_buttons.cpp).
+  void picCmdRun_MouseDown();
+  void picCmdStop_MouseDown();
+  void picCmdStop_MouseUp();
+  void picCmdHold_MouseDown();
+  void picCmdConti_MouseDown();
+  void picCmdAbort_MouseDown();
+  void picCmdReset_MouseDown();
+  void picCmdReset_MouseUp();
+
+  // The timers' ticks (encoder_tick.cpp); QTimers on the UI thread call them.
+  void tmrEncoder_Timer();
+
   // The handlers (the apply chain calls the Motion one).
   void picCmdParameter_MouseDown();
   void picCmdMotion_MouseDown();
@@ -63,7 +76,9 @@ class Program {
   void picCmdExit_MouseUp();
 
   // Status list: appends the row and selects it.
+  // The list keeps its newest kStatusRowLimit rows.
   void AppendStatus(const std::string& text);
+  static constexpr std::size_t kStatusRowLimit = 10000;
   const std::vector<std::string>& StatusRows() const { return status_rows_; }
   int StatusSelected() const { return static_cast<int>(status_rows_.size()) - 1; }
 
@@ -126,7 +141,16 @@ class Program {
   // The command program's rows and the highlighted one (program window).
   int RowCount = 0;
   int HighlightRow = 0;
-  std::int16_t EditorKind = 0;  // the editor's last chosen kind
+  std::int16_t EditorKind = 0;
+  bool ProgramRunning = false;
+  bool StopRequested = false;
+  bool RepeatOn = false;
+  bool LimitReported = false;
+  std::int32_t LastErrorCode = 0;
+  std::array<double, kAxes> CommandPos{};
+  // The read-outs under "Command" and "Actual".
+  std::array<std::string, kAxes> CommandText{"0", "0", "0", "0"};
+  std::array<std::string, kAxes> ActualText{"0", "0", "0", "0"};  // the editor's last chosen kind
   // Pulses the program commanded so far, and the end of the live trace.
   Point CommandPulses;
   Point TracePoint;
@@ -139,6 +163,9 @@ class Program {
   void ShowMotionWindow();
   void ShowProgramWindow();
   void SetVisible(std::initializer_list<MainButton> buttons, bool visible);
+  void Face(std::initializer_list<MainButton> buttons, bool blue);
+  void ProgramButtonsBlue(bool blue);
+  void SoftwareLimitReaction();
 
   Library& library_;
   platform::ui::MessageService& messages_;
