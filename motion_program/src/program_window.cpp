@@ -36,7 +36,10 @@ ProgramWindow::ProgramWindow(Program& program) : program_(program) {}
 // The picture the view has set at the time, never one kept from before.
 PathCanvas& ProgramWindow::canvas() { return program_.Canvas(); }
 
-void ProgramWindow::Load() {
+// An empty program, list and picture; the trace starts again at the origin.
+void ProgramWindow::Empty() {
+  rows_.clear();
+  program_.RowCount = 0;
   lines_.clear();
   list_selected_ = -1;
   canvas().Clear();
@@ -44,8 +47,10 @@ void ProgramWindow::Load() {
   program_.CommandPulses = {};
   program_.TracePoint = {};
   DrawScale(kScale, kStep);
-  rows_.clear();
-  program_.RowCount = 0;
+}
+
+void ProgramWindow::Load() {
+  Empty();
   program_.HighlightRow = 0;
   SelectedRow = 0;
   program_.tmrEncoder.interval_ms = 1;
@@ -137,15 +142,7 @@ void ProgramWindow::picCmdDelete_MouseDown() {
 void ProgramWindow::picCmdDelete_MouseUp() { DeleteBlue = !lines_.empty(); }
 
 void ProgramWindow::picCmdClear_MouseDown() {
-  rows_.clear();
-  program_.RowCount = 0;
-  lines_.clear();
-  list_selected_ = -1;
-  canvas().Clear();
-  PathEnd = {};
-  program_.CommandPulses = {};
-  program_.TracePoint = {};
-  DrawScale(kScale, kStep);
+  Empty();
   program_.library().QMX_ResetMotion();
 }
 

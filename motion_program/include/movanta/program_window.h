@@ -45,6 +45,7 @@ class ProgramWindow {
 
  private:
   PathCanvas& canvas();
+  void Empty();
   Program& program_;
   CommandProgram rows_;
   std::vector<std::string> lines_;
