@@ -1,11 +1,23 @@
 #include "movanta/program.h"
 
+#include "movanta/editor_form.h"
 #include "movanta/parameter_form.h"
+#include "movanta/program_window.h"
 
 namespace movanta {
 
 namespace {
 constexpr std::size_t kVersionBufferSize = 64;  // the library's text is "5.01"
+
+// The picture of a program window that no view shows.
+class NullCanvas final : public PathCanvas {
+ public:
+  void Clear() override {}
+  void Line(const Point&, const Point&, Rgb) override {}
+  void Circle(const Point&, double, Rgb) override {}
+  void Arc(const Point&, double, double, double, Rgb) override {}
+  void Label(const Point&, const std::string&, Rgb, Anchor) override {}
+};
 }  // namespace
 
 const char* ButtonCaption(MainButton button) {
@@ -25,7 +37,11 @@ const char* ButtonCaption(MainButton button) {
 }
 
 Program::Program(Library& library, platform::ui::MessageService& messages, std::filesystem::path settings_file)
-    : library_(library), messages_(messages), settings_file_(std::move(settings_file)) {
+    : library_(library),
+      messages_(messages),
+      settings_file_(std::move(settings_file)),
+      null_canvas_(std::make_unique<NullCanvas>()),
+      canvas_(null_canvas_.get()) {
   for (int b = 0; b < kMainButtonCount; ++b) {
     Button(static_cast<MainButton>(b)).control.SetCaption(ButtonCaption(static_cast<MainButton>(b)));
   }
@@ -45,7 +61,14 @@ Program::Program(Library& library, platform::ui::MessageService& messages, std::
   on_up(MainButton::Testing, &Program::picCmdTesting_MouseUp);
   on_down(MainButton::Exit, &Program::picCmdExit_MouseDown);
   on_up(MainButton::Exit, &Program::picCmdExit_MouseUp);
-  // The motion column's handlers come with the run and motion buttons.
+  on_down(MainButton::Run, &Program::picCmdRun_MouseDown);
+  on_down(MainButton::Stop, &Program::picCmdStop_MouseDown);
+  on_up(MainButton::Stop, &Program::picCmdStop_MouseUp);
+  on_down(MainButton::Hold, &Program::picCmdHold_MouseDown);
+  on_down(MainButton::Conti, &Program::picCmdConti_MouseDown);
+  on_down(MainButton::Abort, &Program::picCmdAbort_MouseDown);
+  on_down(MainButton::Reset, &Program::picCmdReset_MouseDown);
+  on_up(MainButton::Reset, &Program::picCmdReset_MouseUp);
 }
 
 Program::~Program() = default;
@@ -102,7 +125,13 @@ void Program::Press(MainButton button) {
   ButtonUp(button);
 }
 
-void Program::AppendStatus(const std::string& text) { status_rows_.push_back(text); }
+void Program::AppendStatus(const std::string& text) {
+  // A limit switch held for hours logs a row per tick: the oldest go.
+  if (status_rows_.size() >= kStatusRowLimit) {
+    status_rows_.erase(status_rows_.begin(), status_rows_.begin() + (status_rows_.size() - kStatusRowLimit + 1));
+  }
+  status_rows_.push_back(text);
+}
 
 ParameterForm& Program::Parameter() {
   if (!parameter_) {
@@ -118,7 +147,34 @@ void Program::CloseParameterWindow() {
   closed_windows_.push_back(std::move(parameter_));
 }
 
-void Program::ReleaseClosedWindows() { closed_windows_.clear(); }
+void Program::ReleaseClosedWindows() {
+  closed_windows_.clear();
+  closed_editor_.reset();
+}
+
+void Program::SetPathCanvas(PathCanvas* canvas) { canvas_ = canvas ? canvas : null_canvas_.get(); }
+
+EditorForm& Program::Editor() {
+  if (!editor_) {
+    editor_ = std::make_unique<EditorForm>(*this);
+    editor_->Load();
+  }
+  return *editor_;
+}
+
+// Cancel closes the editor from its own handler: the object goes once that
+// handler has returned.
+void Program::CloseEditor() {
+  if (editor_) closed_editor_ = std::move(editor_);
+}
+
+void Program::picCmdEditor_MouseDown() {
+  Editor();
+  if (MotionWindowOpen) {
+    CloseMotionWindow();
+    MotionWindowOpen = false;
+  }
+}
 
 void Program::ShowParameterWindow() { Parameter().Show(); }
 
@@ -126,8 +182,18 @@ void Program::ShowParameterWindow() { Parameter().Show(); }
 // their content and load handlers come with their windows.
 void Program::ShowMotionWindow() { motion_window_ = {true, true}; }
 void Program::CloseMotionWindow() { motion_window_ = {}; }
-void Program::ShowProgramWindow() { program_window_ = {true, true}; }
-void Program::CloseProgramWindow() { program_window_ = {}; }
+void Program::ShowProgramWindow() {
+  if (!program_content_) {
+    program_content_ = std::make_unique<movanta::ProgramWindow>(*this);
+    program_content_->Load();
+  }
+  program_window_ = {true, true};
+}
+void Program::CloseProgramWindow() {
+  program_window_ = {};
+  program_content_.reset();
+  RowCount = 0;
+}
 
 void Program::picCmdParameter_MouseDown() {
   ParameterWindowOpen = true;

@@ -4,19 +4,25 @@
 // an operator would and saves a picture of each window.
 //   movanta_tour [picture folder]
 #include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
 #include "buttara/pic_command.h"
+#include "editor_window.h"
+#include "marvek_sim/default_driver.h"
 #include "main_window.h"
 #include "platform/ui/sink_message_route.h"
 #include "movanta/loaded_library.h"
 #include "movanta/parameter_form.h"
 #include "movanta/program.h"
 #include "parameter_window.h"
+#include "program_window_view.h"
 #include "platform/ui/message_service.h"
 #include "tour_steps.h"
 
@@ -108,6 +114,41 @@ int main(int argc, char** argv) {
          Expect(window->ButtonWidget(MainButton::Testing)->isVisible(), "Testing does not show");
          Expect(fs::exists(program.SettingsFile()), "the settings were not written");
          return "the card runs, Motion and Testing show (" + picture("2_after_first_apply.png") + ")";
+       }},
+      {"program run", std::chrono::seconds(40),
+       [&] {
+         click(window->ButtonWidget(MainButton::Testing));
+         Expect(window->ProgramView() != nullptr && window->ProgramView()->isVisible(), "the program window does not show");
+         click(window->ProgramView()->EditorButton());
+         Expect(window->EditorView() != nullptr, "the editor does not show");
+         const auto type = [&](movanta::EditorBox box, const char* text) {
+           QLineEdit* line = window->EditorView()->Box(box);
+           line->selectAll();
+           QTest::keyClicks(line, text);
+         };
+         type(movanta::EditorBox::Speed, "20000");
+         type(movanta::EditorBox::DestX, "20000");
+         type(movanta::EditorBox::DestY, "10000");
+         click(window->EditorView()->AddButton());
+         type(movanta::EditorBox::DestX, "-20000");
+         type(movanta::EditorBox::DestY, "0");
+         click(window->EditorView()->AddButton());
+         click(window->EditorView()->CancelButton());
+         Expect(window->ProgramView()->List()->count() == 2, "the editor did not add two rows");
+         click(window->ButtonWidget(MainButton::Run));
+         Expect(program.ProgramRunning, "Run did not start the program");
+         // The encoder timer ends the run; the step's own deadline bounds the wait.
+         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         // On a lockstep card (the tour as a test) the card's cycles advance here;
+         // on a real-time one Advance does nothing.
+         const std::shared_ptr<marvek_sim::Bus> bus = marvek_sim::DefaultBus();
+         while (program.ProgramRunning && std::chrono::steady_clock::now() < deadline) {
+           bus->Advance(20);
+           QTest::qWait(5);
+         }
+         Expect(!program.ProgramRunning, "the program did not end within 20 s");
+         Expect(program.CommandPulses == movanta::Point{0, 10000}, "the stage did not end at (0, 10000)");
+         return "two lines run to (0, 10000) (" + picture("3_program_run.png") + ")";
        }},
       {"Exit", std::chrono::seconds(30),
        [&] {

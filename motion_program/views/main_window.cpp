@@ -7,10 +7,13 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "button_layout.h"
+#include "editor_window.h"
 #include "parameter_window.h"
+#include "program_window_view.h"
 #include "pictures.h"
 #include "platform/ui/font_spec.h"
 #include "platform/ui/twips.h"
@@ -105,13 +108,19 @@ MainWindow::MainWindow(Program& program) : program_(program) {
 
   motion_view_ = new QWidget(client_);
   motion_view_->setObjectName("frmMotion");
-  program_view_ = new QWidget(client_);
-  program_view_->setObjectName("frmTesting");
-  for (QWidget* slot : {motion_view_, program_view_}) {
-    slot->setGeometry(TwipsRect(0, 0, kChildWidthTwips, kChildHeightTwips));
-    slot->setAutoFillBackground(true);
-    slot->hide();
-  }
+  motion_view_->setGeometry(TwipsRect(0, 0, kChildWidthTwips, kChildHeightTwips));
+  motion_view_->setAutoFillBackground(true);
+  motion_view_->hide();
+  program_view_ = new ProgramWindowView(client_, program_, [this] { AfterInput(); });
+  program_view_->hide();
+
+  // The window timers: the model's tick runs on this thread.
+  encoder_timer_ = new QTimer(this);
+  encoder_timer_->setTimerType(Qt::PreciseTimer);
+  QObject::connect(encoder_timer_, &QTimer::timeout, [this] {
+    program_.tmrEncoder_Timer();
+    Refresh();
+  });
 
   move(TwipsToPixels(60), TwipsToPixels(345));
   Refresh();
@@ -120,6 +129,7 @@ MainWindow::MainWindow(Program& program) : program_(program) {
 }
 
 MainWindow::~MainWindow() {
+  delete editor_view_;
   for (int b = 0; b < kMainButtonCount; ++b) program_.Button(static_cast<MainButton>(b)).control.OnPropertyChanged({});
 }
 
@@ -220,6 +230,11 @@ void MainWindow::Refresh() {
     buttons_[static_cast<std::size_t>(b)]->setVisible(program_.Button(static_cast<MainButton>(b)).visible);
   }
   cool_bar2_->setVisible(program_.CoolBar2Visible());
+  for (int i = 0; i < kAxes; ++i) {
+    command_positions_[i]->setText(QString::fromStdString(program_.CommandText[i]));
+    actual_positions_[i]->setText(QString::fromStdString(program_.ActualText[i]));
+  }
+  FollowTimers();
 
   const std::vector<std::string>& rows = program_.StatusRows();
   for (auto row = static_cast<std::size_t>(status_list_->count()); row < rows.size(); ++row) {
@@ -247,6 +262,32 @@ void MainWindow::Refresh() {
   if (parameter_view_ != nullptr) parameter_view_->Refresh();
   motion_view_->setVisible(program_.MotionWindow().shown);
   program_view_->setVisible(program_.ProgramWindow().shown);
+  program_view_->Refresh();
+
+  // The editor: a window of its own, there while its form is.
+  EditorForm* editor = program_.EditorIfLoaded();
+  if (editor_view_ != nullptr && editor_view_->Form() != editor) {
+    editor_view_->Detach();
+    editor_view_->hide();
+    editor_view_->deleteLater();
+    editor_view_ = nullptr;
+  }
+  if (editor != nullptr && editor_view_ == nullptr) {
+    editor_view_ = new EditorWindow(*editor, [this] { AfterInput(); });
+    editor_view_->show();
+  }
+  if (editor_view_ != nullptr) editor_view_->Refresh();
+}
+
+void MainWindow::FollowTimers() {
+  const WindowTimer& encoder = program_.tmrEncoder;
+  if (encoder.enabled && !program_.Ended()) {
+    if (!encoder_timer_->isActive() || encoder_timer_->interval() != encoder.interval_ms) {
+      encoder_timer_->start(encoder.interval_ms);
+    }
+  } else {
+    encoder_timer_->stop();
+  }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -10,6 +10,7 @@
 class QFrame;
 class QLabel;
 class QListWidget;
+class QTimer;
 
 namespace buttara {
 class picCommand;
@@ -18,6 +19,8 @@ class picCommand;
 namespace movanta::views {
 
 class ParameterWindow;
+class ProgramWindowView;
+class EditorWindow;
 
 inline constexpr const char* kMainTitle = "Kinetra Ver.2.0";
 
@@ -32,7 +35,8 @@ class MainWindow final : public QMainWindow {
   buttara::picCommand* ButtonWidget(MainButton button) const { return buttons_[static_cast<std::size_t>(button)]; }
   ParameterWindow* ParameterView() const { return parameter_view_; }
   QWidget* MotionView() const { return motion_view_; }
-  QWidget* ProgramView() const { return program_view_; }
+  ProgramWindowView* ProgramView() const { return program_view_; }
+  EditorWindow* EditorView() const { return editor_view_; }
   QListWidget* StatusList() const { return status_list_; }
   QWidget* CoolBar2() const { return cool_bar2_; }
 
@@ -45,6 +49,7 @@ class MainWindow final : public QMainWindow {
   QWidget* BuildStatusBand(QWidget* parent);
   void AddButton(MainButton button, QWidget* parent, int left_twips, int top_twips);
   void AfterInput();
+  void FollowTimers();
 
   Program& program_;
   std::array<buttara::picCommand*, kMainButtonCount> buttons_{};
@@ -55,7 +60,9 @@ class MainWindow final : public QMainWindow {
   std::array<QLabel*, kAxes> actual_positions_{};
   ParameterWindow* parameter_view_ = nullptr;
   QWidget* motion_view_ = nullptr;
-  QWidget* program_view_ = nullptr;
+  ProgramWindowView* program_view_ = nullptr;
+  EditorWindow* editor_view_ = nullptr;
+  QTimer* encoder_timer_ = nullptr;  // tmrEncoder
 };
 
 }  // namespace movanta::views

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "movanta/button_state.h"
+#include "movanta/function.h"
 #include "movanta/library.h"
 #include "movanta/program_state.h"
 #include "movanta/settings.h"
@@ -19,6 +20,9 @@
 namespace movanta {
 
 class ParameterForm;
+class ProgramWindow;
+class EditorForm;
+class PathCanvas;
 
 // A child window whose content comes later: it is loaded, shown and closed.
 struct WindowSlot {
@@ -50,6 +54,19 @@ class Program {
   // A whole press: down, then up unless the press ended the program.
   void Press(MainButton button);
 
+  // The motion column (run_buttons.cpp).
+  void picCmdRun_MouseDown();
+  void picCmdStop_MouseDown();
+  void picCmdStop_MouseUp();
+  void picCmdHold_MouseDown();
+  void picCmdConti_MouseDown();
+  void picCmdAbort_MouseDown();
+  void picCmdReset_MouseDown();
+  void picCmdReset_MouseUp();
+
+  // The timers' ticks (encoder_tick.cpp); QTimers on the UI thread call them.
+  void tmrEncoder_Timer();
+
   // The handlers (the apply chain calls the Motion one).
   void picCmdParameter_MouseDown();
   void picCmdMotion_MouseDown();
@@ -59,7 +76,9 @@ class Program {
   void picCmdExit_MouseUp();
 
   // Status list: appends the row and selects it.
+  // The list keeps its newest kStatusRowLimit rows.
   void AppendStatus(const std::string& text);
+  static constexpr std::size_t kStatusRowLimit = 10000;
   const std::vector<std::string>& StatusRows() const { return status_rows_; }
   int StatusSelected() const { return static_cast<int>(status_rows_.size()) - 1; }
 
@@ -74,6 +93,17 @@ class Program {
   void CloseProgramWindow();
   const WindowSlot& MotionWindow() const { return motion_window_; }
   const WindowSlot& ProgramWindow() const { return program_window_; }
+  // The program window's content, there while the window is loaded.
+  movanta::ProgramWindow* ProgramWindowIfLoaded() { return program_content_.get(); }
+  // Where the program window's picture draws; the view sets its raster.
+  void SetPathCanvas(PathCanvas* canvas);
+  PathCanvas& Canvas() { return *canvas_; }
+  // The editor, created on first touch; Cancel closes it.
+  EditorForm& Editor();
+  EditorForm* EditorIfLoaded() { return editor_.get(); }
+  void CloseEditor();
+  // The program window's Editor button.
+  void picCmdEditor_MouseDown();
 
   // Writes "Parameter.txt"; a failure is shown as a message.
   void WriteSettings();
@@ -111,6 +141,19 @@ class Program {
   // The command program's rows and the highlighted one (program window).
   int RowCount = 0;
   int HighlightRow = 0;
+  std::int16_t EditorKind = 0;
+  bool ProgramRunning = false;
+  bool StopRequested = false;
+  bool RepeatOn = false;
+  bool LimitReported = false;
+  std::int32_t LastErrorCode = 0;
+  std::array<double, kAxes> CommandPos{};
+  // The read-outs under "Command" and "Actual".
+  std::array<std::string, kAxes> CommandText{"0", "0", "0", "0"};
+  std::array<std::string, kAxes> ActualText{"0", "0", "0", "0"};  // the editor's last chosen kind
+  // Pulses the program commanded so far, and the end of the live trace.
+  Point CommandPulses;
+  Point TracePoint;
   WindowTimer tmrEncoder{200, false};
   WindowTimer tmrHome{100, false};
   WindowTimer tmrStatus{200, false};
@@ -120,6 +163,9 @@ class Program {
   void ShowMotionWindow();
   void ShowProgramWindow();
   void SetVisible(std::initializer_list<MainButton> buttons, bool visible);
+  void Face(std::initializer_list<MainButton> buttons, bool blue);
+  void ProgramButtonsBlue(bool blue);
+  void SoftwareLimitReaction();
 
   Library& library_;
   platform::ui::MessageService& messages_;
@@ -131,6 +177,11 @@ class Program {
   std::vector<std::unique_ptr<ParameterForm>> closed_windows_;
   WindowSlot motion_window_;
   WindowSlot program_window_;
+  std::unique_ptr<PathCanvas> null_canvas_;
+  PathCanvas* canvas_;
+  std::unique_ptr<movanta::ProgramWindow> program_content_;
+  std::unique_ptr<EditorForm> editor_;
+  std::unique_ptr<EditorForm> closed_editor_;
   bool ended_ = false;
   std::function<void(int)> on_end_;
 };

@@ -1,0 +1,81 @@
+// tmrEncoder: read-outs, faces by the motion status, the command program's
+// live trace and highlight, and the software-limit reaction.
+#include "movanta/program.h"
+#include "movanta/program_window.h"
+#include "number_text.h"
+
+namespace movanta {
+
+namespace {
+constexpr std::int32_t kOverTravelX = 0xF301;
+constexpr std::int32_t kOverTravelZ = 0xF303;
+}  // namespace
+
+void Program::tmrEncoder_Timer() {
+  if (EncoderReadOn) {
+    for (int i = 0; i < kAxes; ++i) {
+      std::int32_t value = EncoderValue[i];
+      library_.QMX_GetENCValue(&value, static_cast<std::uint16_t>(i), kCard);
+      EncoderValue[i] = value;
+    }
+  }
+  for (int i = 0; i < kAxes; ++i) ActualText[i] = FormatNumber(EncoderValue[i]);
+
+  double x = CommandPos[0], y = CommandPos[1], z = CommandPos[2], v = 0, w = 0;
+  library_.QMX_GetCurPos(&x, &y, &z, &CommandPos[3], &v, &w, kGroup);
+  CommandPos[0] = x;
+  CommandPos[1] = y;
+  CommandPos[2] = z;
+  std::array<std::int32_t, kAxes> pulses{};
+  for (int i = 0; i < kAxes; ++i) {
+    CommandText[i] = FormatNumber(CommandPos[i] * kPulsesPerUnit);
+    pulses[i] = ParseWhole<std::int32_t>(CommandText[i]).value_or(0);
+  }
+  CommandPulses = {double(pulses[0]), double(pulses[1])};
+
+  if (RunMode != RunModes::CommandProgram) return;  // the motion modes come with the motion window
+
+  CommandText[0] = FormatNumber(pulses[0]);
+  CommandText[1] = FormatNumber(pulses[1]);
+  movanta::ProgramWindow* window = ProgramWindowIfLoaded();
+  if (window != nullptr) {
+    Canvas().Line(TracePoint, CommandPulses, kTraceColour);
+  }
+  TracePoint = CommandPulses;
+  if (ProgramRunning) {
+    CUR_COMMAND command{};
+    library_.QMX_GetCurCommand(&command, kGroup);
+    HighlightRow = command.nCommandIndex - 1;
+    if (window != nullptr) window->Highlight(HighlightRow);
+  }
+  const QMX_RESULT status = library_.QMX_GetMotionStatus(kGroup);
+  if (status == QMX_STOPPED) {
+    Face({MainButton::Run, MainButton::Reset, MainButton::Motion, MainButton::Parameter}, true);
+    Face({MainButton::Stop}, false);
+    ProgramRunning = false;
+    library_.QMX_ResetCommandIndex(kGroup);
+    ProgramButtonsBlue(true);
+  } else if (status == QMX_MOVING) {
+    Face({MainButton::Motion}, false);
+    if (LastErrorCode == 0) Face({MainButton::Reset}, false);
+  }
+  SoftwareLimitReaction();
+}
+
+void Program::SoftwareLimitReaction() {
+  if (settings.CheckOTX != 1 && settings.CheckOTY != 1 && settings.CheckOTZ != 1 && settings.CheckOTU != 1) return;
+  LastErrorCode = library_.QMX_GetErrorCode(kGroup);
+  if (LastErrorCode < kOverTravelX || LastErrorCode > kOverTravelZ) return;
+  if (LimitReported) return;
+  switch (RunMode) {
+    case RunModes::LineMove: Face({MainButton::Testing, MainButton::Parameter, MainButton::Stop}, false); break;
+    case RunModes::Jog: Face({MainButton::Testing, MainButton::Parameter, MainButton::Hold}, false); break;
+    default: Face({MainButton::Parameter, MainButton::Stop}, false); break;
+  }
+  Face({MainButton::Reset}, true);
+  if (RunMode != RunModes::Jog) library_.QMX_AbortMotionEx(0.0, kGroup);
+  AppendStatus("Over Software Limit ");
+  LimitReported = true;
+}
+
+}  // namespace movanta

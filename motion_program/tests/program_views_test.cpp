@@ -1,0 +1,171 @@
+// The editor and the program window on the offscreen platform: input through
+// the widgets, the retained picture's pixels, and pictures of each state.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTest>
+#include <cmath>
+#include <random>
+
+#include "buttara/pic_command.h"
+#include "editor_window.h"
+#include "main_window.h"
+#include "movanta/program_window.h"
+#include "platform/ui/testing/test_app.h"
+#include "program_fixture.h"
+#include "program_window_view.h"
+
+namespace movanta_test {
+namespace {
+
+using movanta::EditorBox;
+using movanta::MainButton;
+using movanta::Point;
+using movanta::views::MainWindow;
+
+class ProgramViews : public ProgramTest {
+ protected:
+  void SetUp() override {
+    platform::ui::test_support::TestApp();
+    program_ = std::make_unique<movanta::Program>(recording_, messages_, SettingsFile());
+    window_ = std::make_unique<MainWindow>(*program_);
+    program_->Load();
+    Apply();
+    window_->Refresh();
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    Click(window_->ButtonWidget(MainButton::Testing));
+  }
+  void TearDown() override { window_.reset(); }
+
+  void Click(QWidget* widget) {
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(20, 12));
+    QCoreApplication::processEvents();
+  }
+  void Type(EditorBox box, const char* text) {
+    QLineEdit* line = window_->EditorView()->Box(box);
+    line->selectAll();
+    QTest::keyClicks(line, text);
+  }
+  void Choose(int kind) {
+    QComboBox* list = window_->EditorView()->KindList();
+    list->setCurrentIndex(kind);
+    emit list->activated(kind);
+  }
+  void Picture(QWidget& widget, const std::string& name) {
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(platform::ui::test_support::SaveWidgetPng(widget, "motion_program/" + name).empty()) << name;
+  }
+  movanta::ProgramWindow& model() { return *program_->ProgramWindowIfLoaded(); }
+  movanta::views::RasterCanvas& canvas() { return window_->ProgramView()->Canvas(); }
+  // Whether a pixel of the colour lies within two pixels of the point.
+  bool ColourNear(const Point& p, QColor colour) {
+    const QPointF at = canvas().Pixel(p);
+    for (int dx = -2; dx <= 2; ++dx)
+      for (int dy = -2; dy <= 2; ++dy) {
+        const QPoint q(static_cast<int>(std::lround(at.x())) + dx, static_cast<int>(std::lround(at.y())) + dy);
+        if (canvas().Image().valid(q) && canvas().Image().pixelColor(q) == colour) return true;
+      }
+    return false;
+  }
+
+  std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(ProgramViews, EditorAddsEachKindThroughItsWidgets) {
+  ASSERT_TRUE(window_->ProgramView()->isVisible());
+  Click(window_->ProgramView()->EditorButton());
+  ASSERT_NE(window_->EditorView(), nullptr);
+  EXPECT_TRUE(window_->EditorView()->isVisible());
+  EXPECT_FALSE(window_->EditorView()->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_FALSE(window_->EditorView()->windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_EQ(window_->EditorView()->KindList()->itemData(2).toInt(), 2);
+
+  Type(EditorBox::DestX, "1a5-000");  // the letter goes; "15-000" reads as no number
+  EXPECT_EQ(window_->EditorView()->Box(EditorBox::DestX)->text(), "0");
+  ASSERT_EQ(messages_.Shown().size(), 1u);
+  Type(EditorBox::DestX, "40000");
+  Type(EditorBox::DestY, "-30000");
+  Picture(*window_->EditorView(), "editor_line.png");
+  Click(window_->EditorView()->AddButton());
+
+  Choose(2);
+  EXPECT_EQ(window_->EditorView()->Box(EditorBox::RefY)->text(), "10000");
+  EXPECT_EQ(window_->EditorView()->KindList()->toolTip(), "QMX_ArcXY");
+  Type(EditorBox::DestX, "80000");
+  Type(EditorBox::RefX, "40000");
+  Type(EditorBox::RefY, "40000");
+  Picture(*window_->EditorView(), "editor_arc.png");
+  Click(window_->EditorView()->AddButton());
+
+  Choose(1);
+  EXPECT_FALSE(window_->EditorView()->Box(EditorBox::DestX)->isEnabled());
+  Type(EditorBox::RefX, "-30000");
+  Type(EditorBox::RefY, "0");
+  Click(window_->EditorView()->AntiClockwise());
+  Picture(*window_->EditorView(), "editor_circle.png");
+  Click(window_->EditorView()->AddButton());
+
+  QListWidget* list = window_->ProgramView()->List();
+  ASSERT_EQ(list->count(), 3);
+  EXPECT_EQ(list->item(0)->text(), "Line,1000,40000,-30000");
+  EXPECT_EQ(list->item(1)->text(), "Arc,1000,40000,40000,80000,0");
+  EXPECT_EQ(list->item(2)->text(), "Circle,1000,-30000,0,80000,0,1");
+  EXPECT_EQ(list->currentRow(), 2);
+  // The arc over the top from (40000, -30000) to (120000, -30000), its via
+  // mark, and the circle about (90000, -30000).
+  EXPECT_TRUE(ColourNear({80000, 10000}, QColor(255, 0, 255)));
+  EXPECT_TRUE(ColourNear({82000, 10000}, QColor(0, 255, 0)));
+  EXPECT_TRUE(ColourNear({60000, -30000}, QColor(255, 0, 255)));
+  Picture(*window_, "program_window_path.png");
+
+  Click(window_->EditorView()->CancelButton());
+  EXPECT_EQ(window_->EditorView(), nullptr);
+}
+
+TEST_F(ProgramViews, RandomArcsAreDrawnThroughTheirViaPoints) {
+  std::mt19937 random(1604);
+  std::uniform_real_distribution<double> angle(0, 2 * M_PI);
+  std::uniform_int_distribution<int> centre(-60000, 60000), radius(30000, 120000);
+  int drawn = 0;
+  while (drawn < 200) {
+    const Point c{double(centre(random)), double(centre(random))};
+    const double r = radius(random);
+    const auto on = [&](double a) { return Point{std::round(c.x + r * std::cos(a)), std::round(c.y + r * std::sin(a))}; };
+    const double a_s = angle(random), a_v = angle(random), a_e = angle(random);
+    const Point s = on(a_s), v = on(a_v), e = on(a_e);
+    if (std::abs(movanta::CrossProduct(movanta::VectorDiff(v, s), movanta::VectorDiff(e, s)).z) < 1e8) continue;
+    canvas().Clear();
+    model().DrawRow({movanta::RowKind::Arc, 1000, e.x - s.x, e.y - s.y, v.x - s.x, v.y - s.y, {}}, s);
+    ASSERT_FALSE(model().ArcRejected);
+    EXPECT_TRUE(ColourNear(v, QColor(255, 0, 255))) << drawn;
+    EXPECT_TRUE(ColourNear(s, QColor(255, 0, 255))) << drawn;
+    EXPECT_TRUE(ColourNear(e, QColor(255, 0, 255))) << drawn;
+    // The other sweep stays undrawn: its middle point is far from the arc.
+    const movanta::ArcSweep sweep = movanta::SweepThrough(s, v, e, c);
+    double other = std::fmod(sweep.from - sweep.to + 4 * M_PI, 2 * M_PI);
+    if (other * r > 20000) {
+      EXPECT_FALSE(ColourNear(on(sweep.to + other / 2), QColor(255, 0, 255))) << drawn;
+    }
+    ++drawn;
+  }
+}
+
+TEST_F(ProgramViews, TheScaleAndALineOffThePicture) {
+  // Nine ticks on each axis: the tick ends are white.
+  for (int v = -200000; v <= 200000; v += 50000) {
+    EXPECT_TRUE(ColourNear({1900, double(v)}, Qt::white)) << v;
+    EXPECT_TRUE(ColourNear({double(v), 1900}, Qt::white)) << v;
+  }
+  program_->Editor();
+  window_->Refresh();
+  Type(EditorBox::DestX, "250000");
+  Type(EditorBox::DestY, "0");
+  Click(window_->EditorView()->AddButton());
+  EXPECT_TRUE(ColourNear({199000, 0}, QColor(255, 0, 255)));
+  Picture(*window_, "program_mode_main_window.png");
+}
+
+}  // namespace
+}  // namespace movanta_test
