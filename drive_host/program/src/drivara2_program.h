@@ -7,6 +7,8 @@
 
 #include "drive_capture/capture_data.h"
 #include "drive_link/drivara2_host.h"
+#include "busy_dialog_view.h"
+#include "drive_link/servo_procedures.h"
 #include "frm_drivara2.h"
 #include "platform/termios_serial_port.h"
 
@@ -19,9 +21,22 @@ struct Drivara2Program {
                   std::unique_ptr<platform::TickSource> timer1 = nullptr)
       : link(port, std::move(command_timer)),
         host(link, table, capture, messages, files, settings, std::move(timer1)),
-        window(host) {
-    host.on_changed = [this] { window.Sync(); };
+        window(host),
+        servo(host),
+        // Without a parent: the main window is disabled while they are up.
+        svon_view(servo.SvonDialog(), nullptr),
+        home_view(servo.HomeDialog(), nullptr) {
+    host.on_changed = [this] {
+      window.Sync();
+      svon_view.Sync();
+      home_view.Sync();
+    };
+    window.SetControlHandler("chkMotorFree", [this] { servo.chkMotorFree_MouseUp(); });
+    window.SetControlHandler("chkOpenLoop", [this] { servo.chkOpenLoop_MouseUp(); });
+    window.SetControlHandler("chkSVON", [this] { servo.chkSVON_MouseUp(); });
+    window.SetControlHandler("cmdGoHome", [this] { servo.cmdGoHome_Click(); });
   }
+  ~Drivara2Program() { host.on_changed = nullptr; }
 
   // Start-up: the probe, then the window.
   void Start() {
@@ -36,6 +51,9 @@ struct Drivara2Program {
   CaptureData capture;
   Drivara2Host host;
   FrmDrivara2 window;
+  ServoProcedures servo;
+  FrmBusyDialog svon_view;
+  FrmBusyDialog home_view;
 };
 
 }  // namespace drivara2

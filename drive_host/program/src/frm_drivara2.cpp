@@ -527,7 +527,14 @@ void FrmDrivara2::TrackOperatorChanges() {
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
       connect(edit, &QLineEdit::textEdited, this, [this, n](const QString& t) { host_.Main()[n].text = t.toStdString(); });
     } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
-      connect(box, &QCheckBox::clicked, this, [this, n](bool on) { host_.Main()[n].value = on ? 1 : 0; });
+      // clicked: a mouse release or a keyboard toggle; both run the handler, so
+      // a box never shows a state the drive was not asked for.
+      connect(box, &QCheckBox::clicked, this, [this, n](bool on) {
+        host_.Main()[n].value = on ? 1 : 0;
+        RunHandler(n);
+      });
+    } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+      connect(button, &QPushButton::clicked, this, [this, n] { RunHandler(n); });
     } else if (auto* option = qobject_cast<QRadioButton*>(widget)) {
       connect(option, &QRadioButton::clicked, this, [this, n] {
         for (const char* o : {"optMotion_Step", "optMotion_PR", "optMotion_PA"}) host_.Main()[o].value = 0;
@@ -539,6 +546,12 @@ void FrmDrivara2::TrackOperatorChanges() {
       connect(tabs, &QTabWidget::currentChanged, this, [this, n](int i) { host_.Main()[n].value = i; });
     }
   }
+}
+
+void FrmDrivara2::RunHandler(const std::string& name) {
+  const auto it = handlers_.find(name);
+  if (it != handlers_.end() && it->second) it->second();
+  Sync();  // the box shows the state the handler left
 }
 
 void FrmDrivara2::showEvent(QShowEvent* event) {

@@ -43,6 +43,7 @@ class BusyDialog {
   void Timer_Process_Timer();
   void Timer_AS_Timer();
 
+  BusyDialogKind Kind() const { return kind_; }
   bool Loaded() const { return loaded_; }
   // Cancel ran during this showing.
   bool CancelPressed() const { return cancel_pressed_; }
