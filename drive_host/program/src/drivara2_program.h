@@ -4,10 +4,12 @@
 // logic and its main window. The program's main and the window tests build
 // one of these.
 #include <memory>
+#include <string>
 
 #include "drive_capture/capture_data.h"
 #include "drive_link/drivara2_host.h"
 #include "busy_dialog_view.h"
+#include "drive_link/offset_centering.h"
 #include "drive_link/servo_procedures.h"
 #include "frm_drivara2.h"
 #include "platform/termios_serial_port.h"
@@ -35,6 +37,9 @@ struct Drivara2Program {
     window.SetControlHandler("chkOpenLoop", [this] { servo.chkOpenLoop_MouseUp(); });
     window.SetControlHandler("chkSVON", [this] { servo.chkSVON_MouseUp(); });
     window.SetControlHandler("cmdGoHome", [this] { servo.cmdGoHome_Click(); });
+    for (std::int16_t k = 1; k <= 3; ++k)
+      window.SetControlHandler("cmdOffsetChange_Data" + std::to_string(k),
+                               [this, k] { cmdOffsetChange_Click(host, k); });
   }
   ~Drivara2Program() { host.on_changed = nullptr; }
 
