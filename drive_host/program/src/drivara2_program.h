@@ -5,10 +5,12 @@
 // one of these.
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "drive_capture/capture_data.h"
 #include "drive_link/drivara2_host.h"
 #include "busy_dialog_view.h"
+#include "drive_link/jog_controls.h"
 #include "drive_link/offset_centering.h"
 #include "drive_link/servo_procedures.h"
 #include "frm_drivara2.h"
@@ -37,6 +39,16 @@ struct Drivara2Program {
     window.SetControlHandler("chkOpenLoop", [this] { servo.chkOpenLoop_MouseUp(); });
     window.SetControlHandler("chkSVON", [this] { servo.chkSVON_MouseUp(); });
     window.SetControlHandler("cmdGoHome", [this] { servo.cmdGoHome_Click(); });
+    for (const char* option : {"optMotion_Step", "optMotion_PR", "optMotion_PA"})
+      window.SetControlHandler(option, [this] { Motion_Mode_Display(host); });
+    for (const char* box : {"txtDistance_X", "txtDistance_Y"})
+      window.SetControlHandler(box, [this, box] { DistanceLostFocus(host, box); });
+    const std::pair<const char*, JogArrow> arrows[] = {{"cmdMove_Right", JogArrow::kRight},
+                                                       {"cmdMove_Left", JogArrow::kLeft},
+                                                       {"cmdMove_UP", JogArrow::kUp},
+                                                       {"cmdMove_Down", JogArrow::kDown}};
+    for (const auto& [name, arrow] : arrows)
+      window.SetControlHandler(name, [this, a = arrow] { cmdMove_Click(host, a); });
     for (std::int16_t k = 1; k <= 3; ++k)
       window.SetControlHandler("cmdOffsetChange_Data" + std::to_string(k),
                                [this, k] { cmdOffsetChange_Click(host, k); });

@@ -210,6 +210,10 @@ QWidget* FrmDrivara2::BuildMotionTab() {
   relative->setText("Relative");
   auto* absolute = Add<QRadioButton>("optMotion_PA", motion);
   absolute->setText("Absolute");
+  // The mode follows a mouse release only (keyboard changes leave it).
+  for (QWidget* option : {static_cast<QWidget*>(step), static_cast<QWidget*>(relative),
+                          static_cast<QWidget*>(absolute)})
+    option->installEventFilter(this);
   grid->addWidget(step, 0, 0);
   grid->addWidget(relative, 0, 1);
   grid->addWidget(absolute, 0, 2);
@@ -219,6 +223,7 @@ QWidget* FrmDrivara2::BuildMotionTab() {
     auto* b = Add<QLineEdit>(box, motion);
     b->setText("0");
     b->setMaximumWidth(120);
+    b->installEventFilter(this);  // focus loss rewrites the distance
     auto* u = Add<QLabel>(unit, motion);
     u->setText("(um)");
     grid->addWidget(t, r, 0);
@@ -407,6 +412,11 @@ bool FrmDrivara2::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter))) {
     if (name.rfind("txtFA_P", 0) == 0 || name.rfind("txtMain_", 0) == 0) BoxEntry(name);
   }
+  if (event->type() == QEvent::FocusOut && name.rfind("txtDistance_", 0) == 0) RunHandler(name);
+  if (event->type() == QEvent::MouseButtonRelease && name.rfind("optMotion_", 0) == 0) {
+    // After the button has taken the release and changed its selection.
+    QTimer::singleShot(0, this, [this, name] { RunHandler(name); });
+  }
   return QMainWindow::eventFilter(watched, event);
 }
 
@@ -486,9 +496,13 @@ void FrmDrivara2::SyncForm(const FormState& form) {
     const FormControl* c = form.Find(name);
     if (!c) continue;
     widget->setEnabled(c->enabled);
+    // Controls a routine shows and hides (the motion panel's Y distance).
+    if (name == "labTitle_Y" || name == "txtDistance_Y" || name == "labY_Tani") widget->setVisible(c->visible);
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
       if (edit->text().toStdString() != c->text && !(edit->hasFocus() && c->text.empty()))
         edit->setText(QString::fromStdString(c->text));
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+      if (!c->text.empty()) label->setText(QString::fromStdString(c->text));
     } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
       box->setChecked(c->value != 0);
     } else if (auto* option = qobject_cast<QRadioButton*>(widget)) {

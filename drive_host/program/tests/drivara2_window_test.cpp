@@ -259,5 +259,50 @@ TEST(Drivara2Window, ServoAndHomingBehindTheirBusyDialogs) {
   platform::SetDefaultTickIntervalMs(saved_interval);
 }
 
+// The mode follows a mouse release on an option; keyboard changes leave it.
+// Pictures of "Setup Motion" in each mode; a jog in step mode.
+TEST(Drivara2Window, MotionModesAndAJog) {
+  WindowOnPty t;
+  t.messages.Script(MessageAnswer::No);
+  t.program.Start();
+  FrmDrivara2& w = t.window();
+  w.Menu("mnuLoadParameters")->trigger();
+  ASSERT_EQ(t.program.host.ParametersLoaded, kTrue);
+  w.Tabs()->setCurrentIndex(0);
+  EXPECT_EQ(t.program.host.MotionMode, "STEP");
+  EXPECT_FALSE(w.Control("txtDistance_Y")->isVisible());
+
+  const struct {
+    const char* option;
+    const char* mode;
+    const char* file;
+  } modes[] = {{"optMotion_PR", "PR", "motion_relative.png"},
+               {"optMotion_PA", "PA", "motion_absolute.png"},
+               {"optMotion_Step", "STEP", "motion_step.png"}};
+  for (const auto& m : modes) {
+    QTest::mouseClick(w.Control(m.option), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(t.program.host.MotionMode, m.mode);
+    EXPECT_EQ(w.Control("cmdMove_Left")->isEnabled(), std::string(m.mode) != "PA");
+    Shot(w, m.file);
+  }
+  // A keyboard change selects another option but keeps the mode.
+  w.Control("optMotion_Step")->setFocus();
+  QTest::keyClick(w.Control("optMotion_Step"), Qt::Key_Right);
+  QApplication::processEvents();
+  EXPECT_EQ(t.program.host.MotionMode, "STEP");
+
+  auto* x = qobject_cast<QLineEdit*>(w.Control("txtDistance_X"));
+  x->setFocus();
+  x->selectAll();
+  QTest::keyClicks(x, "-5x");
+  w.Control("cmdMove_Left")->setFocus();  // the focus loss rewrites the box
+  QApplication::processEvents();
+  EXPECT_EQ(x->text(), "-5");
+  QTest::mouseClick(w.Control("cmdMove_Left"), Qt::LeftButton);
+  EXPECT_EQ(t.drive.Lines().back(), "PR 5");
+  EXPECT_TRUE(w.Control("cmdPlot")->isEnabled());
+}
+
 }  // namespace
 }  // namespace drivara2
