@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -412,7 +413,7 @@ bool FrmDrivara2::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter))) {
     if (name.rfind("txtFA_P", 0) == 0 || name.rfind("txtMain_", 0) == 0) BoxEntry(name);
   }
-  if (event->type() == QEvent::FocusOut && name.rfind("txtDistance_", 0) == 0) RunHandler(name);
+  if (event->type() == QEvent::FocusOut && name.rfind("txtDistance_", 0) == 0 && !host_.Busy()) RunHandler(name);
   if (event->type() == QEvent::MouseButtonRelease && name.rfind("optMotion_", 0) == 0) {
     // After the button has taken the release and changed its selection.
     QTimer::singleShot(0, this, [this, name] { RunHandler(name); });
@@ -530,7 +531,19 @@ void FrmDrivara2::Sync() {
   FormState& main = host_.Main();
   setWindowTitle(QString::fromStdString(main.caption));
   SyncForm(main);
+  // Disabling the window takes the focus from its box without the operator
+  // leaving it: the box gets it back when the exchange is over, so the focus
+  // loss that follows is the operator's own.
+  if (!main.enabled && isEnabled()) {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && isAncestorOf(focus)) focus_before_disable_ = focus;
+  }
   setEnabled(main.enabled);
+  if (main.enabled && focus_before_disable_) {
+    QPointer<QWidget> focus = focus_before_disable_;
+    focus_before_disable_ = nullptr;
+    if (focus->isEnabled() && focus->isVisible()) focus->setFocus();
+  }
   splash_->Sync(host_.Form("frmSplash"));
   status_window_->Sync(host_.Form("frmStatusBar"));
 }

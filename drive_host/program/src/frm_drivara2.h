@@ -4,6 +4,7 @@
 // the host's form state into its widgets, and hands menu choices and box
 // entries to the host. While an exchange runs it takes no input.
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <map>
 #include <memory>
@@ -92,6 +93,7 @@ class FrmDrivara2 final : public QMainWindow {
   std::unique_ptr<FrmRS232Settings> rs232_;
   Rs232SettingsDialog rs232_model_;
   bool closing_ = false;
+  QPointer<QWidget> focus_before_disable_;
 };
 
 }  // namespace drivara2

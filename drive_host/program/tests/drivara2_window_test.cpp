@@ -304,5 +304,35 @@ TEST(Drivara2Window, MotionModesAndAJog) {
   EXPECT_TRUE(w.Control("cmdPlot")->isEnabled());
 }
 
+// Enter writes once and keeps the focus in the box (the window is disabled
+// around the exchange); the focus loss after it writes once more.
+TEST(Drivara2Window, GainBoxEnterThenFocusLossWritesTwice) {
+  WindowOnPty t;
+  t.messages.Script(MessageAnswer::No);
+  t.program.Start();
+  FrmDrivara2& w = t.window();
+  w.Menu("mnuLoadParameters")->trigger();
+  ASSERT_EQ(t.program.host.ParametersLoaded, kTrue);
+  w.Tabs()->setCurrentIndex(3);
+  QApplication::processEvents();
+  const auto writes = [&] {
+    int n = 0;
+    for (const std::string& line : t.drive.Lines()) n += line.rfind("KY ", 0) == 0;
+    return n;
+  };
+  auto* box = qobject_cast<QLineEdit*>(w.Control("txtMain_Y_I"));
+  box->setFocus();
+  box->selectAll();
+  QTest::keyClicks(box, "12");
+  QTest::keyClick(box, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(writes(), 1);
+  EXPECT_TRUE(box->hasFocus());
+  w.Control("txtMain_Y_D")->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(writes(), 2);
+  EXPECT_EQ(t.drive.engine.Parameters().Values("KY").at(1), "12");
+}
+
 }  // namespace
 }  // namespace drivara2
