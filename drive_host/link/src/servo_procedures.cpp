@@ -161,10 +161,13 @@ void ServoProcedures::CloseLoop_Finish(const DriveCommandLine& command, std::int
 
 void ServoProcedures::ShowCloseLoopDialogModal() {
   svon_.Form_Load();
-  // Ends when the dialog unloads itself: after Timer_AS and the close loop's
-  // own bounded wait, or at once when nothing will send (ProcedureMode not 33
-  // has no one to unload it, so it is not waited on).
-  if (host_.ProcedureMode == 33) host_.link().PumpUntil([this] { return !svon_.Loaded(); });
+  // Ends when the dialog unloads itself, after Timer_AS and the close loop's
+  // own bounded wait. Without ProcedureMode 33 nothing would ever unload it,
+  // so it is not waited on and goes again at once.
+  if (host_.ProcedureMode == 33)
+    host_.link().PumpUntil([this] { return !svon_.Loaded(); });
+  else
+    svon_.Form_Unload();
 }
 
 void ServoProcedures::cmdGoHome_Click() {
