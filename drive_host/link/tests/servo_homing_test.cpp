@@ -187,6 +187,15 @@ TEST(BusyDialogs, SevenCaptionsOnePerSecond) {
   }
 }
 
+TEST(BusyDialogs, ShownModallyWithoutProcedureMode33ItSendsNothingAndGoes) {
+  HostOnLockstep h;
+  h.StartLoaded();
+  h.host.ProcedureMode = 0;
+  h.servo.ShowCloseLoopDialogModal();
+  EXPECT_FALSE(h.servo.SvonDialog().Loaded());
+  EXPECT_TRUE(h.NewLines().empty());
+}
+
 TEST(BusyDialogs, ProcedureMode33SendsTheCloseLoopItself) {
   for (const bool mute : {false, true}) {
     HostOnLockstep h;
