@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "drive_link/drivara2_host.h"
+#include "drive_link/jog_controls.h"
 #include "drive_link/plausibility.h"
 #include "drive_link/rs232_settings.h"
 
@@ -37,6 +38,9 @@ void Drivara2Host::Form_Load() {
   capture_.setup.DataCaptured = 0;
   MotionMode = "STEP";
   Main()["optMotion_Step"].value = 1;
+  for (const char* box : {"txtDistance_X", "txtDistance_Y"})  // design texts
+    if (Main()[box].text.empty()) Main()[box].text = "0";
+  Motion_Mode_Display(*this);
   link_.channel.ReceiveMode = receive_mode::kIdle;
   link_.channel.TickLimit = 10;
   link_.TerminalOpen = kFalse;

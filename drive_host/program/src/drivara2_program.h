@@ -4,10 +4,16 @@
 // logic and its main window. The program's main and the window tests build
 // one of these.
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "drive_capture/capture_data.h"
 #include "drive_link/drivara2_host.h"
 #include "drive_setup/page_dialog.h"
+#include "busy_dialog_view.h"
+#include "drive_link/jog_controls.h"
+#include "drive_link/offset_centering.h"
+#include "drive_link/servo_procedures.h"
 #include "frm_drivara2.h"
 #include "platform/termios_serial_port.h"
 
@@ -20,10 +26,36 @@ struct Drivara2Program {
                   std::unique_ptr<platform::TickSource> timer1 = nullptr)
       : link(port, std::move(command_timer)),
         host(link, table, capture, messages, files, settings, std::move(timer1)),
-        window(host) {
-    host.on_changed = [this] { window.Sync(); };
+        window(host),
+        servo(host),
+        // Without a parent: the main window is disabled while they are up.
+        svon_view(servo.SvonDialog(), nullptr),
+        home_view(servo.HomeDialog(), nullptr) {
+    host.on_changed = [this] {
+      window.Sync();
+      svon_view.Sync();
+      home_view.Sync();
+    };
     setup::RegisterSetupPages(host);
+    window.SetControlHandler("chkMotorFree", [this] { servo.chkMotorFree_MouseUp(); });
+    window.SetControlHandler("chkOpenLoop", [this] { servo.chkOpenLoop_MouseUp(); });
+    window.SetControlHandler("chkSVON", [this] { servo.chkSVON_MouseUp(); });
+    window.SetControlHandler("cmdGoHome", [this] { servo.cmdGoHome_Click(); });
+    for (const char* option : {"optMotion_Step", "optMotion_PR", "optMotion_PA"})
+      window.SetControlHandler(option, [this] { Motion_Mode_Display(host); });
+    for (const char* box : {"txtDistance_X", "txtDistance_Y"})
+      window.SetControlHandler(box, [this, box] { DistanceLostFocus(host, box); });
+    const std::pair<const char*, JogArrow> arrows[] = {{"cmdMove_Right", JogArrow::kRight},
+                                                       {"cmdMove_Left", JogArrow::kLeft},
+                                                       {"cmdMove_UP", JogArrow::kUp},
+                                                       {"cmdMove_Down", JogArrow::kDown}};
+    for (const auto& [name, arrow] : arrows)
+      window.SetControlHandler(name, [this, a = arrow] { cmdMove_Click(host, a); });
+    for (std::int16_t k = 1; k <= 3; ++k)
+      window.SetControlHandler("cmdOffsetChange_Data" + std::to_string(k),
+                               [this, k] { cmdOffsetChange_Click(host, k); });
   }
+  ~Drivara2Program() { host.on_changed = nullptr; }
 
   // Start-up: the probe, then the window.
   void Start() {
@@ -38,6 +70,9 @@ struct Drivara2Program {
   CaptureData capture;
   Drivara2Host host;
   FrmDrivara2 window;
+  ServoProcedures servo;
+  FrmBusyDialog svon_view;
+  FrmBusyDialog home_view;
 };
 
 }  // namespace drivara2

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -198,6 +199,10 @@ QWidget* FrmDrivara2::BuildMotionTab() {
   relative->setText("Relative");
   auto* absolute = Add<QRadioButton>("optMotion_PA", motion);
   absolute->setText("Absolute");
+  // The mode follows a mouse release only (keyboard changes leave it).
+  for (QWidget* option : {static_cast<QWidget*>(step), static_cast<QWidget*>(relative),
+                          static_cast<QWidget*>(absolute)})
+    option->installEventFilter(this);
   grid->addWidget(step, 0, 0);
   grid->addWidget(relative, 0, 1);
   grid->addWidget(absolute, 0, 2);
@@ -207,6 +212,7 @@ QWidget* FrmDrivara2::BuildMotionTab() {
     auto* b = Add<QLineEdit>(box, motion);
     b->setText("0");
     b->setMaximumWidth(120);
+    b->installEventFilter(this);  // focus loss rewrites the distance
     auto* u = Add<QLabel>(unit, motion);
     u->setText("(um)");
     grid->addWidget(t, r, 0);
@@ -393,6 +399,11 @@ bool FrmDrivara2::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter))) {
     if (name.rfind("txtFA_P", 0) == 0 || name.rfind("txtMain_", 0) == 0) BoxEntry(name);
   }
+  if (event->type() == QEvent::FocusOut && name.rfind("txtDistance_", 0) == 0 && !host_.Busy()) RunHandler(name);
+  if (event->type() == QEvent::MouseButtonRelease && name.rfind("optMotion_", 0) == 0) {
+    // After the button has taken the release and changed its selection.
+    QTimer::singleShot(0, this, [this, name] { RunHandler(name); });
+  }
   return QMainWindow::eventFilter(watched, event);
 }
 
@@ -474,8 +485,13 @@ void FrmDrivara2::SyncForm(const FormState& form) {
     const FormControl* c = form.Find(name);
     if (!c) continue;
     widget->setEnabled(c->enabled);
+    // Controls a routine shows and hides (the motion panel's Y distance).
+    if (name == "labTitle_Y" || name == "txtDistance_Y" || name == "labY_Tani") widget->setVisible(c->visible);
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-      if (edit->text().toStdString() != c->text) edit->setText(QString::fromStdString(c->text));
+      if (edit->text().toStdString() != c->text && !(edit->hasFocus() && c->text.empty()))
+        edit->setText(QString::fromStdString(c->text));
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+      if (!c->text.empty()) label->setText(QString::fromStdString(c->text));
     } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
       box->setChecked(c->value != 0);
     } else if (auto* option = qobject_cast<QRadioButton*>(widget)) {
@@ -503,7 +519,19 @@ void FrmDrivara2::Sync() {
   FormState& main = host_.Main();
   setWindowTitle(QString::fromStdString(main.caption));
   SyncForm(main);
+  // Disabling the window takes the focus from its box without the operator
+  // leaving it: the box gets it back when the exchange is over, so the focus
+  // loss that follows is the operator's own.
+  if (!main.enabled && isEnabled()) {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && isAncestorOf(focus)) focus_before_disable_ = focus;
+  }
   setEnabled(main.enabled);
+  if (main.enabled && focus_before_disable_) {
+    QPointer<QWidget> focus = focus_before_disable_;
+    focus_before_disable_ = nullptr;
+    if (focus->isEnabled() && focus->isVisible()) focus->setFocus();
+  }
   splash_->Sync(host_.Form("frmSplash"));
   status_window_->Sync(host_.Form("frmStatusBar"));
 }
@@ -514,7 +542,14 @@ void FrmDrivara2::TrackOperatorChanges() {
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
       connect(edit, &QLineEdit::textEdited, this, [this, n](const QString& t) { host_.Main()[n].text = t.toStdString(); });
     } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
-      connect(box, &QCheckBox::clicked, this, [this, n](bool on) { host_.Main()[n].value = on ? 1 : 0; });
+      // clicked: a mouse release or a keyboard toggle; both run the handler, so
+      // a box never shows a state the drive was not asked for.
+      connect(box, &QCheckBox::clicked, this, [this, n](bool on) {
+        host_.Main()[n].value = on ? 1 : 0;
+        RunHandler(n);
+      });
+    } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+      connect(button, &QPushButton::clicked, this, [this, n] { RunHandler(n); });
     } else if (auto* option = qobject_cast<QRadioButton*>(widget)) {
       connect(option, &QRadioButton::clicked, this, [this, n] {
         for (const char* o : {"optMotion_Step", "optMotion_PR", "optMotion_PA"}) host_.Main()[o].value = 0;
@@ -526,6 +561,12 @@ void FrmDrivara2::TrackOperatorChanges() {
       connect(tabs, &QTabWidget::currentChanged, this, [this, n](int i) { host_.Main()[n].value = i; });
     }
   }
+}
+
+void FrmDrivara2::RunHandler(const std::string& name) {
+  const auto it = handlers_.find(name);
+  if (it != handlers_.end() && it->second) it->second();
+  Sync();  // the box shows the state the handler left
 }
 
 void FrmDrivara2::showEvent(QShowEvent* event) {

@@ -4,6 +4,8 @@
 // the host's form state into its widgets, and hands menu choices and box
 // entries to the host. While an exchange runs it takes no input.
 #include <QMainWindow>
+#include <QPointer>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,6 +44,12 @@ class FrmDrivara2 final : public QMainWindow {
   // The RS-232 settings dialog; made when first opened, kept while hidden.
   FrmRS232Settings* Rs232Dialog() const { return rs232_.get(); }
 
+  // The handler a control runs after the operator changed it (a check box
+  // toggled by mouse or keyboard, a button clicked).
+  void SetControlHandler(const std::string& name, std::function<void()> handler) {
+    handlers_[name] = std::move(handler);
+  }
+
   // Menu handlers that open this program's own dialogs.
   void mnuAbout_Click();
   void mnuCom_Setting_Click();
@@ -67,11 +75,13 @@ class FrmDrivara2 final : public QMainWindow {
   void SyncForm(const FormState& form);
   // What the operator changes in a control goes into the host's form state.
   void TrackOperatorChanges();
+  void RunHandler(const std::string& name);
 
   Drivara2Host& host_;
   TextBox_Input_Process input_;
   std::map<std::string, QWidget*> controls_;
   std::map<std::string, QAction*> menus_;
+  std::map<std::string, std::function<void()>> handlers_;
   QWidget* central_ = nullptr;
   QWidget* picMain_ = nullptr;
   QTabWidget* sstabMain_ = nullptr;
@@ -83,6 +93,7 @@ class FrmDrivara2 final : public QMainWindow {
   std::unique_ptr<FrmRS232Settings> rs232_;
   Rs232SettingsDialog rs232_model_;
   bool closing_ = false;
+  QPointer<QWidget> focus_before_disable_;
 };
 
 }  // namespace drivara2

@@ -6,7 +6,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -16,6 +19,7 @@
 
 #include "case_blind_file_dialogs.h"
 #include "drivara2_program.h"
+#include "drive_link/plausibility.h"
 #include "host_on_pty.h"
 #include "platform/ui/testing/modal_answer.h"
 #include "platform/ui/testing/test_app.h"
@@ -199,6 +203,135 @@ TEST(Drivara2Window, WhileAnExchangeWaitsClicksKeysShortcutsAndCloseDoNothing) {
 TEST(CaseBlindFileDialogs, PatternsMatchEitherCase) {
   EXPECT_EQ(CaseBlindPattern("*.TXT"), "*.[Tt][Xx][Tt]");
   EXPECT_EQ(CaseBlindPattern("a_1?"), "[Aa]_1?");
+}
+
+// The servo box toggled from the keyboard and the homing button, each behind
+// its busy dialog, caught mid-animation.
+TEST(Drivara2Window, ServoAndHomingBehindTheirBusyDialogs) {
+  const int saved_interval = platform::DefaultTickIntervalMs();
+  platform::SetDefaultTickIntervalMs(20);  // the dialogs' second timers
+  {
+    WindowOnPty t;
+    t.drive.engine.SetProcedure("FX1", {600, kerv_sim::Outcome::kOk});
+    t.drive.engine.SetProcedure("GS", {600, kerv_sim::Outcome::kOk});
+    t.messages.Script(MessageAnswer::No);
+    t.program.Start();
+    FrmDrivara2& w = t.window();
+    w.Menu("mnuLoadParameters")->trigger();
+    ASSERT_EQ(t.program.host.ParametersLoaded, kTrue);
+
+    const auto catch_mid_animation = [&](FrmBusyDialog& view, const std::string& file) {
+      auto caught = std::make_shared<bool>(false);
+      auto* poll = new QTimer(&w);
+      QObject::connect(poll, &QTimer::timeout, [&view, caught, file, poll] {
+        if (!*caught && view.isVisible() && view.labMessage()->text().endsWith(". . . ")) {
+          *caught = true;
+          EXPECT_TRUE(view.cmdCancel()->isEnabled());  // usable while the main window is not
+          Shot(view, file);
+          poll->deleteLater();
+        }
+      });
+      poll->start(1);
+      return caught;
+    };
+
+    auto* svon = qobject_cast<QCheckBox*>(w.Control("chkSVON"));
+    svon->setFocus();
+    auto svon_caught = catch_mid_animation(t.program.svon_view, "busy_close_loop.png");
+    QTest::keyClick(svon, Qt::Key_Space);  // a keyboard toggle runs the close loop too
+    EXPECT_TRUE(*svon_caught);
+    EXPECT_FALSE(t.program.svon_view.isVisible());
+    EXPECT_TRUE(svon->isChecked());
+    EXPECT_FALSE(qobject_cast<QCheckBox*>(w.Control("chkMotorFree"))->isChecked());
+    EXPECT_EQ(GroupElement(t.program.table.Find("FX"), 1), "1");
+    EXPECT_EQ(t.messages.Shown().back().text, "The VOLQ motor is in close loop mode now.");
+
+    auto home_caught = catch_mid_animation(t.program.home_view, "busy_homing.png");
+    QTest::mouseClick(w.Control("cmdGoHome"), Qt::LeftButton);
+    EXPECT_TRUE(*home_caught);
+    EXPECT_FALSE(t.program.home_view.isVisible());
+    EXPECT_EQ(t.messages.Shown().back().text, "The VOLQ has finished homing procedure successfully!");
+    const std::vector<std::string> lines = t.drive.Lines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ((std::vector<std::string>(lines.end() - 3, lines.end())),
+              (std::vector<std::string>{"FX 1", "GS", "FX"}));
+  }
+  platform::SetDefaultTickIntervalMs(saved_interval);
+}
+
+// The mode follows a mouse release on an option; keyboard changes leave it.
+// Pictures of "Setup Motion" in each mode; a jog in step mode.
+TEST(Drivara2Window, MotionModesAndAJog) {
+  WindowOnPty t;
+  t.messages.Script(MessageAnswer::No);
+  t.program.Start();
+  FrmDrivara2& w = t.window();
+  w.Menu("mnuLoadParameters")->trigger();
+  ASSERT_EQ(t.program.host.ParametersLoaded, kTrue);
+  w.Tabs()->setCurrentIndex(0);
+  EXPECT_EQ(t.program.host.MotionMode, "STEP");
+  EXPECT_FALSE(w.Control("txtDistance_Y")->isVisible());
+
+  const struct {
+    const char* option;
+    const char* mode;
+    const char* file;
+  } modes[] = {{"optMotion_PR", "PR", "motion_relative.png"},
+               {"optMotion_PA", "PA", "motion_absolute.png"},
+               {"optMotion_Step", "STEP", "motion_step.png"}};
+  for (const auto& m : modes) {
+    QTest::mouseClick(w.Control(m.option), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(t.program.host.MotionMode, m.mode);
+    EXPECT_EQ(w.Control("cmdMove_Left")->isEnabled(), std::string(m.mode) != "PA");
+    Shot(w, m.file);
+  }
+  // A keyboard change selects another option but keeps the mode.
+  w.Control("optMotion_Step")->setFocus();
+  QTest::keyClick(w.Control("optMotion_Step"), Qt::Key_Right);
+  QApplication::processEvents();
+  EXPECT_EQ(t.program.host.MotionMode, "STEP");
+
+  auto* x = qobject_cast<QLineEdit*>(w.Control("txtDistance_X"));
+  x->setFocus();
+  x->selectAll();
+  QTest::keyClicks(x, "-5x");
+  w.Control("cmdMove_Left")->setFocus();  // the focus loss rewrites the box
+  QApplication::processEvents();
+  EXPECT_EQ(x->text(), "-5");
+  QTest::mouseClick(w.Control("cmdMove_Left"), Qt::LeftButton);
+  EXPECT_EQ(t.drive.Lines().back(), "PR 5");
+  EXPECT_TRUE(w.Control("cmdPlot")->isEnabled());
+}
+
+// Enter writes once and keeps the focus in the box (the window is disabled
+// around the exchange); the focus loss after it writes once more.
+TEST(Drivara2Window, GainBoxEnterThenFocusLossWritesTwice) {
+  WindowOnPty t;
+  t.messages.Script(MessageAnswer::No);
+  t.program.Start();
+  FrmDrivara2& w = t.window();
+  w.Menu("mnuLoadParameters")->trigger();
+  ASSERT_EQ(t.program.host.ParametersLoaded, kTrue);
+  w.Tabs()->setCurrentIndex(3);
+  QApplication::processEvents();
+  const auto writes = [&] {
+    int n = 0;
+    for (const std::string& line : t.drive.Lines()) n += line.rfind("KY ", 0) == 0;
+    return n;
+  };
+  auto* box = qobject_cast<QLineEdit*>(w.Control("txtMain_Y_I"));
+  box->setFocus();
+  box->selectAll();
+  QTest::keyClicks(box, "12");
+  QTest::keyClick(box, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(writes(), 1);
+  EXPECT_TRUE(box->hasFocus());
+  w.Control("txtMain_Y_D")->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(writes(), 2);
+  EXPECT_EQ(t.drive.engine.Parameters().Values("KY").at(1), "12");
 }
 
 }  // namespace

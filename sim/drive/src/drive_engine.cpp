@@ -270,14 +270,15 @@ void DriveEngine::FinishProcedure(bool aborted) {
   Running done = std::move(running_);
   running_ = {};
   // An aborted close loop reports "bad", other aborted procedures "Err".
-  const Outcome outcome = aborted ? (done.name == "FX1" ? Outcome::kBad : Outcome::kErr)
-                                  : Procedure(done.name).outcome;
+  const ProcedureSetting& setting = Procedure(done.name);
+  const Outcome outcome = aborted ? (done.name == "FX1" ? Outcome::kBad : Outcome::kErr) : setting.outcome;
+  const AnswerText& text = aborted ? setting.abort_answer : setting.answer;
   if (outcome == Outcome::kOk) {
     if (done.on_success) done.on_success();
   } else if (done.on_failure) {
     done.on_failure();
   }
-  Reply(OutcomeText(outcome));
+  Reply(text.set ? text.text : std::string(OutcomeText(outcome)));
 }
 
 void DriveEngine::SetProcedure(const std::string& name, ProcedureSetting setting) {

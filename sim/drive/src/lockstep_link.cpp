@@ -90,6 +90,10 @@ void LockstepDriveLink::Step() {
   now_ms_ = std::max(now_ms_, *next);
   engine_.Advance(now_ms_);
   Flush();
+  // A tick handler may wait on the link itself (a busy dialog's timer that
+  // runs an exchange): Qt does not re-enter a timer from its own handler, so
+  // the driver is registered afresh before any handler runs.
+  if (driver_->isActive()) driver_->start();
   // A tick handler may stop or destroy sources; walk a copy.
   const std::vector<VirtualTicks*> sources = sources_;
   for (VirtualTicks* t : sources)

@@ -49,6 +49,9 @@ std::string ControlHelp() {
          "alarm TEXT                      print ALARM TEXT now\n"
          "duration FX1|GS|SL|NP|CL MS     procedure length\n"
          "outcome FX1|GS|SL|NP|CL ok|bad|err|sensor\n"
+         "answer FX1|GS|SL|NP|CL TEXT|off  text answered at the end\n"
+         "abort-answer FX1|GS|SL|NP|CL TEXT|off\n"
+         "                                text answered when a bare CR aborts it\n"
          "short KEYWORD N                 the group keeps only its first N values\n"
          "log                             command lines received\n"
          "quit\n";
@@ -118,6 +121,16 @@ std::string RunControlCommand(DriveEngine& engine, std::string_view line, bool* 
     }
     engine.SetProcedure(name, s);
     return cmd + " of " + name + " set\n";
+  }
+  if ((cmd == "answer" || cmd == "abort-answer") && w.size() >= 3) {
+    const std::string name = UpperAscii(w[1]);
+    if (!DefaultProcedures().count(name)) return "unknown procedure " + w[1] + "\n";
+    ProcedureSetting s = engine.Procedure(name);
+    AnswerText& text = cmd == "answer" ? s.answer : s.abort_answer;
+    // The text after the procedure's name, as typed (a leading blank kept).
+    text = w.size() == 3 && w[2] == "off" ? AnswerText{} : AnswerText::Of(Rest(Rest(line)));
+    engine.SetProcedure(name, s);
+    return cmd + " of " + name + (text.set ? " set\n" : " off\n");
   }
   if (cmd == "short" && w.size() == 3 && engine.Parameters().Has(UpperAscii(w[1])) && ParseMs(w[2], &ms)) {
     std::vector<std::string>& values = engine.Parameters().Values(UpperAscii(w[1]));

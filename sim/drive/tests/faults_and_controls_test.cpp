@@ -78,13 +78,16 @@ TEST(SimControl, CommandsSetTheEngine) {
       {"duration gs 600000", [&] { return e.Procedure("GS").duration_ms == 600000; }},
       {"outcome FX1 bad", [&] { return e.Procedure("FX1").outcome == Outcome::kBad; }},
       {"outcome SL sensor", [&] { return e.Procedure("SL").outcome == Outcome::kSensorFault; }},
+      {"answer GS  OK, done", [&] { return e.Procedure("GS").answer.set && e.Procedure("GS").answer.text == " OK, done"; }},
+      {"answer GS off", [&] { return !e.Procedure("GS").answer.set; }},
+      {"abort-answer FX1 stopped", [&] { return e.Procedure("FX1").abort_answer.text == "stopped"; }},
       {"quit", [&] { return quit; }},
   };
   for (const auto& c : cases) {
     const std::string shown = RunControlCommand(e, c.line, &quit);
     EXPECT_TRUE(c.holds()) << c.line << " -> " << shown;
   }
-  for (const char* bad : {"mute maybe", "delay -1", "duration XX 5", "outcome GS great", "frobnicate"}) {
+  for (const char* bad : {"mute maybe", "delay -1", "duration XX 5", "outcome GS great", "answer XX 1", "frobnicate"}) {
     const std::string shown = RunControlCommand(e, bad, &quit);
     EXPECT_TRUE(shown.find("unknown") != std::string::npos || shown.find("bad value") != std::string::npos)
         << bad << " -> " << shown;

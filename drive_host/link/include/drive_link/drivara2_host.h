@@ -124,6 +124,9 @@ class Drivara2Host {
                                   platform::ui::MessageButtons buttons = platform::ui::MessageButtons::Ok);
   void CommunicationErrorBox();
   void Changed();
+  // Reads the servo state ("FX") into the FX group; false when the drive
+  // gave no prompt (nothing shown).
+  bool QueryServoState();
 
  private:
   // A start-up that found no usable port: drive-dependent controls off and
@@ -135,7 +138,6 @@ class Drivara2Host {
   void EndLoadProgress(LoadProgressTarget target);
   // Sends a repair line; false after the communication error box.
   bool SendRepair(const std::string& line);
-  bool QueryServoState();
 
   DriveLink& link_;
   ParameterTable& table_;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace kerv_sim {
 
@@ -16,9 +17,23 @@ enum class Outcome {
   kSensorFault,  // " - Not correct Hall sensor signales ! "
 };
 
+// A text that replaces the outcome's when set.
+struct AnswerText {
+  bool set = false;
+  std::string text;
+  static AnswerText Of(std::string t) { return {true, std::move(t)}; }
+};
+
 struct ProcedureSetting {
+  ProcedureSetting(std::uint32_t duration = 0, Outcome end = Outcome::kOk) : duration_ms(duration), outcome(end) {}
   std::uint32_t duration_ms = 0;
   Outcome outcome = Outcome::kOk;
+  // The text answered at the end instead of the outcome's text (the outcome
+  // still decides what the procedure changes).
+  AnswerText answer;
+  // The text answered when a bare CR aborts the procedure, instead of " bad"
+  // (close loop) or " Err" (the others).
+  AnswerText abort_answer;
 };
 
 // Procedures answered only at their end: close loop "FX 1" (named "FX1"),

@@ -1,0 +1,17 @@
+#pragma once
+// The plot offset that centres one captured channel around zero, written
+// into the channel's offset box (txtOff_Data1..3). Runs once per channel
+// until something clears the channel's centred flag.
+#include <cstdint>
+
+namespace drivara2 {
+
+class Drivara2Host;
+
+void Offset_Centering(Drivara2Host& host, std::int16_t channel);
+
+// The Offset button of a channel: only while captured data are present, with
+// the windows disabled around it.
+void cmdOffsetChange_Click(Drivara2Host& host, std::int16_t channel);
+
+}  // namespace drivara2

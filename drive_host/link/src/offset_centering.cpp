@@ -1,0 +1,53 @@
+#include "drive_link/offset_centering.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "drive_link/drivara2_host.h"
+#include "platform/number_text.h"
+
+namespace drivara2 {
+namespace {
+
+// Samples per channel of the capture, within what CaptureSamples holds: a
+// byte count from the drive may claim more, and no channels means none.
+int SampleCount(const CaptureSetup& setup) {
+  if (setup.ChannelCount == 0) return 0;
+  const double n = std::nearbyint(static_cast<double>(setup.ByteCount) / 4.0 / setup.ChannelCount);
+  if (!(n > 0)) return 0;
+  return static_cast<int>(std::min(n, static_cast<double>(kCaptureSampleSlots - 1)));
+}
+
+}  // namespace
+
+void Offset_Centering(Drivara2Host& host, std::int16_t channel) {
+  if (channel < 1 || channel > 3) return;
+  CaptureData& capture = host.capture();
+  PlotChannel& plot = capture.channels[static_cast<std::size_t>(channel)];
+  if (plot.Centred != 0) return;
+  const std::string n_text = std::to_string(channel);
+  const int plane = host.Main()["chkDifference_Data" + n_text].value == 1 ? 1 : 0;
+  const int signal = std::clamp<int>(plot.SignalNumber, 0, kCaptureSignalCount - 1);
+  double maximum = -1e8, minimum = 1e8;
+  const int n = SampleCount(capture.setup);
+  for (int i = 1; i <= n; ++i) {
+    const double s = capture.samples.at(signal, plane, i);
+    if (s >= maximum) maximum = s;
+    if (s <= minimum) minimum = s;
+  }
+  const double centre = (maximum + minimum) / 2;
+  plot.Offset = static_cast<float>(-(static_cast<double>(plot.Multiplier) * centre));
+  host.Main()["txtOff_Data" + n_text].text = platform::DecimalText(plot.Offset);
+  plot.Centred = kTrue;
+  host.Changed();
+}
+
+void cmdOffsetChange_Click(Drivara2Host& host, std::int16_t channel) {
+  if (host.capture().setup.DataCaptured != kTrue) return;
+  host.Enable_Main_Forms(false);
+  Offset_Centering(host, channel);
+  host.Enable_Main_Forms(true);
+}
+
+}  // namespace drivara2
