@@ -231,6 +231,16 @@ PELMOR_API QMX_RESULT QMX_SetENCRoutineEx(QMX_ISR_ROUTINE routine, uint16_t card
 PELMOR_API QMX_RESULT QMX_SetRIORoutine(QMX_ISR_ROUTINE routine, uint16_t set, uint16_t card);
 PELMOR_API QMX_RESULT QMX_SetRIORoutineEx(QMX_ISR_ROUTINE routine, uint16_t card);
 
+/* ---- line commands: the command index, or a negative result ------------- */
+PELMOR_API QMX_RESULT QMX_Line(double x, double y, double z, double u, double v, double w, uint16_t group);
+PELMOR_API QMX_RESULT QMX_LineX(double value, uint16_t group);
+PELMOR_API QMX_RESULT QMX_LineY(double value, uint16_t group);
+PELMOR_API QMX_RESULT QMX_LineZ(double value, uint16_t group);
+PELMOR_API QMX_RESULT QMX_LineU(double value, uint16_t group);
+PELMOR_API QMX_RESULT QMX_LineV(double value, uint16_t group);
+PELMOR_API QMX_RESULT QMX_LineW(double value, uint16_t group);
+PELMOR_API QMX_RESULT QMX_LineUVW(double u, double v, double w, uint16_t group);
+
 /* ---- layout checks ------------------------------------------------------ */
 #ifdef __cplusplus
 #define PELMOR_LAYOUT(cond) static_assert(cond, #cond)

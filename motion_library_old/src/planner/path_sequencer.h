@@ -1,0 +1,11 @@
+#pragma once
+// The phase sequencers of the path moves: once per cycle, before the move's
+// step, they pick the running stage, load it into the stage piece when it
+// begins and answer with the cycle's action.
+#include "planner_state.h"
+
+namespace pelmor::planner {
+
+std::int32_t NextLinePhase(PLANNER_GROUP& g, const QUEUED_COMMAND& command);
+
+}  // namespace pelmor::planner
