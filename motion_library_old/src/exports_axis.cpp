@@ -13,18 +13,18 @@ namespace {
 
 bool Binary(std::uint16_t v) { return v <= 1; }
 
-// Rules both record setters apply; the home and encoder fields only for the whole record.
-bool RecordAcceptable(std::uint16_t direction, std::uint16_t rpm, std::uint32_t ppr, double pitch, double gear,
-                      double high, double highMargin, double lowMargin, double low, std::uint16_t pulseMode,
-                      std::uint16_t commandMode, std::uint16_t up, std::uint16_t down) {
-  if (!Binary(direction)) return false;
-  if (rpm == 0 || ppr == 0) return false;  // conversions divide by them
-  for (double v : {pitch, gear, high, highMargin, lowMargin, low})
+// Rules both record setters apply (the two records share these fields);
+// the home and encoder fields only for the whole record.
+template <class Record>
+bool RecordAcceptable(const Record& p) {
+  if (!Binary(p.wDirection)) return false;
+  if (p.wRPM == 0 || p.dwPPR == 0) return false;  // conversions divide by them
+  for (double v : {p.dfPitch, p.dfGearRatio, p.dfHighLimit, p.dfHighLimitMargin, p.dfLowLimitMargin, p.dfLowimit})
     if (!std::isfinite(v)) return false;
-  if (!(pitch > 0.0 && gear > 0.0)) return false;
-  if (high < 0.0 || highMargin < 0.0 || lowMargin < 0.0) return false;
-  if (pulseMode > 3 || !Binary(commandMode)) return false;
-  return up <= 2 && down <= 2;
+  if (!(p.dfPitch > 0.0 && p.dfGearRatio > 0.0)) return false;
+  if (p.dfHighLimit < 0.0 || p.dfHighLimitMargin < 0.0 || p.dfLowLimitMargin < 0.0) return false;
+  if (p.wPulseMode > 3 || !Binary(p.wCommandMode)) return false;
+  return p.wOverTravelUpSensorMode <= 2 && p.wOverTravelDownSensorMode <= 2;
 }
 
 bool AxisCard(std::uint16_t axis, std::uint16_t card) { return axis < kChannels && card < kCards; }
@@ -33,10 +33,7 @@ bool AxisCard(std::uint16_t axis, std::uint16_t card) { return axis < kChannels 
 
 PELMOR_API QMX_RESULT QMX_SetMacParam(MAC_PARAM* p, uint16_t axis, uint16_t card) {
   if (!p || !AxisCard(axis, card)) return QMX_BAD_ARGUMENT;
-  if (!RecordAcceptable(p->wDirection, p->wRPM, p->dwPPR, p->dfPitch, p->dfGearRatio, p->dfHighLimit,
-                        p->dfHighLimitMargin, p->dfLowLimitMargin, p->dfLowimit, p->wPulseMode, p->wCommandMode,
-                        p->wOverTravelUpSensorMode, p->wOverTravelDownSensorMode))
-    return QMX_BAD_ARGUMENT;
+  if (!RecordAcceptable(*p)) return QMX_BAD_ARGUMENT;
   Library& l = L();
   const int r = AxisRecord(card, axis);
   MACH_PARAM& m = l.axisParams[r];
@@ -80,10 +77,7 @@ PELMOR_API QMX_RESULT QMX_GetMacParam(MAC_PARAM* p, uint16_t axis, uint16_t card
 
 PELMOR_API QMX_RESULT QMX_SetMachParam(MACH_PARAM* p, uint16_t axis, uint16_t card) {
   if (!p || !AxisCard(axis, card)) return QMX_BAD_ARGUMENT;
-  if (!RecordAcceptable(p->wDirection, p->wRPM, p->dwPPR, p->dfPitch, p->dfGearRatio, p->dfHighLimit,
-                        p->dfHighLimitMargin, p->dfLowLimitMargin, p->dfLowimit, p->wPulseMode, p->wCommandMode,
-                        p->wOverTravelUpSensorMode, p->wOverTravelDownSensorMode))
-    return QMX_BAD_ARGUMENT;
+  if (!RecordAcceptable(*p)) return QMX_BAD_ARGUMENT;
   const HOME_CONFIG& h = p->HomeConfig;
   const ENCODER_CONFIG& e = p->EncoderConfig;
   if (h.wType > 16 || !Binary(h.wPhase0Dir) || !Binary(h.wPhase1Dir) || !Binary(h.wSensorMode) ||
