@@ -231,7 +231,7 @@ PELMOR_API QMX_RESULT QMX_SetENCRoutineEx(QMX_ISR_ROUTINE routine, uint16_t card
 PELMOR_API QMX_RESULT QMX_SetRIORoutine(QMX_ISR_ROUTINE routine, uint16_t set, uint16_t card);
 PELMOR_API QMX_RESULT QMX_SetRIORoutineEx(QMX_ISR_ROUTINE routine, uint16_t card);
 
-/* ---- line commands: the command index, or a negative result ------------- */
+/* ---- line and point-to-point commands: the command index, or a negative result */
 PELMOR_API QMX_RESULT QMX_Line(double x, double y, double z, double u, double v, double w, uint16_t group);
 PELMOR_API QMX_RESULT QMX_LineX(double value, uint16_t group);
 PELMOR_API QMX_RESULT QMX_LineY(double value, uint16_t group);
@@ -240,6 +240,15 @@ PELMOR_API QMX_RESULT QMX_LineU(double value, uint16_t group);
 PELMOR_API QMX_RESULT QMX_LineV(double value, uint16_t group);
 PELMOR_API QMX_RESULT QMX_LineW(double value, uint16_t group);
 PELMOR_API QMX_RESULT QMX_LineUVW(double u, double v, double w, uint16_t group);
+
+/* ---- point-to-point moves: every axis at the speed ratio of its own maximum */
+PELMOR_API QMX_RESULT QMX_PtP(double x, double y, double z, double u, double v, double w, uint16_t group);
+PELMOR_API QMX_RESULT QMX_PtPX(double value, uint16_t group);
+PELMOR_API QMX_RESULT QMX_PtPY(double value, uint16_t group);
+PELMOR_API QMX_RESULT QMX_PtPZ(double value, uint16_t group);
+PELMOR_API QMX_RESULT QMX_PtPU(double value, uint16_t group);
+PELMOR_API QMX_RESULT QMX_PtPV(double value, uint16_t group);
+PELMOR_API QMX_RESULT QMX_PtPW(double value, uint16_t group);
 
 /* ---- layout checks ------------------------------------------------------ */
 #ifdef __cplusplus

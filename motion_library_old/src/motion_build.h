@@ -22,6 +22,7 @@ struct MotionArgs {
 // The command index, or a negative result with nothing queued or changed.
 std::int32_t BuildMotionCommand(const MotionArgs& a, QUEUED_COMMAND& rec, int group);
 std::int32_t BuildSingleAxisLine(double value, int axis, int group);
+std::int32_t BuildSingleAxisPtP(double value, int axis, int group);
 std::int32_t BuildAllAxes(std::uint16_t code, const double values[6], int group);
 
 }  // namespace pelmor

@@ -64,6 +64,13 @@ const std::set<std::string> kExports = {
     "QMX_LineX",
     "QMX_LineY",
     "QMX_LineZ",
+    "QMX_PtP",
+    "QMX_PtPU",
+    "QMX_PtPV",
+    "QMX_PtPW",
+    "QMX_PtPX",
+    "QMX_PtPY",
+    "QMX_PtPZ",
     "QMX_RedefineCoord",
     "QMX_ResetDevice",
     "QMX_ResetMotion",
@@ -125,7 +132,7 @@ std::vector<Symbol> DefinedDynamicSymbols(const std::string& library) {
 }
 
 TEST(PelmorExports, AreExactlyTheLibrarysFunctions) {
-  ASSERT_EQ(kExports.size(), 89u);
+  ASSERT_EQ(kExports.size(), 96u);
   const std::vector<Symbol> symbols = DefinedDynamicSymbols(PELMOR_LIBRARY_PATH);
   ASSERT_FALSE(symbols.empty()) << "nm found no symbols in " << PELMOR_LIBRARY_PATH;
   std::set<std::string> found;

@@ -8,6 +8,7 @@
 #include "line.h"
 #include "planner.h"
 #include "planner_state.h"
+#include "point_to_point.h"
 
 namespace pelmor::planner {
 
@@ -78,6 +79,7 @@ void ResetGroup(int group, PLANNER_GROUP& g) {
   g.bSegmentActive = 0;
   g.bMotionDone = kRaised;
   g.nPathPhase = PathPhase::SetUp;
+  for (PathPhase& phase : g.nAxisPhase) phase = PathPhase::SetUp;
   g.nFetchNext = 1;
   g.nWaitCycles = 0;
   g.nInPosArmed = 0;
@@ -104,10 +106,28 @@ void LoadDefaults(int group, PLANNER_GROUP& g) {
   g.nInPosCheck = 0;
   g.wInPosCheckTime = 50;
   g.dfFeedOverrideUse = 100.0;
+  g.dfPtPOverrideUse = 100.0;
+  for (int k = 0; k < kAxes; ++k) {
+    g.AxisProfile[k].nRampUpType = ShapeCode(s.ptpAccType[k]);
+    g.AxisProfile[k].nRampDownType = ShapeCode(s.ptpDecType[k]);
+  }
   g.nAccType = ShapeCode(s.accType);
   g.nDecType = ShapeCode(s.decType);
   g.Path.nRampUpType = g.nAccType;
   g.Path.nRampDownType = g.nDecType;
+}
+
+// Takes the per-axis settings of a fetched point-to-point command over.
+void TakeAxisProfiles(PLANNER_GROUP& g) {
+  QUEUED_COMMAND& c = g.NextCommand;
+  for (int k = 0; k < kAxes; ++k) {
+    g.dfPtPAccTime[k] = RampTimeFromSteps(c.nAccSteps[k], g.Geo.dfPeriod);
+    g.dfPtPDecTime[k] = RampTimeFromSteps(c.nDecSteps[k], g.Geo.dfPeriod);
+    c.bAccType[k] = static_cast<std::uint8_t>(ShapeCode(c.bAccType[k]));
+    c.bDecType[k] = static_cast<std::uint8_t>(ShapeCode(c.bDecType[k]));
+    g.AxisProfile[k].nRampUpType = c.bAccType[k];
+    g.AxisProfile[k].nRampDownType = c.bDecType[k];
+  }
 }
 
 // Takes the acceleration settings of a fetched path command over.
@@ -173,6 +193,14 @@ void CorrectEndPoint(int group, PLANNER_GROUP& g) {
   g.NomPos = g.CurPos;
 }
 
+// The executing move's phases back to set-up.
+void PhasesToSetUp(PLANNER_GROUP& g) {
+  if (g.NextCommand.wCode == QMX_CMD_PTP)
+    for (PathPhase& phase : g.nAxisPhase) phase = PathPhase::SetUp;
+  else
+    g.nPathPhase = PathPhase::SetUp;
+}
+
 void AbortGroup(int group, PLANNER_GROUP& g, bool keepPulses) {
   Library& l = L();
   QueueFlush(l.commandQueue[group]);
@@ -184,7 +212,7 @@ void AbortGroup(int group, PLANNER_GROUP& g, bool keepPulses) {
     g.Out = PulseRecord{};
   }
   g.bRunState = Byte(RunState::Running);
-  g.nPathPhase = PathPhase::SetUp;
+  PhasesToSetUp(g);
   g.nFetchNext = 1;
   g.bSegmentActive = 0;
   g.NomPos = g.CurPos = g.PrevPos;
@@ -227,8 +255,10 @@ std::uint16_t Fetch(int group, PLANNER_GROUP& g) {
   g.wFetchStatus = static_cast<std::uint16_t>(got);
   const bool empty = got != kQueueDone;
   if (!empty) g.NextCommand = next;
-  if (!empty && g.bTakeProfile == 1 && g.NextCommand.wCode != QMX_CMD_PTP && g.NextCommand.wCode != QMX_CMD_JOG)
-    TakeProfile(g);
+  if (!empty && g.bTakeProfile == 1) {
+    if (g.NextCommand.wCode == QMX_CMD_PTP || g.NextCommand.wCode == QMX_CMD_JOG) TakeAxisProfiles(g);
+    else TakeProfile(g);
+  }
   if (g.nBlend == 1) g.bTakeProfile = 0;
   if (empty || !IsMotion(g.NextCommand.wCode)) g.bTakeProfile = 1;
   if (EndPointRecorded(g) && (g.nBlend == 0 || empty)) CorrectEndPoint(group, g);
@@ -244,6 +274,7 @@ std::uint16_t Fetch(int group, PLANNER_GROUP& g) {
   p.bQueueEmpty = 0;
   g.nSegmentStart = 1;
   g.Path.bNewCommand = 1;
+  for (PATH_PROFILE& axis : g.AxisProfile) axis.bNewCommand = 1;
   g.nFetchNext = 0;
   return g.NextCommand.wCode;
 }
@@ -334,6 +365,15 @@ void RunCommand(PLANNER_GROUP& g, std::uint16_t code) {
         g.nInPosArmed = 1;
       }
       break;
+    case QMX_CMD_PTP:
+      g.nAxisResult[0] = PlanPtPCycle(g, g.NextCommand);
+      if (g.nAxisResult[0] == -1) {
+        g.bSegmentActive = 0;
+      } else {
+        g.bSegmentActive = 1;
+        g.nInPosArmed = 1;
+      }
+      break;
     case QMX_CMD_BLEND_ON:
       g.nBlend = 0;  // corner blends come with the blend planners; until then every move ends at rest
       g.Path.bBlend = 0;
@@ -410,7 +450,7 @@ void StepGroup(int group, int pass) {
     case kContinueCode:
       g.nWaitCycles = 0;
       g.nSegmentStart = 1;
-      g.nPathPhase = PathPhase::SetUp;
+      PhasesToSetUp(g);
       g.bSegmentActive = 0;
       break;
     case kHoldCode:
@@ -420,7 +460,7 @@ void StepGroup(int group, int pass) {
       break;
     case kAbortHeldCode:
       g.nWaitCycles = 0;
-      g.nPathPhase = PathPhase::SetUp;
+      PhasesToSetUp(g);
       g.nFetchNext = 1;
       g.bSegmentActive = 0;
       break;
@@ -474,7 +514,9 @@ void PlannerInit() {
   for (int group = 0; group < kGroups; ++group) {
     groups[group] = PLANNER_GROUP{};
     LoadDefaults(group, groups[group]);
-    groups[group].dfAccTime = groups[group].dfDecTime = 30 * l.interpPeriod.Get();
+    PLANNER_GROUP& g = groups[group];
+    g.dfAccTime = g.dfDecTime = 30 * l.interpPeriod.Get();
+    for (int k = 0; k < kAxes; ++k) g.dfPtPAccTime[k] = g.dfPtPDecTime[k] = 30 * l.interpPeriod.Get();
     PlannerGroup& p = l.planner[group];
     CUR_COMMAND c{};
     c.nType = -1;

@@ -3,30 +3,34 @@
 namespace pelmor::planner {
 namespace {
 
-// What a member does where a ramp or the constant-speed stage ends.
-enum class Member { Line, Arc, Helix };
+struct Cursor {
+  PathPhase& nPathPhase;
+  Stage& nProfileStage;
+};
 
-void EnterFinalRamp(PLANNER_GROUP& g) {
+void EnterFinalRamp(Cursor g) {
   g.nPathPhase = PathPhase::FinalRampDown;
   g.nProfileStage = Stage::RampDownBegin;
 }
 
-void EnterCruise(PLANNER_GROUP& g) {
+void EnterCruise(Cursor g) {
   g.nPathPhase = PathPhase::Cruise;
   g.nProfileStage = Stage::CruiseBegin;
 }
 
 // Corner blends come with the blend planners; until then a move ends with its own ramp.
-void AfterRamp(PLANNER_GROUP& g, Member) {
-  if (g.Path.bHasCruise == 1) EnterCruise(g);
+void AfterRamp(Cursor g, const PATH_PROFILE& p) {
+  if (p.bHasCruise == 1) EnterCruise(g);
   else EnterFinalRamp(g);
 }
 
-void AfterCruise(PLANNER_GROUP& g, Member) { EnterFinalRamp(g); }
+void AfterCruise(Cursor g) { EnterFinalRamp(g); }
+}  // namespace
 
-std::int32_t NextPathPhase(PLANNER_GROUP& g, Member member) {
-  PATH_PROFILE& p = g.Path;
-  STAGE_PIECE& s = g.StagePiece;
+std::int32_t NextPhase(PhaseRun run) {
+  PATH_PROFILE& p = run.profile;
+  STAGE_PIECE& s = run.piece;
+  Cursor g{run.phase, run.stage};
   std::int32_t answer = 0;
   if (g.nPathPhase == PathPhase::SetUp) {
     if (p.bStartMode == kStartFast) {
@@ -47,7 +51,7 @@ std::int32_t NextPathPhase(PLANNER_GROUP& g, Member member) {
       s.nRampUpType = p.nRampUpType;
       if (s.dfRampUpTime == 0.0) g.nProfileStage = Stage::RampUpDone;
     }
-    if (g.nProfileStage == Stage::RampUpDone) AfterRamp(g, member);
+    if (g.nProfileStage == Stage::RampUpDone) AfterRamp(g, p);
   }
   if (g.nPathPhase == PathPhase::FirstRampDown) {
     answer = kAnswerRampDown;
@@ -58,7 +62,7 @@ std::int32_t NextPathPhase(PLANNER_GROUP& g, Member member) {
       s.nRampDownType = p.nRampDownType;
       if (s.dfRampDownTime == 0.0) g.nProfileStage = Stage::RampDownDone;
     }
-    if (g.nProfileStage == Stage::RampDownDone) AfterRamp(g, member);
+    if (g.nProfileStage == Stage::RampDownDone) AfterRamp(g, p);
   }
   if (g.nPathPhase == PathPhase::Cruise) {
     answer = kAnswerCruise;
@@ -68,7 +72,7 @@ std::int32_t NextPathPhase(PLANNER_GROUP& g, Member member) {
       s.dfCruiseTime = p.dfCruiseTime;
       if (s.dfCruiseTime == 0.0) g.nProfileStage = Stage::CruiseDone;
     }
-    if (g.nProfileStage == Stage::CruiseDone) AfterCruise(g, member);
+    if (g.nProfileStage == Stage::CruiseDone) AfterCruise(g);
   }
   if (g.nPathPhase == PathPhase::FinalRampDown) {
     answer = kAnswerRampDown;
@@ -86,8 +90,9 @@ std::int32_t NextPathPhase(PLANNER_GROUP& g, Member member) {
   }
   return answer;
 }
-}  // namespace
 
-std::int32_t NextLinePhase(PLANNER_GROUP& g, const QUEUED_COMMAND&) { return NextPathPhase(g, Member::Line); }
+std::int32_t NextLinePhase(PLANNER_GROUP& g, const QUEUED_COMMAND&) {
+  return NextPhase({g.Path, g.nPathPhase, g.nProfileStage, g.StagePiece});
+}
 
 }  // namespace pelmor::planner

@@ -8,4 +8,14 @@ namespace pelmor::planner {
 
 std::int32_t NextLinePhase(PLANNER_GROUP& g, const QUEUED_COMMAND& command);
 
+// The stages of one profile without corner blends: a path move's, or one
+// axis of a point-to-point move.
+struct PhaseRun {
+  PATH_PROFILE& profile;
+  PathPhase& phase;
+  Stage& stage;
+  STAGE_PIECE& piece;
+};
+std::int32_t NextPhase(PhaseRun run);
+
 }  // namespace pelmor::planner

@@ -94,6 +94,16 @@ struct PLANNER_GROUP {
   PATH_PROFILE Path;
   STAGE_PIECE StagePiece;
   StageClock Clock;
+  // Point-to-point moves: one profile per axis.
+  PATH_PROFILE AxisProfile[kAxes];
+  STAGE_PIECE AxisPiece[kAxes];
+  StageClock AxisClock[kAxes];
+  PathPhase nAxisPhase[kAxes];
+  Stage nAxisStage[kAxes];
+  std::int32_t nAxisResult[kAxes];
+  double dfAxisTravel[kAxes];
+  double dfPtPAccTime[kAxes], dfPtPDecTime[kAxes];
+  double dfPtPOverrideUse;
   GROUP_GEOMETRY Geo;
   double dfStepLength;
 };

@@ -10,6 +10,7 @@
 #include "Pelmor.h"
 #include "library_state.h"
 #include "lockstep_fixture.h"
+#include "settings.h"
 
 namespace pelmor::test {
 namespace {
@@ -86,6 +87,18 @@ class PlannerLines : public LockstepTest {
     return largest;
   }
 
+  // Largest per-axis step and change of step between cycles, pulses.
+  void AxisSteps(int a, double& largestStep, double& largestChange) const {
+    largestStep = largestChange = 0.0;
+    double last = 0.0;
+    for (std::size_t k = 1; k < counts_.size(); ++k) {
+      const double step = counts_[k][a] - counts_[k - 1][a];
+      largestStep = std::max(largestStep, std::fabs(step));
+      largestChange = std::max(largestChange, std::fabs(step - last));
+      last = step;
+    }
+  }
+
   double period_ = 0.0;
   std::vector<std::vector<std::int32_t>> counts_;
 };
@@ -153,6 +166,31 @@ TEST_F(PlannerLines, QueueingChecksComeFirst) {
   ASSERT_EQ(QMX_LineX(1.0, 0), 1);
   RunOut();
   EXPECT_EQ(Card().OutputCounter(0), 25400);
+}
+
+TEST_F(PlannerLines, PointToPointAxesEachRunTheirOwnProfileToTheTarget) {
+  ASSERT_DOUBLE_EQ(SetPtPSpeed(100.0, 0), 100.0);
+  const double axisMax = 1000.0 / 60.0;  // mm/s of the default axis record
+  const double stepMax = axisMax * kScale * period_ * 0.001;
+  std::mt19937 rng(2323);
+  std::uniform_real_distribution<double> coord(-5.0, 5.0);
+  for (int k = 0; k < 4; ++k) {
+    const double t[4] = {coord(rng), coord(rng) * 0.2, coord(rng), 0.0};
+    Mark();
+    ASSERT_GT(QMX_PtP(t[0], t[1], t[2], t[3], 0.0, 0.0, 0), 0);
+    RunOut();
+    for (int a = 0; a < kAxesOnCard; ++a) {
+      EXPECT_EQ(Card().OutputCounter(a), static_cast<std::int32_t>(std::trunc(t[a] * kScale))) << a;
+      double step = 0.0, change = 0.0;
+      AxisSteps(a, step, change);
+      EXPECT_LE(step, stepMax + 2.0) << a;
+      EXPECT_LE(change, 1.5 * stepMax / 30.0 + 3.0) << a;
+    }
+  }
+  EXPECT_EQ(QMX_PtPX(1.0, 72), QMX_NO_GROUP);
+  EXPECT_EQ(QMX_PtPY(NAN, 0), QMX_BAD_ARGUMENT);
+  ASSERT_GT(QMX_PtPW(0.0, 0), 0) << "nothing to move: queued, ends at once";
+  RunOut();
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Line commands: every queueing export builds one record the same way.
+// Line and point-to-point commands: every queueing export builds one record
+// the same way.
 #include <cmath>
 
 #include "Pelmor.h"
@@ -59,6 +60,14 @@ std::int32_t BuildSingleAxisLine(double value, int axis, int group) {
   return QueueStraight(QMX_CMD_LINE, true, takes, values, group);
 }
 
+std::int32_t BuildSingleAxisPtP(double value, int axis, int group) {
+  bool takes[kAxes]{};
+  double values[kAxes]{};
+  takes[axis] = true;
+  values[axis] = value;
+  return QueueStraight(QMX_CMD_PTP, false, takes, values, group);
+}
+
 std::int32_t BuildAllAxes(std::uint16_t code, const double values[6], int group) {
   const bool takes[kAxes]{true, true, true, true, true, true};
   return QueueStraight(code, code != QMX_CMD_PTP, takes, values, group);
@@ -91,3 +100,14 @@ PELMOR_API QMX_RESULT QMX_LineUVW(double u, double v, double w, uint16_t group) 
   QUEUED_COMMAND rec{};
   return BuildMotionCommand(a, rec, group);
 }
+
+PELMOR_API QMX_RESULT QMX_PtP(double x, double y, double z, double u, double v, double w, uint16_t group) {
+  const double values[kAxes]{x, y, z, u, v, w};
+  return BuildAllAxes(QMX_CMD_PTP, values, group);
+}
+PELMOR_API QMX_RESULT QMX_PtPX(double value, uint16_t group) { return BuildSingleAxisPtP(value, 0, group); }
+PELMOR_API QMX_RESULT QMX_PtPY(double value, uint16_t group) { return BuildSingleAxisPtP(value, 1, group); }
+PELMOR_API QMX_RESULT QMX_PtPZ(double value, uint16_t group) { return BuildSingleAxisPtP(value, 2, group); }
+PELMOR_API QMX_RESULT QMX_PtPU(double value, uint16_t group) { return BuildSingleAxisPtP(value, 3, group); }
+PELMOR_API QMX_RESULT QMX_PtPV(double value, uint16_t group) { return BuildSingleAxisPtP(value, 4, group); }
+PELMOR_API QMX_RESULT QMX_PtPW(double value, uint16_t group) { return BuildSingleAxisPtP(value, 5, group); }
