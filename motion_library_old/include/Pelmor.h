@@ -250,6 +250,14 @@ PELMOR_API QMX_RESULT QMX_PtPU(double value, uint16_t group);
 PELMOR_API QMX_RESULT QMX_PtPV(double value, uint16_t group);
 PELMOR_API QMX_RESULT QMX_PtPW(double value, uint16_t group);
 
+/* ---- arcs through a via point and full circles; direction 1 counter-clockwise, 0 clockwise */
+PELMOR_API QMX_RESULT QMX_ArcXY(double viaX, double viaY, double endX, double endY, uint16_t group);
+PELMOR_API QMX_RESULT QMX_ArcZX(double viaZ, double viaX, double endZ, double endX, uint16_t group);
+PELMOR_API QMX_RESULT QMX_ArcYZ(double viaY, double viaZ, double endY, double endZ, uint16_t group);
+PELMOR_API QMX_RESULT QMX_CircleXY(double centreX, double centreY, uint8_t direction, uint16_t group);
+PELMOR_API QMX_RESULT QMX_CircleZX(double centreZ, double centreX, uint8_t direction, uint16_t group);
+PELMOR_API QMX_RESULT QMX_CircleYZ(double centreY, double centreZ, uint8_t direction, uint16_t group);
+
 /* ---- layout checks ------------------------------------------------------ */
 #ifdef __cplusplus
 #define PELMOR_LAYOUT(cond) static_assert(cond, #cond)

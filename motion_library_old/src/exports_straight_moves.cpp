@@ -17,8 +17,10 @@ std::int32_t BuildMotionCommand(const MotionArgs& a, QUEUED_COMMAND& rec, int gr
   if (a.path && !(s.feedSpeed.Get() > 0.0)) return QMX_BAD_SPEED;
   for (int i = 0; i < kAxes; ++i)
     if (a.takes[i] && !std::isfinite(a.values[i])) return QMX_BAD_ARGUMENT;
+  for (double v : a.extra)
+    if (!std::isfinite(v)) return QMX_BAD_ARGUMENT;
   if (a.check)
-    if (const std::int32_t r = a.check(rec, s, a.context)) return r;
+    if (const std::int32_t r = a.check(s, a.context)) return r;
   if (const std::int32_t r = FinishPendingAbort(group)) return r;
   rec.wCode = a.code;
   rec.dfSpeed = a.path ? s.feedSpeed.Get() : s.ptpSpeedRatio;
@@ -27,9 +29,10 @@ std::int32_t BuildMotionCommand(const MotionArgs& a, QUEUED_COMMAND& rec, int gr
   for (int i = 0; i < kAxes; ++i) {
     rec.dfTarget[i] = s.targetPos[i];
     if (!a.takes[i]) continue;
-    const double v = a.values[i] * s.unitFactor;
-    rec.dfTarget[i] = s.absoluteMode == 0 ? v + s.targetPos[i] : v;
+    rec.dfTarget[i] = ByTargetRule(s, a.values[i], i);
   }
+  if (a.fill)
+    if (const std::int32_t r = a.fill(rec, s, a.context)) return r;
   const std::int32_t r = PushCommand(rec, group, !a.path);
   if (r < 0) return r;
   s.nextCommandIndex = rec.nIndex;

@@ -14,11 +14,17 @@
 namespace {
 
 const std::set<std::string> kExports = {
+    "QMX_ArcXY",
+    "QMX_ArcYZ",
+    "QMX_ArcZX",
     "QMX_ChangeAccStep",
     "QMX_ChangeAccTime",
     "QMX_ChangeDecStep",
     "QMX_ChangeDecTime",
     "QMX_CheckDryRun",
+    "QMX_CircleXY",
+    "QMX_CircleYZ",
+    "QMX_CircleZX",
     "QMX_CloseSystem",
     "QMX_DefineOrigin",
     "QMX_DisableDryRun",
@@ -132,7 +138,7 @@ std::vector<Symbol> DefinedDynamicSymbols(const std::string& library) {
 }
 
 TEST(PelmorExports, AreExactlyTheLibrarysFunctions) {
-  ASSERT_EQ(kExports.size(), 96u);
+  ASSERT_EQ(kExports.size(), 102u);
   const std::vector<Symbol> symbols = DefinedDynamicSymbols(PELMOR_LIBRARY_PATH);
   ASSERT_FALSE(symbols.empty()) << "nm found no symbols in " << PELMOR_LIBRARY_PATH;
   std::set<std::string> found;

@@ -5,6 +5,7 @@
 
 #include "cycle.h"
 #include "library_state.h"
+#include "arc.h"
 #include "line.h"
 #include "planner.h"
 #include "planner_state.h"
@@ -369,6 +370,18 @@ void RunCommand(PLANNER_GROUP& g, std::uint16_t code) {
       g.nAxisResult[0] = PlanPtPCycle(g, g.NextCommand);
       if (g.nAxisResult[0] == -1) {
         g.bSegmentActive = 0;
+      } else {
+        g.bSegmentActive = 1;
+        g.nInPosArmed = 1;
+      }
+      break;
+    case QMX_CMD_ARC:
+      g.nPlannerResult = PlanArcCycle(g, g.NextCommand);
+      if (g.nPlannerResult == 1) {
+        g.bSegmentActive = 0;
+      } else if (g.nPlannerResult == kGeometryError) {
+        g.bSegmentActive = 0;
+        g.bErrorCode = kGeometryError;
       } else {
         g.bSegmentActive = 1;
         g.nInPosArmed = 1;

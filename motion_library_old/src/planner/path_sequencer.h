@@ -7,6 +7,7 @@
 namespace pelmor::planner {
 
 std::int32_t NextLinePhase(PLANNER_GROUP& g, const QUEUED_COMMAND& command);
+std::int32_t NextArcPhase(PLANNER_GROUP& g, const QUEUED_COMMAND& command);
 
 // The stages of one profile without corner blends: a path move's, or one
 // axis of a point-to-point move.

@@ -55,6 +55,18 @@ inline constexpr std::uint8_t kSoftLimitError = 0x80;
 inline constexpr std::uint8_t kGeometryError = 0x90;
 inline constexpr std::uint8_t kInPositionError = 0xA0;
 
+// The geometry of the running arc.
+struct ARC_GEOMETRY {
+  double dfDelta[kAxes];
+  double dfCentre[3];
+  double dfRadial[3];
+  double dfTangent[3];
+  double dfNormal[3];
+  double dfRadius;
+  double dfTotalAngle;
+  double dfAngle;
+};
+
 struct PLANNER_GROUP {
   std::uint8_t bRunState;
   std::uint8_t bErrorCode;
@@ -94,6 +106,8 @@ struct PLANNER_GROUP {
   PATH_PROFILE Path;
   STAGE_PIECE StagePiece;
   StageClock Clock;
+  ARC_GEOMETRY Arc;
+  double dfAngleDone;
   // Point-to-point moves: one profile per axis.
   PATH_PROFILE AxisProfile[kAxes];
   STAGE_PIECE AxisPiece[kAxes];
@@ -117,6 +131,7 @@ struct PlannerHooks {
   CoordHook coordToAxisHook;
   EventHook plannerEventHook;
   PhaseHook linePhaseHook;
+  PhaseHook arcPhaseHook;
 };
 PlannerHooks& Hooks();
 

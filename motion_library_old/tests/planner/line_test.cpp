@@ -193,5 +193,42 @@ TEST_F(PlannerLines, PointToPointAxesEachRunTheirOwnProfileToTheTarget) {
   RunOut();
 }
 
+// A machine whose X axis has its soft high limit at 2 mm.
+class PlannerSoftLimit : public PlannerLines {
+ protected:
+  void SetUp() override {
+    LockstepTest::SetUp();
+    Install();
+    MACH_PARAM m{};
+    m.wRPM = 1000;
+    m.dwPPR = 1000;
+    m.dfPitch = 1.0;
+    m.dfGearRatio = 1.0;
+    m.dfHighLimit = 2.5;
+    m.dfHighLimitMargin = 0.5;
+    m.dfLowimit = -100.0;
+    m.EncoderConfig.wInputRate = 4;
+    m.wOverTravelUpSensorMode = m.wOverTravelDownSensorMode = 2;
+    ASSERT_EQ(QMX_SetMachParam(&m, 0, 0), QMX_OK);
+    ASSERT_EQ(Open(), QMX_OK);
+    ASSERT_EQ(QMX_SetSysMaxSpeed(150.0), QMX_OK);
+    ASSERT_DOUBLE_EQ(QMX_SetFeedSpeed(50.0, 0), 50.0);
+    period_ = L().interpPeriod.Get();
+  }
+};
+
+TEST_F(PlannerSoftLimit, StopsAtTheLastCycleInsideAndFlushesTheQueue) {
+  ASSERT_EQ(QMX_LineX(5.0, 0), 1);
+  ASSERT_EQ(QMX_LineY(5.0, 0), 2);
+  for (int n = 0; n < 2000 && L().planner[0].bErrorFlag.Get() != kRaised; ++n) ASSERT_TRUE(Advance(1));
+  for (int n = 0; n < 50; ++n) ASSERT_TRUE(Advance(1));
+  EXPECT_EQ(L().planner[0].bErrorCodeOut.Get(), 0x80);
+  const std::int32_t x = Card().OutputCounter(0);
+  EXPECT_LT(x, 2000) << "a position on the limit is outside";
+  EXPECT_GT(x, 2000 - 1.5 * 50.0 * kScale * period_ * 0.001) << "the last cycle inside";
+  EXPECT_EQ(Card().OutputCounter(1), 0) << "the queued line was flushed";
+  EXPECT_EQ(QMX_LineY(1.0, 0), QMX_FAILED) << "a group in error queues nothing";
+}
+
 }  // namespace
 }  // namespace pelmor::test
