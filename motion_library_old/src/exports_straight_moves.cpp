@@ -55,20 +55,20 @@ std::int32_t QueueStraight(std::uint16_t code, bool path, const bool takes[6], c
 }
 }  // namespace
 
-std::int32_t BuildSingleAxisLine(double value, int axis, int group) {
+std::int32_t BuildSingleAxis(std::uint16_t code, double value, int axis, int group) {
   bool takes[kAxes]{};
   double values[kAxes]{};
   takes[axis] = true;
   values[axis] = value;
-  return QueueStraight(QMX_CMD_LINE, true, takes, values, group);
+  return QueueStraight(code, code != QMX_CMD_PTP, takes, values, group);
+}
+
+std::int32_t BuildSingleAxisLine(double value, int axis, int group) {
+  return BuildSingleAxis(QMX_CMD_LINE, value, axis, group);
 }
 
 std::int32_t BuildSingleAxisPtP(double value, int axis, int group) {
-  bool takes[kAxes]{};
-  double values[kAxes]{};
-  takes[axis] = true;
-  values[axis] = value;
-  return QueueStraight(QMX_CMD_PTP, false, takes, values, group);
+  return BuildSingleAxis(QMX_CMD_PTP, value, axis, group);
 }
 
 std::int32_t BuildAllAxes(std::uint16_t code, const double values[6], int group) {
@@ -93,15 +93,7 @@ PELMOR_API QMX_RESULT QMX_LineW(double value, uint16_t group) { return BuildSing
 PELMOR_API QMX_RESULT QMX_LineUVW(double u, double v, double w, uint16_t group) {
   const bool takes[kAxes]{false, false, false, true, true, true};
   const double values[kAxes]{0.0, 0.0, 0.0, u, v, w};
-  MotionArgs a{};
-  a.code = QMX_CMD_LINE;
-  a.path = true;
-  for (int i = 0; i < kAxes; ++i) {
-    a.takes[i] = takes[i];
-    a.values[i] = values[i];
-  }
-  QUEUED_COMMAND rec{};
-  return BuildMotionCommand(a, rec, group);
+  return QueueStraight(QMX_CMD_LINE, true, takes, values, group);
 }
 
 PELMOR_API QMX_RESULT QMX_PtP(double x, double y, double z, double u, double v, double w, uint16_t group) {

@@ -194,6 +194,10 @@ void CorrectEndPoint(int group, PLANNER_GROUP& g) {
   g.NomPos = g.CurPos;
 }
 
+void ClearRequests(PlannerGroup& p) {
+  for (auto* b : {&p.bResetReq, &p.bHoldReq, &p.bContiReq, &p.bAbortReq, &p.bStartReq}) *b = 0;
+}
+
 // The executing move's phases back to set-up.
 void PhasesToSetUp(PLANNER_GROUP& g) {
   if (g.NextCommand.wCode == QMX_CMD_PTP)
@@ -219,16 +223,11 @@ void AbortGroup(int group, PLANNER_GROUP& g, bool keepPulses) {
   g.NomPos = g.CurPos = g.PrevPos;
   g.bMotionDone = kRaised;
   l.cycle[group].outputFlag = 0;
-  PlannerGroup& p = l.planner[group];
-  for (auto* b : {&p.bResetReq, &p.bHoldReq, &p.bContiReq, &p.bAbortReq, &p.bStartReq}) *b = 0;
+  ClearRequests(l.planner[group]);
   ClearEndPoint(g);
 }
 
 bool Take(Shared<std::uint8_t>& b) { return b.Exchange(0) == kRaised; }
-
-void ClearRequests(PlannerGroup& p) {
-  for (auto* b : {&p.bResetReq, &p.bHoldReq, &p.bContiReq, &p.bAbortReq, &p.bStartReq}) *b = 0;
-}
 
 void FillCurCommand(PlannerGroup& p, const QUEUED_COMMAND& c) {
   CUR_COMMAND cur{};
@@ -280,6 +279,15 @@ std::uint16_t Fetch(int group, PLANNER_GROUP& g) {
   return g.NextCommand.wCode;
 }
 
+// A reset request: the group stops and the planner is reset.
+bool TakeReset(PlannerGroup& p, PLANNER_GROUP& g) {
+  if (!Take(p.bResetReq)) return false;
+  g.bRunState = Byte(RunState::Stopped);
+  ClearRequests(p);
+  ClearEndPoint(g);
+  return true;
+}
+
 std::uint16_t NextPlanCode(int group, PLANNER_GROUP& g) {
   PlannerGroup& p = L().planner[group];
   if (Take(p.bErrorClearReq)) g.bErrorCode = 0;
@@ -287,23 +295,14 @@ std::uint16_t NextPlanCode(int group, PLANNER_GROUP& g) {
   if (g.wPushStatus == kQueueFull) return kIdleCode;
   std::uint16_t code = kIdleCode;
   if (g.bRunState == Byte(RunState::Stopped)) {
-    if (Take(p.bResetReq)) {
-      ClearRequests(p);
-      ClearEndPoint(g);
-      return kResetCode;
-    }
+    if (TakeReset(p, g)) return kResetCode;
     if (Take(p.bStartReq)) {
       g.bRunState = Byte(RunState::Running);
       ClearRequests(p);
     }
   }
   if (g.bRunState == Byte(RunState::Running)) {
-    if (Take(p.bResetReq)) {
-      g.bRunState = Byte(RunState::Stopped);
-      ClearRequests(p);
-      ClearEndPoint(g);
-      return kResetCode;
-    }
+    if (TakeReset(p, g)) return kResetCode;
     if (Take(p.bHoldReq)) {
       g.bRunState = Byte(RunState::Holding);
       ClearRequests(p);
@@ -311,12 +310,7 @@ std::uint16_t NextPlanCode(int group, PLANNER_GROUP& g) {
       code = g.nFetchNext == 1 ? Fetch(group, g) : g.NextCommand.wCode;
     }
   } else if (g.bRunState == Byte(RunState::Held)) {
-    if (Take(p.bResetReq)) {
-      g.bRunState = Byte(RunState::Stopped);
-      ClearRequests(p);
-      ClearEndPoint(g);
-      return kResetCode;
-    }
+    if (TakeReset(p, g)) return kResetCode;
     if (Take(p.bContiReq)) {
       g.bRunState = Byte(RunState::Running);
       ClearRequests(p);
