@@ -231,6 +231,33 @@ PELMOR_API QMX_RESULT QMX_SetENCRoutineEx(QMX_ISR_ROUTINE routine, uint16_t card
 PELMOR_API QMX_RESULT QMX_SetRIORoutine(QMX_ISR_ROUTINE routine, uint16_t set, uint16_t card);
 PELMOR_API QMX_RESULT QMX_SetRIORoutineEx(QMX_ISR_ROUTINE routine, uint16_t card);
 
+/* ---- line and point-to-point commands: the command index, or a negative result */
+PELMOR_API QMX_RESULT QMX_Line(double x, double y, double z, double u, double v, double w, uint16_t group);
+PELMOR_API QMX_RESULT QMX_LineX(double value, uint16_t group);
+PELMOR_API QMX_RESULT QMX_LineY(double value, uint16_t group);
+PELMOR_API QMX_RESULT QMX_LineZ(double value, uint16_t group);
+PELMOR_API QMX_RESULT QMX_LineU(double value, uint16_t group);
+PELMOR_API QMX_RESULT QMX_LineV(double value, uint16_t group);
+PELMOR_API QMX_RESULT QMX_LineW(double value, uint16_t group);
+PELMOR_API QMX_RESULT QMX_LineUVW(double u, double v, double w, uint16_t group);
+
+/* ---- point-to-point moves: every axis at the speed ratio of its own maximum */
+PELMOR_API QMX_RESULT QMX_PtP(double x, double y, double z, double u, double v, double w, uint16_t group);
+PELMOR_API QMX_RESULT QMX_PtPX(double value, uint16_t group);
+PELMOR_API QMX_RESULT QMX_PtPY(double value, uint16_t group);
+PELMOR_API QMX_RESULT QMX_PtPZ(double value, uint16_t group);
+PELMOR_API QMX_RESULT QMX_PtPU(double value, uint16_t group);
+PELMOR_API QMX_RESULT QMX_PtPV(double value, uint16_t group);
+PELMOR_API QMX_RESULT QMX_PtPW(double value, uint16_t group);
+
+/* ---- arcs through a via point and full circles; direction 1 counter-clockwise, 0 clockwise */
+PELMOR_API QMX_RESULT QMX_ArcXY(double viaX, double viaY, double endX, double endY, uint16_t group);
+PELMOR_API QMX_RESULT QMX_ArcZX(double viaZ, double viaX, double endZ, double endX, uint16_t group);
+PELMOR_API QMX_RESULT QMX_ArcYZ(double viaY, double viaZ, double endY, double endZ, uint16_t group);
+PELMOR_API QMX_RESULT QMX_CircleXY(double centreX, double centreY, uint8_t direction, uint16_t group);
+PELMOR_API QMX_RESULT QMX_CircleZX(double centreZ, double centreX, uint8_t direction, uint16_t group);
+PELMOR_API QMX_RESULT QMX_CircleYZ(double centreY, double centreZ, uint8_t direction, uint16_t group);
+
 /* ---- layout checks ------------------------------------------------------ */
 #ifdef __cplusplus
 #define PELMOR_LAYOUT(cond) static_assert(cond, #cond)

@@ -4,6 +4,7 @@
 
 #include "cycle.h"
 #include "library_state.h"
+#include "planner/planner.h"
 
 namespace pelmor {
 namespace {
@@ -42,14 +43,7 @@ void PlanGroupCycle(int group, int pass) {
     hook(group, pass, g_context.load());
     return;
   }
-  TakePlannerRequests(group);
-  PlannerGroup& p = l.planner[group];
-  QUEUED_COMMAND dropped;
-  while (QueueRemove(l.commandQueue[group], &dropped) == kQueueDone) {
-  }
-  p.bQueueEmpty = kRaised;
-  p.bRunStateOut = static_cast<std::uint8_t>(RunState::Stopped);
-  p.bMotionDone = kRaised;
+  planner::PlanGroupCycle(group, pass);
 }
 
 int PlannerPushPulses(int group, const PulseRecord& record) {
@@ -68,21 +62,9 @@ void PlannerDropMotion(int group) {
   p.flushCommandsReq = kRaised;
 }
 
-void PlannerInit() {
-  Library& l = L();
-  for (int g = 0; g < kGroups; ++g) {
-    PlannerGroup& p = l.planner[g];
-    p.bRunStateOut = static_cast<std::uint8_t>(RunState::Stopped);
-    p.bQueueEmpty = kRaised;
-    p.bMotionDone = kRaised;
-    p.bErrorFlag = 0;
-    CUR_COMMAND c{};
-    c.nType = -1;
-    p.curCommand.Store(c);
-  }
-}
+void PlannerInit() { planner::PlannerInit(); }
 
-void PlannerRelease() {}
+void PlannerRelease() { planner::PlannerRelease(); }
 
 void ChangeAccStepsNow(int, int) {}
 void ChangeDecStepsNow(int, int) {}

@@ -1,16 +1,15 @@
 #pragma once
-// The planner's entries the frame calls. The planner proper fills them in;
-// until it does, the group step takes the frame's requests and publishes a
-// stopped, empty group, and a test may install a step of its own.
+// The planner's entries the frame calls. A test may install a group step of
+// its own in place of the planner's.
 #include "codes.h"
 
 namespace pelmor {
 
 using GroupStepHook = void (*)(int group, int pass, void* context);
-// Installs a group step in place of the stand-in (nullptr: the stand-in).
+// Installs a group step in place of the planner's (nullptr: the planner's).
 void InstallGroupStep(GroupStepHook hook, void* context);
 
-// The stand-in's handling of the frame's requests; a test step calls it too.
+// Takes the frame's requests as a plain step would; a test step calls it.
 void TakePlannerRequests(int group);
 // Pushes one pulse record as the planner does: onto the group's pulse queue,
 // marking the group's output and starting the run when the output is idle.

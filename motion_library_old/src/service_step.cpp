@@ -358,4 +358,22 @@ void ServiceStep() {
   PublishState();
 }
 
+void SendCorrection(int group, const std::int32_t corrections[kAxes]) {
+  Library& l = L();
+  const int card = l.groupTable[group].card;
+  if (!ValidCard(card)) return;
+  CycleGroup& c = l.cycle[group];
+  c.pulseThisCycle = PulseRecord{};
+  for (int i = 0; i < kAxes; ++i) {
+    const int ch = l.groupTable[group].channel[i];
+    if (!ValidChannel(ch)) continue;
+    c.axisPulsePos[i] += corrections[i];
+    c.refPosOffset[i] = c.axisPulsePos[i];
+    CardAxis& a = l.axis[AxisRecord(card, ch)];
+    if (corrections[i] == 0) continue;
+    if (!l.simStepFlag) SendAxisPulse(static_cast<std::uint16_t>(ch), corrections[i], static_cast<std::uint16_t>(card));
+    else a.outputPulseCount = a.outputPulseCount + corrections[i];
+  }
+}
+
 }  // namespace pelmor

@@ -1,8 +1,10 @@
 // The cycle allocates nothing: every operator new of the process is counted
 // while 10,000 card cycles run with records flowing, requests served and
-// limit polls made.
+// limit polls made, and while the planner runs lines, arcs, circles and
+// point-to-point moves.
 #include <gtest/gtest.h>
 
+#include "Pelmor.h"
 #include "library_state.h"
 #include "lockstep_fixture.h"
 #include "platform/allocation_count.h"
@@ -36,6 +38,24 @@ TEST_F(Allocation, TenThousandCyclesAllocateNothing) {
   EXPECT_GT(script.next, 9000u) << "records flowed";
   EXPECT_EQ(L().maxPulseSpeedUse[0], 30009);
   InstallScript(nullptr);
+}
+
+TEST_F(Allocation, PlannedMovesAllocateNothing) {
+  Install();
+  ASSERT_EQ(QMX_SetSysMaxSpeed(150.0), QMX_OK);  // before the open, which caps the point-to-point ratio by it
+  ASSERT_EQ(Open(), QMX_OK);
+  ASSERT_GT(QMX_SetFeedSpeed(50.0, 0), 0.0);
+  // Queued before counting: queueing waits on the caller's side.
+  ASSERT_EQ(QMX_Line(1.0, 2.0, 0.5, 0.0, 0.0, 0.0, 0), 1);
+  ASSERT_EQ(QMX_ArcXY(2.0, 3.0, 3.0, 2.0, 0), 2);
+  ASSERT_EQ(QMX_CircleXY(2.0, 2.0, 0, 0), 3);
+  ASSERT_EQ(QMX_PtP(0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0), 4);
+  {
+    AllocationCount count;
+    ASSERT_TRUE(Advance(3000));
+    EXPECT_EQ(count.Allocations(), 0);
+  }
+  EXPECT_EQ(L().planner[0].bQueueEmpty.Get(), kRaised) << "every move ran";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The library's dynamic symbol table holds exactly its 81 exports of the
-// frame, queues, cycle, settings and user routines, and nothing else: no
+// The library's dynamic symbol table holds exactly its exports of the
+// frame, queues, cycle, settings, user routines and motion commands, and nothing else: no
 // helper leaks out to bind against the newer build in the same process.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -14,11 +14,17 @@
 namespace {
 
 const std::set<std::string> kExports = {
+    "QMX_ArcXY",
+    "QMX_ArcYZ",
+    "QMX_ArcZX",
     "QMX_ChangeAccStep",
     "QMX_ChangeAccTime",
     "QMX_ChangeDecStep",
     "QMX_ChangeDecTime",
     "QMX_CheckDryRun",
+    "QMX_CircleXY",
+    "QMX_CircleYZ",
+    "QMX_CircleZX",
     "QMX_CloseSystem",
     "QMX_DefineOrigin",
     "QMX_DisableDryRun",
@@ -56,6 +62,21 @@ const std::set<std::string> kExports = {
     "QMX_InitPCI",
     "QMX_InitSystem",
     "QMX_InitSystemEx",
+    "QMX_Line",
+    "QMX_LineU",
+    "QMX_LineUVW",
+    "QMX_LineV",
+    "QMX_LineW",
+    "QMX_LineX",
+    "QMX_LineY",
+    "QMX_LineZ",
+    "QMX_PtP",
+    "QMX_PtPU",
+    "QMX_PtPV",
+    "QMX_PtPW",
+    "QMX_PtPX",
+    "QMX_PtPY",
+    "QMX_PtPZ",
     "QMX_RedefineCoord",
     "QMX_ResetDevice",
     "QMX_ResetMotion",
@@ -94,7 +115,8 @@ const std::set<std::string> kExports = {
     "QMX_SetUnit",
     "QMX_SimulationRoutine",
     "QMX_UpdateMachParam",
-    "QMX_UpdateParam"};
+    "QMX_UpdateParam",
+};
 
 struct Symbol {
   std::string type, name;
@@ -116,7 +138,7 @@ std::vector<Symbol> DefinedDynamicSymbols(const std::string& library) {
 }
 
 TEST(PelmorExports, AreExactlyTheLibrarysFunctions) {
-  ASSERT_EQ(kExports.size(), 81u);
+  ASSERT_EQ(kExports.size(), 102u);
   const std::vector<Symbol> symbols = DefinedDynamicSymbols(PELMOR_LIBRARY_PATH);
   ASSERT_FALSE(symbols.empty()) << "nm found no symbols in " << PELMOR_LIBRARY_PATH;
   std::set<std::string> found;

@@ -1,7 +1,8 @@
 /*
  * A C program on the older library alone: it defines a group, sets axis
  * records and group settings, opens the default simulated card, reads
- * positions and settings back and closes. Exit 0 when every step did.
+ * positions and settings back, runs a line, an arc, a circle and a
+ * point-to-point move, reads where they ended and closes. Exit 0 when every step did.
  */
 #include <stdio.h>
 #include <string.h>
@@ -15,6 +16,19 @@
       return 1;                                          \
     }                                                    \
   } while (0)
+
+/* Lets the cycle run until the queue ran empty with X and Y at the given pulses: 0, or 1. */
+static int RunUntilAt(int32_t wantX, int32_t wantY) {
+  const volatile uint8_t* queueEmpty = (const volatile uint8_t*)QMX_GetIPOCommandFlagPtr(0);
+  if (!queueEmpty) return 1;
+  for (int n = 0; n < 5000; ++n) {
+    int32_t px, py, pz, pu, pv, pw;
+    QMX_SetMaxPulseSpeed(32767, 32767, 32767, 32767, 32767, 32767);
+    if (QMX_GetPulsePos(&px, &py, &pz, &pu, &pv, &pw, 0) != QMX_OK) return 1;
+    if (px == wantX && py == wantY && *queueEmpty == 255) return 0;
+  }
+  return 1;
+}
 
 int main(void) {
   char version[8];
@@ -53,6 +67,18 @@ int main(void) {
   CHECK(px == 0 && pw == 0);
   CUR_COMMAND current;
   CHECK(QMX_GetCurCommand(&current, 0) == QMX_OK && current.nType == -1);
+
+  /* Moves: every posted setting waits for the cycle, which lets the card run. */
+  CHECK(QMX_Line(1.0, 2.0, 0.0, 0.0, 0.0, 0.0, 0) == 1);
+  CHECK(RunUntilAt(1000, 2000) == 0);
+  CHECK(QMX_ArcXY(2.0, 3.0, 3.0, 2.0, 0) == 2); /* about (2, 2), through (2, 3) */
+  CHECK(RunUntilAt(3000, 2000) == 0);
+  CHECK(QMX_CircleXY(2.0, 2.0, 1, 0) == 3);
+  CHECK(RunUntilAt(3000, 2000) == 0);
+  CHECK(QMX_PtP(0.5, -0.25, 0.0, 0.0, 0.0, 0.0, 0) == 4);
+  CHECK(RunUntilAt(500, -250) == 0);
+  CHECK(QMX_GetCurPos(&x, &y, &z, &u, &v, &w, 0) == QMX_OK);
+  CHECK(x > 0.499 && x < 0.501 && y > -0.251 && y < -0.249);
   CHECK(QMX_ResetMotion() == QMX_OK);
 
   CHECK(QMX_CloseSystem() == QMX_OK);

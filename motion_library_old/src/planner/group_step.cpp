@@ -1,0 +1,549 @@
+// The group step: requests, the fetch, the segment planner of the running
+// command, soft limits, pulse emission and what the step publishes.
+#include <cmath>
+#include <cstring>
+
+#include "cycle.h"
+#include "library_state.h"
+#include "arc.h"
+#include "line.h"
+#include "planner.h"
+#include "planner_state.h"
+#include "point_to_point.h"
+
+namespace pelmor::planner {
+
+void AllocateGroups();
+void FreeGroups();
+void InstallDefaultHooks();
+
+namespace {
+
+// The axis records the planner reads at every reset, kept from the open.
+MACH_PARAM g_machine[kAxisRecords];
+
+constexpr std::uint8_t Byte(RunState s) { return static_cast<std::uint8_t>(s); }
+
+bool IsMotion(std::uint16_t code) {
+  return code == QMX_CMD_JOG || code == QMX_CMD_PTP || code == QMX_CMD_LINE || code == QMX_CMD_ARC ||
+         code == QMX_CMD_HELIX;
+}
+
+void LoadGeometry(int group, PLANNER_GROUP& g) {
+  Library& l = L();
+  GROUP_GEOMETRY& geo = g.Geo;
+  geo.nAxes = kAxes;
+  geo.nSpindleAxis = 5;
+  geo.dfPeriod = l.interpPeriod.Get();
+  int card = l.groupTable[group].card;
+  if (card < 0 || card >= kCards) card = 0;
+  double step2 = 0.0;
+  for (int i = 0; i < kAxes; ++i) {
+    int ch = l.groupTable[group].channel[i];
+    if (ch < 0 || ch >= kChannels) ch = 0;
+    const MACH_PARAM& m = g_machine[AxisRecord(card, ch)];
+    double scale = m.dwPPR * m.dfGearRatio / m.dfPitch;
+    if (m.wDirection != 0) scale = -scale;
+    geo.dfScale[i] = scale;
+    geo.dfMaxSpeed[i] = m.wRPM * m.dfPitch / (m.dfGearRatio * 60.0);
+    geo.dfMaxStep[i] = geo.dfPeriod * 0.001 * geo.dfMaxSpeed[i] * scale;
+    double high = (m.dfHighLimit - m.dfHighLimitMargin) * scale;
+    double low = (m.dfLowimit + m.dfLowLimitMargin) * scale;
+    if (m.wDirection != 0) std::swap(high, low);
+    geo.dfSoftHigh[i] = high;
+    geo.dfSoftLow[i] = low;
+    if (i < 3) step2 += 1.0 / (scale * scale);
+  }
+  geo.dfMaxFeed = geo.dfMaxFeed2 = l.sysMaxSpeed.Get();
+  g.dfStepLength = std::sqrt(step2);
+}
+
+void ClearEndPoint(PLANNER_GROUP& g) {
+  for (int i = 0; i < kAxes; ++i) g.dfEndPoint[i] = kNoEndPoint;
+}
+
+bool EndPointRecorded(const PLANNER_GROUP& g) {
+  for (int i = 0; i < kAxes; ++i)
+    if (g.dfEndPoint[i] != kNoEndPoint) return true;
+  return false;
+}
+
+void ResetGroup(int group, PLANNER_GROUP& g) {
+  LoadGeometry(group, g);
+  g.CurPos = g.PrevPos = g.NomPos = g.StageStart = g.MoveStart = POSITION_SET{};
+  PlannerGroup& p = L().planner[group];
+  for (auto* b : {&p.bResetReq, &p.bStartReq, &p.bHoldReq, &p.bContiReq, &p.bAbortReq, &p.bAbortHeldReq,
+                  &p.bErrorClearReq, &p.bSettingReq, &p.bSettingDone})
+    *b = 0;
+  g.bErrorCode = 0;
+  g.bRunState = Byte(RunState::Stopped);
+  g.bSegmentActive = 0;
+  g.bMotionDone = kRaised;
+  g.nPathPhase = PathPhase::SetUp;
+  for (PathPhase& phase : g.nAxisPhase) phase = PathPhase::SetUp;
+  g.nFetchNext = 1;
+  g.nWaitCycles = 0;
+  g.nInPosArmed = 0;
+  g.wPushStatus = 0;
+  for (int i = 0; i < kAxes; ++i) {
+    g.nCmdPulses[i] = 0;
+    g.dfResidual[i] = 0.0;
+    g.dfAxisSpeed[i] = 0.0;
+  }
+  g.Out = PulseRecord{};
+  ClearEndPoint(g);
+  p.bErrorCodeOut = 0;
+  p.bErrorFlag = 0;
+  p.bQueueEmpty = kRaised;
+  p.bMotionDone = kRaised;
+  p.bRunStateOut = Byte(RunState::Stopped);
+}
+
+void LoadDefaults(int group, PLANNER_GROUP& g) {
+  const GroupSettings& s = L().group[group];
+  g.bTakeProfile = 1;
+  g.nAccSteps = g.nDecSteps = 30;
+  g.nBlend = 0;
+  g.nInPosCheck = 0;
+  g.wInPosCheckTime = 50;
+  g.dfFeedOverrideUse = 100.0;
+  g.dfPtPOverrideUse = 100.0;
+  for (int k = 0; k < kAxes; ++k) {
+    g.AxisProfile[k].nRampUpType = ShapeCode(s.ptpAccType[k]);
+    g.AxisProfile[k].nRampDownType = ShapeCode(s.ptpDecType[k]);
+  }
+  g.nAccType = ShapeCode(s.accType);
+  g.nDecType = ShapeCode(s.decType);
+  g.Path.nRampUpType = g.nAccType;
+  g.Path.nRampDownType = g.nDecType;
+}
+
+// Takes the per-axis settings of a fetched point-to-point command over.
+void TakeAxisProfiles(PLANNER_GROUP& g) {
+  QUEUED_COMMAND& c = g.NextCommand;
+  for (int k = 0; k < kAxes; ++k) {
+    g.dfPtPAccTime[k] = RampTimeFromSteps(c.nAccSteps[k], g.Geo.dfPeriod);
+    g.dfPtPDecTime[k] = RampTimeFromSteps(c.nDecSteps[k], g.Geo.dfPeriod);
+    c.bAccType[k] = static_cast<std::uint8_t>(ShapeCode(c.bAccType[k]));
+    c.bDecType[k] = static_cast<std::uint8_t>(ShapeCode(c.bDecType[k]));
+    g.AxisProfile[k].nRampUpType = c.bAccType[k];
+    g.AxisProfile[k].nRampDownType = c.bDecType[k];
+  }
+}
+
+// Takes the acceleration settings of a fetched path command over.
+void TakeProfile(PLANNER_GROUP& g) {
+  QUEUED_COMMAND& c = g.NextCommand;
+  const double period = g.Geo.dfPeriod;
+  g.dfAccTime = RampTimeFromSteps(c.nAccSteps[0], period);
+  g.dfDecTime = RampTimeFromSteps(c.nDecSteps[0], period);
+  g.nAccSteps = c.nAccSteps[0];
+  g.nDecSteps = c.nDecSteps[0];
+  c.bAccType[0] = static_cast<std::uint8_t>(ShapeCode(c.bAccType[0]));
+  c.bDecType[0] = static_cast<std::uint8_t>(ShapeCode(c.bDecType[0]));
+  g.nAccType = g.Path.nRampUpType = c.bAccType[0];
+  g.nDecType = g.Path.nRampDownType = c.bDecType[0];
+}
+
+// Positions rebuilt from the pulses the output step reports.
+void Resynchronise(int group, PLANNER_GROUP& g) {
+  const CycleGroup& c = L().cycle[group];
+  for (int i = 0; i < kAxes; ++i) {
+    g.nCmdPulses[i] = c.refPosOffset[i].Get();
+    g.PrevPos.dfPulse[i] = g.nCmdPulses[i];
+  }
+  PulsesToUnits(g, g.PrevPos.dfPulse, g.PrevPos.dfAxis);
+  Hooks().axisToCoordHook(g, g.PrevPos.dfAxis, g.PrevPos.dfCoord);
+  g.CurPos = g.PrevPos;
+  g.NomPos = g.CurPos;
+}
+
+bool PulsePosMoved(int group, const PLANNER_GROUP& g) {
+  const CycleGroup& c = L().cycle[group];
+  for (int i = 0; i < kAxes; ++i)
+    if (g.nCmdPulses[i] != c.refPosOffset[i].Get()) return true;
+  return false;
+}
+
+// The end point of the last command, sent to the card as a correction of
+// whole pulses; the fraction below one pulse stays in the residual.
+// Only the cycle's side calls it, with every pulse of the last command out.
+void CorrectEndPoint(int group, PLANNER_GROUP& g) {
+  const CycleGroup& c = L().cycle[group];
+  double end[kAxes]{};
+  UnitsToPulses(g, g.dfEndPoint, end);
+  std::int32_t corrections[kAxes]{};
+  bool any = false;
+  for (int i = 0; i < kAxes; ++i) {
+    // The card ends on the end point truncated toward zero, from whichever side it came.
+    const double nudged = end[i] > 0.0 ? end[i] + 1e-10 : (end[i] < 0.0 ? end[i] - 1e-10 : end[i]);
+    const double whole = std::trunc(nudged);
+    corrections[i] = static_cast<std::int32_t>(whole - c.refPosOffset[i].Get());
+    g.dfResidual[i] = end[i] - whole;
+    any = any || corrections[i] != 0;
+  }
+  if (any) SendCorrection(group, corrections);
+  // At the end point exactly: whole pulses from the card, the fraction in the residual.
+  for (int i = 0; i < kAxes; ++i) {
+    g.nCmdPulses[i] = c.refPosOffset[i].Get();
+    g.PrevPos.dfPulse[i] = g.nCmdPulses[i];
+    g.PrevPos.dfAxis[i] = g.dfEndPoint[i];
+  }
+  Hooks().axisToCoordHook(g, g.PrevPos.dfAxis, g.PrevPos.dfCoord);
+  g.CurPos = g.PrevPos;
+  g.NomPos = g.CurPos;
+}
+
+void ClearRequests(PlannerGroup& p) {
+  for (auto* b : {&p.bResetReq, &p.bHoldReq, &p.bContiReq, &p.bAbortReq, &p.bStartReq}) *b = 0;
+}
+
+// The executing move's phases back to set-up.
+void PhasesToSetUp(PLANNER_GROUP& g) {
+  if (g.NextCommand.wCode == QMX_CMD_PTP)
+    for (PathPhase& phase : g.nAxisPhase) phase = PathPhase::SetUp;
+  else
+    g.nPathPhase = PathPhase::SetUp;
+}
+
+void AbortGroup(int group, PLANNER_GROUP& g, bool keepPulses) {
+  Library& l = L();
+  QueueFlush(l.commandQueue[group]);
+  if (!keepPulses) {
+    PulseRecord dropped;
+    while (QueueRemove(l.pulseQueue[group], &dropped) == kQueueDone) {
+    }
+    g.wPushStatus = 0;
+    g.Out = PulseRecord{};
+  }
+  g.bRunState = Byte(RunState::Running);
+  PhasesToSetUp(g);
+  g.nFetchNext = 1;
+  g.bSegmentActive = 0;
+  g.NomPos = g.CurPos = g.PrevPos;
+  g.bMotionDone = kRaised;
+  l.cycle[group].outputFlag = 0;
+  ClearRequests(l.planner[group]);
+  ClearEndPoint(g);
+}
+
+bool Take(Shared<std::uint8_t>& b) { return b.Exchange(0) == kRaised; }
+
+void FillCurCommand(PlannerGroup& p, const QUEUED_COMMAND& c) {
+  CUR_COMMAND cur{};
+  switch (c.wCode) {
+    case QMX_CMD_JOG:
+    case QMX_CMD_PTP: cur.nType = 0; break;
+    case QMX_CMD_LINE: cur.nType = 1; break;
+    case QMX_CMD_ARC: cur.nType = 2 + (c.nDirection != 0 ? 1 : 0); break;
+    case QMX_CMD_HELIX: cur.nType = 4 + (c.geometry.helix.nHelixDir != 0 ? 1 : 0); break;
+    default: cur.nType = c.wCode; break;
+  }
+  cur.nCommandIndex = c.nIndex;
+  cur.dfFeedSpeed = c.dfSpeed;
+  for (int i = 0; i < kAxes; ++i) cur.dfTarget[i] = c.dfTarget[i];
+  p.curCommand.Store(cur);
+}
+
+std::uint16_t Fetch(int group, PLANNER_GROUP& g) {
+  Library& l = L();
+  PlannerGroup& p = l.planner[group];
+  if (g.nBlend == 0 && l.cycle[group].outputFlag.Get() != 0) return kIdleCode;
+  g.nWaitCycles = 0;
+  QUEUED_COMMAND next;
+  const int got = QueueRemove(l.commandQueue[group], &next);
+  g.wFetchStatus = static_cast<std::uint16_t>(got);
+  const bool empty = got != kQueueDone;
+  if (!empty) g.NextCommand = next;
+  if (!empty && g.bTakeProfile == 1) {
+    if (g.NextCommand.wCode == QMX_CMD_PTP || g.NextCommand.wCode == QMX_CMD_JOG) TakeAxisProfiles(g);
+    else TakeProfile(g);
+  }
+  if (g.nBlend == 1) g.bTakeProfile = 0;
+  if (empty || !IsMotion(g.NextCommand.wCode)) g.bTakeProfile = 1;
+  if (EndPointRecorded(g) && (g.nBlend == 0 || empty)) CorrectEndPoint(group, g);
+  if (empty) {
+    g.bRunState = Byte(RunState::Stopped);
+    p.bQueueEmpty = kRaised;
+    ClearEndPoint(g);
+    return kIdleCode;
+  }
+  FillCurCommand(p, g.NextCommand);
+  for (int i = 0; i < kAxes; ++i) g.dfEndPoint[i] = g.NextCommand.dfTarget[i];
+  if (g.NextCommand.wCode == QMX_CMD_DWELL) ClearEndPoint(g);
+  p.bQueueEmpty = 0;
+  g.nSegmentStart = 1;
+  g.Path.bNewCommand = 1;
+  for (PATH_PROFILE& axis : g.AxisProfile) axis.bNewCommand = 1;
+  g.nFetchNext = 0;
+  return g.NextCommand.wCode;
+}
+
+// A reset request: the group stops and the planner is reset.
+bool TakeReset(PlannerGroup& p, PLANNER_GROUP& g) {
+  if (!Take(p.bResetReq)) return false;
+  g.bRunState = Byte(RunState::Stopped);
+  ClearRequests(p);
+  ClearEndPoint(g);
+  return true;
+}
+
+std::uint16_t NextPlanCode(int group, PLANNER_GROUP& g) {
+  PlannerGroup& p = L().planner[group];
+  if (Take(p.bErrorClearReq)) g.bErrorCode = 0;
+  if (g.bErrorCode >= kSoftLimitError) return kIdleCode;
+  if (g.wPushStatus == kQueueFull) return kIdleCode;
+  std::uint16_t code = kIdleCode;
+  if (g.bRunState == Byte(RunState::Stopped)) {
+    if (TakeReset(p, g)) return kResetCode;
+    if (Take(p.bStartReq)) {
+      g.bRunState = Byte(RunState::Running);
+      ClearRequests(p);
+    }
+  }
+  if (g.bRunState == Byte(RunState::Running)) {
+    if (TakeReset(p, g)) return kResetCode;
+    if (Take(p.bHoldReq)) {
+      g.bRunState = Byte(RunState::Holding);
+      ClearRequests(p);
+    } else {
+      code = g.nFetchNext == 1 ? Fetch(group, g) : g.NextCommand.wCode;
+    }
+  } else if (g.bRunState == Byte(RunState::Held)) {
+    if (TakeReset(p, g)) return kResetCode;
+    if (Take(p.bContiReq)) {
+      g.bRunState = Byte(RunState::Running);
+      ClearRequests(p);
+      return kContinueCode;
+    }
+    if (Take(p.bAbortHeldReq)) {
+      AbortGroup(group, g, true);
+      ClearRequests(p);
+      return kAbortHeldCode;
+    }
+  }
+  if (g.bRunState == Byte(RunState::Holding)) code = kHoldCode;
+  ClearRequests(p);
+  return code;
+}
+
+// Whole pulses of the cycle's movement; the fraction is carried.
+void EmitPulses(PLANNER_GROUP& g) {
+  for (int i = 0; i < g.Geo.nAxes; ++i) {
+    const double d = (g.CurPos.dfPulse[i] - g.PrevPos.dfPulse[i]) + g.dfResidual[i];
+    const double n = std::trunc(d);
+    g.dfResidual[i] = d - n;
+    g.Out.pulses[i] += static_cast<std::int32_t>(n);
+    g.nCmdPulses[i] += static_cast<std::int32_t>(n);
+  }
+  g.Out.flag = 0;
+}
+
+std::uint8_t CheckSoftLimits(int group, const PLANNER_GROUP& g, const double* pos) {
+  const GroupSettings& s = L().group[group];
+  for (int i = 0; i < g.Geo.nAxes; ++i) {
+    if (s.overTravelCheck[i].Get() != 1) continue;
+    if (pos[i] >= g.Geo.dfSoftHigh[i] || pos[i] <= g.Geo.dfSoftLow[i])
+      return static_cast<std::uint8_t>(kSoftLimitError + i);
+  }
+  return 0;
+}
+
+void RunCommand(PLANNER_GROUP& g, std::uint16_t code) {
+  switch (code) {
+    case QMX_CMD_LINE:
+      g.nPlannerResult = PlanLineCycle(g, g.NextCommand);
+      if (g.nPlannerResult == -1) {
+        g.bSegmentActive = 0;
+      } else {
+        g.bSegmentActive = 1;
+        g.nInPosArmed = 1;
+      }
+      break;
+    case QMX_CMD_PTP:
+      g.nAxisResult[0] = PlanPtPCycle(g, g.NextCommand);
+      if (g.nAxisResult[0] == -1) {
+        g.bSegmentActive = 0;
+      } else {
+        g.bSegmentActive = 1;
+        g.nInPosArmed = 1;
+      }
+      break;
+    case QMX_CMD_ARC:
+      g.nPlannerResult = PlanArcCycle(g, g.NextCommand);
+      if (g.nPlannerResult == 1) {
+        g.bSegmentActive = 0;
+      } else if (g.nPlannerResult == kGeometryError) {
+        g.bSegmentActive = 0;
+        g.bErrorCode = kGeometryError;
+      } else {
+        g.bSegmentActive = 1;
+        g.nInPosArmed = 1;
+      }
+      break;
+    case QMX_CMD_BLEND_ON:
+      g.nBlend = 0;  // corner blends come with the blend planners; until then every move ends at rest
+      g.Path.bBlend = 0;
+      g.nInPosCheck = 0;
+      g.bSegmentActive = 0;
+      g.nFetchNext = 1;
+      ClearEndPoint(g);
+      break;
+    case QMX_CMD_BLEND_OFF:
+      g.bTakeProfile = 1;
+      g.nBlend = 0;
+      g.Path.bBlend = 0;
+      g.nInPosCheck = 0;
+      g.bSegmentActive = 0;
+      g.nFetchNext = 1;
+      ClearEndPoint(g);
+      break;
+    case QMX_CMD_INPOS_ON:
+      g.nInPosCheck = 1;
+      g.nInPosArmed = 0;
+      g.bSegmentActive = 1;
+      g.nFetchNext = 1;
+      ClearEndPoint(g);
+      break;
+    default:  // unknown codes, and the dwell and spindle steps still to come, end at once
+      g.nFetchNext = 1;
+      g.bSegmentActive = 0;
+      break;
+  }
+}
+
+void Publish(int group, PLANNER_GROUP& g) {
+  PlannerGroup& p = L().planner[group];
+  p.bRunStateOut = g.bRunState;
+  p.bMotionDone = g.bMotionDone;
+  p.bErrorCodeOut = g.bErrorCode;
+  p.bErrorFlag = g.bErrorCode != 0 ? kRaised : 0;
+  SixF pos{}, speed{};
+  for (int i = 0; i < kAxes; ++i) {
+    pos[i] = g.CurPos.dfCoord[i];
+    speed[i] = g.dfAxisSpeed[i];
+  }
+  p.positionSnap.Store(pos);
+  p.axisSpeeds.Store(speed);
+}
+
+void StepGroup(int group, int pass) {
+  (void)pass;
+  Library& l = L();
+  PLANNER_GROUP& g = Groups()[group];
+  PlannerGroup& p = l.planner[group];
+  if (g.wPushStatus != kQueueFull) g.Out = PulseRecord{};
+  if (Take(p.bAbortReq)) {
+    AbortGroup(group, g, false);
+    AbortGroupOutput(group);
+  }
+  if (Take(p.flushCommandsReq)) AbortGroup(group, g, false);
+  g.Geo.dfMaxFeed = l.sysMaxSpeed.Get();
+  if (Take(p.bSettingReq)) {
+    p.bSettingDone = 0;
+    p.bSettingDone = kRaised;
+  }
+  g.nPulsesReady = 0;
+  const std::uint16_t code = NextPlanCode(group, g);
+  if (g.bSegmentActive == 0 && l.startAckOut.Get() == kRaised && PulsePosMoved(group, g)) Resynchronise(group, g);
+  switch (code) {
+    case kIdleCode:
+      g.bSegmentActive = 0;
+      break;
+    case kResetCode:
+      g.nWaitCycles = 0;
+      PlannerReset();
+      break;
+    case kContinueCode:
+      g.nWaitCycles = 0;
+      g.nSegmentStart = 1;
+      PhasesToSetUp(g);
+      g.bSegmentActive = 0;
+      break;
+    case kHoldCode:
+      // Hold deceleration comes later: the running move finishes, then the group is held.
+      if (g.nFetchNext == 0) RunCommand(g, g.NextCommand.wCode);
+      if (g.nFetchNext == 1) g.bRunState = Byte(RunState::Held);
+      break;
+    case kAbortHeldCode:
+      g.nWaitCycles = 0;
+      PhasesToSetUp(g);
+      g.nFetchNext = 1;
+      g.bSegmentActive = 0;
+      break;
+    default:
+      RunCommand(g, code);
+      break;
+  }
+  if (code == kResetCode) return;
+  if (g.bSegmentActive == 1) {
+    UnitsToPulses(g, g.CurPos.dfAxis, g.CurPos.dfPulse);
+    g.bErrorCode = CheckSoftLimits(group, g, g.CurPos.dfPulse);
+    if (g.bErrorCode == 0) {
+      g.nPulsesReady = 1;
+      EmitPulses(g);
+    } else {
+      g.CurPos = g.PrevPos;
+      const bool holding = g.bRunState == Byte(RunState::Holding);
+      AbortGroup(group, g, false);
+      if (holding) g.bRunState = Byte(RunState::Held);
+    }
+  }
+  if (g.nPulsesReady == 1 || g.wPushStatus == kQueueFull) {
+    g.wPushStatus = static_cast<std::uint16_t>(QueueInsert(l.pulseQueue[group], &g.Out));
+    if (g.wPushStatus == kQueueDone) {
+      l.cycle[group].outputFlag = kRaised;
+      p.lastPushed.Store({g.Out.pulses[0], g.Out.pulses[1], g.Out.pulses[2], g.Out.pulses[3], g.Out.pulses[4],
+                          g.Out.pulses[5]});
+    }
+    if (l.startAckOut.Get() == kRaised) l.evStart = kRaised;
+  }
+  Publish(group, g);
+}
+
+}  // namespace
+
+void PlannerReset() {
+  Library& l = L();
+  PLANNER_GROUP* groups = Groups();
+  if (!groups) return;
+  for (int group = 0; group < kGroups; ++group)
+    if (IsUsable(group)) ResetGroup(group, groups[group]);
+  InstallDefaultHooks();
+  (void)l;
+}
+
+void PlannerInit() {
+  Library& l = L();
+  std::memcpy(g_machine, l.axisParams, sizeof g_machine);
+  AllocateGroups();
+  PLANNER_GROUP* groups = Groups();
+  for (int group = 0; group < kGroups; ++group) {
+    groups[group] = PLANNER_GROUP{};
+    LoadDefaults(group, groups[group]);
+    PLANNER_GROUP& g = groups[group];
+    g.dfAccTime = g.dfDecTime = 30 * l.interpPeriod.Get();
+    for (int k = 0; k < kAxes; ++k) g.dfPtPAccTime[k] = g.dfPtPDecTime[k] = 30 * l.interpPeriod.Get();
+    PlannerGroup& p = l.planner[group];
+    CUR_COMMAND c{};
+    c.nType = -1;
+    p.curCommand.Store(c);
+  }
+  PlannerReset();
+  for (int group = 0; group < kGroups; ++group) {
+    PlannerGroup& p = l.planner[group];
+    p.bRunStateOut = Byte(RunState::Stopped);
+    p.bQueueEmpty = kRaised;
+    p.bMotionDone = kRaised;
+    p.bErrorFlag = 0;
+  }
+}
+
+void PlannerRelease() { FreeGroups(); }
+
+void PlanGroupCycle(int group, int pass) {
+  if (!Groups() || !IsUsable(group)) return;
+  StepGroup(group, pass);
+}
+
+}  // namespace pelmor::planner

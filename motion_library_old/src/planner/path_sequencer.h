@@ -1,0 +1,22 @@
+#pragma once
+// The phase sequencers of the path moves: once per cycle, before the move's
+// step, they pick the running stage, load it into the stage piece when it
+// begins and answer with the cycle's action.
+#include "planner_state.h"
+
+namespace pelmor::planner {
+
+std::int32_t NextLinePhase(PLANNER_GROUP& g, const QUEUED_COMMAND& command);
+std::int32_t NextArcPhase(PLANNER_GROUP& g, const QUEUED_COMMAND& command);
+
+// The stages of one profile without corner blends: a path move's, or one
+// axis of a point-to-point move.
+struct PhaseRun {
+  PATH_PROFILE& profile;
+  PathPhase& phase;
+  Stage& stage;
+  STAGE_PIECE& piece;
+};
+std::int32_t NextPhase(PhaseRun run);
+
+}  // namespace pelmor::planner
