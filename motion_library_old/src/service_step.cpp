@@ -165,7 +165,6 @@ void AddCompensation() {
 
 void OutputPulses() {
   Library& l = L();
-  TakeCompUpdate();
   bool any = false;
   for (int k = 0; k < l.activeGroupCount; ++k) {
     const int g = l.activeGroupList[k];
@@ -345,6 +344,7 @@ void ServiceStep() {
     l.hwRequestDone = kRaised;
   }
   TakeCallerRequests();
+  TakeCompUpdate();
   SavePositions();
   for (int k = 0; k < l.activeGroupCount; ++k) l.cycle[l.activeGroupList[k]].outputFlag = 0;
   switch (static_cast<SystemState>(l.systemState.Get())) {
