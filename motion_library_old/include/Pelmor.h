@@ -231,6 +231,23 @@ PELMOR_API QMX_RESULT QMX_SetENCRoutineEx(QMX_ISR_ROUTINE routine, uint16_t card
 PELMOR_API QMX_RESULT QMX_SetRIORoutine(QMX_ISR_ROUTINE routine, uint16_t set, uint16_t card);
 PELMOR_API QMX_RESULT QMX_SetRIORoutineEx(QMX_ISR_ROUTINE routine, uint16_t card);
 
+/* ---- motion control --------------------------------------------------- */
+PELMOR_API QMX_RESULT QMX_GetMotionStatus(uint16_t group); /* 0 moving, 1 stopped, 2 held, 3 dwelling */
+PELMOR_API QMX_RESULT QMX_GetCommandCount(uint32_t* count, uint16_t group);
+PELMOR_API QMX_RESULT QMX_SetMaxPulseStockNo(int32_t count); /* 1 when set */
+PELMOR_API QMX_RESULT QMX_GetCurPulseStockCount(uint16_t* count, uint16_t axis, uint16_t card);
+PELMOR_API QMX_RESULT QMX_GetErrorCode(uint16_t group);
+PELMOR_API QMX_RESULT QMX_ClearError(uint16_t group);
+PELMOR_API QMX_RESULT QMX_AbortMotion(uint16_t group);
+PELMOR_API QMX_RESULT QMX_EnableBlend(uint16_t group);
+PELMOR_API QMX_RESULT QMX_DisableBlend(uint16_t group);
+PELMOR_API QMX_RESULT QMX_CheckBlend(uint16_t group); /* 0 on, 1 off */
+PELMOR_API QMX_RESULT QMX_DelayMotion(uint32_t ms, uint16_t group);
+PELMOR_API QMX_RESULT QMX_CheckDelay(uint16_t group);
+PELMOR_API void QMX_TimeDelay(uint32_t ms);
+PELMOR_API void QMX_EnableSimulation(void);
+PELMOR_API void QMX_DisableSimulation(void);
+
 /* ---- servo, local I/O, encoders, timer, D/A, A/D, remote I/O ---------- */
 PELMOR_API QMX_RESULT QMX_SetServoOn(uint16_t axis, uint16_t card);
 PELMOR_API QMX_RESULT QMX_SetServoOff(uint16_t axis, uint16_t card);

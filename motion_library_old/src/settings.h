@@ -14,6 +14,8 @@ std::int32_t CheckGroup(int group);
 double SetPtPSpeed(double ratio, int group);
 std::int32_t GetMotionStatus(int group);
 std::int32_t AbortMotion(int group);
+// The group's error code, first match wins (stamp, planner, pulse limits); 0 none.
+std::int32_t GroupErrorCode(int group);
 std::int32_t DelayMotion(std::uint32_t ms, int group);
 std::int32_t DisablePosReady(std::uint16_t card);
 std::int32_t SetPtPTypes(const char shapes[6], int group, bool accel);

@@ -13,19 +13,25 @@
 namespace {
 
 const std::set<std::string> kExports = {
+    "QMX_AbortMotion",
     "QMX_ChangeAccStep",
     "QMX_ChangeAccTime",
     "QMX_ChangeDecStep",
     "QMX_ChangeDecTime",
+    "QMX_CheckBlend",
+    "QMX_CheckDelay",
     "QMX_CheckDryRun",
     "QMX_ClearENCCounter",
+    "QMX_ClearError",
     "QMX_CloseSystem",
     "QMX_DefineOrigin",
     "QMX_DefinePosHere",
+    "QMX_DelayMotion",
     "QMX_DisableADCCompTrigger",
     "QMX_DisableADCConvChannel",
     "QMX_DisableADCConvTrigger",
     "QMX_DisableADCTagTrigger",
+    "QMX_DisableBlend",
     "QMX_DisableDACTriggerMode",
     "QMX_DisableDryRun",
     "QMX_DisableENCCompTrigger",
@@ -38,6 +44,7 @@ const std::set<std::string> kExports = {
     "QMX_DisableRIOSetControl",
     "QMX_DisableRIOSlaveControl",
     "QMX_DisableRIOTransTrigger",
+    "QMX_DisableSimulation",
     "QMX_DisableTimer",
     "QMX_DisableTimerTrigger",
     "QMX_DisableWatchDogTimer",
@@ -45,6 +52,7 @@ const std::set<std::string> kExports = {
     "QMX_EnableADCConvChannel",
     "QMX_EnableADCConvTrigger",
     "QMX_EnableADCTagTrigger",
+    "QMX_EnableBlend",
     "QMX_EnableDACTriggerMode",
     "QMX_EnableDryRun",
     "QMX_EnableENCCompTrigger",
@@ -57,6 +65,7 @@ const std::set<std::string> kExports = {
     "QMX_EnableRIOSetControl",
     "QMX_EnableRIOSlaveControl",
     "QMX_EnableRIOTransTrigger",
+    "QMX_EnableSimulation",
     "QMX_EnableTimer",
     "QMX_EnableTimerTrigger",
     "QMX_EnableWatchDogTimer",
@@ -68,11 +77,13 @@ const std::set<std::string> kExports = {
     "QMX_GetAccStep",
     "QMX_GetAccTime",
     "QMX_GetAccType",
+    "QMX_GetCommandCount",
     "QMX_GetCoordType",
     "QMX_GetCurCommand",
     "QMX_GetCurFeedSpeed",
     "QMX_GetCurPos",
     "QMX_GetCurPulseCommand",
+    "QMX_GetCurPulseStockCount",
     "QMX_GetCurRefPos",
     "QMX_GetDecStep",
     "QMX_GetDecTime",
@@ -81,6 +92,7 @@ const std::set<std::string> kExports = {
     "QMX_GetENCLatchValue",
     "QMX_GetENCValue",
     "QMX_GetEmgcStopStatus",
+    "QMX_GetErrorCode",
     "QMX_GetErrorCount",
     "QMX_GetFeedSpeed",
     "QMX_GetIPOCommandFlagPtr",
@@ -94,6 +106,7 @@ const std::set<std::string> kExports = {
     "QMX_GetMachParam",
     "QMX_GetMaxPulseAcc",
     "QMX_GetMaxPulseSpeed",
+    "QMX_GetMotionStatus",
     "QMX_GetOverTravelCheck",
     "QMX_GetPGain",
     "QMX_GetPulsePos",
@@ -157,6 +170,7 @@ const std::set<std::string> kExports = {
     "QMX_SetMachParam",
     "QMX_SetMaxPulseAcc",
     "QMX_SetMaxPulseSpeed",
+    "QMX_SetMaxPulseStockNo",
     "QMX_SetMotionConfig",
     "QMX_SetOverTravelCheck",
     "QMX_SetPCLRoutine",
@@ -181,6 +195,7 @@ const std::set<std::string> kExports = {
     "QMX_StartDACConv",
     "QMX_StopADCConv",
     "QMX_StopDACConv",
+    "QMX_TimeDelay",
     "QMX_UpdateCompParam",
     "QMX_UpdateMachParam",
     "QMX_UpdateParam"};
@@ -205,7 +220,7 @@ std::vector<Symbol> DefinedDynamicSymbols(const std::string& library) {
 }
 
 TEST(PelmorExports, AreExactlyTheLibrarysFunctions) {
-  ASSERT_EQ(kExports.size(), 171u);
+  ASSERT_EQ(kExports.size(), 186u);
   const std::vector<Symbol> symbols = DefinedDynamicSymbols(PELMOR_LIBRARY_PATH);
   ASSERT_FALSE(symbols.empty()) << "nm found no symbols in " << PELMOR_LIBRARY_PATH;
   std::set<std::string> found;
