@@ -232,6 +232,7 @@ PELMOR_API QMX_RESULT QMX_SetRIORoutine(QMX_ISR_ROUTINE routine, uint16_t set, u
 PELMOR_API QMX_RESULT QMX_SetRIORoutineEx(QMX_ISR_ROUTINE routine, uint16_t card);
 
 /* ---- motion control --------------------------------------------------- */
+PELMOR_API QMX_RESULT QMX_JogPulse(int32_t pulses, char slot, uint16_t group);
 PELMOR_API QMX_RESULT QMX_GetMotionStatus(uint16_t group); /* 0 moving, 1 stopped, 2 held, 3 dwelling */
 PELMOR_API QMX_RESULT QMX_GetCommandCount(uint32_t* count, uint16_t group);
 PELMOR_API QMX_RESULT QMX_SetMaxPulseStockNo(int32_t count); /* 1 when set */

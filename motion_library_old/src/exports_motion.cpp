@@ -1,6 +1,7 @@
 // Motion control exports over the frame's bodies: status reads, error codes
 // and their clearing, abort, blending and dwell records, simulation switches.
 #include "Pelmor.h"
+#include "group_step.h"
 #include "io_checks.h"
 #include "settings.h"
 #include "waits.h"
@@ -130,4 +131,26 @@ PELMOR_API void QMX_DisableSimulation(void) {
   if (l.systemOpen == kOpen) return;
   l.simulationOn = 0;
   l.simStepFlag = 0;
+}
+
+// One cycle's pulses for one axis, past the planner: at most 2048 either way.
+PELMOR_API QMX_RESULT QMX_JogPulse(int32_t pulses, char slot, U16 group) {
+  if (const std::int32_t r = CheckReadyGroup(group)) return r;
+  Library& l = L();
+  if (l.planner[group].bErrorFlag == kRaised) return QMX_FAILED;
+  const int s = static_cast<unsigned char>(slot);
+  if (s >= kAxes) return QMX_BAD_ARGUMENT;
+  const int card = l.groupTable[group].card;
+  if (!ValidCard(card) || io::OpenCard(static_cast<std::uint32_t>(card)) != QMX_OK) return QMX_BAD_ARGUMENT;
+  if (GetMotionStatus(group) != 1) return QMX_NOT_STOPPED;
+  const std::int32_t count = pulses > 2048 ? 2048 : (pulses < -2048 ? -2048 : pulses);
+  const int ch = l.groupTable[group].channel[s];
+  if (!ValidChannel(ch)) return QMX_BAD_ARGUMENT;
+  PulseRecord record{};
+  record.pulses[s] = l.axisParams[AxisRecord(card, ch)].wDirection != 0 ? -count : count;
+  if (const std::int32_t r = PlannerPushPulses(group, record)) return r;
+  // On the cycle's own thread the stop cannot come while we wait for it.
+  if (!OnCycleThread() && !PollUntil([&] { return GetMotionStatus(group) == 1; })) return QMX_TIMEOUT;
+  TargetFromSnapshot(group);
+  return QMX_OK;
 }

@@ -121,6 +121,7 @@ const std::set<std::string> kExports = {
     "QMX_InitPCI",
     "QMX_InitSystem",
     "QMX_InitSystemEx",
+    "QMX_JogPulse",
     "QMX_RedefineCoord",
     "QMX_RefreshWatchDogTimer",
     "QMX_ResetDevice",
@@ -220,7 +221,7 @@ std::vector<Symbol> DefinedDynamicSymbols(const std::string& library) {
 }
 
 TEST(PelmorExports, AreExactlyTheLibrarysFunctions) {
-  ASSERT_EQ(kExports.size(), 186u);
+  ASSERT_EQ(kExports.size(), 187u);
   const std::vector<Symbol> symbols = DefinedDynamicSymbols(PELMOR_LIBRARY_PATH);
   ASSERT_FALSE(symbols.empty()) << "nm found no symbols in " << PELMOR_LIBRARY_PATH;
   std::set<std::string> found;

@@ -138,5 +138,30 @@ TEST_F(MotionExports, SimulationSwitchesWaitForTheClose) {
   EXPECT_EQ(L().simulationOn.Get(), 0);
 }
 
+TEST_F(MotionExports, JogPulseSendsAtMostOneCyclesWorth) {
+  EXPECT_EQ(QMX_JogPulse(5000, 0, 0), QMX_OK);
+  for (int n = 0; n < 20 && Card().FifoStock(0) > 0; ++n) ASSERT_TRUE(Advance(1));
+  EXPECT_EQ(Card().OutputCounter(0), 2048);
+  EXPECT_EQ(QMX_GetMotionStatus(0), 1);
+  EXPECT_EQ(QMX_JogPulse(-5000, 0, 0), QMX_OK);
+  for (int n = 0; n < 20 && Card().FifoStock(0) > 0; ++n) ASSERT_TRUE(Advance(1));
+  EXPECT_EQ(Card().OutputCounter(0), 0);
+  EXPECT_EQ(QMX_JogPulse(1, 6, 0), QMX_BAD_ARGUMENT);
+  EXPECT_EQ(QMX_JogPulse(1, 0, 72), QMX_NO_GROUP);
+  L().planner[0].bErrorFlag = kRaised;
+  EXPECT_EQ(QMX_JogPulse(1, 0, 0), QMX_FAILED);
+  L().planner[0].bErrorFlag = 0;
+}
+
+TEST_F(MotionExports, JogPulseFollowsAReversedAxis) {
+  QMX_CloseSystem();
+  L().axisParams[AxisRecord(0, 1)].wDirection = 1;
+  L().axisParamSet[AxisRecord(0, 1)] = kUserSetMark;  // kept by the open
+  ASSERT_EQ(Open(), QMX_OK);
+  EXPECT_EQ(QMX_JogPulse(5000, 1, 0), QMX_OK);
+  for (int n = 0; n < 20 && Card().FifoStock(1) > 0; ++n) ASSERT_TRUE(Advance(1));
+  EXPECT_EQ(Card().OutputCounter(1), -2048);
+}
+
 }  // namespace
 }  // namespace pelmor::test
