@@ -28,17 +28,11 @@ std::int32_t QueueInPosCommand(std::uint16_t code, int group) {
   if (const std::int32_t r = CheckReadyGroup(group)) return r;
   Library& l = L();
   if (l.planner[group].bErrorFlag == kRaised) return QMX_FAILED;
-  if (const std::int32_t r = FinishPendingAbort(group)) return r;
-  GroupSettings& s = l.group[group];
   QUEUED_COMMAND rec{};
   rec.wCode = code;
-  rec.nIndex = s.nextCommandIndex + 1;
   rec.wSubCode = QMX_TARGET_ABSOLUTE;
-  for (int i = 0; i < kAxes; ++i) rec.dfTarget[i] = s.targetPos[i];
-  const std::int32_t r = PushCommand(rec, group, false);
-  if (r < 0) return r;
-  s.nextCommandIndex = rec.nIndex;
-  return rec.nIndex;
+  for (int i = 0; i < kAxes; ++i) rec.dfTarget[i] = l.group[group].targetPos[i];
+  return EnqueueAtNextIndex(rec, group);
 }
 
 // In position, or on the way there: neither moving nor in a motion segment.

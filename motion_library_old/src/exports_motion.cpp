@@ -19,16 +19,11 @@ std::int32_t QueueBlend(U16 code, int group, std::int32_t blendAfter) {
   if (const std::int32_t r = CheckReadyGroup(group)) return r;
   Library& l = L();
   if (l.planner[group].bErrorFlag == kRaised) return QMX_FAILED;
-  if (const std::int32_t r = FinishPendingAbort(group)) return r;
-  GroupSettings& s = l.group[group];
   QUEUED_COMMAND rec{};
   rec.wCode = code;
-  rec.nIndex = s.nextCommandIndex + 1;
-  const std::int32_t r = PushCommand(rec, group, false);
-  if (r < 0) return r;
-  s.blendEnabled = blendAfter;
-  s.nextCommandIndex = rec.nIndex;
-  return rec.nIndex;
+  const std::int32_t r = EnqueueAtNextIndex(rec, group);
+  if (r >= 0) l.group[group].blendEnabled = blendAfter;
+  return r;
 }
 
 }  // namespace

@@ -23,6 +23,9 @@ std::int32_t SetPtPTimes(const double ms[6], int group, bool accel);
 
 // Queues a built record: the command index, -5 (speed not allowed) or -2 (full).
 std::int32_t PushCommand(QUEUED_COMMAND& record, int group, bool perAxisProfile);
+// Completes a pending abort, then queues a record of the group's profile at
+// the group's next index: the index, or the first refusal.
+std::int32_t EnqueueAtNextIndex(QUEUED_COMMAND& record, int group);
 // Completes an abort a callback left pending: 0, or -3 when the group did not stop.
 std::int32_t FinishPendingAbort(int group);
 // TargetPos = the program coordinates of the published position snapshot.
