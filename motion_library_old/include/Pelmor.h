@@ -258,6 +258,124 @@ PELMOR_API QMX_RESULT QMX_CircleXY(double centreX, double centreY, uint8_t direc
 PELMOR_API QMX_RESULT QMX_CircleZX(double centreZ, double centreX, uint8_t direction, uint16_t group);
 PELMOR_API QMX_RESULT QMX_CircleYZ(double centreY, double centreZ, uint8_t direction, uint16_t group);
 
+/* ---- motion control --------------------------------------------------- */
+PELMOR_API QMX_RESULT QMX_JogPulse(int32_t pulses, char slot, uint16_t group);
+PELMOR_API QMX_RESULT QMX_GetMotionStatus(uint16_t group); /* 0 moving, 1 stopped, 2 held, 3 dwelling */
+PELMOR_API QMX_RESULT QMX_GetCommandCount(uint32_t* count, uint16_t group);
+PELMOR_API QMX_RESULT QMX_SetMaxPulseStockNo(int32_t count); /* 1 when set */
+PELMOR_API QMX_RESULT QMX_GetCurPulseStockCount(uint16_t* count, uint16_t axis, uint16_t card);
+PELMOR_API QMX_RESULT QMX_GetErrorCode(uint16_t group);
+PELMOR_API QMX_RESULT QMX_ClearError(uint16_t group);
+PELMOR_API QMX_RESULT QMX_AbortMotion(uint16_t group);
+PELMOR_API QMX_RESULT QMX_EnableBlend(uint16_t group);
+PELMOR_API QMX_RESULT QMX_DisableBlend(uint16_t group);
+PELMOR_API QMX_RESULT QMX_CheckBlend(uint16_t group); /* 0 on, 1 off */
+PELMOR_API QMX_RESULT QMX_DelayMotion(uint32_t ms, uint16_t group);
+PELMOR_API QMX_RESULT QMX_CheckDelay(uint16_t group);
+PELMOR_API void QMX_TimeDelay(uint32_t ms);
+PELMOR_API void QMX_EnableSimulation(void);
+PELMOR_API void QMX_DisableSimulation(void);
+
+/* ---- servo, local I/O, encoders, timer, D/A, A/D, remote I/O ---------- */
+PELMOR_API QMX_RESULT QMX_SetServoOn(uint16_t axis, uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetServoOff(uint16_t axis, uint16_t card);
+PELMOR_API QMX_RESULT QMX_EnablePosReady(uint16_t card);
+PELMOR_API QMX_RESULT QMX_DisablePosReady(uint16_t card);
+PELMOR_API QMX_RESULT QMX_GetEmgcStopStatus(uint16_t* state, uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetLIOTriggerType(uint16_t type, uint16_t input, uint16_t card);
+PELMOR_API QMX_RESULT QMX_EnableLIOTrigger(uint16_t input, uint16_t card);
+PELMOR_API QMX_RESULT QMX_DisableLIOTrigger(uint16_t input, uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetENCInputRate(uint16_t rate, uint16_t channel, uint16_t card);
+PELMOR_API QMX_RESULT QMX_ClearENCCounter(uint16_t channel, uint16_t card);
+PELMOR_API QMX_RESULT QMX_GetENCValue(int32_t* value, uint16_t channel, uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetENCLatchType(uint16_t type, uint16_t channel, uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetENCLatchSource(uint16_t source, uint16_t channel, uint16_t card);
+PELMOR_API QMX_RESULT QMX_GetENCLatchValue(int32_t* value, uint16_t channel, uint16_t card);
+PELMOR_API QMX_RESULT QMX_EnableENCIndexTrigger(uint16_t channel, uint16_t card);
+PELMOR_API QMX_RESULT QMX_DisableENCIndexTrigger(uint16_t channel, uint16_t card);
+PELMOR_API QMX_RESULT QMX_GetENCIndexStatus(uint16_t* status, uint16_t channel, uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetENCCompValue(int32_t value, uint16_t channel, uint16_t card);
+PELMOR_API QMX_RESULT QMX_EnableENCCompTrigger(uint16_t channel, uint16_t card);
+PELMOR_API QMX_RESULT QMX_DisableENCCompTrigger(uint16_t channel, uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetTimer(uint32_t ticks, uint16_t card);
+PELMOR_API QMX_RESULT QMX_EnableTimer(uint16_t card);
+PELMOR_API QMX_RESULT QMX_DisableTimer(uint16_t card);
+PELMOR_API QMX_RESULT QMX_EnableTimerTrigger(uint16_t card);
+PELMOR_API QMX_RESULT QMX_DisableTimerTrigger(uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetWatchDogTimer(uint16_t value, uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetWatchDogResetPeriod(uint32_t value, uint16_t card);
+PELMOR_API QMX_RESULT QMX_EnableWatchDogTimer(uint16_t card);
+PELMOR_API QMX_RESULT QMX_DisableWatchDogTimer(uint16_t card);
+PELMOR_API QMX_RESULT QMX_RefreshWatchDogTimer(uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetDACClockDivider(uint16_t divider, uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetDACOutput(float volts, uint16_t channel, uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetDACTriggerOutput(float volts, uint16_t channel, uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetDACTriggerSource(uint32_t source, uint16_t channel, uint16_t card);
+PELMOR_API QMX_RESULT QMX_EnableDACTriggerMode(uint16_t channel, uint16_t card);
+PELMOR_API QMX_RESULT QMX_DisableDACTriggerMode(uint16_t channel, uint16_t card);
+PELMOR_API QMX_RESULT QMX_StartDACConv(uint16_t card);
+PELMOR_API QMX_RESULT QMX_StopDACConv(uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetADCClockDivider(uint16_t divider, uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetADCConvType(uint16_t type, uint16_t channel, uint16_t card);
+PELMOR_API QMX_RESULT QMX_GetADCConvType(uint16_t* type, uint16_t channel, uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetADCConvMode(uint16_t mode, uint16_t card);
+PELMOR_API QMX_RESULT QMX_GetADCInput(float* volts, uint16_t channel, uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetADCSingleChannel(uint16_t channel, uint16_t card);
+PELMOR_API QMX_RESULT QMX_GetADCWorkStatus(uint16_t* status, uint16_t card);
+PELMOR_API QMX_RESULT QMX_EnableADCConvTrigger(uint16_t card);
+PELMOR_API QMX_RESULT QMX_DisableADCConvTrigger(uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetADCTagChannel(uint16_t channel, uint16_t card);
+PELMOR_API QMX_RESULT QMX_EnableADCTagTrigger(uint16_t card);
+PELMOR_API QMX_RESULT QMX_DisableADCTagTrigger(uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetADCCompMask(uint16_t mask, uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetADCCompType(uint16_t type, uint16_t channel, uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetADCCompValue(float volts, uint16_t channel, uint16_t card);
+PELMOR_API QMX_RESULT QMX_GetADCCompValue(float* volts, uint16_t channel, uint16_t card);
+PELMOR_API QMX_RESULT QMX_EnableADCCompTrigger(uint16_t channel, uint16_t card);
+PELMOR_API QMX_RESULT QMX_DisableADCCompTrigger(uint16_t channel, uint16_t card);
+PELMOR_API QMX_RESULT QMX_EnableADCConvChannel(uint16_t channel, uint16_t card);
+PELMOR_API QMX_RESULT QMX_DisableADCConvChannel(uint16_t channel, uint16_t card);
+PELMOR_API QMX_RESULT QMX_StartADCConv(uint16_t card);
+PELMOR_API QMX_RESULT QMX_StopADCConv(uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetRIOClockDivider(uint16_t divider, uint16_t set, uint16_t card);
+PELMOR_API QMX_RESULT QMX_EnableRIOSetControl(uint16_t set, uint16_t card);
+PELMOR_API QMX_RESULT QMX_DisableRIOSetControl(uint16_t set, uint16_t card);
+PELMOR_API QMX_RESULT QMX_EnableRIOSlaveControl(uint16_t set, uint16_t card);
+PELMOR_API QMX_RESULT QMX_DisableRIOSlaveControl(uint16_t set, uint16_t card);
+PELMOR_API QMX_RESULT QMX_GetRIOTransStatus(uint16_t* status, uint16_t set, uint16_t card);
+PELMOR_API QMX_RESULT QMX_GetRIOMasterStatus(uint16_t* status, uint16_t set, uint16_t card);
+PELMOR_API QMX_RESULT QMX_GetRIOSlaveStatus(uint16_t* status, uint16_t set, uint16_t card);
+PELMOR_API QMX_RESULT QMX_GetRIOInputValue(uint16_t* value, uint16_t set, uint16_t word, uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetRIOOutputValue(uint16_t value, uint16_t set, uint16_t word, uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetRIOTransError(uint16_t count, uint16_t set, uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetRIOTriggerType(uint16_t type, uint16_t set, uint16_t input, uint16_t card);
+PELMOR_API QMX_RESULT QMX_EnableRIOInputTrigger(uint16_t set, uint16_t input, uint16_t card);
+PELMOR_API QMX_RESULT QMX_DisableRIOInputTrigger(uint16_t set, uint16_t input, uint16_t card);
+PELMOR_API QMX_RESULT QMX_EnableRIOTransTrigger(uint16_t set, uint16_t card);
+PELMOR_API QMX_RESULT QMX_DisableRIOTransTrigger(uint16_t set, uint16_t card);
+
+/* ---- position here, pitch compensation, position loop, in position ----- */
+PELMOR_API QMX_RESULT QMX_SetPosHere(uint16_t axis, uint16_t group); /* 1 when done */
+PELMOR_API QMX_RESULT QMX_DefinePosHere(uint16_t group);
+PELMOR_API QMX_RESULT QMX_SetCompParam(COMP_PARAM* record, uint16_t axis, uint16_t card);
+PELMOR_API QMX_RESULT QMX_UpdateCompParam(void);
+PELMOR_API QMX_RESULT QMX_SetPGain(uint16_t x, uint16_t y, uint16_t z, uint16_t u, uint16_t v, uint16_t w,
+                                   uint16_t card);
+PELMOR_API QMX_RESULT QMX_GetPGain(uint16_t* x, uint16_t* y, uint16_t* z, uint16_t* u, uint16_t* v, uint16_t* w,
+                                   uint16_t card);
+PELMOR_API QMX_RESULT QMX_GetErrorCount(int32_t* x, int32_t* y, int32_t* z, int32_t* u, int32_t* v, int32_t* w,
+                                        uint16_t card);
+PELMOR_API QMX_RESULT QMX_SetInPosCheckTime(uint16_t cycles, uint16_t group);
+PELMOR_API QMX_RESULT QMX_EnableInPos(uint16_t group);
+PELMOR_API QMX_RESULT QMX_DisableInPos(uint16_t group);
+PELMOR_API QMX_RESULT QMX_SetInPosTolerance(uint16_t x, uint16_t y, uint16_t z, uint16_t u, uint16_t v, uint16_t w,
+                                            uint16_t group);
+PELMOR_API QMX_RESULT QMX_GetInPosTolerance(uint16_t* x, uint16_t* y, uint16_t* z, uint16_t* u, uint16_t* v,
+                                            uint16_t* w, uint16_t group);
+PELMOR_API QMX_RESULT QMX_GetInPosStatus(uint8_t* x, uint8_t* y, uint8_t* z, uint8_t* u, uint8_t* v, uint8_t* w,
+                                         uint16_t group); /* 255 in position */
+PELMOR_API QMX_RESULT QMX_GetInPosStableTime(uint16_t group);
+
 /* ---- layout checks ------------------------------------------------------ */
 #ifdef __cplusplus
 #define PELMOR_LAYOUT(cond) static_assert(cond, #cond)

@@ -86,3 +86,21 @@ PELMOR_API QMX_RESULT QMX_DefineOrigin(uint16_t slot, uint16_t group) {
 }
 
 PELMOR_API QMX_RESULT QMX_RedefineCoord(uint16_t group) { return AbortMotion(group); }
+
+// Sets the queue-side target of one of X, Y, Z to where the axis is; 1 when done.
+PELMOR_API QMX_RESULT QMX_SetPosHere(uint16_t axis, uint16_t group) {
+  if (const std::int32_t r = CheckGroup(group)) return r;
+  if (axis >= 3) return QMX_NO_GROUP;
+  double pos[kAxes]{};
+  if (const std::int32_t r = Positions({&pos[0], &pos[1], &pos[2], &pos[3], &pos[4], &pos[5]}, group, false)) return r;
+  GroupSettings& s = L().group[group];
+  s.targetPos[axis] = pos[axis] * s.unitFactor;
+  return 1;
+}
+
+PELMOR_API QMX_RESULT QMX_DefinePosHere(uint16_t group) {
+  if (const std::int32_t r = CheckGroup(group)) return r;
+  if (GetMotionStatus(group) != 1) return QMX_NOT_STOPPED;
+  L().cycle[group].definePosReq = kRaised;
+  return QMX_OK;
+}

@@ -1,4 +1,5 @@
 // Resets of the cycle state and the requests callers post to the cycle.
+#include "compensation.h"
 #include "cycle.h"
 #include "driver_calls.h"
 #include "homing_link.h"
@@ -56,6 +57,7 @@ void DefineOriginOf(int group, int slot) {
   c.axisPulsePos[slot] = 0;
   c.refPosOffset[slot] = 0;
   c.groupCounter[slot] = 0;
+  CompensationOrigin(group, slot);
 }
 
 void TakeAxisUpdate() {
@@ -111,6 +113,7 @@ void KernelReset() {
   l.stateError = 0;
   l.previousLimitSuppress = l.limitSuppress;
   HomingReset();
+  CompensationReset();
   l.startAck = kRaised;
   l.hwRequestDone = 0;
   l.homeDone = 0;

@@ -135,15 +135,19 @@ std::int32_t DelayMotion(std::uint32_t ms, int group) {
   Library& l = L();
   if (l.planner[group].bErrorFlag == kRaised) return QMX_FAILED;
   if (ms == 0) return QMX_BAD_ARGUMENT;
-  if (const std::int32_t r = FinishPendingAbort(group)) return r;
-  GroupSettings& s = l.group[group];
   QUEUED_COMMAND rec{};
   rec.wCode = QMX_CMD_DWELL;
   // Cycles of the running period, rounded up.
   rec.dfSpeed = std::ceil(ms / l.interpPeriod.Get());
-  rec.nIndex = s.nextCommandIndex + 1;
   rec.wSubCode = QMX_TARGET_ABSOLUTE;
-  for (int i = 0; i < kAxes; ++i) rec.dfTarget[i] = s.targetPos[i];
+  for (int i = 0; i < kAxes; ++i) rec.dfTarget[i] = l.group[group].targetPos[i];
+  return EnqueueAtNextIndex(rec, group);
+}
+
+std::int32_t EnqueueAtNextIndex(QUEUED_COMMAND& rec, int group) {
+  if (const std::int32_t r = FinishPendingAbort(group)) return r;
+  GroupSettings& s = L().group[group];
+  rec.nIndex = s.nextCommandIndex + 1;
   const std::int32_t r = PushCommand(rec, group, false);
   if (r < 0) return r;
   s.nextCommandIndex = rec.nIndex;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "callbacks.h"
+#include "compensation.h"
 #include "cycle.h"
 #include "driver_calls.h"
 #include "homing_link.h"
@@ -149,6 +150,19 @@ void SavePositions() {
   l.previousLimitSuppress = l.limitSuppress;
 }
 
+// Pitch compensation rides on the counts of this cycle (not on the positions).
+void AddCompensation() {
+  Library& l = L();
+  for (int k = 0; k < l.activeGroupCount; ++k) {
+    const int g = l.activeGroupList[k];
+    CycleGroup& c = l.cycle[g];
+    if (!c.hasRecord || !GroupCompensated(g)) continue;
+    std::int32_t extra[kAxes]{};
+    CompensationLookup(extra, g);
+    for (int i = 0; i < kAxes; ++i) c.pulseThisCycle.pulses[i] += extra[i];
+  }
+}
+
 void OutputPulses() {
   Library& l = L();
   bool any = false;
@@ -179,6 +193,7 @@ void OutputPulses() {
                                                     static_cast<std::uint32_t>(v));
     }
   }
+  AddCompensation();
   for (int card = 0; card < kCards; ++card) {
     l.cardMarked[card] = false;
     for (int ch = 0; ch < kChannels; ++ch) {
@@ -329,6 +344,7 @@ void ServiceStep() {
     l.hwRequestDone = kRaised;
   }
   TakeCallerRequests();
+  TakeCompUpdate();
   SavePositions();
   for (int k = 0; k < l.activeGroupCount; ++k) l.cycle[l.activeGroupList[k]].outputFlag = 0;
   switch (static_cast<SystemState>(l.systemState.Get())) {

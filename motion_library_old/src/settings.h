@@ -14,6 +14,8 @@ std::int32_t CheckGroup(int group);
 double SetPtPSpeed(double ratio, int group);
 std::int32_t GetMotionStatus(int group);
 std::int32_t AbortMotion(int group);
+// The group's error code, first match wins (stamp, planner, pulse limits); 0 none.
+std::int32_t GroupErrorCode(int group);
 std::int32_t DelayMotion(std::uint32_t ms, int group);
 std::int32_t DisablePosReady(std::uint16_t card);
 std::int32_t SetPtPTypes(const char shapes[6], int group, bool accel);
@@ -21,6 +23,9 @@ std::int32_t SetPtPTimes(const double ms[6], int group, bool accel);
 
 // Queues a built record: the command index, -5 (speed not allowed) or -2 (full).
 std::int32_t PushCommand(QUEUED_COMMAND& record, int group, bool perAxisProfile);
+// Completes a pending abort, then queues a record of the group's profile at
+// the group's next index: the index, or the first refusal.
+std::int32_t EnqueueAtNextIndex(QUEUED_COMMAND& record, int group);
 // Completes an abort a callback left pending: 0, or -3 when the group did not stop.
 std::int32_t FinishPendingAbort(int group);
 // TargetPos = the program coordinates of the published position snapshot.

@@ -1,0 +1,151 @@
+// Motion control exports over the frame's bodies: status reads, error codes
+// and their clearing, abort, blending and dwell records, simulation switches.
+#include "Pelmor.h"
+#include "group_step.h"
+#include "io_checks.h"
+#include "settings.h"
+#include "waits.h"
+
+using namespace pelmor;
+
+namespace {
+
+using U16 = std::uint16_t;
+
+constexpr std::uint8_t kSoftLimitFirst = 0x80, kSoftLimitLast = 0x85, kInPosTimeout = 0xA0;
+
+// A zeroed record of one of the setting codes, queued as a command.
+std::int32_t QueueBlend(U16 code, int group, std::int32_t blendAfter) {
+  if (const std::int32_t r = CheckReadyGroup(group)) return r;
+  Library& l = L();
+  if (l.planner[group].bErrorFlag == kRaised) return QMX_FAILED;
+  QUEUED_COMMAND rec{};
+  rec.wCode = code;
+  const std::int32_t r = EnqueueAtNextIndex(rec, group);
+  if (r >= 0) l.group[group].blendEnabled = blendAfter;
+  return r;
+}
+
+}  // namespace
+
+namespace pelmor {
+
+// The group's error, first match wins: its stamp, the planner's error, the
+// cycle's pulse-limit error.
+std::int32_t GroupErrorCode(int group) {
+  Library& l = L();
+  if (const std::int32_t stamp = l.group[group].errorStamp) return stamp;
+  const std::uint8_t planner = l.planner[group].bErrorCodeOut;
+  if (planner >= kSoftLimitFirst && planner <= kSoftLimitLast) return 0xF301 + (planner - kSoftLimitFirst);
+  if (planner == kInPosTimeout) return 0xF501;
+  if (planner != 0) return 0xF401;
+  switch (static_cast<StateErrorCode>(l.stateErrorOut.Get())) {
+    case StateErrorCode::PulseSpeed:
+      return 0xF203;
+    case StateErrorCode::PulseAcc:
+      return 0xF204;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace pelmor
+
+PELMOR_API QMX_RESULT QMX_GetMotionStatus(U16 group) { return GetMotionStatus(group); }
+
+PELMOR_API QMX_RESULT QMX_GetCommandCount(uint32_t* count, U16 group) {
+  if (const std::int32_t r = CheckReadyGroup(group)) return r;
+  if (!count) return QMX_BAD_ARGUMENT;
+  *count = static_cast<uint32_t>(L().queueCount[group].load());
+  return QMX_OK;
+}
+
+PELMOR_API QMX_RESULT QMX_SetMaxPulseStockNo(int32_t count) {
+  if (count < 1 || count > 64) return QMX_BAD_ARGUMENT;
+  L().maxPulseStock = static_cast<std::uint16_t>(count);
+  return 1;
+}
+
+PELMOR_API QMX_RESULT QMX_GetCurPulseStockCount(U16* count, U16 axis, U16 card) {
+  if (const std::int32_t r = io::Guard()) return r;
+  if (axis >= kChannels || io::OpenCard(card) != QMX_OK || !count) return QMX_BAD_ARGUMENT;
+  *count = L().axis[AxisRecord(card, axis)].stockCount;
+  return QMX_OK;
+}
+
+PELMOR_API QMX_RESULT QMX_GetErrorCode(U16 group) {
+  if (const std::int32_t r = CheckReadyGroup(group)) return r;
+  return GroupErrorCode(group);
+}
+
+// Clears the group's error: the planner's, the cycle's, then an abort that
+// takes the position back from the card. Each wait gives -3 after 500 polls.
+PELMOR_API QMX_RESULT QMX_ClearError(U16 group) {
+  if (const std::int32_t r = CheckReadyGroup(group)) return r;
+  if (GroupErrorCode(group) == 0) return QMX_OK;
+  Library& l = L();
+  l.group[group].errorStamp = 0;
+  PlannerGroup& p = l.planner[group];
+  p.bErrorClearReq = kRaised;
+  if (!PollGroupUntil(group, [&] { return p.bErrorClearReq == 0; })) return QMX_TIMEOUT;
+  l.resetRequest = kRaised;
+  if (!PollUntil([&] { return l.resetRequest == 0; })) return QMX_TIMEOUT;
+  return AbortMotion(group);
+}
+
+PELMOR_API QMX_RESULT QMX_AbortMotion(U16 group) { return AbortMotion(group); }
+
+PELMOR_API QMX_RESULT QMX_EnableBlend(U16 group) { return QueueBlend(QMX_CMD_BLEND_ON, group, 1); }
+PELMOR_API QMX_RESULT QMX_DisableBlend(U16 group) { return QueueBlend(QMX_CMD_BLEND_OFF, group, 0); }
+
+PELMOR_API QMX_RESULT QMX_CheckBlend(U16 group) {
+  if (const std::int32_t r = CheckReadyGroup(group)) return r;
+  return L().group[group].blendEnabled ? 0 : 1;
+}
+
+PELMOR_API QMX_RESULT QMX_DelayMotion(uint32_t ms, U16 group) { return DelayMotion(ms, group); }
+
+PELMOR_API QMX_RESULT QMX_CheckDelay(U16 group) {
+  const std::int32_t status = GetMotionStatus(group);
+  if (status < 0) return status;
+  return status == 3 ? 1 : 0;
+}
+
+PELMOR_API void QMX_TimeDelay(uint32_t ms) { SleepTick(ms); }
+
+// Simulated cycles never run beside the card's: the switches act only while closed.
+PELMOR_API void QMX_EnableSimulation(void) {
+  Library& l = L();
+  if (l.systemOpen == kOpen) return;
+  l.simulationOn = 1;
+  l.simStepFlag = 1;
+}
+
+PELMOR_API void QMX_DisableSimulation(void) {
+  Library& l = L();
+  if (l.systemOpen == kOpen) return;
+  l.simulationOn = 0;
+  l.simStepFlag = 0;
+}
+
+// One cycle's pulses for one axis, past the planner: at most 2048 either way.
+PELMOR_API QMX_RESULT QMX_JogPulse(int32_t pulses, char slot, U16 group) {
+  if (const std::int32_t r = CheckReadyGroup(group)) return r;
+  Library& l = L();
+  if (l.planner[group].bErrorFlag == kRaised) return QMX_FAILED;
+  const int s = static_cast<unsigned char>(slot);
+  if (s >= kAxes) return QMX_BAD_ARGUMENT;
+  const int card = l.groupTable[group].card;
+  if (!ValidCard(card) || io::OpenCard(static_cast<std::uint32_t>(card)) != QMX_OK) return QMX_BAD_ARGUMENT;
+  if (GetMotionStatus(group) != 1) return QMX_NOT_STOPPED;
+  const std::int32_t count = pulses > 2048 ? 2048 : (pulses < -2048 ? -2048 : pulses);
+  const int ch = l.groupTable[group].channel[s];
+  if (!ValidChannel(ch)) return QMX_BAD_ARGUMENT;
+  PulseRecord record{};
+  record.pulses[s] = l.axisParams[AxisRecord(card, ch)].wDirection != 0 ? -count : count;
+  if (const std::int32_t r = PlannerPushPulses(group, record)) return r;
+  // On the cycle's own thread the stop cannot come while we wait for it.
+  if (!OnCycleThread() && !PollUntil([&] { return GetMotionStatus(group) == 1; })) return QMX_TIMEOUT;
+  TargetFromSnapshot(group);
+  return QMX_OK;
+}
