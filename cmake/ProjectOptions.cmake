@@ -18,12 +18,12 @@ endif()
 # bound on the machine (a separate property, so ENVIRONMENT stays free).
 set(MCP_TEST_BACKEND "MARVEK_BACKEND=set:sim")
 
-# mcp_add_gtest(<target> LABEL <subsystem> [THREADED] SOURCES ... LIBS ...)
+# mcp_add_gtest(<target> LABEL <subsystem> [THREADED] SOURCES ... LIBS ... [INCLUDES ...])
 # Registers a GoogleTest executable with ctest; every test carries its
 # subsystem label. THREADED marks tests of threaded code: only these are built
 # in the ThreadSanitizer build.
 function(mcp_add_gtest target)
-  cmake_parse_arguments(T "THREADED" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "THREADED" "LABEL" "SOURCES;LIBS;INCLUDES" ${ARGN})
   if(NOT T_LABEL)
     message(FATAL_ERROR "mcp_add_gtest(${target}) needs a LABEL")
   endif()
@@ -32,6 +32,9 @@ function(mcp_add_gtest target)
   endif()
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(T_INCLUDES)
+    target_include_directories(${target} PRIVATE ${T_INCLUDES})
+  endif()
   gtest_discover_tests(${target}
     PROPERTIES LABELS ${T_LABEL} TIMEOUT 300
       ENVIRONMENT_MODIFICATION "${MCP_TEST_BACKEND}"
