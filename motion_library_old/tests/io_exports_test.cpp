@@ -254,6 +254,9 @@ TEST_F(IoExports, PositionHereAndInPosition) {
   EXPECT_EQ(QMX_EnableInPos(0), QMX_FAILED);
   L().planner[0].bErrorFlag = 0;
 
+  // The in-position records just queued run on the cycle; the group is
+  // stopped again once they are taken.
+  ASSERT_TRUE(Advance(10));
   EXPECT_EQ(QMX_DefinePosHere(0), QMX_OK);
 }
 

@@ -1,6 +1,7 @@
 #include "drive_link/servo_procedures.h"
 
 #include "drive_link/drivara2_host.h"
+#include "platform/event_pump.h"
 
 namespace drivara2 {
 namespace {
@@ -163,9 +164,11 @@ void ServoProcedures::ShowCloseLoopDialogModal() {
   svon_.Form_Load();
   // Ends when the dialog unloads itself, after Timer_AS and the close loop's
   // own bounded wait. Without ProcedureMode 33 nothing would ever unload it,
-  // so it is not waited on and goes again at once.
+  // so it is not waited on and goes again at once. The dialog's own wait is
+  // no exchange: it must leave the exchange slot free for the close loop
+  // that Timer_AS sends from inside it.
   if (host_.ProcedureMode == 33)
-    host_.link().PumpUntil([this] { return !svon_.Loaded(); });
+    platform::PumpEventsUntil([this] { return !svon_.Loaded(); });
   else
     svon_.Form_Unload();
 }
