@@ -77,7 +77,7 @@ void HomingPrepare(std::uint16_t card) {
     c.indexArmed = 1;
     c.indexCount = 0;
     c.speedSet = kFindSpeed;
-    c.phase = 0;
+    c.phase = kOnSensorAtStart;
     c.sign = SignOfDirection(config.findDir);
     if (config.mode <= 2) {
       c.leaveSign = SignOfDirection(config.leaveDir);

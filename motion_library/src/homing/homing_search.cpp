@@ -1,9 +1,9 @@
 // The homing engine's start, its step and the search of the home modes.
 #include <algorithm>
 #include <cstdlib>
-#include <initializer_list>
 
 #include "homing/homing_engine.h"
+#include "homing/homing_mode_rules.h"
 #include "homing_hooks.h"
 #include "library_state.h"
 #include "lookups.h"
@@ -30,8 +30,106 @@ void RestartInFindDirection(HomingChannel& c, int card, int channel) {
   c.ramp = kDriving;
 }
 
-bool IsOneOf(int mode, std::initializer_list<int> modes) {
-  return std::find(modes.begin(), modes.end(), mode) != modes.end();
+// What one search step sees of a channel while driving.
+struct Sight {
+  bool anyLimit;  // either limit switch
+  bool ahead;     // the limit in the direction of travel
+  bool behind;    // the limit behind the axis
+  bool sensor;    // the home sensor
+  bool stopped;   // the ramp has come to rest
+};
+
+void StopAndFinish(HomingChannel& c, int i, std::uint16_t card) {
+  StopHomeAxis(i, card);
+  c.phase = kSearchDone;
+}
+
+void SlowDownAndFinish(HomingChannel& c, int i) {
+  BeginHomeDecel(i);
+  c.phase = kSearchDone;
+}
+
+void SeekIndex(HomingChannel& c, int i, std::uint16_t card) {
+  ArmIndexLatch(i, card);
+  c.phase = kSeekIndex;
+}
+
+void OnLimit(HomingChannel& c, const ModeRule& rule, const Sight& see, int i, std::uint16_t card) {
+  // What was queued into the limit is dropped, unless the limit is the home.
+  if (rule.atLimit != AtLimit::kStopThenLeave) EraseChannelFifo(i, card);
+  if (see.behind) {
+    StopHomeAxis(i, card);
+    c.phase = kBlockedByLimit;
+  } else if (rule.atLimit == AtLimit::kStopHere) {
+    StopAndFinish(c, i, card);
+  } else if (rule.atLimit == AtLimit::kLeaveLimit && see.ahead) {
+    if (rule.leaveLimitSlowly) c.speedSet = kLeaveSpeed;
+    Reverse(c);
+    c.phase = kLeavingLimit;
+  } else if (rule.atLimit == AtLimit::kStopThenLeave) {
+    if (see.ahead) {
+      BeginHomeDecel(i);
+      c.phase = kStoppingAtLimit;
+    }
+  } else {
+    Reverse(c);
+    c.phase = kSeekSensorBack;
+  }
+}
+
+void OnSensorReached(HomingChannel& c, const ModeRule& rule, int i, std::uint16_t card) {
+  // Index pulses count from the sensor on; only this channel's count
+  // starts again, a channel of the same level keeps its own.
+  c.indexCount = 0;
+  c.indexArmed = 1;
+  switch (rule.atSensor) {
+    case AtSensor::kSlowDown:
+      SlowDownAndFinish(c, i);
+      break;
+    case AtSensor::kStopOnSensor:
+      BeginHomeDecel(i);
+      c.phase = kStoppingOnSensor;
+      break;
+    case AtSensor::kSlowToIndex:
+      c.speedSet = kLeaveSpeed;
+      BeginHomeDecel(i);
+      SeekIndex(c, i, card);
+      break;
+    case AtSensor::kSeekIndex:
+      SeekIndex(c, i, card);
+      break;
+    case AtSensor::kIgnore:
+      break;
+  }
+}
+
+void OnSensorLeft(HomingChannel& c, const ModeRule& rule, int i, std::uint16_t card) {
+  switch (rule.offSensor) {
+    case OffSensor::kSeekIndex:
+      SeekIndex(c, i, card);
+      break;
+    case OffSensor::kStop:
+      StopAndFinish(c, i, card);
+      break;
+    case OffSensor::kStopAndReturn:
+      BeginHomeDecel(i);
+      c.phase = kStoppingOffSensor;
+      break;
+  }
+}
+
+void OnIndex(HomingChannel& c, const ModeRule& rule, int i, std::uint16_t card) {
+  SetIndexInterrupt(i, false, card);
+  switch (rule.atIndex) {
+    case AtIndex::kSlowDown:
+      SlowDownAndFinish(c, i);
+      break;
+    case AtIndex::kStopNow:
+      StopAndFinish(c, i, card);
+      break;
+    case AtIndex::kNone:
+      break;
+  }
 }
 
 // One transition of the search of home modes 3-16, while driving.
@@ -41,134 +139,72 @@ void PhaseStep(int i, int mode, std::uint16_t card) {
   const qmx::ChannelState& ch = s.channels[card * kChannels + i];
   const bool up = ch.upSwitch != 0;
   const bool down = ch.downSwitch != 0;
-  const bool ahead = c.sign > 0 ? up : down;
-  const bool behind = c.sign > 0 ? down : up;
-  const bool sensor = s.homing.job.sensor[i];
-  const bool stopped = c.ramp == kStopped;
+  const Sight see{up || down, c.sign > 0 ? up : down, c.sign > 0 ? down : up, s.homing.job.sensor[i],
+                  c.ramp == kStopped};
+  const ModeRule& rule = RuleOf(mode);
   switch (c.phase) {
     case kOnSensorAtStart:
-      if (up || down) c.phase = kAtLimit;
+      if (see.anyLimit) c.phase = kAtLimit;
       break;
     case kAtLimit:
-      if (mode != 16) EraseChannelFifo(i, card);  // what was queued into the limit is dropped
-      if (behind) {
-        StopHomeAxis(i, card);
-        c.phase = kBlockedByLimit;
-      } else if (mode == 9) {
-        StopHomeAxis(i, card);
-        c.phase = kSearchDone;
-      } else if (IsOneOf(mode, {10, 11, 15}) && ahead) {
-        if (mode == 10) c.speedSet = kLeaveSpeed;
-        Reverse(c);
-        c.phase = kLeavingLimit;
-      } else if (mode == 16) {
-        if (ahead) {
-          BeginHomeDecel(i);
-          c.phase = kStoppingAtLimit;
-        }
-      } else {
-        Reverse(c);
-        c.phase = kSeekSensorBack;
-      }
+      OnLimit(c, rule, see, i, card);
       break;
     case kStoppingAtLimit:
-      if (stopped) {
+      if (see.stopped) {
         c.speedSet = kLeaveSpeed;
         Reverse(c);
         c.phase = kLeavingLimit;
       }
       break;
     case kLeavingLimit:
-      if (up || down) break;
-      if (mode == 16) {
-        StopHomeAxis(i, card);
-        c.phase = kSearchDone;
+      if (see.anyLimit) break;
+      if (rule.atLimit == AtLimit::kStopThenLeave) {
+        StopAndFinish(c, i, card);
       } else {
-        ArmIndexLatch(i, card);
-        c.phase = kSeekIndex;
+        SeekIndex(c, i, card);
       }
       break;
     case kSeekSensorBack:
-      if (sensor) c.phase = kCrossingSensorBack;
+      if (see.sensor) c.phase = kCrossingSensorBack;
       break;
     case kCrossingSensorBack:
-      if (!sensor) {
+      if (!see.sensor) {
         BeginHomeDecel(i);
         c.phase = kStoppingBeyondSensor;
       }
       break;
     case kStoppingBeyondSensor:
-      if (stopped) {
+      if (see.stopped) {
         c.speedSet = kFindSpeed;
         RestartInFindDirection(c, card, i);
         c.phase = kSeekSensor;
       }
       break;
     case kSeekSensor:
-      if (!sensor) break;
-      // Index pulses count from the sensor on; only this channel's count
-      // starts again, a channel of the same level keeps its own.
-      c.indexCount = 0;
-      c.indexArmed = 1;
-      if (mode == 3) {
-        BeginHomeDecel(i);
-        c.phase = kSearchDone;
-      } else if (IsOneOf(mode, {4, 7, 8, 12, 14})) {
-        BeginHomeDecel(i);
-        c.phase = kStoppingOnSensor;
-      } else if (mode == 5) {
-        c.speedSet = kLeaveSpeed;
-        BeginHomeDecel(i);
-        ArmIndexLatch(i, card);
-        c.phase = kSeekIndex;
-      } else if (mode == 6 || mode == 13) {
-        ArmIndexLatch(i, card);
-        c.phase = kSeekIndex;
-      }
+      if (see.sensor) OnSensorReached(c, rule, i, card);
       break;
     case kStoppingOnSensor:
-      if (stopped) {
-        if (IsOneOf(mode, {4, 7, 12})) c.speedSet = kLeaveSpeed;
+      if (see.stopped) {
+        if (rule.leaveSensorSlowly) c.speedSet = kLeaveSpeed;
         Reverse(c);
         c.phase = kLeavingSensor;
       }
       break;
     case kLeavingSensor:
-      if (sensor) break;
-      if (IsOneOf(mode, {7, 8, 14})) {
-        ArmIndexLatch(i, card);
-        c.phase = kSeekIndex;
-      } else if (mode == 12) {
-        StopHomeAxis(i, card);
-        c.phase = kSearchDone;
-      } else {
-        BeginHomeDecel(i);
-        c.phase = kStoppingOffSensor;
-      }
+      if (!see.sensor) OnSensorLeft(c, rule, i, card);
       break;
     case kStoppingOffSensor:
-      if (stopped) {
+      if (see.stopped) {
         RestartInFindDirection(c, card, i);
         c.phase = kApproachSensor;
       }
       break;
     case kApproachSensor:
-      if (sensor) {
-        StopHomeAxis(i, card);
-        c.phase = kSearchDone;
-      }
+      if (see.sensor) StopAndFinish(c, i, card);
       break;
     case kSeekIndex:
       c.indexArmed = 1;  // at most one index pulse counts per step
-      if (c.indexLatched != kLatched) break;
-      SetIndexInterrupt(i, false, card);
-      if (IsOneOf(mode, {6, 8, 11, 13, 14, 15})) {
-        BeginHomeDecel(i);
-        c.phase = kSearchDone;
-      } else if (mode == 7 || mode == 10) {
-        StopHomeAxis(i, card);
-        c.phase = kSearchDone;
-      }
+      if (c.indexLatched == kLatched) OnIndex(c, rule, i, card);
       break;
     default:
       break;

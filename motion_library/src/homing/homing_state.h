@@ -75,11 +75,11 @@ enum Phase : std::uint8_t {
 inline constexpr std::uint8_t kLatched = 255;
 
 struct HomingChannel {
-  std::uint8_t phase = kSeekSensor;
-  std::uint8_t ramp = kStopped;
+  Phase phase = kSeekSensor;
+  RampState ramp = kStopped;
   std::uint16_t n = 0;  // position on the present ramp
   int sign = 1;         // direction of travel
-  std::uint8_t speedSet = kFindSpeed;
+  SpeedSet speedSet = kFindSpeed;
   bool fullSlope = false;
   int leaveSign = 1;
   bool firstRead = false;
@@ -110,7 +110,7 @@ struct Job {
   int levelChannel[kLevels][kChannels]{};
   int levels = 0;
   Shared<std::int8_t> level{0};
-  Shared<std::uint8_t> stage{kSearching};
+  Shared<Stage> stage{kSearching};
   Shared<std::uint8_t> aborted{0};
   // Set when a run had to be given up; cleared by the next start.
   Shared<std::uint8_t> failed{0};
