@@ -96,7 +96,7 @@ class PulseLines : public CardTest {
   }
 };
 
-TEST_F(PulseLines, DISABLED_FixedTablesEndOnTheirPulses) {
+TEST_F(PulseLines, FixedTablesEndOnTheirPulses) {
   Line(true, {98, 0, 0, 0}, {98, 0, 0, 0});
   Line(false, {27, 27, -27, 1}, {125, 27, -27, 1});
   Line(false, {1000, 1000, 1000, 1000}, {1125, 1027, 973, 1001});
@@ -104,7 +104,7 @@ TEST_F(PulseLines, DISABLED_FixedTablesEndOnTheirPulses) {
   Line(true, {1, 2, 3, 98}, {1, 2, 3, 98});
 }
 
-TEST_F(PulseLines, DISABLED_RandomTargetsAndOffsetChainsEndOnTheirPulses) {
+TEST_F(PulseLines, RandomTargetsAndOffsetChainsEndOnTheirPulses) {
   std::mt19937 random(20261217);
   std::uniform_int_distribution<int> target(-40000, 40000);
   std::uniform_int_distribution<int> offset(-5000, 5000);
