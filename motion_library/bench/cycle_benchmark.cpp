@@ -85,9 +85,9 @@ void Run(benchmark::State& state, Motion motion, bool simulatedCard) {
     return;
   }
   for (int n = 0; n < 200; ++n) rig.Tick();  // FIFOs fill, the motion settles into its pattern
-  if (State().kernel[0].state != kGroupRunning) state.SkipWithError("the moves do not run");
+  if (State().kernel[0].state.Load() != kGroupRunning) state.SkipWithError("the moves do not run");
   bench::TimeCycles(state, rig, axes, 100);
-  if (State().kernel[0].interpolationError != 0 || QMX_GetErrorCode(0) != 0)
+  if (State().kernel[0].interpolationError.Load() != 0 || QMX_GetErrorCode(0) != 0)
     state.SkipWithError("the motion was refused");
 }
 

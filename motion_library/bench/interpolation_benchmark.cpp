@@ -120,7 +120,7 @@ void PerCycle(benchmark::State& state, Motion motion) {
     pulses.Get(record, true);
     benchmark::DoNotOptimize(record);
   }
-  if (k.interpolationError != 0) state.SkipWithError("the motion was refused");
+  if (k.interpolationError.Load() != 0) state.SkipWithError("the motion was refused");
   state.counters["per_axis"] =
       benchmark::Counter(6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
@@ -148,7 +148,7 @@ class CircleRig {
   // A circle of radius 50 at 10 units/s: about 6400 cycles each.
   void Feed() {
     for (int g = 0; g < system_.groups(); ++g) {
-      if (CommandCount(g) > 0 || State().kernel[g].state == kGroupRunning) continue;
+      if (CommandCount(g) > 0 || State().kernel[g].state.Load() == kGroupRunning) continue;
       IpoCommand circle{};
       circle.code = QMX_CMD_ARC;
       circle.speed = 10.0;
@@ -171,7 +171,7 @@ void Circles(benchmark::State& state, bool simulatedCard) {
     return;
   }
   for (int n = 0; n < 200; ++n) rig.Tick();  // past the ramps, into the circles' constant part
-  if (State().kernel[0].state != kGroupRunning) state.SkipWithError("the circles do not run");
+  if (State().kernel[0].state.Load() != kGroupRunning) state.SkipWithError("the circles do not run");
   bench::TimeCycles(state, rig, axes);
 }
 

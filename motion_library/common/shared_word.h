@@ -4,7 +4,11 @@
 // Request bytes, states, counters and settings cross threads as single
 // aligned words. Loads acquire and stores release, so a value published after
 // its payload is seen only with that payload; on x86 both are plain moves.
+// A shared word is read and written only by its named calls (Load, Store,
+// Exchange, ...), never by conversion or assignment, so every place where
+// threads meet can be found by searching for them.
 #include <atomic>
+#include <cstdint>
 
 namespace qmx {
 
@@ -12,18 +16,12 @@ template <class T>
 class Shared {
  public:
   constexpr Shared() noexcept : value_(T{}) {}
-  constexpr Shared(T value) noexcept : value_(value) {}  // NOLINT: implicit by design
+  constexpr explicit Shared(T value) noexcept : value_(value) {}
   Shared(const Shared&) = delete;
   Shared& operator=(const Shared&) = delete;
 
-  operator T() const noexcept { return value_.load(std::memory_order_acquire); }  // NOLINT
-  T Get() const noexcept { return value_.load(std::memory_order_acquire); }
   T Load() const noexcept { return value_.load(std::memory_order_acquire); }
   void Store(T value) noexcept { value_.store(value, std::memory_order_release); }
-  Shared& operator=(T value) noexcept {
-    value_.store(value, std::memory_order_release);
-    return *this;
-  }
   // Takes the value and leaves `replacement`; a one-shot request is taken this way
   // so that one raised after the read stays raised.
   T Exchange(T replacement) noexcept { return value_.exchange(replacement, std::memory_order_acq_rel); }

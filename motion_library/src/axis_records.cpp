@@ -107,11 +107,11 @@ std::int32_t SetHomeConfig(const HOME_PARAM* record, int axis, int card) {
   home.wSensorMode = record->wSensorMode;
   home.dfOffset = record->dfOffset;
   KeptHoming& kept = s.keptHoming[Slot(axis, card)];
-  kept.indexSkipPlusOne = static_cast<std::uint8_t>(record->nIndexSkip + 1);
-  kept.findSpeed = record->dfFindSpeed;
-  kept.leaveSpeed = record->dfLeaveSpeed;
-  kept.accTime = record->dfAccTime;
-  kept.decTime = record->dfDecTime;
+  kept.indexSkipPlusOne.Store(static_cast<std::uint8_t>(record->nIndexSkip + 1));
+  kept.findSpeed.Store(record->dfFindSpeed);
+  kept.leaveSpeed.Store(record->dfLeaveSpeed);
+  kept.accTime.Store(record->dfAccTime);
+  kept.decTime.Store(record->dfDecTime);
   return QMX_OK;
 }
 
@@ -135,12 +135,12 @@ std::int32_t SetMachParam(const MACH_PARAM* record, int axis, int card) {
   home.wPhase0Dir = record->HomeConfig.wPhase0Dir;
   home.wSensorMode = record->HomeConfig.wSensorMode;
   home.dfOffset = record->HomeConfig.dfOffset;
-  const int skip = static_cast<std::int8_t>(kept.indexSkipPlusOne.Get()) - 1;
+  const int skip = static_cast<std::int8_t>(kept.indexSkipPlusOne.Load()) - 1;
   home.nIndexSkip = skip < 0 ? 0 : skip;
-  home.dfFindSpeed = kept.findSpeed > 0.0 ? kept.findSpeed.Get() : 1.0;
-  home.dfLeaveSpeed = kept.leaveSpeed > 0.0 ? kept.leaveSpeed.Get() : home.dfFindSpeed;
-  home.dfAccTime = kept.accTime > 0.0 ? kept.accTime.Get() : 300.0;
-  home.dfDecTime = kept.decTime > 0.0 ? kept.decTime.Get() : 300.0;
+  home.dfFindSpeed = kept.findSpeed.Load() > 0.0 ? kept.findSpeed.Load() : 1.0;
+  home.dfLeaveSpeed = kept.leaveSpeed.Load() > 0.0 ? kept.leaveSpeed.Load() : home.dfFindSpeed;
+  home.dfAccTime = kept.accTime.Load() > 0.0 ? kept.accTime.Load() : 300.0;
+  home.dfDecTime = kept.decTime.Load() > 0.0 ? kept.decTime.Load() : 300.0;
   if (const std::int32_t r = SetHomeConfig(&home, axis, card); r != QMX_OK) return r;
 
   State().axisRecords[Slot(axis, card)].HomeConfig.wPhase1Dir = record->HomeConfig.wPhase1Dir;

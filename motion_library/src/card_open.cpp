@@ -21,17 +21,17 @@ void ApplyAxisSetup(std::uint16_t card) {
     const int slot = card * kChannels + ch;
     const MACH_PARAM& r = s.axisRecords[slot];
     AxisCopies& c = s.copies[slot];
-    c.direction = r.wDirection;
-    cards.DdaSetOutputFormat(ch, c.pulseMode, card);
-    cards.DdaSetPulseWidth(ch, c.pulseWidth, card);
-    cards.EncSetInputType(ch, c.encoder[0], card);
-    const std::uint16_t rate = c.encoder[5];
+    c.direction.Store(r.wDirection);
+    cards.DdaSetOutputFormat(ch, c.pulseMode.Load(), card);
+    cards.DdaSetPulseWidth(ch, c.pulseWidth.Load(), card);
+    cards.EncSetInputType(ch, c.encoder[0].Load(), card);
+    const std::uint16_t rate = c.encoder[5].Load();
     cards.EncSetInputRate(ch, rate == 1 ? 1 : (rate == 2 ? 2 : 3), card);
-    cards.EncSetAInverse(ch, c.encoder[1] != 0, card);
-    cards.EncSetBInverse(ch, c.encoder[2] != 0, card);
-    cards.EncSetCInverse(ch, c.encoder[3] != 0, card);
-    cards.EncSetABSwap(ch, c.encoder[4] != 0, card);
-    if (c.commandMode == 1) {
+    cards.EncSetAInverse(ch, c.encoder[1].Load() != 0, card);
+    cards.EncSetBInverse(ch, c.encoder[2].Load() != 0, card);
+    cards.EncSetCInverse(ch, c.encoder[3].Load() != 0, card);
+    cards.EncSetABSwap(ch, c.encoder[4].Load() != 0, card);
+    if (c.commandMode.Load() == 1) {
       cards.DdaSetPulseWidth(ch, 2, card);
       cards.PclClearErrorCounter(ch, card);
       cards.PclSetScaleGain(ch, 64, 0, card);
@@ -46,8 +46,8 @@ void ApplyAxisSetup(std::uint16_t card) {
       cards.DacSetClockDivider(9, card);
       cards.DacStartConv(card);
     }
-    c.upSensorMode = r.wOverTravelUpSensorMode;
-    c.downSensorMode = r.wOverTravelDownSensorMode;
+    c.upSensorMode.Store(r.wOverTravelUpSensorMode);
+    c.downSensorMode.Store(r.wOverTravelDownSensorMode);
   }
 }
 
@@ -68,7 +68,7 @@ bool PrepareCard(int position, std::uint16_t card, float periodAsked, float& cyc
   if (position == 0) {
     cards.DdaEnableCycleInt(card);
     cycle = real;
-    if (real > 0.0f) s.interpolationPeriod = static_cast<double>(real);
+    if (real > 0.0f) s.interpolationPeriod.Store(static_cast<double>(real));
     s.passesPerInterrupt = 2;
   } else if (IsPciType(s.cardType[card]) && IsPciType(s.cardType[s.cardList[0]]) && real != cycle) {
     return false;
@@ -86,38 +86,38 @@ bool PrepareCard(int position, std::uint16_t card, float periodAsked, float& cyc
 
 void SetOpenDefaults() {
   LibraryState& s = State();
-  s.stockThreshold = 60;
-  s.cycleCounter = 0;
-  s.lastLimitPoll = 0;
-  s.limitCheck = 0;
-  s.dryRunStaged = 0;
-  s.dryRunLive = 0;
+  s.stockThreshold.Store(60);
+  s.cycleCounter.Store(0);
+  s.lastLimitPoll.Store(0);
+  s.limitCheck.Store(0);
+  s.dryRunStaged.Store(0);
+  s.dryRunLive.Store(0);
   for (int k = 0; k < s.cardCount; ++k) {
     for (int ch = 0; ch < kChannels; ++ch) {
       ChannelState& c = s.channels[s.cardList[k] * kChannels + ch];
-      c.trackingLimit = 0x7FFFFFFF;
-      c.inPosTolerance = 0x7FFFFFFF;
+      c.trackingLimit.Store(0x7FFFFFFF);
+      c.inPosTolerance.Store(0x7FFFFFFF);
       for (int i = 0; i < 256; ++i) {
-        c.compForward[i] = 0;
-        c.compBackward[i] = 0;
+        c.compForward[i].Store(0);
+        c.compBackward[i].Store(0);
       }
-      c.compInterval = 0;
-      c.compOrigin = 0;
-      c.upSwitch = 0;
-      c.downSwitch = 0;
-      c.maxPulseSpeed = 0x7FFF;
-      c.maxPulseAcc = 0x7FFF;
-      c.gain = 64;
+      c.compInterval.Store(0);
+      c.compOrigin.Store(0);
+      c.upSwitch.Store(0);
+      c.downSwitch.Store(0);
+      c.maxPulseSpeed.Store(0x7FFF);
+      c.maxPulseAcc.Store(0x7FFF);
+      c.gain.Store(64);
     }
   }
   ResetHomingOrders();
   for (int i = 0; i < s.groupCount; ++i) {
     GroupSettings& g = s.groups[s.groupList[i]];
-    g.inPosCheck = 0;
-    g.inPosMode = 0;
-    g.inPosMaxCheckTime = 1000;
-    g.inPosSettleTime = 100;
-    g.trackingMask = 0;
+    g.inPosCheck.Store(0);
+    g.inPosMode.Store(0);
+    g.inPosMaxCheckTime.Store(1000);
+    g.inPosSettleTime.Store(100);
+    g.trackingMask.Store(0);
   }
 }
 
@@ -135,39 +135,39 @@ void ResetAllWork(bool clearPosted) {
       }
       const int slot = card * kChannels + ch;
       ChannelState& c = s.channels[slot];
-      c.stock = 0;
-      c.referencePosition = 0;
-      c.lastSent = 0;
-      c.offset = 0;
-      c.outputReading = 0;
-      c.encoderReading = 0;
-      c.appliedCompensation = 0;
-      c.inPosTarget = 0;
-      c.settleStamp = 0;
-      c.inPosStatus = 1;
+      c.stock.Store(0);
+      c.referencePosition.Store(0);
+      c.lastSent.Store(0);
+      c.offset.Store(0);
+      c.outputReading.Store(0);
+      c.encoderReading.Store(0);
+      c.appliedCompensation.Store(0);
+      c.inPosTarget.Store(0);
+      c.settleStamp.Store(0);
+      c.inPosStatus.Store(1);
       RefreshHomingConfig(slot);
     }
   }
   for (int i = 0; i < s.groupCount; ++i) {
     GroupSettings& g = s.groups[s.groupList[i]];
-    g.dispatchError = 0;
-    g.dispatchClearRequest = 0;
-    g.drainCountdown = 1;
-    g.inPosStartStamp = 0;
-    g.directionMask = 0;
+    g.dispatchError.Store(0);
+    g.dispatchClearRequest.Store(0);
+    g.drainCountdown.Store(1);
+    g.inPosStartStamp.Store(0);
+    g.directionMask.Store(0);
   }
-  s.stopRequest = 0;
-  s.homeDoneRequest = 0;
-  s.homeRequest = 0;
-  s.startRequest = 0;
-  s.resetRequest = 0;
+  s.stopRequest.Store(0);
+  s.homeDoneRequest.Store(0);
+  s.homeRequest.Store(0);
+  s.startRequest.Store(0);
+  s.resetRequest.Store(0);
   // A request still posted by a caller is served by the next step; only a new
   // open drops one left over from before.
-  if (clearPosted) s.posted.raised = 0;
+  if (clearPosted) s.posted.raised.Store(0);
   s.dryRunPrevious = 0;
-  s.transitionPending = 0;
-  s.idleMarker = kRaised;
-  s.systemState = kSysIdle;
+  s.transitionPending.Store(0);
+  s.idleMarker.Store(kRaised);
+  s.systemState.Store(kSysIdle);
 }
 
 }  // namespace
@@ -179,22 +179,22 @@ void TakeAxisCopies(bool withSensorModes) {
   for (int slot = 0; slot < kAxisRecords; ++slot) {
     const MACH_PARAM& r = s.axisRecords[slot];
     AxisCopies& c = s.copies[slot];
-    c.direction = r.wDirection;
-    c.pulsesPerUnit = PulsesPerUnit(r);
-    c.pulseMode = r.wPulseMode;
-    c.pulseWidth = r.wPulseWidth;
-    c.commandMode = r.wCommandMode;
+    c.direction.Store(r.wDirection);
+    c.pulsesPerUnit.Store(PulsesPerUnit(r));
+    c.pulseMode.Store(r.wPulseMode);
+    c.pulseWidth.Store(r.wPulseWidth);
+    c.commandMode.Store(r.wCommandMode);
     const ENCODER_CONFIG& e = r.EncoderConfig;
     const std::uint16_t encoder[6] = {e.wType, e.wAInverse, e.wBInverse, e.wCInverse, e.wABSwap, e.wInputRate};
-    for (int i = 0; i < 6; ++i) c.encoder[i] = encoder[i];
-    c.homeType = r.HomeConfig.wType;
-    c.homePhase0Dir = r.HomeConfig.wPhase0Dir;
-    c.homePhase1Dir = r.HomeConfig.wPhase1Dir;
-    c.homeSensorMode = r.HomeConfig.wSensorMode;
-    c.homeOffset = r.HomeConfig.dfOffset;
+    for (int i = 0; i < 6; ++i) c.encoder[i].Store(encoder[i]);
+    c.homeType.Store(r.HomeConfig.wType);
+    c.homePhase0Dir.Store(r.HomeConfig.wPhase0Dir);
+    c.homePhase1Dir.Store(r.HomeConfig.wPhase1Dir);
+    c.homeSensorMode.Store(r.HomeConfig.wSensorMode);
+    c.homeOffset.Store(r.HomeConfig.dfOffset);
     if (withSensorModes) {
-      c.upSensorMode = r.wOverTravelUpSensorMode;
-      c.downSensorMode = r.wOverTravelDownSensorMode;
+      c.upSensorMode.Store(r.wOverTravelUpSensorMode);
+      c.downSensorMode.Store(r.wOverTravelDownSensorMode);
     }
   }
 }
@@ -222,10 +222,10 @@ bool ListDefinedGroups(int defaultChannels) {
 
 double OpenCards(const CardSetup& setup, bool openByGroups) {
   LibraryState& s = State();
-  if (!(setup.periodAsked > 0.0) || s.systemOpen) return 0.0;
-  const bool simulation = s.simulationMode;
+  if (!(setup.periodAsked > 0.0) || s.systemOpen.Load()) return 0.0;
+  const bool simulation = s.simulationMode.Load();
   for (int i = 0; i < kCards; ++i) s.cardType[i] = setup.type[i];
-  s.interpolationPeriod = setup.periodAsked;
+  s.interpolationPeriod.Store(setup.periodAsked);
   for (int i = 0; i < s.groupCount; ++i) s.pulseQueues[s.groupList[i]].Resize(kPulseQueueSize);
 
   s.cardCount = 0;
@@ -256,7 +256,7 @@ double OpenCards(const CardSetup& setup, bool openByGroups) {
       }
       if (opened == 0) return 0.0;
     }
-    s.cardOpen[card] = 1;
+    s.cardOpen[card].Store(1);
   }
 
   // The over-travel sensor modes keep their copies in simulation mode, where no
@@ -277,16 +277,16 @@ double OpenCards(const CardSetup& setup, bool openByGroups) {
   }
 
   SetOpenDefaults();
-  s.systemOpen = 1;
-  return s.interpolationPeriod;
+  s.systemOpen.Store(1);
+  return s.interpolationPeriod.Load();
 }
 
 void CloseCards() {
   LibraryState& s = State();
   CardAccess& cards = Cards();
-  const bool simulation = s.simulationMode;
+  const bool simulation = s.simulationMode.Load();
   for (std::uint16_t card = 0; card < kCards; ++card) {
-    if (!s.cardOpen[card]) continue;
+    if (!s.cardOpen[card].Load()) continue;
     if (!simulation) {
       cards.DdaDisableCycleInt(card);
       cards.DdaStopEngine(card);
@@ -294,13 +294,13 @@ void CloseCards() {
       cards.LioDisableTimerInt(card);
       cards.Close(card);
     }
-    s.cardOpen[card] = 0;
+    s.cardOpen[card].Store(0);
   }
-  s.cycleCallbackInstalled = 0;
-  if (!s.systemOpen) return;
-  s.systemOpen = 0;
-  s.interpolationPeriod = 0.0;
-  s.cycleCounter = 0;
+  s.cycleCallbackInstalled.Store(0);
+  if (!s.systemOpen.Load()) return;
+  s.systemOpen.Store(0);
+  s.interpolationPeriod.Store(0.0);
+  s.cycleCounter.Store(0);
   s.cardCount = 0;
   for (int i = 0; i < s.groupCount; ++i) s.pulseQueues[s.groupList[i]].Release();
 }

@@ -18,8 +18,8 @@ namespace {
 bool Take(Shared<std::uint8_t>& request) { return TakeRequest(request); }
 
 void DropMeaningless(GroupKernel& k, bool hold, bool cont) {
-  if (hold) k.holdRequest = 0;
-  if (cont) k.continueRequest = 0;
+  if (hold) k.holdRequest.Store(0);
+  if (cont) k.continueRequest.Store(0);
 }
 
 // Loads the next queued command into the current record; false when the queue is empty.
@@ -45,23 +45,23 @@ bool LoadNextCommand(GroupKernel& k) {
 
 std::uint16_t FetchNextCommand(GroupKernel& k) {
   const int g = k.group;
-  if (Take(k.errorClearRequest) && k.interpolationError != 0) k.interpolationError = 0;
-  if (k.interpolationError >= kOverTravelError) {
+  if (Take(k.errorClearRequest) && k.interpolationError.Load() != 0) k.interpolationError.Store(0);
+  if (k.interpolationError.Load() >= kOverTravelError) {
     // A group stopped by an interpolation error runs nothing until the error is
     // cleared; with nothing left to run it stands idle, so it reads stopped.
-    if (k.state == kGroupRunning && k.commandDone == 1 && CommandCount(g) == 0) k.state = kGroupIdle;
+    if (k.state.Load() == kGroupRunning && k.commandDone == 1 && CommandCount(g) == 0) k.state.Store(kGroupIdle);
     return kCodeNothing;
   }
   if (k.pushRetry == PushRetry::kRetry) return kCodeNothing;
-  if ((k.statusBits & kStatusCommandFinished) && IsMotionCode(k.currentCommand.code) && InPositionEnabled(g) &&
+  if ((k.statusBits.Load() & kStatusCommandFinished) && IsMotionCode(k.currentCommand.code) && InPositionEnabled(g) &&
       !AllInPosition(g))
     return kCodeNothing;  // the next command waits for the axes to settle
 
-  std::uint8_t state = k.state;
+  std::uint8_t state = k.state.Load();
   if (state == kGroupIdle) {
     if (Take(k.queueResetRequest)) return kCodeReinit;
     if (CommandCount(g) > 0) {
-      k.state = kGroupRunning;
+      k.state.Store(kGroupRunning);
       state = kGroupRunning;
     } else {
       DropMeaningless(k, true, true);
@@ -79,12 +79,12 @@ std::uint16_t FetchNextCommand(GroupKernel& k) {
       DropMeaningless(k, false, true);
       const bool done = k.commandDone == 1;
       if (hold && (!done || CommandCount(g) > 0)) {
-        k.state = kGroupHolding;
+        k.state.Store(kGroupHolding);
         ClearGroupRequests(k);
       } else if (done) {
         if (!k.blendOn && PulsesPending(g)) return kCodeNothing;  // the last output goes first
         if (!LoadNextCommand(k)) {
-          k.state = kGroupIdle;
+          k.state.Store(kGroupIdle);
           k.takeLengths = 1;
           return kCodeNothing;
         }
@@ -95,12 +95,12 @@ std::uint16_t FetchNextCommand(GroupKernel& k) {
       if (Take(k.queueResetRequest)) return kCodeReinit;
       DropMeaningless(k, true, false);
       if (Take(k.abortRequest)) {
-        k.state = kGroupRunning;
+        k.state.Store(kGroupRunning);
         ClearGroupRequests(k);
         return kCodeAbortHeld;
       }
       if (Take(k.continueRequest)) {
-        k.state = kGroupRunning;
+        k.state.Store(kGroupRunning);
         SetInPositionTargets(g, false);
         ClearGroupRequests(k);
         return kCodeResume;
@@ -120,7 +120,7 @@ void ApplyCommandProfile(GroupKernel& k, const IpoCommand& record) {
     k.takeLengths = 1;
     return;
   }
-  const double period = State().interpolationPeriod;
+  const double period = State().interpolationPeriod.Load();
   if (record.code == kCodePointToPoint) {
     for (int axis = 0; axis < k.geometry.naxes; ++axis) {
       k.axisPlans[axis].accShape = record.accShape[axis];

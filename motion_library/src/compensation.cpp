@@ -21,18 +21,18 @@ std::int32_t CompensationStep(int group, int axis, double position, bool positiv
   const int slot = AxisSlot(group, axis);
   if (slot < 0) return 0;
   ChannelState& ch = State().channels[slot];
-  const std::int32_t interval = ch.compInterval;
+  const std::int32_t interval = ch.compInterval.Load();
   if (interval == 0) return 0;
-  const double e = position / interval + ch.compOrigin;
+  const double e = position / interval + ch.compOrigin.Load();
   if (!(e >= 0.0 && e <= kTablePoints - 1)) return 0;
   const Shared<std::int32_t>* table = Table(ch, positive);
   const int m = static_cast<int>(std::floor(e));
   const int n = static_cast<int>(std::ceil(e));
-  const double lower = table[m];
+  const double lower = table[m].Load();
   const std::int32_t v =
-      m == n ? table[m].Get() : RoundHalfAway((static_cast<double>(table[n]) - lower) * (e - m) + lower);
-  const std::int32_t increment = WrapAdd(v, WrapSigned(ch.appliedCompensation, -1));
-  ch.appliedCompensation = v;
+      m == n ? table[m].Load() : RoundHalfAway((static_cast<double>(table[n].Load()) - lower) * (e - m) + lower);
+  const std::int32_t increment = WrapAdd(v, WrapSigned(ch.appliedCompensation.Load(), -1));
+  ch.appliedCompensation.Store(v);
   return increment;
 }
 
@@ -40,9 +40,9 @@ std::int32_t InverseCompensation(int group, int axis, bool positive, std::int32_
   const int slot = AxisSlot(group, axis);
   if (slot < 0) return b;
   const ChannelState& ch = State().channels[slot];
-  const std::int32_t interval = ch.compInterval;
+  const std::int32_t interval = ch.compInterval.Load();
   if (interval == 0 || b == 0) return b;
-  const double origin = ch.compOrigin;
+  const double origin = ch.compOrigin.Load();
   const double f = static_cast<double>(b) / interval + origin;
   const double lower = std::floor(f);
   const double upper = std::ceil(f);
@@ -61,11 +61,11 @@ std::int32_t InverseCompensation(int group, int axis, bool positive, std::int32_
       if (r < rMin || r > rMax) continue;
       const int l = static_cast<int>(lower + r);
       const int u = static_cast<int>(upper + r);
-      const double w = (l - origin) * interval + table[l];
-      const double t = (u - origin) * interval + table[u];
+      const double w = (l - origin) * interval + table[l].Load();
+      const double t = (u - origin) * interval + table[u].Load();
       if (!(w <= b && b <= t)) continue;
-      const double correction = t == w ? static_cast<double>(table[l])
-                                       : table[l] + (b - w) * (static_cast<double>(table[u]) - table[l]) / (t - w);
+      const double correction = t == w ? static_cast<double>(table[l].Load())
+                                       : table[l].Load() + (b - w) * (static_cast<double>(table[u].Load()) - table[l].Load()) / (t - w);
       return WrapAdd(b, WrapSigned(RoundHalfAway(correction), -1));
     }
   }

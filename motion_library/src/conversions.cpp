@@ -44,7 +44,7 @@ bool PulsesRepresentable(double product) {
 namespace {
 double ScaledPulses(int slot, int group, double value, bool raw) {
   const MACH_PARAM& record = State().axisRecords[slot];
-  const double factor = raw ? 1.0 : State().groups[group].unitFactor.Get();
+  const double factor = raw ? 1.0 : State().groups[group].unitFactor.Load();
   return PulsesPerUnit(record) * (value * factor) * DirectionSign(record);
 }
 }  // namespace
@@ -67,19 +67,19 @@ double PulsesToUnits(int group, int axis, double pulses, bool raw) {
   if (slot < 0) return 0.0;
   const MACH_PARAM& record = State().axisRecords[slot];
   const double units = pulses * DirectionSign(record) / PulsesPerUnit(record);
-  return raw ? units : units / State().groups[group].unitFactor.Get();
+  return raw ? units : units / State().groups[group].unitFactor.Load();
 }
 
 std::int32_t MachineToPulses(int group, int axis, double machineUnits) {
   const int slot = AxisSlot(group, axis);
   if (slot < 0) return 0;
-  return PulsesOfProduct(State().copies[slot].pulsesPerUnit.Get() * machineUnits * ChannelSign(slot));
+  return PulsesOfProduct(State().copies[slot].pulsesPerUnit.Load() * machineUnits * ChannelSign(slot));
 }
 
 double PulsesToMachine(int group, int axis, double pulses) {
   const int slot = AxisSlot(group, axis);
   if (slot < 0) return 0.0;
-  return pulses * ChannelSign(slot) / State().copies[slot].pulsesPerUnit.Get();
+  return pulses * ChannelSign(slot) / State().copies[slot].pulsesPerUnit.Load();
 }
 
 int CircumCentre(const double p0[3], const double p1[3], const double p2[3], double centre[3], double normal[3]) {

@@ -16,11 +16,11 @@ namespace qmx {
 namespace {
 
 void PollLimitSwitches(LibraryState& s) {
-  const double period = s.interpolationPeriod;
+  const double period = s.interpolationPeriod.Load();
   const std::uint32_t every = period > 0.0 ? static_cast<std::uint32_t>(5.0 / period) : 0u;
-  const std::uint32_t now = s.cycleCounter;
-  if (now - s.lastLimitPoll.Get() < every) return;
-  s.lastLimitPoll = now;
+  const std::uint32_t now = s.cycleCounter.Load();
+  if (now - s.lastLimitPoll.Load() < every) return;
+  s.lastLimitPoll.Store(now);
   CardAccess& cards = Cards();
   for (int k = 0; k < s.cardCount; ++k) {
     const std::uint16_t card = s.cardList[k];
@@ -32,8 +32,8 @@ void PollLimitSwitches(LibraryState& s) {
       const int slot = card * kChannels + i;
       const std::uint32_t up = (bits >> i) & 1u;
       const std::uint32_t down = (bits >> (n + i)) & 1u;
-      s.channels[slot].upSwitch = up == s.copies[slot].upSensorMode ? 1 : 0;
-      s.channels[slot].downSwitch = down == s.copies[slot].downSensorMode ? 1 : 0;
+      s.channels[slot].upSwitch.Store(up == s.copies[slot].upSensorMode.Load() ? 1 : 0);
+      s.channels[slot].downSwitch.Store(down == s.copies[slot].downSensorMode.Load() ? 1 : 0);
     }
   }
 }
@@ -63,37 +63,37 @@ void ReadCountersAndTrack(LibraryState& s, int g) {
 void ServeDispatchClear(LibraryState& s, int g) {
   GroupSettings& settings = s.groups[g];
   const bool raised = TakeRequest(settings.dispatchClearRequest);
-  if (!raised || settings.dispatchError == kDispatchNone) return;
+  if (!raised || settings.dispatchError.Load() == kDispatchNone) return;
   for (int axis = 0; axis < kAxes; ++axis) {
     const int slot = AxisSlot(g, axis);
     if (slot < 0) continue;
-    s.channels[slot].inPosStatus = 1;
-    s.channels[slot].lastSent = 0;
+    s.channels[slot].inPosStatus.Store(1);
+    s.channels[slot].lastSent.Store(0);
   }
-  settings.dispatchError = kDispatchNone;
+  settings.dispatchError.Store(kDispatchNone);
 }
 
 void PostedRequestDispatch(LibraryState& s) {
-  const std::uint8_t code = s.posted.code;
-  const std::uint16_t card = s.posted.card;
+  const std::uint8_t code = s.posted.code.Load();
+  const std::uint16_t card = s.posted.card.Load();
   if (card >= kCards) return;
   switch (code) {
     case kPostGains: {
       const int n = CardAxisCount(card);
       for (int i = 0; i < n; ++i) {
         ChannelState& ch = s.channels[card * kChannels + i];
-        const PGainSplit split = SplitPGain(ch.gain);
-        ch.gain = split.gain << -split.shift;
+        const PGainSplit split = SplitPGain(ch.gain.Load());
+        ch.gain.Store(split.gain << -split.shift);
         Cards().PclSetScaleGain(static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(split.gain), split.shift,
                                 card);
       }
       break;
     }
     case kPostMaxPulseSpeed:
-      for (int i = 0; i < kChannels; ++i) s.channels[card * kChannels + i].maxPulseSpeed = s.posted.values[i].Get();
+      for (int i = 0; i < kChannels; ++i) s.channels[card * kChannels + i].maxPulseSpeed.Store(s.posted.values[i].Load());
       break;
     case kPostMaxPulseAcc:
-      for (int i = 0; i < kChannels; ++i) s.channels[card * kChannels + i].maxPulseAcc = s.posted.values[i].Get();
+      for (int i = 0; i < kChannels; ++i) s.channels[card * kChannels + i].maxPulseAcc.Store(s.posted.values[i].Load());
       break;
     default:
       break;
@@ -102,18 +102,18 @@ void PostedRequestDispatch(LibraryState& s) {
 
 void AbortStep(LibraryState& s) {
   if (TakeHomingAborted()) {
-    const std::uint16_t card = s.homingCard;
+    const std::uint16_t card = s.homingCard.Load();
     for (int channel = 0; channel < kChannels; ++channel) {
       if (HomingOrder(channel) == 255) continue;
       int axis = 0;
       const int g = FindGroupOfChannel(card, channel, &axis);
       if (IsAxisMapped(g, axis)) EraseFifo(g, 1 << axis);
     }
-    s.systemState = kSysIdle;
+    s.systemState.Store(kSysIdle);
   } else {
     ResetAll();
   }
-  s.transitionPending = 0;
+  s.transitionPending.Store(0);
 }
 
 }  // namespace
@@ -121,9 +121,9 @@ void AbortStep(LibraryState& s) {
 void CycleIsr() {
   LibraryState& s = State();
   s.cycleCounter.FetchAdd(1);
-  if (s.cycleCallbackInstalled) CycleCallback();
-  if (!s.systemOpen) return;
-  if (!s.simulationMode) PollLimitSwitches(s);  // the ideal card has no switches
+  if (s.cycleCallbackInstalled.Load()) CycleCallback();
+  if (!s.systemOpen.Load()) return;
+  if (!s.simulationMode.Load()) PollLimitSwitches(s);  // the ideal card has no switches
   for (int i = 0; i < s.groupCount; ++i) {
     const int g = s.groupList[i];
     PollFifoStock(g);
@@ -136,7 +136,7 @@ void CycleIsr() {
   }
   for (int i = 0; i < s.groupCount; ++i) {
     const int g = s.groupList[i];
-    if (s.systemState != kSysHoming && s.groups[g].dispatchError == kDispatchNone) InPositionStep(g);
+    if (s.systemState.Load() != kSysHoming && s.groups[g].dispatchError.Load() == kDispatchNone) InPositionStep(g);
     // What callers read, once per cycle.
     PublishCurrentCommand(s.kernel[g]);
     PublishGroupReadings(g);
@@ -150,23 +150,23 @@ void CycleIsrEntry(char*) {
 
 void CycleCallback() {
   LibraryState& s = State();
-  if (!s.systemOpen || !s.kernelReady) return;
-  if (QMX_ROUTINE routine = s.cycleRoutine) routine();
+  if (!s.systemOpen.Load() || !s.kernelReady.Load()) return;
+  if (QMX_ROUTINE routine = s.cycleRoutine.Load()) routine();
   for (int i = 0; i < s.groupCount; ++i) {
     const int g = s.groupList[i];
     GroupSettings& settings = s.groups[g];
-    if (settings.resyncMask != 0) {
-      const std::uint8_t state = s.kernel[g].state;
-      if ((state == kGroupIdle || state == kGroupHeld) && settings.drainCountdown == 0 && !PulsesPending(g))
+    if (settings.resyncMask.Load() != 0) {
+      const std::uint8_t state = s.kernel[g].state.Load();
+      if ((state == kGroupIdle || state == kGroupHeld) && settings.drainCountdown.Load() == 0 && !PulsesPending(g))
         ResyncGroupPositions(g);
     }
-    if (settings.abortWithDeceleration != 0) {
+    if (settings.abortWithDeceleration.Load() != 0) {
       const int status = MotionStatus(g);
       if (status == QMX_HELD) {
         AbortMotion(g);
       } else if (status == QMX_STOPPED) {
         TargetsFromReference(g);
-        settings.abortWithDeceleration = 0;
+        settings.abortWithDeceleration.Store(0);
       }
     }
   }
@@ -175,15 +175,15 @@ void CycleCallback() {
 void ServiceStep() {
   LibraryState& s = State();
   for (int i = 0; i < s.groupCount; ++i) ServeDispatchClear(s, s.groupList[i]);
-  s.dryRunLive = s.dryRunStaged.Get();
+  s.dryRunLive.Store(s.dryRunStaged.Load());
   LatchStagedHoming();
-  if (!s.transitionPending) SystemStateStep();
-  if (s.posted.raised == kRaised) {
+  if (!s.transitionPending.Load()) SystemStateStep();
+  if (s.posted.raised.Load() == kRaised) {
     PostedRequestDispatch(s);
-    s.posted.raised = 0;
+    s.posted.raised.Store(0);
   }
   DryRunStep();
-  switch (s.systemState) {
+  switch (s.systemState.Load()) {
     case kSysRunning:
       DispatchPulses();
       break;
@@ -191,7 +191,7 @@ void ServiceStep() {
       AbortStep(s);
       break;
     case kSysHoming:
-      HomingStep(s.homingCard);
+      HomingStep(s.homingCard.Load());
       break;
     default:
       break;
@@ -216,32 +216,32 @@ void SystemStateStep() {
     if (taken == kNone || taken == kStop) taken = r.code;
   }
   if (taken == kNone) return;
-  switch (s.systemState) {
+  switch (s.systemState.Load()) {
     case kSysIdle:
       if (taken == kStart) {
-        s.systemState = kSysRunning;
+        s.systemState.Store(kSysRunning);
       } else if (taken == kHome) {
-        HomingStart(s.homingCard);
-        s.systemState = kSysHoming;
+        HomingStart(s.homingCard.Load());
+        s.systemState.Store(kSysHoming);
       } else if (taken == kReset) {
         ResetAll();
       }
       break;
     case kSysRunning:
       if (taken == kStop) {
-        s.systemState = kSysIdle;
+        s.systemState.Store(kSysIdle);
       } else if (taken == kReset) {
-        s.transitionPending = 1;
-        s.systemState = kSysAborting;
+        s.transitionPending.Store(1);
+        s.systemState.Store(kSysAborting);
       }
       break;
     case kSysHoming:
       if (taken == kReset) {
-        HomingAbort(s.homingCard);
-        s.transitionPending = 1;
-        s.systemState = kSysAborting;
+        HomingAbort(s.homingCard.Load());
+        s.transitionPending.Store(1);
+        s.systemState.Store(kSysAborting);
       } else if (taken == kHomeDone) {
-        s.systemState = kSysIdle;
+        s.systemState.Store(kSysIdle);
       }
       break;
     default:
@@ -253,7 +253,7 @@ void SimulationStep() {
   LibraryState& s = State();
   // A routine of the cycle that asks for a cycle gets none: this thread is
   // already running one and holds its turn.
-  if (!s.simulationMode || InInterrupt()) return;
+  if (!s.simulationMode.Load() || InInterrupt()) return;
   std::unique_lock lock(s.simulationStep, std::try_to_lock);
   if (!lock.owns_lock()) return;  // another caller thread is running this cycle
   CallbackScope scope(0);

@@ -67,12 +67,12 @@ void RunCode(GroupKernel& k, std::uint16_t code) {
     case kCodeArc:
       k.interpolationResult = ip.Arc(k);
       k.outputPending = k.interpolationResult != 1 && k.interpolationResult != kGeometryError;
-      if (k.interpolationResult == kGeometryError) k.interpolationError = kGeometryError;
+      if (k.interpolationResult == kGeometryError) k.interpolationError.Store(kGeometryError);
       break;
     case kCodeHelix:
       k.interpolationResult = ip.Helix(k);
       k.outputPending = k.interpolationResult != kCannotPlanHelix;
-      if (k.interpolationResult == kCannotPlanHelix) k.interpolationError = kGeometryError;
+      if (k.interpolationResult == kCannotPlanHelix) k.interpolationError.Store(kGeometryError);
       break;
     case kCodeDwell:
       RunDwell(k);
@@ -120,7 +120,7 @@ bool OutputStep(GroupKernel& k) {
   ScaleToPulses(k, k.outputPosition.machine, k.outputPosition.pulses);
   const std::uint8_t refused = SoftLimitCheck(k, k.previousOutput.machine, k.outputPosition.machine);
   if (refused != 0) {
-    k.interpolationError = refused;
+    k.interpolationError.Store(refused);
     k.outputPosition = k.previousOutput;
     k.nominalPosition = k.previousOutput;
     return false;
@@ -133,19 +133,19 @@ bool OutputStep(GroupKernel& k) {
 
 void InterpolateGroupCycle(int group) {
   LibraryState& s = State();
-  if (!s.kernelReady) return;
+  if (!s.kernelReady.Load()) return;
   GroupKernel& k = s.kernel[group];
   if (TakeRequest(k.abortRequest)) AbortGroup(k);
-  if (TakeRequest(k.overrideRequest)) OverrideRequest(k, k.overrideCode);
-  if (TakeRequest(k.shortenRequest)) ShortenDeceleration(k, k.shortenMs);
+  if (TakeRequest(k.overrideRequest)) OverrideRequest(k, k.overrideCode.Load());
+  if (TakeRequest(k.shortenRequest)) ShortenDeceleration(k, k.shortenMs.Load());
 
   RunCode(k, FetchNextCommand(k));
 
   const bool staged = k.outputPending == 1 && OutputStep(k);
-  if (k.interpolationError == 0 && k.abortRequest != kRaised && (staged || k.pushRetry == PushRetry::kRetry))
+  if (k.interpolationError.Load() == 0 && k.abortRequest.Load() != kRaised && (staged || k.pushRetry == PushRetry::kRetry))
     k.pushRetry = PushPulseRecord(group, k.pulseEntry) ? PushRetry::kNone : PushRetry::kRetry;
 
-  k.pathSpeed = k.plan.startSpeed;
+  k.pathSpeed.Store(k.plan.startSpeed);
 }
 
 }  // namespace qmx

@@ -18,7 +18,7 @@ inline std::int32_t CheckReadyGroup(int group) {
 inline bool GroupHasError(int group) {
   if (group < 0 || group >= kGroups) return false;
   const LibraryState& s = State();
-  return s.kernel[group].interpolationError != 0 || s.groups[group].dispatchError != 0;
+  return s.kernel[group].interpolationError.Load() != 0 || s.groups[group].dispatchError.Load() != 0;
 }
 
 // A position resync or an abort with deceleration is still pending: commands
@@ -26,7 +26,7 @@ inline bool GroupHasError(int group) {
 inline bool ResyncPending(int group) {
   if (group < 0 || group >= kGroups) return false;
   const GroupSettings& g = State().groups[group];
-  return g.resyncMask != 0 || g.abortWithDeceleration != 0;
+  return g.resyncMask.Load() != 0 || g.abortWithDeceleration.Load() != 0;
 }
 
 }  // namespace qmx

@@ -11,10 +11,10 @@ namespace qmx {
 std::int32_t HoldMotion(int group) {
   if (GroupHasError(group)) return QMX_FAILED;
   GroupKernel& k = State().kernel[group];
-  switch (k.state.Get()) {
+  switch (k.state.Load()) {
     case kGroupRunning:
     case kGroupHolding:
-      k.holdRequest = kRaised;
+      k.holdRequest.Store(kRaised);
       return QMX_OK;
     case kGroupIdle:
     case kGroupHeld:
@@ -27,8 +27,8 @@ std::int32_t HoldMotion(int group) {
 std::int32_t ContinueMotion(int group) {
   if (GroupHasError(group)) return QMX_FAILED;
   GroupKernel& k = State().kernel[group];
-  if (k.state != kGroupHeld) return QMX_NOT_HELD;
-  k.continueRequest = kRaised;
+  if (k.state.Load() != kGroupHeld) return QMX_NOT_HELD;
+  k.continueRequest.Store(kRaised);
   return QMX_OK;
 }
 
@@ -50,7 +50,7 @@ std::int32_t AbortMotionWithDeceleration(int group, double stopMs) {
       return QMX_OK;
   }
   HoldMotion(group);
-  State().groups[group].abortWithDeceleration = 1;
+  State().groups[group].abortWithDeceleration.Store(1);
   return QMX_OK;
 }
 
@@ -59,24 +59,24 @@ namespace {
 // Raises the group's queue reset and waits until the kernel took it and stands idle.
 bool ReinitGroupAndWait(int group) {
   GroupKernel& k = State().kernel[group];
-  k.queueResetRequest = kRaised;
+  k.queueResetRequest.Store(kRaised);
   for (int poll = 0, limit = PollLimit(); poll < limit; ++poll) {
-    if (k.queueResetRequest != kRaised && k.state == kGroupIdle) return true;
+    if (k.queueResetRequest.Load() != kRaised && k.state.Load() == kGroupIdle) return true;
     GroupWaitStep(group);
   }
-  return k.queueResetRequest != kRaised && k.state == kGroupIdle;
+  return k.queueResetRequest.Load() != kRaised && k.state.Load() == kGroupIdle;
 }
 
 // The system reset clears the card counters: the caller may go on only after
 // the cycle has taken it, or a command queued next would lose its start.
 bool ResetSystemAndWait() {
   LibraryState& s = State();
-  s.resetRequest = kRaised;
+  s.resetRequest.Store(kRaised);
   for (int poll = 0, limit = PollLimit(); poll < limit; ++poll) {
-    if (s.resetRequest != kRaised && s.systemState == kSysIdle) return true;
+    if (s.resetRequest.Load() != kRaised && s.systemState.Load() == kSysIdle) return true;
     ServiceWaitStep();
   }
-  return s.resetRequest != kRaised && s.systemState == kSysIdle;
+  return s.resetRequest.Load() != kRaised && s.systemState.Load() == kSysIdle;
 }
 
 }  // namespace
@@ -85,12 +85,12 @@ std::int32_t ResetMotion() {
   LibraryState& s = State();
   for (int i = 0; i < s.groupCount; ++i) {
     const int g = s.groupList[i];
-    s.groups[g].commandCounter = 0;
+    s.groups[g].commandCounter.Store(0);
     FlushCommands(g);
     FlushPulses(g);
     if (!ClearErrorAndWait(1, g) || !ClearErrorAndWait(0, g)) return QMX_TIMEOUT;
     if (!ReinitGroupAndWait(g)) return QMX_TIMEOUT;
-    for (Shared<double>& target : s.groups[g].target) target = 0.0;
+    for (Shared<double>& target : s.groups[g].target) target.Store(0.0);
   }
   return ResetSystemAndWait() ? QMX_OK : QMX_TIMEOUT;
 }
@@ -98,11 +98,11 @@ std::int32_t ResetMotion() {
 void ClearGroupError(int group) {
   LibraryState& s = State();
   if (GroupErrorCode(group) == 0) return;
-  const int interpolation = s.kernel[group].interpolationError;
+  const int interpolation = s.kernel[group].interpolationError.Load();
   const bool overTravel = interpolation >= kOverTravelError && interpolation < kOverTravelError + kAxes;
-  if (overTravel || s.groups[group].dispatchError == kDispatchInPositionTimeout) TargetsFromReference(group);
+  if (overTravel || s.groups[group].dispatchError.Load() == kDispatchInPositionTimeout) TargetsFromReference(group);
   if (CommandCount(group) > 0) AbortMotion(group);
-  s.groups[group].errorSlot = 0;
+  s.groups[group].errorSlot.Store(0);
   ClearErrorAndWait(1, group);
   ClearErrorAndWait(0, group);
 }

@@ -5,7 +5,7 @@ namespace qmx {
 int IdealCard::DdaSendPulse(std::uint16_t axis, int pulses, std::uint16_t card) {
   if (!Valid(axis, card)) return 0;
   Shared<std::int32_t>& counter = output_[card * kChannels + axis];
-  counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(counter.Get()) + static_cast<std::uint32_t>(pulses));
+  counter.Store(static_cast<std::int32_t>(static_cast<std::uint32_t>(counter.Load()) + static_cast<std::uint32_t>(pulses)));
   return 1;
 }
 
@@ -17,13 +17,13 @@ int IdealCard::DdaGetStockCount(std::uint16_t axis, short* count, std::uint16_t 
 
 int IdealCard::DdaClearPulseCounter(std::uint16_t axis, std::uint16_t card) {
   if (!Valid(axis, card)) return 0;
-  output_[card * kChannels + axis] = 0;
+  output_[card * kChannels + axis].Store(0);
   return 1;
 }
 
 int IdealCard::DdaGetOutputPulse(std::uint16_t axis, int* count, std::uint16_t card) {
   if (!Valid(axis, card) || !count) return 0;
-  *count = output_[card * kChannels + axis];
+  *count = output_[card * kChannels + axis].Load();
   return 1;
 }
 
@@ -31,15 +31,15 @@ int IdealCard::DdaGetOutputPulse(std::uint16_t axis, int* count, std::uint16_t c
 int IdealCard::EncClearCounter(std::uint16_t channel, std::uint16_t card) {
   if (!Valid(channel, card)) return 0;
   const int i = card * kChannels + channel;
-  encoderBase_[i] = output_[i].Get();
+  encoderBase_[i].Store(output_[i].Load());
   return 1;
 }
 
 int IdealCard::EncGetValue(std::uint16_t channel, int* value, std::uint16_t card) {
   if (!Valid(channel, card) || !value) return 0;
   const int i = card * kChannels + channel;
-  *value = static_cast<std::int32_t>(static_cast<std::uint32_t>(output_[i].Get()) -
-                                     static_cast<std::uint32_t>(encoderBase_[i].Get()));
+  *value = static_cast<std::int32_t>(static_cast<std::uint32_t>(output_[i].Load()) -
+                                     static_cast<std::uint32_t>(encoderBase_[i].Load()));
   return 1;
 }
 

@@ -9,36 +9,36 @@ namespace qmx {
 
 bool KernelStart(double maxSpeed) {
   LibraryState& s = State();
-  if (s.kernelReady || !(maxSpeed > 0.0)) return false;
-  s.periodSeconds = s.interpolationPeriod * 0.001;
+  if (s.kernelReady.Load() || !(maxSpeed > 0.0)) return false;
+  s.periodSeconds = s.interpolationPeriod.Load() * 0.001;
   for (int i = 0; i < s.groupCount; ++i) {
     const int g = s.groupList[i];
     s.commandQueues[g].Resize(GetQueueSize(g));
     GroupInit(g, maxSpeed);
   }
-  s.kernelReady = 1;
+  s.kernelReady.Store(1);
   return true;
 }
 
 void KernelRelease() {
   LibraryState& s = State();
-  if (!s.kernelReady) return;
-  s.kernelReady = 0;
+  if (!s.kernelReady.Load()) return;
+  s.kernelReady.Store(0);
   for (RingBuffer<IpoCommand>& queue : s.commandQueues) queue.Release();
 }
 
 void GroupInit(int group, double maxSpeed) {
   GroupKernel& k = State().kernel[group];
-  k.askedFeedOverride = 100.0;
-  k.askedPtpOverride = 100.0;
-  k.overTravelMask = 0;
+  k.askedFeedOverride.Store(100.0);
+  k.askedPtpOverride.Store(100.0);
+  k.overTravelMask.Store(0);
   k.plan = PathPlan{};
   k.arc = ArcPlan{};
   k.savedArc = ArcPlan{};
   k.helix = HelixPlan{};
   k.geometry = GroupGeometry{};
   for (PathPlan& p : k.axisPlans) p = PathPlan{};
-  GeometryInit(group, State().interpolationPeriod, kAxes, maxSpeed);
+  GeometryInit(group, State().interpolationPeriod.Load(), kAxes, maxSpeed);
   ProfileDefaults(group);
   MotionStateInit(group);
   PublishCurrentCommand(k);
@@ -70,18 +70,18 @@ void GeometryInit(int group, double period, int axes, double maxSpeed) {
     if (axis < 3) diagonal += 1.0 / (geo.pulsesPerUnit[axis] * geo.pulsesPerUnit[axis]);
   }
   geo.groupMaxSpeed = maxSpeed;
-  k.pulseDiagonal = std::sqrt(diagonal);
+  k.pulseDiagonal.Store(std::sqrt(diagonal));
 }
 
 void ProfileDefaults(int group) {
   GroupKernel& k = State().kernel[group];
-  const double period = State().interpolationPeriod;
+  const double period = State().interpolationPeriod.Load();
   const std::int32_t steps = static_cast<std::int32_t>(std::ceil(300.0 / period));
   k.takeLengths = 1;
   k.blendOn = 0;
   k.plan.blendFlag = 0;
-  k.feedOverride = k.askedFeedOverride;
-  k.ptpOverride = k.askedPtpOverride;
+  k.feedOverride = k.askedFeedOverride.Load();
+  k.ptpOverride = k.askedPtpOverride.Load();
   k.accTime = 300.0;
   k.decTime = 300.0;
   k.plan.accShape = 1;
@@ -101,22 +101,22 @@ void MotionStateInit(int group) {
   for (PositionSet* set :
        {&k.nominalPosition, &k.outputPosition, &k.previousOutput, &k.segmentStart, &k.commandStart})
     *set = PositionSet{};
-  k.queueResetRequest = 0;
-  k.holdRequest = 0;
-  k.continueRequest = 0;
-  k.abortRequest = 0;
-  k.errorClearRequest = 0;
-  k.overrideRequest = 0;
+  k.queueResetRequest.Store(0);
+  k.holdRequest.Store(0);
+  k.continueRequest.Store(0);
+  k.abortRequest.Store(0);
+  k.errorClearRequest.Store(0);
+  k.overrideRequest.Store(0);
   SetGroupStatusBits(k, kStatusCommandFinished, 0);
-  k.state = kGroupIdle;
-  k.interpolationError = 0;
+  k.state.Store(kGroupIdle);
+  k.interpolationError.Store(0);
   k.outputPending = 0;
   k.pushRetry = PushRetry::kNone;
   k.phase = kPhasePlan;
   for (int axis = 0; axis < kAxes; ++axis) {
     k.axisPhase[axis] = kPhasePlan;
     k.sentPulses[axis] = 0;
-    k.axisSpeed[axis] = 0.0;
+    k.axisSpeed[axis].Store(0.0);
   }
   k.commandDone = 1;
 }

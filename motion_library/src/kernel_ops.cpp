@@ -21,18 +21,18 @@ void AbortGroup(GroupKernel& k) {
   k.commandDone = 1;
   k.outputPending = 0;
   SetGroupStatusBits(k, kStatusCommandFinished, 0);
-  k.state = kGroupRunning;
+  k.state.Store(kGroupRunning);
   ClearGroupRequests(k);
 }
 
 std::uint8_t SoftLimitCheck(GroupKernel& k, const double previous[6], const double next[6]) {
-  const std::int32_t mask = k.overTravelMask;
+  const std::int32_t mask = k.overTravelMask.Load();
   for (int axis = 0; axis < k.geometry.naxes; ++axis) {
     if (!(mask & (1 << axis)) || !IsAxisMapped(k.group, axis)) continue;
     const bool beyondMax = next[axis] > k.geometry.softMax[axis] && next[axis] > previous[axis];
     const bool beyondMin = next[axis] < k.geometry.softMin[axis] && next[axis] < previous[axis];
     if (!beyondMax && !beyondMin) continue;
-    const bool wasHolding = k.state == kGroupHolding;
+    const bool wasHolding = k.state.Load() == kGroupHolding;
     AbortGroup(k);
     if (wasHolding) SetGroupState(k, kGroupHeld);
     return static_cast<std::uint8_t>(kOverTravelError + axis);
@@ -55,13 +55,13 @@ void OverrideRequest(GroupKernel& k, std::uint16_t code) {
   const bool path = code == kFeedOverride;
   if (!path && code != kPtpOverride) return;
   Shared<double>& asked = path ? k.askedFeedOverride : k.askedPtpOverride;
-  double rate = asked;
+  double rate = asked.Load();
   if (!(rate > 1.0)) {
     rate = 1.0;
-    asked = 1.0;
+    asked.Store(1.0);
   }
   (path ? k.feedOverride : k.ptpOverride) = rate;
-  if (k.state != kGroupRunning) return;
+  if (k.state.Load() != kGroupRunning) return;
   const std::uint16_t running = k.currentCommand.code;
   Interpolators& interpolators = ActiveInterpolators();
   if (path && (running == kCodeJog || running == kCodeLine || running == kCodeArc || running == kCodeHelix)) {
@@ -75,9 +75,9 @@ void OverrideRequest(GroupKernel& k, std::uint16_t code) {
 
 bool ShortenDeceleration(GroupKernel& k, double ms) {
   if (!(ms >= 0.0)) return false;
-  const double period = State().interpolationPeriod;
+  const double period = State().interpolationPeriod.Load();
   const double t = std::ceil(ms / period) * period;
-  if (k.state != kGroupRunning) {
+  if (k.state.Load() != kGroupRunning) {
     k.decTime = t;
     return true;
   }
@@ -92,8 +92,8 @@ bool ShortenDeceleration(GroupKernel& k, double ms) {
 bool RequestShortenDeceleration(int group, double ms) {
   if (!(ms >= 0.0) || !IsGroupDefined(group)) return false;
   GroupKernel& k = State().kernel[group];
-  k.shortenMs = ms;
-  k.shortenRequest = kRaised;
+  k.shortenMs.Store(ms);
+  k.shortenRequest.Store(kRaised);
   return true;
 }
 
@@ -108,17 +108,17 @@ void SetInPositionTargets(int group, bool fromOutput) {
 
 void SetGroupState(GroupKernel& k, std::uint8_t state) {
   if (state == kGroupHeld) SetInPositionTargets(k.group, true);
-  k.state = state;
+  k.state.Store(state);
 }
 
 // An abort or a queue reset raised meanwhile is left for the next pass.
 void ClearGroupRequests(GroupKernel& k) {
-  k.holdRequest = 0;
-  k.continueRequest = 0;
+  k.holdRequest.Store(0);
+  k.continueRequest.Store(0);
 }
 
 void SetGroupStatusBits(GroupKernel& k, std::int32_t set, std::int32_t clear) {
-  k.statusBits = (k.statusBits & ~clear) | set;
+  k.statusBits.Store((k.statusBits.Load() & ~clear) | set);
 }
 
 void PublishCurrentCommand(GroupKernel& k) {
@@ -132,20 +132,20 @@ void PublishCurrentCommand(GroupKernel& k) {
   k.published.Store(info);
 }
 
-int GroupState(int group) { return IsGroupDefined(group) ? State().kernel[group].state.Get() : -1; }
+int GroupState(int group) { return IsGroupDefined(group) ? State().kernel[group].state.Load() : -1; }
 
 int InterpolationError(int group) {
-  return IsGroupDefined(group) ? State().kernel[group].interpolationError.Get() : 0;
+  return IsGroupDefined(group) ? State().kernel[group].interpolationError.Load() : 0;
 }
 
 std::int32_t GroupStatusBits(int group, std::int32_t mask) {
-  return IsGroupDefined(group) ? (State().kernel[group].statusBits & mask) : 0;
+  return IsGroupDefined(group) ? (State().kernel[group].statusBits.Load() & mask) : 0;
 }
 
 double AxisSpeed(int group, int axis) {
-  return IsAxisMapped(group, axis) ? State().kernel[group].axisSpeed[axis].Get() : 0.0;
+  return IsAxisMapped(group, axis) ? State().kernel[group].axisSpeed[axis].Load() : 0.0;
 }
 
-double PathSpeed(int group) { return IsGroupDefined(group) ? State().kernel[group].pathSpeed.Get() : 0.0; }
+double PathSpeed(int group) { return IsGroupDefined(group) ? State().kernel[group].pathSpeed.Load() : 0.0; }
 
 }  // namespace qmx

@@ -36,8 +36,8 @@ void ResetLibraryStateForTests() {
 
 CardAccess& Cards() {
   LibraryState& s = State();
-  if (s.simulationMode) return s.idealCard;
-  if (CardAccess* fake = s.driverOverride) return *fake;
+  if (s.simulationMode.Load()) return s.idealCard;
+  if (CardAccess* fake = s.driverOverride.Load()) return *fake;
   return DriverCards();
 }
 

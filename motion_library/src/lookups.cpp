@@ -6,11 +6,11 @@ namespace qmx {
 
 bool IsReady() {
   const LibraryState& s = State();
-  return s.simulationMode || (s.systemOpen && s.kernelReady);
+  return s.simulationMode.Load() || (s.systemOpen.Load() && s.kernelReady.Load());
 }
 
 std::int32_t NotReady() {
-  for (GroupSettings& g : State().groups) g.errorSlot = QMX_ERROR_NOT_INITIALISED;
+  for (GroupSettings& g : State().groups) g.errorSlot.Store(QMX_ERROR_NOT_INITIALISED);
   return QMX_NOT_READY;
 }
 
@@ -55,7 +55,7 @@ void ResolveGroupAxes() {
 }
 
 int PollLimit() {
-  const double period = State().interpolationPeriod;
+  const double period = State().interpolationPeriod.Load();
   if (!(period > 0.0)) return 1;
   return static_cast<int>(std::ceil(2000.0 / period));
 }

@@ -17,14 +17,14 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-double Target(int group, int axis) { return State().groups[group].target[axis]; }
+double Target(int group, int axis) { return State().groups[group].target[axis].Load(); }
 
-double UnitFactor(int group) { return State().groups[group].unitFactor; }
+double UnitFactor(int group) { return State().groups[group].unitFactor.Load(); }
 
 IpoCommand PathRecord(int group, std::uint16_t code) {
   IpoCommand record{};
   record.code = code;
-  record.speed = State().groups[group].feedSpeed;
+  record.speed = State().groups[group].feedSpeed.Load();
   for (int axis = 0; axis < kAxes; ++axis) record.target[axis] = Target(group, axis);
   return record;
 }
@@ -64,7 +64,7 @@ std::int32_t CheckGroupAccepts(int group) {
 }
 
 bool MachineCoordinate(int group, int axis, double value, double* out) {
-  const bool incremental = State().groups[group].absolute == 0;
+  const bool incremental = State().groups[group].absolute.Load() == 0;
   const double base = incremental ? Target(group, axis) : 0.0;
   *out = base + value * UnitFactor(group);
   return std::isfinite(*out);
@@ -73,7 +73,7 @@ bool MachineCoordinate(int group, int axis, double value, double* out) {
 std::int32_t QueueAxisMove(int group, std::uint16_t code, const double values[6], std::uint32_t mask) {
   if (const std::int32_t r = CheckGroupAccepts(group); r != QMX_OK) return r;
   IpoCommand record = PathRecord(group, code);
-  if (code == kCodePointToPoint) record.speed = State().groups[group].ptpRatio;
+  if (code == kCodePointToPoint) record.speed = State().groups[group].ptpRatio.Load();
   for (int axis = 0; axis < kAxes; ++axis)
     if ((mask & (1u << axis)) && !MachineCoordinate(group, axis, values[axis], &record.target[axis]))
       return QMX_BAD_ARGUMENT;
@@ -268,8 +268,8 @@ std::int32_t JogPulses(int group, int axis, std::int32_t pulses) {
 
   const ChannelState& ch = State().channels[slot];
   long long most = std::llabs(room);
-  most = std::min<long long>(most, ch.maxPulseSpeed.Get());
-  most = std::min<long long>(most, ch.maxPulseAcc.Get());
+  most = std::min<long long>(most, ch.maxPulseSpeed.Load());
+  most = std::min<long long>(most, ch.maxPulseAcc.Load());
   const std::int32_t sent = static_cast<std::int32_t>((n < 1 ? -1 : 1) * std::min(std::llabs(n), most));
 
   PositionChange jog;

@@ -13,11 +13,11 @@ namespace qmx {
 int MotionStatus(int group) {
   LibraryState& s = State();
   GroupKernel& k = s.kernel[group];
-  if (s.systemState == kSysHoming || !(k.statusBits & kStatusCommandFinished)) return QMX_MOVING;
+  if (s.systemState.Load() == kSysHoming || !(k.statusBits.Load() & kStatusCommandFinished)) return QMX_MOVING;
   const GroupSettings& settings = s.groups[group];
-  const bool outputRunning = settings.drainCountdown > 0 || PulsesPending(group);
+  const bool outputRunning = settings.drainCountdown.Load() > 0 || PulsesPending(group);
   const bool settled = !InPositionEnabled(group) || AllInPosition(group);
-  switch (k.state) {
+  switch (k.state.Load()) {
     case kGroupIdle:
       if (CommandCount(group) > 0) return QMX_MOVING;
       if (GroupErrorCode(group) != 0) return QMX_STOPPED;
@@ -40,7 +40,7 @@ void AbortMotion(int group) {
     case QMX_MOVING:
     case QMX_DWELLING:
       EraseFifo(group, 0x3F);
-      settings.resyncMask = 0x3F;
+      settings.resyncMask.Store(0x3F);
       break;
     case QMX_STOPPED:
       return;
@@ -50,7 +50,7 @@ void AbortMotion(int group) {
     default:
       break;
   }
-  s.kernel[group].abortRequest = kRaised;
+  s.kernel[group].abortRequest.Store(kRaised);
 }
 
 void TargetsFromReference(int group) {
@@ -58,19 +58,19 @@ void TargetsFromReference(int group) {
   for (int axis = 0; axis < kAxes; ++axis) {
     std::int32_t reference = 0;
     if (ReferencePosition(group, axis, &reference, false))
-      settings.target[axis] = PulsesToMachine(group, axis, reference);
+      settings.target[axis].Store(PulsesToMachine(group, axis, reference));
   }
 }
 
 std::uint16_t GroupErrorCode(int group) {
   const LibraryState& s = State();
-  if (const std::int32_t slot = s.groups[group].errorSlot; slot != 0) return static_cast<std::uint16_t>(slot);
-  if (const int e = s.kernel[group].interpolationError; e != 0) {
+  if (const std::int32_t slot = s.groups[group].errorSlot.Load(); slot != 0) return static_cast<std::uint16_t>(slot);
+  if (const int e = s.kernel[group].interpolationError.Load(); e != 0) {
     if (e >= kOverTravelError && e < kOverTravelError + kAxes) return QMX_ERROR_OVER_TRAVEL_X + (e - kOverTravelError);
     if (e == kGeometryError) return QMX_ERROR_ARC_GEOMETRY;
     return 0;
   }
-  const std::int32_t d = s.groups[group].dispatchError;
+  const std::int32_t d = s.groups[group].dispatchError.Load();
   if (d == kDispatchPulseSpeed) return QMX_ERROR_PULSE_SPEED;
   if (d == kDispatchPulseAcc) return QMX_ERROR_PULSE_ACC;
   if (d >= kDispatchLimitSwitch && d < kDispatchLimitSwitch + kAxes)
@@ -85,7 +85,7 @@ void ResyncGroupPositions(int group) {
   LibraryState& s = State();
   GroupSettings& settings = s.groups[group];
   GroupKernel& k = s.kernel[group];
-  const std::int32_t mask = settings.resyncMask;
+  const std::int32_t mask = settings.resyncMask.Load();
   for (int axis = 0; axis < kAxes; ++axis) {
     std::int32_t reference = 0;
     if (!(mask & (1 << axis)) || !ResyncAxisPosition(group, axis, &reference, false)) continue;
@@ -98,7 +98,7 @@ void ResyncGroupPositions(int group) {
       set->pulses[axis] = pulses;
     }
     k.sentPulses[axis] = pulses;
-    settings.target[axis] = machine;
+    settings.target[axis].Store(machine);
   }
   if (InPositionEnabled(group)) {
     SetInPositionCheck(false, group);
@@ -109,7 +109,7 @@ void ResyncGroupPositions(int group) {
 
 double PtpRatioCap(int group) {
   const LibraryState& s = State();
-  const double systemMax = s.systemMaxSpeed;
+  const double systemMax = s.systemMaxSpeed.Load();
   double smallest = std::numeric_limits<double>::infinity();
   for (int axis = 0; axis < kAxes; ++axis) {
     const int slot = AxisSlot(group, axis);
@@ -123,7 +123,7 @@ double PtpRatioCap(int group) {
 double SetPtpRatio(int group, double ratio) {
   const double cap = PtpRatioCap(group);
   if (ratio > cap) ratio = cap;
-  State().groups[group].ptpRatio = ratio;
+  State().groups[group].ptpRatio.Store(ratio);
   return ratio;
 }
 

@@ -18,7 +18,7 @@ void DefineOrigin(int group, int axis) {
     set->pulses[axis] = 0.0;
   }
   k.sentPulses[axis] = 0;
-  s.groups[group].target[axis] = 0.0;
+  s.groups[group].target[axis].Store(0.0);
 }
 
 void DefinePositionsFromEncoders(int group, std::uint32_t axisMask) {
@@ -34,7 +34,7 @@ void DefinePositionsFromEncoders(int group, std::uint32_t axisMask) {
     k.previousOutput.machine[axis] = machine;
     k.previousOutput.pulses[axis] = static_cast<double>(encoder) * sign;
     k.sentPulses[axis] = WrapSigned(encoder, sign);
-    s.groups[group].target[axis] = machine;
+    s.groups[group].target[axis].Store(machine);
   }
   k.nominalPosition = k.previousOutput;
   k.outputPosition = k.previousOutput;

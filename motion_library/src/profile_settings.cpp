@@ -20,11 +20,11 @@ std::int32_t EvenSteps(long long steps) {
 }
 
 long long StepsOfTime(double ms) {
-  const double steps = std::ceil(ms / State().interpolationPeriod);
+  const double steps = std::ceil(ms / State().interpolationPeriod.Load());
   if (!(steps > 0.0) || steps > std::numeric_limits<std::int32_t>::max()) return -1;
   return static_cast<long long>(steps);
 }
 
-double TimeOfSteps(std::int32_t steps) { return steps * State().interpolationPeriod; }
+double TimeOfSteps(std::int32_t steps) { return steps * State().interpolationPeriod.Load(); }
 
 }  // namespace qmx

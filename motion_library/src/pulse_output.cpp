@@ -148,106 +148,106 @@ bool EraseFifo(int group, int axisMask) {
     MappedAxis m;
     if (!(axisMask & (1 << axis)) || !Map(group, axis, m)) continue;
     Cards().DdaEraseFifoCmd(m.channel, 64, m.card);
-    State().channels[m.slot].lastSent = 0;
-    State().channels[m.slot].stock = 0;
+    State().channels[m.slot].lastSent.Store(0);
+    State().channels[m.slot].stock.Store(0);
   }
   return true;
 }
 
 bool ReadPulsePosition(int channel, std::int32_t* out, int card) {
   LibraryState& s = State();
-  if (!s.systemOpen || card < 0 || card >= kCards || channel < 0 || channel >= kChannels) return false;
+  if (!s.systemOpen.Load() || card < 0 || card >= kCards || channel < 0 || channel >= kChannels) return false;
   const int slot = card * kChannels + channel;
   ChannelState& ch = s.channels[slot];
   const int g = FindGroupOfChannel(card, channel, nullptr);
-  int count = ch.outputReading;
-  if (g < 0 || PulsesPending(g) || s.groups[g].drainCountdown > 0)
+  int count = ch.outputReading.Load();
+  if (g < 0 || PulsesPending(g) || s.groups[g].drainCountdown.Load() > 0)
     Cards().DdaGetOutputPulse(static_cast<std::uint16_t>(channel), &count, static_cast<std::uint16_t>(card));
-  *out = WrapAdd(count, ch.offset);
+  *out = WrapAdd(count, ch.offset.Load());
   return true;
 }
 
 bool ReferencePosition(int group, int axis, std::int32_t* out, bool signedByDirection) {
   MappedAxis m;
   if (!Map(group, axis, m)) return false;
-  const std::int32_t reference = State().channels[m.slot].referencePosition;
+  const std::int32_t reference = State().channels[m.slot].referencePosition.Load();
   *out = signedByDirection ? WrapSigned(reference, m.sign) : reference;
   return true;
 }
 
 int StockOfAxis(int group, int axis) {
   const int slot = AxisSlot(group, axis);
-  return slot < 0 ? 0 : State().channels[slot].stock.Get();
+  return slot < 0 ? 0 : State().channels[slot].stock.Load();
 }
 
 std::int32_t GetMaxPulseSpeed(int card, int channel) {
   if (card < 0 || card >= kCards || channel < 0 || channel >= kChannels) return -1;
-  return State().channels[card * kChannels + channel].maxPulseSpeed;
+  return State().channels[card * kChannels + channel].maxPulseSpeed.Load();
 }
 
 std::int32_t GetMaxPulseAcc(int card, int channel) {
   if (card < 0 || card >= kCards || channel < 0 || channel >= kChannels) return -1;
-  return State().channels[card * kChannels + channel].maxPulseAcc;
+  return State().channels[card * kChannels + channel].maxPulseAcc.Load();
 }
 
 std::int32_t SetStockThreshold(std::int32_t value) {
   const std::int32_t stored = value < 2 ? 1 : (value > 63 ? 63 : value);
-  State().stockThreshold = static_cast<std::uint16_t>(stored);
+  State().stockThreshold.Store(static_cast<std::uint16_t>(stored));
   return stored;
 }
 
-std::uint16_t GetStockThreshold() { return State().stockThreshold; }
+std::uint16_t GetStockThreshold() { return State().stockThreshold.Load(); }
 
 bool DefineOriginAxis(int group, int axis) {
   MappedAxis m;
-  if (!State().systemOpen || !Map(group, axis, m)) return false;
+  if (!State().systemOpen.Load() || !Map(group, axis, m)) return false;
   Cards().DdaClearPulseCounter(m.channel, m.card);
   Cards().EncClearCounter(m.channel, m.card);
   ChannelState& ch = State().channels[m.slot];
   // The counters read 0 now; a position read before the next interrupt must too.
-  ch.outputReading = 0;
-  ch.encoderReading = 0;
-  ch.referencePosition = 0;
-  ch.offset = 0;
-  ch.appliedCompensation = 0;
-  ch.inPosTarget = 0;
+  ch.outputReading.Store(0);
+  ch.encoderReading.Store(0);
+  ch.referencePosition.Store(0);
+  ch.offset.Store(0);
+  ch.appliedCompensation.Store(0);
+  ch.inPosTarget.Store(0);
   return true;
 }
 
 bool DefinePositionFromEncoder(int group, int axis, std::int32_t* out) {
   MappedAxis m;
-  if (!State().systemOpen || !Map(group, axis, m)) return false;
+  if (!State().systemOpen.Load() || !Map(group, axis, m)) return false;
   ChannelState& ch = State().channels[m.slot];
   int e = 0;
   Cards().EncGetValue(m.channel, &e, m.card);
-  const bool positive = (static_cast<long long>(e) - ch.referencePosition) * m.sign >= 0;
+  const bool positive = (static_cast<long long>(e) - ch.referencePosition.Load()) * m.sign >= 0;
   CompensationStep(group, axis, static_cast<double>(m.sign) * e, positive);
   std::int32_t p = 0;
   ReadPulsePosition(m.channel, &p, m.card);
-  ch.offset = WrapAdd(WrapAdd(ch.offset, WrapSigned(ch.appliedCompensation, m.sign)), WrapAdd(e, WrapSigned(p, -1)));
-  ch.referencePosition = e;
+  ch.offset.Store(WrapAdd(WrapAdd(ch.offset.Load(), WrapSigned(ch.appliedCompensation.Load(), m.sign)), WrapAdd(e, WrapSigned(p, -1))));
+  ch.referencePosition.Store(e);
   *out = e;
   return true;
 }
 
 bool ResyncAxisPosition(int group, int axis, std::int32_t* out, bool raw) {
   MappedAxis m;
-  if (!State().systemOpen || !Map(group, axis, m)) return false;
+  if (!State().systemOpen.Load() || !Map(group, axis, m)) return false;
   std::int32_t p = 0;
   ReadPulsePosition(m.channel, &p, m.card);
-  const bool positive = (State().groups[group].directionMask & (1 << axis)) == 0;
+  const bool positive = (State().groups[group].directionMask.Load() & (1 << axis)) == 0;
   const std::int32_t b = WrapSigned(p, m.sign);
   const std::int32_t u = InverseCompensation(group, axis, positive, b);
   ChannelState& ch = State().channels[m.slot];
-  ch.referencePosition = WrapSigned(u, m.sign);
-  ch.appliedCompensation = WrapAdd(b, WrapSigned(u, -1));
+  ch.referencePosition.Store(WrapSigned(u, m.sign));
+  ch.appliedCompensation.Store(WrapAdd(b, WrapSigned(u, -1)));
   *out = raw ? u : WrapSigned(u, m.sign);
   return true;
 }
 
 void DryRunStep() {
   LibraryState& s = State();
-  const std::uint8_t live = s.dryRunLive;
+  const std::uint8_t live = s.dryRunLive.Load();
   const bool save = s.dryRunPrevious == 0 && live == kRaised;
   const bool restore = s.dryRunPrevious == kRaised && live == 0;
   s.dryRunPrevious = live;
@@ -258,9 +258,9 @@ void DryRunStep() {
       const int slot = AxisSlot(g, axis);
       if (slot < 0) continue;
       if (save) {
-        s.groups[g].dryRunSaved[axis] = s.channels[slot].referencePosition;
+        s.groups[g].dryRunSaved[axis] = s.channels[slot].referencePosition.Load();
       } else {
-        s.channels[slot].referencePosition = s.groups[g].dryRunSaved[axis];
+        s.channels[slot].referencePosition.Store(s.groups[g].dryRunSaved[axis]);
         // The kernel went on interpolating while nothing reached the card: once
         // the group stands, it takes its positions back from the card.
         s.groups[g].resyncMask.FetchOr(1 << axis);

@@ -15,18 +15,18 @@ bool PopCommand(int group, IpoCommand& destination, bool pop) {
 }
 
 std::int32_t CommandCount(int group) {
-  if (!IsGroupDefined(group) || !State().kernelReady) return 0;
+  if (!IsGroupDefined(group) || !State().kernelReady.Load()) return 0;
   return State().commandQueues[group].Count();
 }
 
 void FlushCommands(int group) {
-  if (IsGroupDefined(group) && State().kernelReady) State().commandQueues[group].Flush();
+  if (IsGroupDefined(group) && State().kernelReady.Load()) State().commandQueues[group].Flush();
 }
 
 bool PushPulseRecord(int group, const PulseRecord& record) {
   if (!IsGroupDefined(group)) return false;
   LibraryState& s = State();
-  if (s.idleMarker == kRaised) s.startRequest = kRaised;
+  if (s.idleMarker.Load() == kRaised) s.startRequest.Store(kRaised);
   return s.pulseQueues[group].Push(record);
 }
 
@@ -39,23 +39,23 @@ bool PulsesPending(int group) { return IsGroupDefined(group) && State().pulseQue
 bool SetQueueSize(int group, std::int32_t size) {
   if (size <= 0 || group < 0 || group >= kGroups) return false;
   LibraryState& s = State();
-  if (s.kernelReady && IsGroupDefined(group)) {
-    if (s.kernel[group].state != kGroupIdle) return false;
+  if (s.kernelReady.Load() && IsGroupDefined(group)) {
+    if (s.kernel[group].state.Load() != kGroupIdle) return false;
     s.commandQueues[group].Resize(size);
   }
-  s.groups[group].queueSize = size;
+  s.groups[group].queueSize.Store(size);
   return true;
 }
 
 std::int32_t GetQueueSize(int group) {
   if (group < 0 || group >= kGroups) return 0;
-  const std::int32_t size = State().groups[group].queueSize;
+  const std::int32_t size = State().groups[group].queueSize.Load();
   return size > 0 ? size : kDefaultQueueSize;
 }
 
 std::int32_t TakeCommandIndex(int group) {
   Shared<std::int32_t>& counter = State().groups[group].commandCounter;
-  std::int32_t index = counter.Get();
+  std::int32_t index = counter.Load();
   std::int32_t next;
   do {
     next = index + 1 >= kCommandIndexLimit ? 0 : index + 1;
@@ -75,16 +75,16 @@ std::int32_t EnqueueMotionCommand(IpoCommand record, int group, PulseRangeCheck 
   record.index = TakeCommandIndex(group);
   if (record.code == kCodePointToPoint) {
     for (int i = 0; i < kAxes; ++i) {
-      record.accShape[i] = settings.ptpAccShape[i];
-      record.decShape[i] = settings.ptpDecShape[i];
-      record.accSteps[i] = settings.ptpAccSteps[i];
-      record.decSteps[i] = settings.ptpDecSteps[i];
+      record.accShape[i] = settings.ptpAccShape[i].Load();
+      record.decShape[i] = settings.ptpDecShape[i].Load();
+      record.accSteps[i] = settings.ptpAccSteps[i].Load();
+      record.decSteps[i] = settings.ptpDecSteps[i].Load();
     }
   } else if (motion) {
-    record.accShape[0] = settings.accShape;
-    record.decShape[0] = settings.decShape;
-    record.accSteps[0] = settings.accSteps;
-    record.decSteps[0] = settings.decSteps;
+    record.accShape[0] = settings.accShape.Load();
+    record.decShape[0] = settings.decShape.Load();
+    record.accSteps[0] = settings.accSteps.Load();
+    record.decSteps[0] = settings.decSteps.Load();
   }
   if (motion) {
     for (int i = 0; i < kAxes; ++i)
@@ -94,7 +94,7 @@ std::int32_t EnqueueMotionCommand(IpoCommand record, int group, PulseRangeCheck 
   if (motion) {
     for (int i = 0; i < kAxes; ++i) {
       if (!IsAxisMapped(group, i)) continue;
-      settings.target[i] = record.relative ? settings.target[i] + record.target[i] : record.target[i];
+      settings.target[i].Store(record.relative ? settings.target[i].Load() + record.target[i] : record.target[i]);
     }
   }
   return record.index;

@@ -18,7 +18,7 @@
 namespace qmx {
 namespace {
 
-bool SystemBusy() { return State().systemOpen || State().kernelReady; }
+bool SystemBusy() { return State().systemOpen.Load() || State().kernelReady.Load(); }
 
 void ApplyGroupDefaults(std::int32_t periodMs) {
   LibraryState& s = State();
@@ -26,26 +26,26 @@ void ApplyGroupDefaults(std::int32_t periodMs) {
   for (int g = 0; g < kGroups; ++g) {
     GroupSettings& settings = s.groups[g];
     if (IsGroupDefined(g)) {
-      settings.accShape = 1;
-      settings.decShape = 1;
-      settings.accSteps = steps;
-      settings.decSteps = steps;
+      settings.accShape.Store(1);
+      settings.decShape.Store(1);
+      settings.accSteps.Store(steps);
+      settings.decSteps.Store(steps);
       for (int axis = 0; axis < kAxes; ++axis) {
-        settings.ptpAccShape[axis] = 1;
-        settings.ptpDecShape[axis] = 1;
-        settings.ptpAccSteps[axis] = steps;
-        settings.ptpDecSteps[axis] = steps;
+        settings.ptpAccShape[axis].Store(1);
+        settings.ptpDecShape[axis].Store(1);
+        settings.ptpAccSteps[axis].Store(steps);
+        settings.ptpDecSteps[axis].Store(steps);
       }
     }
   }
   for (GroupSettings& settings : s.groups) {
-    settings.ptpRatio = 1.0;
-    settings.feedSpeed = 1.0;
-    settings.unitFactor = 1.0;
-    settings.errorSlot = 0;
-    settings.blendCheck = 0;
-    settings.absolute = 1;
-    for (Shared<double>& t : settings.target) t = 0.0;
+    settings.ptpRatio.Store(1.0);
+    settings.feedSpeed.Store(1.0);
+    settings.unitFactor.Store(1.0);
+    settings.errorSlot.Store(0);
+    settings.blendCheck.Store(0);
+    settings.absolute.Store(1);
+    for (Shared<double>& t : settings.target) t.Store(0.0);
   }
 }
 
@@ -90,7 +90,7 @@ bool GroupsUsable(const CardSetup& setup, bool openByGroups) {
   for (int i = 0; i < s.groupCount; ++i) {
     const int g = s.groupList[i];
     const int card = s.groupTable.group[g].card;
-    const bool checkCards = !openByGroups && !s.simulationMode;
+    const bool checkCards = !openByGroups && !s.simulationMode.Load();
     if (checkCards && card >= setup.count) return false;
     for (int axis = 0; axis < kAxes; ++axis) {
       const int channel = s.groupTable.group[g].channel[axis];
@@ -104,9 +104,9 @@ bool GroupsUsable(const CardSetup& setup, bool openByGroups) {
 
 bool WaitForFirstCycle() {
   LibraryState& s = State();
-  const std::uint32_t start = s.cycleCounter;
+  const std::uint32_t start = s.cycleCounter.Load();
   const int limit = PollLimit();
-  for (int poll = 0; s.cycleCounter == start; ++poll) {
+  for (int poll = 0; s.cycleCounter.Load() == start; ++poll) {
     if (poll == limit) return false;
     platform::SleepMs(1);
   }
@@ -130,7 +130,7 @@ std::int32_t InitSystem(std::int32_t periodMs, const CARD_CONFIG* cards, std::ui
     setup.type[i] = cards[i].wCardType;
   }
 
-  const int defaultChannels = (setup.count > 0 && !s.simulationMode) ? AxisCountOfType(setup.type[0]) : kChannels;
+  const int defaultChannels = (setup.count > 0 && !s.simulationMode.Load()) ? AxisCountOfType(setup.type[0]) : kChannels;
   const bool madeDefault = ListDefinedGroups(defaultChannels);
   // The group made here was not defined when the defaults were applied.
   if (madeDefault) ApplyGroupDefaults(periodMs);
@@ -149,19 +149,19 @@ std::int32_t InitSystem(std::int32_t periodMs, const CARD_CONFIG* cards, std::ui
     CloseCards();
     return QMX_FAILED;
   }
-  if (!s.simulationMode && !WaitForFirstCycle()) {
+  if (!s.simulationMode.Load() && !WaitForFirstCycle()) {
     CloseCards();
     platform::ShowMessage(kCannotOpenCaption, kCannotOpenText);
     return QMX_FAILED;
   }
-  s.cycleCallbackInstalled = 1;
+  s.cycleCallbackInstalled.Store(1);
 
-  KernelStart(s.systemMaxSpeed);
+  KernelStart(s.systemMaxSpeed.Load());
   for (int i = 0; i < s.groupCount; ++i) {
     const int g = s.groupList[i];
-    s.groups[g].commandCounter = 0;
-    s.groups[g].resyncMask = 0;
-    s.groups[g].abortWithDeceleration = 0;
+    s.groups[g].commandCounter.Store(0);
+    s.groups[g].resyncMask.Store(0);
+    s.groups[g].abortWithDeceleration.Store(0);
     SetPtpRatio(g, 10.0);
   }
   for (std::uint16_t card = 0; card < setup.count; ++card)
@@ -253,7 +253,7 @@ std::int32_t SetGroupConfig(GROUP_CONFIG* table) {
 // behind, so the mode changes only while the system is closed.
 void SetSimulation(bool on) {
   if (SystemBusy()) return;
-  State().simulationMode = on ? 1 : 0;
+  State().simulationMode.Store(on ? 1 : 0);
 }
 
 namespace {

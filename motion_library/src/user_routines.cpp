@@ -16,14 +16,14 @@ UserRoutines& Routines() { return State().userRoutines; }
 
 // Each slot is read once: a setter on another thread may replace it meanwhile.
 void CallRoutine(int k, const Shared<UserRoutine>& slot, char* flags) {
-  if (UserRoutine routine = slot.Get()) {
+  if (UserRoutine routine = slot.Load()) {
     CallbackScope scope(k);
     routine(flags);
   }
 }
 
 void LioExCall(const char* flags, int k) {
-  UserRoutine routine = Routines().lioEx[k].Get();
+  UserRoutine routine = Routines().lioEx[k].Load();
   if (!routine) return;
   char packed[kLioExBytes];
   for (int i = 0; i < 7; ++i) packed[i] = flags[i];
@@ -39,7 +39,7 @@ void PclIsr(int k, char* flags) { CallRoutine(k, Routines().pcl[k], flags); }
 void LioIsr(int k, char* flags) {
   // Below 1 ms the pulse generator's own interrupt is too fast to serve; the
   // local timer then paces the cycle instead.
-  if (k == 0 && State().interpolationPeriod < 1.0 && flags[15]) CycleIsrEntry(flags);
+  if (k == 0 && State().interpolationPeriod.Load() < 1.0 && flags[15]) CycleIsrEntry(flags);
   CallRoutine(k, Routines().lio[k], flags);
   LioExCall(flags, k);
 }
@@ -47,7 +47,7 @@ void LioIsr(int k, char* flags) {
 // Remote I/O: inputs 0-3 and the transmission flag of one set.
 void RioIsr(int k, int set, char* flags) {
   CallRoutine(k, set == 0 ? Routines().rio0[k] : Routines().rio1[k], flags);
-  UserRoutine routine = Routines().rioEx[k].Get();
+  UserRoutine routine = Routines().rioEx[k].Load();
   if (!routine) return;
   char packed[kRioExBytes]{};
   constexpr int kPicked[5] = {0, 1, 2, 3, 12};
@@ -60,8 +60,8 @@ void RioIsr(int k, int set, char* flags) {
 void EncIsr(int k, int block, char* flags) {
   CallbackScope scope(k);
   IndexLatchStep(flags, block, k);
-  if (UserRoutine routine = (block == 0 ? Routines().enc012[k] : Routines().enc345[k]).Get()) routine(flags);
-  if (UserRoutine routine = Routines().encEx[k].Get()) {
+  if (UserRoutine routine = (block == 0 ? Routines().enc012[k] : Routines().enc345[k]).Load()) routine(flags);
+  if (UserRoutine routine = Routines().encEx[k].Load()) {
     char packed[kEncExBytes]{};
     for (int i = 0; i < 3; ++i) {
       packed[block * 3 + i] = flags[i];

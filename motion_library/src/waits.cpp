@@ -12,7 +12,7 @@ namespace qmx {
 
 void SleepPoll(unsigned ms) {
   if (ms == 0) return;
-  if (State().simulationMode) SimulationStep();
+  if (State().simulationMode.Load()) SimulationStep();
   platform::SleepMs(ms);
 }
 
@@ -50,17 +50,17 @@ std::int32_t PostRequest(std::uint8_t code, std::uint16_t card, const std::int32
   const int limit = PollLimit();
   int polls = 0;
   // A request that timed out earlier is still posted: it is served first.
-  while (posted.raised == kRaised) {
+  while (posted.raised.Load() == kRaised) {
     if (polls++ == limit) return QMX_TIMEOUT;
     ServiceWaitStep();
   }
-  posted.code = code;
-  posted.card = card;
-  for (int i = 0; i < 6; ++i) posted.values[i] = values[i];
-  posted.raised = kRaised;
+  posted.code.Store(code);
+  posted.card.Store(card);
+  for (int i = 0; i < 6; ++i) posted.values[i].Store(values[i]);
+  posted.raised.Store(kRaised);
   for (polls = 0; polls < limit; ++polls) {
     ServiceWaitStep();
-    if (posted.raised != kRaised) return QMX_OK;
+    if (posted.raised.Load() != kRaised) return QMX_OK;
   }
   return QMX_TIMEOUT;
 }
@@ -71,16 +71,16 @@ bool ClearErrorAndWait(int kind, int group) {
   const int limit = PollLimit();
   if (kind == 1) {
     GroupKernel& k = s.kernel[group];
-    if (k.interpolationError == 0) return true;
-    k.errorClearRequest = kRaised;
-    for (int poll = 0; poll < limit && k.interpolationError != 0; ++poll) GroupWaitStep(group);
-    return k.interpolationError == 0;
+    if (k.interpolationError.Load() == 0) return true;
+    k.errorClearRequest.Store(kRaised);
+    for (int poll = 0; poll < limit && k.interpolationError.Load() != 0; ++poll) GroupWaitStep(group);
+    return k.interpolationError.Load() == 0;
   }
   GroupSettings& settings = s.groups[group];
-  if (settings.dispatchError == 0) return true;
-  settings.dispatchClearRequest = kRaised;
-  for (int poll = 0; poll < limit && settings.dispatchError != 0; ++poll) ServiceWaitStep();
-  return settings.dispatchError == 0;
+  if (settings.dispatchError.Load() == 0) return true;
+  settings.dispatchClearRequest.Store(kRaised);
+  for (int poll = 0; poll < limit && settings.dispatchError.Load() != 0; ++poll) ServiceWaitStep();
+  return settings.dispatchError.Load() == 0;
 }
 
 }  // namespace qmx

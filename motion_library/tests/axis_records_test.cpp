@@ -125,16 +125,16 @@ TEST_F(AxisRecords, MachParamResendsTheKeptHomingValues) {
   home.dfLeaveSpeed = 0.5;
   ASSERT_EQ(QMX_SetHomeConfig(&home, 4, 3), 0);
   const KeptHoming& kept = State().keptHoming[3 * 6 + 4];
-  EXPECT_EQ(kept.indexSkipPlusOne.Get(), 6);
+  EXPECT_EQ(kept.indexSkipPlusOne.Load(), 6);
 
   MACH_PARAM record = PlainAxisRecord();
   record.HomeConfig.wType = 2;
   ASSERT_EQ(QMX_SetMachParam(&record, 4, 3), 0);
-  EXPECT_EQ(kept.indexSkipPlusOne.Get(), 6) << "sent again as 5";
-  EXPECT_EQ(kept.findSpeed.Get(), 3.0);
-  EXPECT_EQ(kept.leaveSpeed.Get(), 0.5);
-  EXPECT_EQ(kept.accTime.Get(), 120.0);
-  EXPECT_EQ(kept.decTime.Get(), 80.0);
+  EXPECT_EQ(kept.indexSkipPlusOne.Load(), 6) << "sent again as 5";
+  EXPECT_EQ(kept.findSpeed.Load(), 3.0);
+  EXPECT_EQ(kept.leaveSpeed.Load(), 0.5);
+  EXPECT_EQ(kept.accTime.Load(), 120.0);
+  EXPECT_EQ(kept.decTime.Load(), 80.0);
 }
 
 TEST_F(AxisRecords, NeverHomedAxisGetsWorkableHomingDefaults) {
@@ -142,11 +142,11 @@ TEST_F(AxisRecords, NeverHomedAxisGetsWorkableHomingDefaults) {
   record.HomeConfig.wType = 0;  // needs a leave speed above 0
   ASSERT_EQ(QMX_SetMachParam(&record, 0, 5), 0);
   const KeptHoming& kept = State().keptHoming[5 * 6];
-  EXPECT_EQ(kept.findSpeed.Get(), 1.0);
-  EXPECT_EQ(kept.leaveSpeed.Get(), 1.0);
-  EXPECT_EQ(kept.accTime.Get(), 300.0);
-  EXPECT_EQ(kept.decTime.Get(), 300.0);
-  EXPECT_EQ(kept.indexSkipPlusOne.Get(), 1) << "index skip 0";
+  EXPECT_EQ(kept.findSpeed.Load(), 1.0);
+  EXPECT_EQ(kept.leaveSpeed.Load(), 1.0);
+  EXPECT_EQ(kept.accTime.Load(), 300.0);
+  EXPECT_EQ(kept.decTime.Load(), 300.0);
+  EXPECT_EQ(kept.indexSkipPlusOne.Load(), 1) << "index skip 0";
 }
 
 TEST_F(AxisRecords, OnlySmallIndexSkipCountsSurviveTheRoundTrip) {
@@ -163,7 +163,7 @@ TEST_F(AxisRecords, OnlySmallIndexSkipCountsSurviveTheRoundTrip) {
     home.nIndexSkip = c.skip;
     ASSERT_EQ(QMX_SetHomeConfig(&home, 0, 0), 0);
     ASSERT_EQ(QMX_SetMachParam(&record, 0, 0), 0);
-    EXPECT_EQ(State().keptHoming[0].indexSkipPlusOne.Get(), c.resent) << "skip " << c.skip;
+    EXPECT_EQ(State().keptHoming[0].indexSkipPlusOne.Load(), c.resent) << "skip " << c.skip;
   }
 }
 

@@ -45,7 +45,7 @@ TEST_F(CompensationTest, CorrectionFollowsTheTableAndSendsItsChange) {
   };
   for (const Step& s : steps) {
     EXPECT_EQ(CompensationStep(0, 0, s.position, s.positive), s.increment) << s.position;
-    EXPECT_EQ(State().channels[0].appliedCompensation.Get(), s.applied) << s.position;
+    EXPECT_EQ(State().channels[0].appliedCompensation.Load(), s.applied) << s.position;
   }
 }
 
@@ -61,7 +61,7 @@ TEST_F(CompensationTest, ACompensatedMoveSendsTheCorrectionWithThePulses) {
   ASSERT_TRUE(RunUntilStopped());
   EXPECT_EQ(card.Sent(0, 0), 1506);
   EXPECT_EQ(card.Sent(0, 1), 200) << "Y has no table";
-  EXPECT_EQ(State().channels[0].referencePosition.Get(), 1500) << "the reference stays uncompensated";
+  EXPECT_EQ(State().channels[0].referencePosition.Load(), 1500) << "the reference stays uncompensated";
 }
 
 TEST_F(CompensationTest, IntervalZeroOrNegativeSwitchesItOff) {
@@ -69,7 +69,7 @@ TEST_F(CompensationTest, IntervalZeroOrNegativeSwitchesItOff) {
     table.interval = interval;
     ASSERT_EQ(QMX_SetCompParam(&table, 0, 0), 0);
     ASSERT_EQ(QMX_UpdateCompParam(), 0);
-    EXPECT_EQ(State().channels[0].compInterval.Get(), 0);
+    EXPECT_EQ(State().channels[0].compInterval.Load(), 0);
     EXPECT_EQ(CompensationStep(0, 0, 1000, true), 0);
     EXPECT_EQ(InverseCompensation(0, 0, true, 1234), 1234);
   }
@@ -83,7 +83,7 @@ TEST_F(CompensationTest, StagingIsCheckedAndTakesEffectOnlyWithTheUpdate) {
   EXPECT_EQ(QMX_SetCompParam(&other, 0, 12), QMX_BAD_ARGUMENT);
   EXPECT_EQ(QMX_SetCompParam(nullptr, 0, 0), QMX_BAD_ARGUMENT);
   ASSERT_EQ(QMX_SetCompParam(&other, 0, 0), 0);
-  EXPECT_EQ(State().channels[0].compInterval.Get(), 1000) << "staged only";
+  EXPECT_EQ(State().channels[0].compInterval.Load(), 1000) << "staged only";
   EXPECT_EQ(State().stagedCompensation[0].originIndex, 256);
   ASSERT_EQ(QMX_CloseSystem(), 0);
   EXPECT_EQ(QMX_UpdateCompParam(), QMX_NOT_READY);
@@ -93,9 +93,9 @@ TEST_F(CompensationTest, TablesStartOffAtEveryOpen) {
   ASSERT_EQ(QMX_CloseSystem(), 0);
   CARD_CONFIG cards[1] = {{QMX_CARD_PCI_4, 0, 0, 0}};
   ASSERT_EQ(QMX_InitSystem(5, cards, 1), 0);
-  EXPECT_EQ(State().channels[0].compInterval.Get(), 0);
+  EXPECT_EQ(State().channels[0].compInterval.Load(), 0);
   ASSERT_EQ(QMX_UpdateCompParam(), 0) << "the staged table survives the close";
-  EXPECT_EQ(State().channels[0].compInterval.Get(), 1000);
+  EXPECT_EQ(State().channels[0].compInterval.Load(), 1000);
 }
 
 }  // namespace

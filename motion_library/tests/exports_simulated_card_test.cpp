@@ -276,7 +276,7 @@ TEST_F(ExportsOnSimulatedCard, RoutinesSeeTheCardsInterruptsWithTheirFlags) {
     ASSERT_FALSE(g_waits.empty());
     for (std::int32_t result : g_waits) EXPECT_EQ(result, 0) << "the wait served the cycle inline";
   }
-  EXPECT_EQ(State().channels[2].maxPulseSpeed.Get(), 700);
+  EXPECT_EQ(State().channels[2].maxPulseSpeed.Load(), 700);
 
   // Channel 1 latches its count at its own index mark and interrupts.
   ASSERT_EQ(QMX_SetENCLatchSource(1 << 1, 1, 0), 0);
@@ -429,12 +429,12 @@ TEST(CardIoClosed, NotReadyStampsUnlessTheArgumentsFailFirst) {
   ResetLibraryStateForTests();
   EXPECT_EQ(QMX_SetDACUpdateRate(-1.0, 0), QMX_BAD_ARGUMENT);
   EXPECT_EQ(QMX_SetADCUpdateRate(1.0, 12), QMX_BAD_ARGUMENT);
-  EXPECT_EQ(State().groups[5].errorSlot.Get(), 0) << "arguments are tested before the ready state";
+  EXPECT_EQ(State().groups[5].errorSlot.Load(), 0) << "arguments are tested before the ready state";
   EXPECT_EQ(QMX_SetDACUpdateRate(1.0, 0), QMX_NOT_READY);
-  EXPECT_EQ(State().groups[5].errorSlot.Get(), QMX_ERROR_NOT_INITIALISED);
-  State().groups[5].errorSlot = 0;
+  EXPECT_EQ(State().groups[5].errorSlot.Load(), QMX_ERROR_NOT_INITIALISED);
+  State().groups[5].errorSlot.Store(0);
   EXPECT_EQ(QMX_ClearENCCounter(9, 0), QMX_NOT_READY) << "the ready state before the range";
-  EXPECT_EQ(State().groups[5].errorSlot.Get(), QMX_ERROR_NOT_INITIALISED);
+  EXPECT_EQ(State().groups[5].errorSlot.Load(), QMX_ERROR_NOT_INITIALISED);
   EXPECT_EQ(QMX_SetENCRoutineEx(+[](char*) {}, 0), 0) << "routine setters need no ready state";
   ResetLibraryStateForTests();
 }

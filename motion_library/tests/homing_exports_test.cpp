@@ -40,12 +40,12 @@ class HomingExportTest : public LibraryTest {
     CARD_CONFIG cards[2] = {{QMX_CARD_PCI_4, 0, 0, 0}, {QMX_CARD_PCI_4, 0, 0, 0}};
     return QMX_InitSystem(5, cards, 2);
   }
-  std::uint8_t StagedOrder(int channel) { return State().homing.staged.order[channel]; }
+  std::uint8_t StagedOrder(int channel) { return State().homing.staged.order[channel].Load(); }
 };
 
 TEST_F(HomingExportTest, RefusesBeforeTheSystemIsOpen) {
   EXPECT_EQ(QMX_Home(0, 255, 255, 255, 255, 255, 0), QMX_NOT_READY);
-  EXPECT_EQ(State().groups[0].errorSlot.Get(), QMX_ERROR_NOT_INITIALISED);
+  EXPECT_EQ(State().groups[0].errorSlot.Load(), QMX_ERROR_NOT_INITIALISED);
   EXPECT_EQ(QMX_GetGoHomeStatus(), QMX_NOT_READY);
   EXPECT_EQ(QMX_AbortGoHome(), QMX_NOT_READY);
   EXPECT_EQ(QMX_SetGoHomeAccTime(1, 1, 1, 1, 1, 1), QMX_NOT_READY);
@@ -83,8 +83,8 @@ TEST_F(HomingExportTest, ArgumentsAreCheckedInOrderAndARefusalChangesNothing) {
   for (const Case& c : cases) {
     EXPECT_EQ(c.call(), c.expected) << c.what;
     EXPECT_EQ(StagedOrder(0), 255) << c.what;
-    EXPECT_EQ(State().homeRequest.Get(), 0) << c.what;
-    EXPECT_EQ(State().keptHoming[0].findSpeed.Get(), 4.0) << c.what;
+    EXPECT_EQ(State().homeRequest.Load(), 0) << c.what;
+    EXPECT_EQ(State().keptHoming[0].findSpeed.Load(), 4.0) << c.what;
   }
   EXPECT_EQ(QMX_GoHome(nan, 1, 1, 1, 1, 1, 0, 255, 255, 255, 255, 255, 0), QMX_BAD_ARGUMENT);
   EXPECT_EQ(QMX_SetGoHomeAccTime(nan, 1, 1, 1, 1, 1), QMX_BAD_ARGUMENT);
@@ -117,13 +117,13 @@ TEST_F(HomingExportTest, BusyGroupsAndARunningHomingAreRefused) {
   ASSERT_EQ(QMX_GetMotionStatus(0), QMX_MOVING);
   EXPECT_EQ(QMX_Home(255, 0, 255, 255, 255, 255, 0), QMX_TIMEOUT);  // Y belongs to the moving group
   ASSERT_TRUE(RunUntilStopped());
-  State().groups[0].dispatchError = kDispatchPulseSpeed;
+  State().groups[0].dispatchError.Store(kDispatchPulseSpeed);
   EXPECT_EQ(QMX_Home(0, 255, 255, 255, 255, 255, 0), QMX_TIMEOUT);
-  State().groups[0].dispatchError = 0;
+  State().groups[0].dispatchError.Store(0);
 
   ASSERT_EQ(QMX_Home(0, 255, 255, 255, 255, 255, 0), 0);
   Cycles(2);
-  ASSERT_EQ(State().systemState.Get(), kSysHoming);
+  ASSERT_EQ(State().systemState.Load(), kSysHoming);
   // Channel 2 belongs to no group; homing it now would restart the run.
   EXPECT_EQ(QMX_Home(255, 255, 0, 255, 255, 255, 0), QMX_TIMEOUT);
   EXPECT_EQ(StagedOrder(2), 255);
@@ -135,7 +135,7 @@ TEST_F(HomingExportTest, RampTimesOfTheNextRunComeFromTheAxisRecords) {
   ASSERT_EQ(Open(), 0);
   ASSERT_EQ(QMX_SetGoHomeAccTime(100, 100, 100, 100, 100, 100), 0);
   ASSERT_EQ(QMX_SetGoHomeDecTime(4.9152, 4.9153, 1, 1, 1, 1), 0);
-  const double period = State().interpolationPeriod;  // the card's 4.9152 ms, as the card reports it
+  const double period = State().interpolationPeriod.Load();  // the card's 4.9152 ms, as the card reports it
   ASSERT_NEAR(period, 4.9152, 1e-6);
   double acc[6]{}, dec[6]{};
   ASSERT_EQ(QMX_GetGoHomeAccTime(&acc[0], &acc[1], nullptr, nullptr, nullptr, &acc[5]), 0);
@@ -198,7 +198,7 @@ TEST_F(HomingExportTest, FifoThatNeverDrainsEndsTheRunWithTheFailureStatus) {
   const int sends = card.SendCount(0, 0);
   Cycles(100);
   EXPECT_EQ(card.SendCount(0, 0), sends);
-  EXPECT_EQ(State().systemState.Get(), kSysIdle);
+  EXPECT_EQ(State().systemState.Load(), kSysIdle);
 }
 
 // A channel whose FIFO stalled one run is not homed by the next: what it
@@ -216,7 +216,7 @@ TEST_F(HomingExportTest, RunGivenUpForPacingLeavesTheNextRunAlone) {
   ASSERT_EQ(QMX_Home(255, 0, 255, 255, 255, 255, 0), 0);  // mode 2: runs until its index comes
   Cycles(50);
   EXPECT_EQ(QMX_GetGoHomeStatus(), 0);
-  EXPECT_EQ(State().systemState.Get(), kSysHoming);
+  EXPECT_EQ(State().systemState.Load(), kSysHoming);
   EXPECT_GT(card.SendCount(0, 1), 0);
   EXPECT_EQ(QMX_AbortGoHome(), 0);
 }
@@ -230,10 +230,10 @@ TEST_F(HomingExportTest, IndexPulsesOfAnotherCardAreNotTheHomingCards) {
   card.latchValues[6] = 999;
   char flags[6] = {0, 0, 0, 1, 0, 0};  // index of the block's first channel
   IndexLatchStep(flags, 0, 1);          // from the card at list position 1
-  EXPECT_NE(State().homing.channel[0].indexLatched.Get(), homing::kLatched);
+  EXPECT_NE(State().homing.channel[0].indexLatched.Load(), homing::kLatched);
   IndexLatchStep(flags, 0, 0);
-  EXPECT_EQ(State().homing.channel[0].indexLatched.Get(), homing::kLatched);
-  EXPECT_EQ(State().homing.channel[0].latchedIndex.Get(), 1234);
+  EXPECT_EQ(State().homing.channel[0].indexLatched.Load(), homing::kLatched);
+  EXPECT_EQ(State().homing.channel[0].latchedIndex.Load(), 1234);
   EXPECT_EQ(QMX_AbortGoHome(), 0);
 }
 
@@ -245,11 +245,11 @@ TEST_F(HomingExportTest, HomingTouchesOnlyTheHomingCardAndItsGroups) {
   EXPECT_GT(card.SendCount(1, 0), 0);
   for (int ch = 0; ch < 6; ++ch) {
     EXPECT_EQ(card.SendCount(0, ch), 0) << ch;
-    EXPECT_EQ(State().channels[ch].referencePosition.Get(), 0) << ch;
+    EXPECT_EQ(State().channels[ch].referencePosition.Load(), 0) << ch;
   }
   EXPECT_EQ(QMX_AbortGoHome(), 0);
-  EXPECT_EQ(State().groups[1].resyncMask.Get() & 3, 3);  // X and Y of card 1
-  EXPECT_EQ(State().groups[0].resyncMask.Get(), 0);
+  EXPECT_EQ(State().groups[1].resyncMask.Load() & 3, 3);  // X and Y of card 1
+  EXPECT_EQ(State().groups[0].resyncMask.Load(), 0);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST_F(HomingRunTest, OrderLevelsRunOneAfterTheOther) {
   ASSERT_LT(cycle, 5000) << "X never moved";
   // X starts only once Y's level has finished its search: Y stands on its sensor.
   EXPECT_GE(Position(1), G::kHomeLow);
-  EXPECT_EQ(State().homing.job.level.Get(), 1);
+  EXPECT_EQ(State().homing.job.level.Load(), 1);
   EXPECT_EQ(State().homing.channel[1].phase, homing::kFinished);
 
   ASSERT_EQ(RunHoming(), 1);
@@ -142,10 +142,10 @@ TEST_F(HomingRunTest, AbortStopsTheAxisAndTheGroupTakesItsPositionFromTheCard) {
   EXPECT_EQ(QMX_AbortGoHome(), 0);
   EXPECT_EQ(QMX_GetGoHomeStatus(), 1);
   const std::int64_t stopped = Position(0);
-  EXPECT_EQ(State().groups[0].resyncMask.Get() & 1, 1);
+  EXPECT_EQ(State().groups[0].resyncMask.Load() & 1, 1);
   ASSERT_TRUE(Advance(50));
   EXPECT_EQ(Position(0), stopped);  // the queued FIFO entries were dropped
-  EXPECT_EQ(State().groups[0].resyncMask.Get(), 0);
+  EXPECT_EQ(State().groups[0].resyncMask.Load(), 0);
   double x = 0.0;
   ASSERT_EQ(QMX_GetCurPos(&x, nullptr, nullptr, nullptr, nullptr, nullptr, 0), 0);
   EXPECT_DOUBLE_EQ(x * G::kPulsesPerMm, static_cast<double>(stopped - axis.start));
@@ -161,7 +161,7 @@ TEST_F(HomingRunTest, AbortThatTheCycleDoesNotServeTimesOut) {
   bus->card(0).StallInterruptThread(1000);
   EXPECT_EQ(QMX_AbortGoHome(), QMX_TIMEOUT);
   EXPECT_EQ(QMX_GetGoHomeStatus(), 0);
-  EXPECT_EQ(State().groups[0].resyncMask.Get(), 0);
+  EXPECT_EQ(State().groups[0].resyncMask.Load(), 0);
   // The reset stays raised and is served once the cycle runs again.
   ASSERT_TRUE(Advance(1000));
   EXPECT_EQ(QMX_GetGoHomeStatus(), 1);

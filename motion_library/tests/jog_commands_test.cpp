@@ -22,7 +22,7 @@ class Jogs : public ExportsTest {
     ASSERT_EQ(QMX_SetMachParam(&x, 0, 0), 0);
     OpenGroup();
   }
-  static double Target(int axis) { return State().groups[0].target[axis]; }
+  static double Target(int axis) { return State().groups[0].target[axis].Load(); }
   void MoveXTo(double x) {
     ASSERT_GE(QMX_LineX(x, 0), 0);
     Settle();
@@ -32,7 +32,7 @@ class Jogs : public ExportsTest {
 TEST_F(Jogs, ContinuousJogTargetsTheTravelLimitExactly) {
   ASSERT_EQ(QMX_SetUnit(2, 0), 2);
   ASSERT_EQ(QMX_SetIncrease(0), 0);
-  State().groups[0].target[0] = 0.1234567;
+  State().groups[0].target[0].Store(0.1234567);
   ASSERT_GE(QMX_JogConti(1, 50.0, 0, 0), 0);
   IPO_COMMAND jog = TakeLast();
   EXPECT_EQ(jog.code, QMX_CMD_JOG);
@@ -45,7 +45,7 @@ TEST_F(Jogs, ContinuousJogTargetsTheTravelLimitExactly) {
 }
 
 TEST_F(Jogs, JogByDistanceIsRelativeWhateverTheCoordinateMode) {
-  State().groups[0].target[1] = 4.0;
+  State().groups[0].target[1].Store(4.0);
   ASSERT_GE(QMX_JogSpace(1.5, 20.0, 1, 0), 0);
   EXPECT_EQ(TakeLast().target[1], 5.5);
   ASSERT_EQ(QMX_SetIncrease(0), 0);
@@ -95,7 +95,7 @@ TEST_F(Jogs, PulseJogRefusals) {
   EXPECT_EQ(QMX_JogPulse(-5, 0, 0), 0) << "back toward the range is allowed";
   Settle();
   EXPECT_EQ(card.Output(0, 0), 955);
-  State().groups[0].dispatchError = 4;
+  State().groups[0].dispatchError.Store(4);
   EXPECT_EQ(QMX_JogPulse(-5, 0, 0), QMX_FAILED);
 }
 
@@ -113,10 +113,10 @@ TEST_F(Jogs, PulseJogWaitsForThePositionsAfterAnAbort) {
   ASSERT_EQ(QMX_AbortMotion(0), 0);
   int cycles = 0;
   while (MotionStatus(0) != QMX_STOPPED && cycles++ < 100) Cycles(1);
-  ASSERT_NE(State().groups[0].resyncMask.Get(), 0) << "stopped, the positions not yet taken back";
+  ASSERT_NE(State().groups[0].resyncMask.Load(), 0) << "stopped, the positions not yet taken back";
   EXPECT_EQ(QMX_JogPulse(10, 0, 0), QMX_RESYNC_PENDING);
   Cycles(1);
-  ASSERT_EQ(State().groups[0].resyncMask.Get(), 0);
+  ASSERT_EQ(State().groups[0].resyncMask.Load(), 0);
   const std::int32_t stood = card.Output(0, 0);
   ASSERT_EQ(QMX_JogPulse(10, 0, 0), 0);
   Settle();

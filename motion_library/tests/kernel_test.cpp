@@ -45,26 +45,26 @@ TEST_F(KernelTest, RequestsTheStateCannotServeStayRaised) {
   GroupKernel& k = K();
   ASSERT_GE(QueueLine({1, 0}), 0);
   ASSERT_EQ(FetchNextCommand(k), kCodeLine);
-  k.abortRequest = kRaised;  // raised while the fetch runs
-  k.continueRequest = kRaised;
+  k.abortRequest.Store(kRaised);  // raised while the fetch runs
+  k.continueRequest.Store(kRaised);
   EXPECT_EQ(FetchNextCommand(k), kCodeLine);
-  EXPECT_EQ(k.abortRequest.Get(), kRaised) << "served by the next pass";
-  EXPECT_EQ(k.continueRequest.Get(), 0) << "a continue while running means nothing";
+  EXPECT_EQ(k.abortRequest.Load(), kRaised) << "served by the next pass";
+  EXPECT_EQ(k.continueRequest.Load(), 0) << "a continue while running means nothing";
 
-  k.abortRequest = 0;
-  k.state = kGroupHolding;
-  k.queueResetRequest = kRaised;
+  k.abortRequest.Store(0);
+  k.state.Store(kGroupHolding);
+  k.queueResetRequest.Store(kRaised);
   EXPECT_EQ(FetchNextCommand(k), kCodeDecelerateToHold);
-  EXPECT_EQ(k.queueResetRequest.Get(), kRaised) << "the reset waits for the hold";
-  k.state = kGroupHeld;
+  EXPECT_EQ(k.queueResetRequest.Load(), kRaised) << "the reset waits for the hold";
+  k.state.Store(kGroupHeld);
   EXPECT_EQ(FetchNextCommand(k), kCodeReinit);
 }
 
 TEST_F(KernelTest, HoldOnAnIdleGroupIsDropped) {
-  K().holdRequest = kRaised;
+  K().holdRequest.Store(kRaised);
   Cycles(1);
-  EXPECT_EQ(K().holdRequest.Get(), 0);
-  EXPECT_EQ(K().state.Get(), kGroupIdle);
+  EXPECT_EQ(K().holdRequest.Load(), 0);
+  EXPECT_EQ(K().state.Load(), kGroupIdle);
   ASSERT_GE(QueueLine({0.2, 0}), 0);
   ASSERT_TRUE(RunUntilStopped()) << "the dropped hold does not hold the next move";
 }
@@ -72,9 +72,9 @@ TEST_F(KernelTest, HoldOnAnIdleGroupIsDropped) {
 TEST_F(KernelTest, HoldAndContinueFinishTheMoveOnTarget) {
   ASSERT_GE(QueueLine({1.0, 0.5}), 0);
   Cycles(5);
-  K().holdRequest = kRaised;
+  K().holdRequest.Store(kRaised);
   Cycles(2);
-  EXPECT_EQ(K().state.Get(), kGroupHeld);
+  EXPECT_EQ(K().state.Load(), kGroupHeld);
   ASSERT_TRUE([&] {
     for (int n = 0; n < 200; ++n, Cycles(1))
       if (MotionStatus(0) == QMX_HELD) return true;
@@ -84,7 +84,7 @@ TEST_F(KernelTest, HoldAndContinueFinishTheMoveOnTarget) {
   Cycles(10);
   EXPECT_EQ(card.Output(0, 0), heldAt);
   EXPECT_LT(heldAt, 1000);
-  K().continueRequest = kRaised;
+  K().continueRequest.Store(kRaised);
   ASSERT_TRUE(RunUntilStopped());
   EXPECT_EQ(card.Output(0, 0), 1000);
   EXPECT_EQ(card.Output(0, 1), 500);
@@ -97,7 +97,7 @@ TEST_F(KernelTest, AbortEndsTheMoveAndTheGroupTakesItsPositionFromTheCard) {
   std::int32_t r = 0;
   EXPECT_EQ(Current(&r).nType, 1);
   AbortMotion(0);
-  EXPECT_EQ(State().groups[0].resyncMask.Get(), 0x3F);
+  EXPECT_EQ(State().groups[0].resyncMask.Load(), 0x3F);
   AbortGroup(K());  // what the next pass does first
   PublishCurrentCommand(K());
   EXPECT_EQ(Current(&r).nType, -1) << "the aborted record until the group is idle";
@@ -106,11 +106,11 @@ TEST_F(KernelTest, AbortEndsTheMoveAndTheGroupTakesItsPositionFromTheCard) {
   Cycles(1);  // the resync runs at the start of the interrupt after the group came to rest
   Current(&r);
   EXPECT_EQ(r, QMX_FAILED) << "an idle group has no current command";
-  EXPECT_EQ(State().groups[0].resyncMask.Get(), 0);
+  EXPECT_EQ(State().groups[0].resyncMask.Load(), 0);
   const std::int32_t at = card.Output(0, 0);
   EXPECT_GT(at, 0);
   EXPECT_LT(at, 1000);
-  EXPECT_DOUBLE_EQ(State().groups[0].target[0].Get(), at / 1000.0) << "the target is where the card stands";
+  EXPECT_DOUBLE_EQ(State().groups[0].target[0].Load(), at / 1000.0) << "the target is where the card stands";
   EXPECT_DOUBLE_EQ(K().outputPosition.machine[0], at / 1000.0);
   Cycles(20);
   EXPECT_EQ(card.Output(0, 0), at) << "the queued line was dropped";
@@ -135,7 +135,7 @@ TEST_F(KernelTest, CurrentCommandOfADwell) {
 
 TEST_F(KernelTest, SoftLimitRefusesTheStepBeyondAndAllowsMovingBack) {
   State().kernel[0].geometry.softMax[0] = 1.0;
-  K().overTravelMask = 1;
+  K().overTravelMask.Store(1);
   ASSERT_GE(QueueLine({2.0, 0}), 0);
   ASSERT_GE(QueueLine({0.0, 0}), 0);
   ASSERT_TRUE(RunUntilStopped());
@@ -172,14 +172,14 @@ TEST_F(KernelTest, OverrideRatesAreAppliedByTheCycle) {
   Cycles(2);
   for (const Case& c : cases) {
     GroupKernel& k = K();
-    (c.code == kFeedOverride ? k.askedFeedOverride : k.askedPtpOverride) = c.asked;
-    k.overrideCode = c.code;
+    (c.code == kFeedOverride ? k.askedFeedOverride : k.askedPtpOverride).Store(c.asked);
+    k.overrideCode.Store(c.code);
     const int replans = moves.replans;
-    k.overrideRequest = kRaised;
+    k.overrideRequest.Store(kRaised);
     Cycles(1);
-    EXPECT_EQ(k.overrideRequest.Get(), 0);
+    EXPECT_EQ(k.overrideRequest.Load(), 0);
     EXPECT_EQ(c.code == kFeedOverride ? k.feedOverride : k.ptpOverride, c.applied) << c.asked;
-    EXPECT_EQ((c.code == kFeedOverride ? k.askedFeedOverride : k.askedPtpOverride).Get(), c.applied)
+    EXPECT_EQ((c.code == kFeedOverride ? k.askedFeedOverride : k.askedPtpOverride).Load(), c.applied)
         << "a rate of 1 or less is raised to 1, also where it was asked";
     EXPECT_EQ(moves.replans > replans, c.replans) << "a line is replanned only for the path rate";
   }
@@ -195,7 +195,7 @@ TEST_F(KernelTest, AbortWithDecelerationShortensOnlyALongerRunningRamp) {
   ASSERT_TRUE(RequestShortenDeceleration(0, 50.0));
   EXPECT_FALSE(RequestShortenDeceleration(0, -1.0));
   Cycles(1);
-  const double shortened = 11 * State().interpolationPeriod.Get();  // 54.0672 ms
+  const double shortened = 11 * State().interpolationPeriod.Load();  // 54.0672 ms
   EXPECT_DOUBLE_EQ(k.plan.decTime, shortened);
   EXPECT_DOUBLE_EQ(k.decTime, shortened);
   EXPECT_DOUBLE_EQ(k.plan.decDistance, 12.0 * shortened / 300.0);

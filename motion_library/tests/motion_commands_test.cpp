@@ -24,9 +24,9 @@ class MotionCommands : public ExportsTest {
   }
   static void SetTarget(std::initializer_list<double> t) {
     int i = 0;
-    for (double v : t) State().groups[0].target[i++] = v;
+    for (double v : t) State().groups[0].target[i++].Store(v);
   }
-  static double Target(int axis) { return State().groups[0].target[axis]; }
+  static double Target(int axis) { return State().groups[0].target[axis].Load(); }
   static double Distance(const double a[3], const double b[3]) {
     return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
   }
@@ -52,7 +52,7 @@ TEST_F(MotionCommands, LineScalesByTheUnitFactorInBothCoordinateModes) {
   const IPO_COMMAND ptp = TakeLast();
   EXPECT_EQ(ptp.code, QMX_CMD_PTP);
   EXPECT_DOUBLE_EQ(ptp.target[0], 508.0 - 25.4);
-  EXPECT_EQ(ptp.speed, State().groups[0].ptpRatio.Get());
+  EXPECT_EQ(ptp.speed, State().groups[0].ptpRatio.Load());
 }
 
 TEST_F(MotionCommands, OneAxisFormsMoveOnlyTheirAxes) {
@@ -265,7 +265,7 @@ TEST_F(MotionCommands, DwellKeepsTheTargetPosition) {
 }
 
 TEST_F(MotionCommands, CommandIndexWrapsAndARefusedPushStillTakesOne) {
-  State().groups[0].commandCounter = 29998;
+  State().groups[0].commandCounter.Store(29998);
   EXPECT_EQ(QMX_LineX(1.0, 0), 29998);
   EXPECT_EQ(QMX_LineX(2.0, 0), 29999);
   EXPECT_EQ(QMX_LineX(3.0, 0), 0);
@@ -279,19 +279,19 @@ TEST_F(MotionCommands, CommandIndexWrapsAndARefusedPushStillTakesOne) {
 }
 
 TEST_F(MotionCommands, NoCommandWhileAResyncOrAnErrorStands) {
-  State().groups[0].resyncMask = 1;
+  State().groups[0].resyncMask.Store(1);
   EXPECT_EQ(QMX_LineX(1.0, 0), QMX_RESYNC_PENDING);
   EXPECT_EQ(QMX_ArcThetaXY(0.0, 0.0, 90.0, 0), QMX_RESYNC_PENDING);
   EXPECT_EQ(QMX_DelayMotion(10, 0), QMX_RESYNC_PENDING);
-  State().groups[0].resyncMask = 0;
-  State().groups[0].abortWithDeceleration = 1;
+  State().groups[0].resyncMask.Store(0);
+  State().groups[0].abortWithDeceleration.Store(1);
   EXPECT_EQ(QMX_CircleXY(1.0, 0.0, 1, 0), QMX_RESYNC_PENDING);
   EXPECT_EQ(QMX_CircleXY(1.0, 0.0, 5, 0), QMX_BAD_ARGUMENT) << "the direction is tested first";
-  State().groups[0].abortWithDeceleration = 0;
-  State().groups[0].dispatchError = 7;
+  State().groups[0].abortWithDeceleration.Store(0);
+  State().groups[0].dispatchError.Store(7);
   EXPECT_EQ(QMX_PtPX(1.0, 0), QMX_FAILED);
   EXPECT_EQ(QMX_HelicaXY_Z(1.0, 0.0, 1.0, -1.0, 1, 0), QMX_FAILED) << "the error is tested before the pitch";
-  State().groups[0].dispatchError = 0;
+  State().groups[0].dispatchError.Store(0);
   EXPECT_EQ(CommandCount(0), 0);
   EXPECT_EQ(QMX_LineX(1.0, 9), QMX_NO_GROUP);
 }
@@ -327,7 +327,7 @@ TEST_F(MotionCommands, UnitsBecomePulsesTruncatedTowardZeroAndSaturated) {
       {0, 1.0, 1e30, INT32_MAX}, {0, 1.0, -1e30, INT32_MIN},   {1, 1.0, 1e30, INT32_MIN},
   };
   for (const Case c : cases) {
-    State().groups[0].unitFactor = c.unitFactor;
+    State().groups[0].unitFactor.Store(c.unitFactor);
     EXPECT_EQ(UnitsToPulses(0, c.axis, c.value, false), c.pulses) << c.value << " x " << c.unitFactor;
   }
 }

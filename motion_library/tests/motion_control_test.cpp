@@ -22,7 +22,7 @@ class MotionControl : public ExportsTest {
     EXPECT_EQ(QMX_GetCurPos(&p[0], &p[1], &p[2], &p[3], nullptr, nullptr, 0), 0);
     return {p[0], p[1], p[2], p[3]};
   }
-  static double Target(int axis) { return State().groups[0].target[axis]; }
+  static double Target(int axis) { return State().groups[0].target[axis].Load(); }
 };
 
 TEST_F(MotionControl, StatusOfEachState) {
@@ -40,15 +40,15 @@ TEST_F(MotionControl, StatusOfEachState) {
   ASSERT_EQ(QMX_HoldMotion(0), 0);
   ASSERT_TRUE(RunUntilHeld());
   EXPECT_EQ(QMX_GetMotionStatus(0), QMX_HELD);
-  State().systemState = kSysHoming;
+  State().systemState.Store(kSysHoming);
   EXPECT_EQ(QMX_GetMotionStatus(0), QMX_MOVING) << "every group reads moving while the card homes";
-  State().systemState = kSysIdle;
+  State().systemState.Store(kSysIdle);
   EXPECT_EQ(QMX_GetMotionStatus(7), QMX_NO_GROUP);
 }
 
 TEST_F(MotionControl, HoldAndContinueOnlyWhereTheyMeanSomething) {
   EXPECT_EQ(QMX_HoldMotion(0), 0) << "stopped: nothing to hold";
-  EXPECT_EQ(State().kernel[0].holdRequest.Get(), 0);
+  EXPECT_EQ(State().kernel[0].holdRequest.Load(), 0);
   EXPECT_EQ(QMX_ContiMotion(0), QMX_NOT_HELD);
   ASSERT_GE(QMX_LineX(2.0, 0), 0);
   Cycles(3);
@@ -62,24 +62,24 @@ TEST_F(MotionControl, HoldAndContinueOnlyWhereTheyMeanSomething) {
   ASSERT_EQ(QMX_ContiMotion(0), 0);
   Settle();
   EXPECT_DOUBLE_EQ(CurPos()[0], 2.0);
-  State().kernel[0].interpolationError = 144;
+  State().kernel[0].interpolationError.Store(144);
   EXPECT_EQ(QMX_HoldMotion(0), QMX_FAILED);
   EXPECT_EQ(QMX_ContiMotion(0), QMX_FAILED);
 }
 
 TEST_F(MotionControl, AbortRefusesCommandsUntilThePositionsAreTakenBack) {
   EXPECT_EQ(QMX_AbortMotion(0), 0);
-  EXPECT_EQ(State().groups[0].resyncMask.Get(), 0) << "a stopped group needs no resync";
+  EXPECT_EQ(State().groups[0].resyncMask.Load(), 0) << "a stopped group needs no resync";
   ASSERT_GE(QMX_Line(3.0, -3.0, 0.0, 0.0, 0.0, 0.0, 0, 3), 0);
   ASSERT_GE(QMX_LineX(0.0, 0), 0);
   Cycles(10);
   ASSERT_EQ(QMX_AbortMotion(0), 0);
-  EXPECT_EQ(State().groups[0].resyncMask.Get(), 63);
+  EXPECT_EQ(State().groups[0].resyncMask.Load(), 63);
   EXPECT_EQ(QMX_LineX(1.0, 0), QMX_RESYNC_PENDING);
   EXPECT_EQ(QMX_JogSpace(1.0, 50.0, 0, 0), QMX_NOT_STOPPED);
   Settle();
-  for (int n = 0; n < 10 && State().groups[0].resyncMask != 0; ++n) Cycles(1);
-  ASSERT_EQ(State().groups[0].resyncMask.Get(), 0);
+  for (int n = 0; n < 10 && State().groups[0].resyncMask.Load() != 0; ++n) Cycles(1);
+  ASSERT_EQ(State().groups[0].resyncMask.Load(), 0);
   EXPECT_EQ(CommandCount(0), 0) << "the second line was dropped";
   const std::vector<double> stoppedAt = CurPos();
   EXPECT_GT(stoppedAt[0], 0.0);
@@ -94,22 +94,22 @@ TEST_F(MotionControl, AbortRefusesCommandsUntilThePositionsAreTakenBack) {
 
 TEST_F(MotionControl, AbortWithDecelerationHoldsThenStops) {
   EXPECT_EQ(QMX_AbortMotionEx(200.0, 0), 0) << "stopped: nothing to do";
-  EXPECT_EQ(State().groups[0].abortWithDeceleration.Get(), 0);
+  EXPECT_EQ(State().groups[0].abortWithDeceleration.Load(), 0);
   ASSERT_GE(QMX_LineX(4.0, 0), 0);
   ASSERT_GE(QMX_LineX(-4.0, 0), 0);
   Cycles(5);
   ASSERT_EQ(QMX_AbortMotionEx(200.0, 0), 0);
-  EXPECT_EQ(State().groups[0].abortWithDeceleration.Get(), 1);
+  EXPECT_EQ(State().groups[0].abortWithDeceleration.Load(), 1);
   EXPECT_EQ(QMX_LineX(1.0, 0), QMX_RESYNC_PENDING);
   bool sawHeld = false;
-  for (int n = 0; n < 200 && State().groups[0].abortWithDeceleration != 0; ++n) {
+  for (int n = 0; n < 200 && State().groups[0].abortWithDeceleration.Load() != 0; ++n) {
     sawHeld = sawHeld || QMX_GetMotionStatus(0) == QMX_HELD;
     Cycles(1);
   }
   EXPECT_TRUE(sawHeld);
-  EXPECT_EQ(State().groups[0].abortWithDeceleration.Get(), 0);
+  EXPECT_EQ(State().groups[0].abortWithDeceleration.Load(), 0);
   Settle();
-  for (int n = 0; n < 10 && State().groups[0].resyncMask != 0; ++n) Cycles(1);
+  for (int n = 0; n < 10 && State().groups[0].resyncMask.Load() != 0; ++n) Cycles(1);
   EXPECT_EQ(CommandCount(0), 0);
   EXPECT_DOUBLE_EQ(Target(0), CurPos()[0]);
   EXPECT_GE(QMX_LineX(0.0, 0), 0);
@@ -119,8 +119,8 @@ TEST_F(MotionControl, AbortWithoutATimeIsAPlainAbort) {
   ASSERT_GE(QMX_LineX(4.0, 0), 0);
   Cycles(5);
   ASSERT_EQ(QMX_AbortMotionEx(0.0, 0), 0);
-  EXPECT_EQ(State().groups[0].resyncMask.Get(), 63);
-  EXPECT_EQ(State().groups[0].abortWithDeceleration.Get(), 0);
+  EXPECT_EQ(State().groups[0].resyncMask.Load(), 63);
+  EXPECT_EQ(State().groups[0].abortWithDeceleration.Load(), 0);
 }
 
 TEST_F(MotionControl, ErrorCodesAndTheirPrecedence) {
@@ -136,28 +136,28 @@ TEST_F(MotionControl, ErrorCodesAndTheirPrecedence) {
       {0xF101, 131, 7, 0xF101}, {0, 150, 7, 0},      {0, 0, 0, 0},
   };
   for (const Case c : cases) {
-    State().groups[0].errorSlot = c.slot;
-    State().kernel[0].interpolationError = c.interpolation;
-    State().groups[0].dispatchError = c.dispatch;
+    State().groups[0].errorSlot.Store(c.slot);
+    State().kernel[0].interpolationError.Store(c.interpolation);
+    State().groups[0].dispatchError.Store(c.dispatch);
     EXPECT_EQ(QMX_GetErrorCode(0), c.code) << int{c.interpolation} << " / " << c.dispatch;
   }
-  State().groups[0].errorSlot = 0;
-  State().kernel[0].interpolationError = 0;
-  State().groups[0].dispatchError = 0;
+  State().groups[0].errorSlot.Store(0);
+  State().kernel[0].interpolationError.Store(0);
+  State().groups[0].dispatchError.Store(0);
 }
 
 TEST_F(MotionControl, ClearErrorTakesTheTargetsFromTheCardAfterAnInPositionTimeOut) {
   ASSERT_GE(QMX_LineX(1.0, 0), 0);
   Settle();
-  State().groups[0].target[0] = 7.0;
-  State().groups[0].dispatchError = 10;
+  State().groups[0].target[0].Store(7.0);
+  State().groups[0].dispatchError.Store(10);
   EXPECT_EQ(QMX_GetErrorCode(0), 0xF501);
   EXPECT_EQ(QMX_ClearError(0), 0);
   EXPECT_EQ(QMX_GetErrorCode(0), 0);
   EXPECT_DOUBLE_EQ(Target(0), 1.0);
 
-  State().groups[0].errorSlot = QMX_ERROR_NOT_INITIALISED;
-  State().groups[0].target[0] = 7.0;
+  State().groups[0].errorSlot.Store(QMX_ERROR_NOT_INITIALISED);
+  State().groups[0].target[0].Store(7.0);
   EXPECT_EQ(QMX_ClearError(0), 0);
   EXPECT_EQ(QMX_GetErrorCode(0), 0);
   EXPECT_EQ(Target(0), 7.0) << "the stamp alone leaves the targets";
@@ -167,7 +167,7 @@ TEST_F(MotionControl, ResetStartsTheGroupAfresh) {
   ASSERT_GE(QMX_Line(1.0, 2.0, 0.0, 0.0, 0.0, 0.0, 0, 3), 0);
   Settle();
   ASSERT_GE(QMX_LineX(3.0, 0), 0);
-  State().groups[0].dispatchError = 4;
+  State().groups[0].dispatchError.Store(4);
   EXPECT_EQ(QMX_ResetMotion(), 0);
   EXPECT_EQ(QMX_GetErrorCode(0), 0);
   EXPECT_EQ(CommandCount(0), 0);
@@ -231,9 +231,9 @@ TEST_F(MotionControl, DefineOriginAndDefinePositionHere) {
   EXPECT_EQ(QMX_DefinePosHere(0, 2), QMX_NOT_STOPPED);
   Settle();
   EXPECT_DOUBLE_EQ(CurPos()[1], -0.5);
-  State().groups[0].dispatchError = 5;
+  State().groups[0].dispatchError.Store(5);
   EXPECT_EQ(QMX_DefineOrigin(0, 0), QMX_FAILED);
-  State().groups[0].dispatchError = 0;
+  State().groups[0].dispatchError.Store(0);
 }
 
 TEST_F(MotionControl, UnitAndCoordinateModeSettings) {

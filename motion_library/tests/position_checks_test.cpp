@@ -64,8 +64,8 @@ class InPositionTest : public LibraryTest {
   }
   // Runs until the group's output has drained; the last cycle set the stamps.
   void RunUntilDrained() {
-    for (int n = 0; n < 1000 && !(State().groups[0].drainCountdown == 0 && card.Depth(0, 0) == 0 &&
-                                  State().groups[0].inPosStartStamp != 0);
+    for (int n = 0; n < 1000 && !(State().groups[0].drainCountdown.Load() == 0 && card.Depth(0, 0) == 0 &&
+                                  State().groups[0].inPosStartStamp.Load() != 0);
          ++n)
       Cycles(1);
   }
@@ -151,7 +151,7 @@ TEST_F(InPositionExportTest, SettingsAndReadBack) {
   ASSERT_EQ(QMX_GetTrackErrorLimit(&limit, 0, 0), 0);
   EXPECT_DOUBLE_EQ(limit, 0.5) << "stored as its magnitude";
   ASSERT_EQ(QMX_SetTrackErrorLimit(1e12, 0, 0), 0);
-  EXPECT_EQ(State().channels[0].trackingLimit.Get(), 0x7FFFFFFF) << "saturated, not wrapped";
+  EXPECT_EQ(State().channels[0].trackingLimit.Load(), 0x7FFFFFFF) << "saturated, not wrapped";
   EXPECT_EQ(QMX_GetTrackErrorLimit(nullptr, 0, 0), QMX_NO_GROUP);
 
   uint16_t tol[6] = {1, 1, 1, 1, 1, 1};
@@ -165,29 +165,29 @@ TEST_F(InPositionExportTest, SettingsAndReadBack) {
   EXPECT_DOUBLE_EQ(y, 0.002);
   EXPECT_EQ(z, -1);
   EXPECT_EQ(QMX_SetInPosToleranceEx(0.004, std::nan(""), 0, 0, 0, 0, 0), QMX_BAD_ARGUMENT);
-  EXPECT_EQ(State().channels[0].inPosTolerance.Get(), 4) << "a refused call changes nothing";
+  EXPECT_EQ(State().channels[0].inPosTolerance.Load(), 4) << "a refused call changes nothing";
 
   uint8_t status[6] = {7, 7, 7, 7, 7, 7};
-  State().channels[1].inPosStatus = 0;
+  State().channels[1].inPosStatus.Store(0);
   ASSERT_EQ(QMX_GetInPosStatus(&status[0], &status[1], &status[2], &status[3], &status[4], &status[5], 0), 0);
   EXPECT_EQ(status[0], 255);
   EXPECT_EQ(status[1], 0);
   EXPECT_EQ(status[2], 255) << "unmapped reads as in position";
 
   ASSERT_EQ(QMX_EnableTrackError(0, 0x41), 0);
-  EXPECT_EQ(State().groups[0].trackingMask.Get(), 1);
+  EXPECT_EQ(State().groups[0].trackingMask.Load(), 1);
   ASSERT_EQ(QMX_DisableTrackError(0), 0);
-  EXPECT_EQ(State().groups[0].trackingMask.Get(), 0);
+  EXPECT_EQ(State().groups[0].trackingMask.Load(), 0);
 }
 
 TEST_F(InPositionExportTest, SwitchCommandsWaitForErrorsAndResyncs) {
   ASSERT_EQ(Open(), 0);
-  State().groups[0].resyncMask = 1;
+  State().groups[0].resyncMask.Store(1);
   EXPECT_EQ(QMX_EnableInPos(0), QMX_RESYNC_PENDING);
-  State().groups[0].resyncMask = 0;
-  State().groups[0].dispatchError = kDispatchPulseAcc;
+  State().groups[0].resyncMask.Store(0);
+  State().groups[0].dispatchError.Store(kDispatchPulseAcc);
   EXPECT_EQ(QMX_DisableInPos(0), QMX_FAILED);
-  State().groups[0].dispatchError = 0;
+  State().groups[0].dispatchError.Store(0);
   EXPECT_EQ(QMX_EnableInPos(0), 0);
 }
 

@@ -56,13 +56,13 @@ TEST_P(DispatchCheckTest, RefusesOrSends) {
   ASSERT_EQ(Open(), 0);
   LibraryState& s = State();
   for (int ch = 0; ch < 4; ++ch) {
-    s.channels[ch].maxPulseSpeed = c.maxSpeed;
-    s.channels[ch].maxPulseAcc = c.maxAcc;
-    s.channels[ch].upSwitch = c.up[ch];
-    s.channels[ch].downSwitch = c.down[ch];
+    s.channels[ch].maxPulseSpeed.Store(c.maxSpeed);
+    s.channels[ch].maxPulseAcc.Store(c.maxAcc);
+    s.channels[ch].upSwitch.Store(c.up[ch]);
+    s.channels[ch].downSwitch.Store(c.down[ch]);
   }
-  s.limitCheck = c.limitCheck ? 1 : 0;
-  s.systemState = kSysRunning;
+  s.limitCheck.Store(c.limitCheck ? 1 : 0);
+  s.systemState.Store(kSysRunning);
   PulseRecord record{};
   for (int axis = 0; axis < 4; ++axis) record.pulses[axis] = c.pulses[axis];
   ASSERT_TRUE(PushPulseRecord(0, record));
@@ -117,26 +117,26 @@ TEST_F(PulseOutputTest, ReversedAxisGetsNegatedCountsAndReference) {
   EXPECT_EQ(reference, 500);
 
   // The reference wraps like the card's counter; its sign flip wraps too.
-  State().channels[0].referencePosition = std::numeric_limits<std::int32_t>::min();
+  State().channels[0].referencePosition.Store(std::numeric_limits<std::int32_t>::min());
   ASSERT_TRUE(ReferencePosition(0, 0, &reference, true));
   EXPECT_EQ(reference, std::numeric_limits<std::int32_t>::min());
 }
 
 TEST_F(PulseOutputTest, DryRunSendsNothingAndTheGroupTakesItsPositionBack) {
   ASSERT_EQ(Open(), 0);
-  State().dryRunStaged = kRaised;
+  State().dryRunStaged.Store(kRaised);
   ASSERT_GE(QueueLine({1.0, 0.0}), 0);
   ASSERT_TRUE(RunUntilStopped());
   EXPECT_EQ(card.SendCount(0, 0), 0);
   EXPECT_EQ(card.Output(0, 0), 0);
-  EXPECT_EQ(State().channels[0].referencePosition.Get(), 1000) << "the cycle ran as usual";
+  EXPECT_EQ(State().channels[0].referencePosition.Load(), 1000) << "the cycle ran as usual";
 
-  State().dryRunStaged = 0;
+  State().dryRunStaged.Store(0);
   Cycles(3);
-  EXPECT_EQ(State().channels[0].referencePosition.Get(), 0) << "the reference returns to the start";
-  EXPECT_EQ(State().groups[0].resyncMask.Get(), 0) << "the idle group has resynchronised";
+  EXPECT_EQ(State().channels[0].referencePosition.Load(), 0) << "the reference returns to the start";
+  EXPECT_EQ(State().groups[0].resyncMask.Load(), 0) << "the idle group has resynchronised";
   EXPECT_EQ(State().kernel[0].outputPosition.machine[0], 0.0);
-  EXPECT_EQ(State().groups[0].target[0].Get(), 0.0);
+  EXPECT_EQ(State().groups[0].target[0].Load(), 0.0);
 
   ASSERT_GE(QueueLine({0.25, 0.0}), 0);
   ASSERT_TRUE(RunUntilStopped());
@@ -169,7 +169,7 @@ TEST_F(PulseOutputTest, ADwellCountsOnlyTheRecordsItGotOut) {
 TEST_F(PulseOutputTest, FractionsOfAPulseCarryOverAndNothingIsLost) {
   ASSERT_EQ(Open(), 0);
   // A fraction of a pulse per cycle (1000 pulses per unit).
-  const double speed = 0.0003 / (State().interpolationPeriod * 0.001);
+  const double speed = 0.0003 / (State().interpolationPeriod.Load() * 0.001);
   ASSERT_GE(QueueLine({0.0031, -0.0031}, speed), 0);
   ASSERT_TRUE(RunUntilStopped());
   EXPECT_EQ(card.Sent(0, 0), 3) << "3.1 pulses truncate to 3";
@@ -192,7 +192,7 @@ TEST_F(PulseOutputTest, OriginAndPositionFromTheEncoder) {
   std::int32_t e = 0;
   ASSERT_TRUE(DefinePositionFromEncoder(0, 1, &e));
   EXPECT_EQ(e, 193);
-  EXPECT_EQ(State().channels[1].referencePosition.Get(), 193);
+  EXPECT_EQ(State().channels[1].referencePosition.Load(), 193);
   std::int32_t p = 0;
   ASSERT_TRUE(ReadPulsePosition(1, &p, 0));
   EXPECT_EQ(p, 193) << "the pulse position now reads the encoder";
@@ -203,7 +203,7 @@ TEST_F(PulseOutputTest, OriginAndPositionFromTheEncoder) {
   Cycles(1);
   ASSERT_TRUE(ReadPulsePosition(0, &p, 0));
   EXPECT_EQ(p, 0);
-  EXPECT_EQ(State().channels[0].referencePosition.Get(), 0);
+  EXPECT_EQ(State().channels[0].referencePosition.Load(), 0);
   EXPECT_FALSE(DefineOriginAxis(0, 4)) << "axis not mapped";
 }
 

@@ -27,7 +27,7 @@ class PulseRange : public ExportsTest {
   void OpenWith(const MACH_PARAM& record) {
     for (std::uint16_t channel = 0; channel < 6; ++channel) ASSERT_EQ(QMX_SetMachParam(&record, channel, 0), 0);
     OpenGroup();
-    for (int axis = 0; axis < 4; ++axis) State().groups[0].target[axis] = 1.0 + axis;
+    for (int axis = 0; axis < 4; ++axis) State().groups[0].target[axis].Store(1.0 + axis);
   }
   static std::vector<double> Targets() {
     std::vector<double> t;

@@ -42,7 +42,7 @@ TEST_F(QueueTest, FullQueueRefusesButTheIndexAdvances) {
   EXPECT_EQ(QueueLine({1, 2, 0, 3}), 0);
   EXPECT_EQ(QueueLine({4, 5, 0, 6}), 1);
   EXPECT_EQ(QueueLine({7, 8, 0, 9}), QMX_QUEUE_FULL);
-  EXPECT_EQ(State().groups[0].target[0].Get(), 4.0) << "the refused line leaves the target";
+  EXPECT_EQ(State().groups[0].target[0].Load(), 4.0) << "the refused line leaves the target";
   EXPECT_EQ(QueueDwell(5.0), QMX_QUEUE_FULL);
   EXPECT_EQ(QMX_EnqueueIPOCommand(0, nullptr), 0);
   IPO_COMMAND raw{};
@@ -51,15 +51,15 @@ TEST_F(QueueTest, FullQueueRefusesButTheIndexAdvances) {
   EXPECT_EQ(QMX_EnqueueIPOCommand(5, &raw), 0) << "group not defined";
   Cycles(1);
   EXPECT_EQ(QMX_EnqueueIPOCommand(0, &raw), 1) << "the fetch made room";
-  EXPECT_EQ(State().groups[0].commandCounter.Get(), 4) << "indexes 2 and 3 went to the refused commands";
+  EXPECT_EQ(State().groups[0].commandCounter.Load(), 4) << "indexes 2 and 3 went to the refused commands";
 }
 
 TEST_F(QueueTest, MotionRecordsTakeTheGroupProfileAndMoveTheTarget) {
   GroupSettings& g = State().groups[0];
-  g.accShape = 0;
-  g.accSteps = 8;
-  g.decSteps = 10;
-  for (int i = 0; i < 6; ++i) g.ptpAccSteps[i] = 20 + i;
+  g.accShape.Store(0);
+  g.accSteps.Store(8);
+  g.decSteps.Store(10);
+  for (int i = 0; i < 6; ++i) g.ptpAccSteps[i].Store(20 + i);
   IpoCommand line{};
   line.code = QMX_CMD_LINE;
   line.speed = 1.0;
@@ -85,11 +85,11 @@ TEST_F(QueueTest, MotionRecordsTakeTheGroupProfileAndMoveTheTarget) {
   ASSERT_TRUE(PopCommand(0, queued, true));
   EXPECT_EQ(queued.accSteps[4], 24) << "point-to-point takes the per-axis steps";
 
-  EXPECT_EQ(g.target[0].Get(), 10.0) << "the last motion record ends at its absolute targets";
-  EXPECT_EQ(g.target[3].Get(), 13.0);
-  EXPECT_EQ(g.target[2].Get(), 0.0);
+  EXPECT_EQ(g.target[0].Load(), 10.0) << "the last motion record ends at its absolute targets";
+  EXPECT_EQ(g.target[3].Load(), 13.0);
+  EXPECT_EQ(g.target[2].Load(), 0.0);
   ASSERT_GE(QueueDwell(100.0), 0);
-  EXPECT_EQ(g.target[0].Get(), 10.0) << "a dwell keeps the target";
+  EXPECT_EQ(g.target[0].Load(), 10.0) << "a dwell keeps the target";
 }
 
 TEST_F(QueueTest, RelativeRecordsAdvanceTheTarget) {
@@ -100,13 +100,13 @@ TEST_F(QueueTest, RelativeRecordsAdvanceTheTarget) {
   record.target[1] = 2.5;
   ASSERT_GE(EnqueueMotionCommand(record, 0), 0);
   ASSERT_GE(EnqueueMotionCommand(record, 0), 0);
-  EXPECT_EQ(State().groups[0].target[1].Get(), 5.0);
+  EXPECT_EQ(State().groups[0].target[1].Load(), 5.0);
 }
 
 TEST_F(QueueTest, QueueSizeChangesOnlyWhileTheGroupIsIdle) {
   ASSERT_GE(QueueLine({100, 0}), 0);
   Cycles(1);
-  ASSERT_EQ(State().kernel[0].state.Get(), kGroupRunning);
+  ASSERT_EQ(State().kernel[0].state.Load(), kGroupRunning);
   EXPECT_FALSE(SetQueueSize(0, 50));
   EXPECT_EQ(GetQueueSize(0), kDefaultQueueSize);
   EXPECT_FALSE(SetQueueSize(0, 0));

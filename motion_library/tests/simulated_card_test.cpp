@@ -87,7 +87,7 @@ class SimulatedCardTest : public ::testing::Test {
 TEST_F(SimulatedCardTest, OpensAtTheCardsRealCycle) {
   Install();
   ASSERT_EQ(Open(), 0);
-  EXPECT_FLOAT_EQ(static_cast<float>(State().interpolationPeriod.Get()), 4.9152f);
+  EXPECT_FLOAT_EQ(static_cast<float>(State().interpolationPeriod.Load()), 4.9152f);
   EXPECT_TRUE(Card0().EngineRunning());
   EXPECT_FALSE(Card0().PositionReady());
   EXPECT_TRUE(messages_.empty());
@@ -144,7 +144,7 @@ TEST_F(SimulatedCardTest, ACardThatNeverInterruptsFailsAfter407Polls) {
 TEST_F(SimulatedCardTest, CloseReturnsOnlyAfterTheInterruptThreadEnded) {
   Install(marvek_sim::TimeMode::RealTime, 1.0);
   g_routineCalls = 0;
-  State().cycleRoutine = &SlowCycleRoutine;
+  State().cycleRoutine.Store(&SlowCycleRoutine);
   ASSERT_EQ(Open(), 0);
   for (int n = 0; n < 2000 && g_routineCalls < 5; ++n) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_GE(g_routineCalls.load(), 5) << "the cycle runs on the card's interrupt thread";
@@ -189,14 +189,14 @@ TEST_F(SimulatedCardTest, PostedRequestTimesOutWhileTheCycleStandsStill) {
   ASSERT_EQ(Open(), 0);
   const std::int32_t speeds[6] = {1000, 1000, 1000, 1000, 1000, 1000};
   EXPECT_EQ(PostRequest(kPostMaxPulseSpeed, 0, speeds), 0);
-  EXPECT_EQ(State().channels[3].maxPulseSpeed.Get(), 1000);
+  EXPECT_EQ(State().channels[3].maxPulseSpeed.Load(), 1000);
   Card0().SetNeverInterrupts(true);
   const std::int32_t more[6] = {2000, 2000, 2000, 2000, 2000, 2000};
   EXPECT_EQ(PostRequest(kPostMaxPulseSpeed, 0, more), QMX_TIMEOUT);
-  EXPECT_EQ(State().channels[3].maxPulseSpeed.Get(), 1000);
+  EXPECT_EQ(State().channels[3].maxPulseSpeed.Load(), 1000);
   Card0().SetNeverInterrupts(false);
   ASSERT_TRUE(bus_->Advance(1));
-  EXPECT_EQ(State().channels[3].maxPulseSpeed.Get(), 2000) << "served once the cycle resumes";
+  EXPECT_EQ(State().channels[3].maxPulseSpeed.Load(), 2000) << "served once the cycle resumes";
 }
 
 TEST_F(SimulatedCardTest, TwelveMillisecondDwellWritesThreeZeroCommands) {
@@ -266,7 +266,7 @@ TEST_F(SimulatedCardTest, ConcurrentPostersEachGetTheirOwnRequestApplied) {
           continue;
         }
         for (int i = 0; i < 6; ++i)
-          if (State().channels[card * 6 + i].maxPulseSpeed != values[i]) ++mismatches;
+          if ((State().channels[card * 6 + i].maxPulseSpeed).Load() != values[i]) ++mismatches;
       }
     });
   }
@@ -301,7 +301,7 @@ TEST_F(SimulatedCardTest, AxisRecordsAreSetWhileTheCycleRunsMotion) {
   });
   const auto runOut = [] {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while ((MotionStatus(0) != QMX_STOPPED || State().groups[0].resyncMask != 0) &&
+    while ((MotionStatus(0) != QMX_STOPPED || State().groups[0].resyncMask.Load() != 0) &&
            std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
   };
@@ -317,7 +317,7 @@ TEST_F(SimulatedCardTest, AxisRecordsAreSetWhileTheCycleRunsMotion) {
   EXPECT_EQ(refused.load(), 0);
   EXPECT_EQ(MotionStatus(0), QMX_STOPPED);
   EXPECT_EQ(CommandCount(0), 0);
-  EXPECT_EQ(State().groups[0].resyncMask.Get(), 0);
+  EXPECT_EQ(State().groups[0].resyncMask.Load(), 0);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ TEST_F(SpeedSettings, StepsAreRoundedUpToEven) {
 }
 
 TEST_F(SpeedSettings, TimesCountWholeCyclesOfTheCardsRealPeriod) {
-  const double period = State().interpolationPeriod;
+  const double period = State().interpolationPeriod.Load();
   ASSERT_NEAR(period, 4.9152, 1e-6);
   EXPECT_EQ(QMX_SetAccTime(12.0, 0), 0);
   EXPECT_EQ(QMX_GetAccStep(0), 4) << "ceil(2.44) = 3, rounded up to 4";
@@ -178,7 +178,7 @@ TEST(SpeedSettingsClosed, NeedTheReadyLibrary) {
   ResetLibraryStateForTests();
   EXPECT_EQ(QMX_SetAccStep(4, 0), QMX_NOT_READY);
   EXPECT_EQ(QMX_GetFeedSpeed(0), -1.0);
-  EXPECT_EQ(State().groups[71].errorSlot.Get(), QMX_ERROR_NOT_INITIALISED);
+  EXPECT_EQ(State().groups[71].errorSlot.Load(), QMX_ERROR_NOT_INITIALISED);
   EXPECT_EQ(QMX_SetSysMaxSpeed(80.0), 0) << "callable before the open";
   ResetLibraryStateForTests();
 }

@@ -44,33 +44,33 @@ TEST_F(StateMachineTest, TransitionsAndRequestPriorities) {
   };
   LibraryState& s = State();
   for (const Case& c : cases) {
-    s.systemState = c.from;
-    s.transitionPending = 0;
-    s.stopRequest = (c.raised & kStop) ? kRaised : 0;
-    s.homeDoneRequest = (c.raised & kHomeDone) ? kRaised : 0;
-    s.homeRequest = (c.raised & kHome) ? kRaised : 0;
-    s.startRequest = (c.raised & kStart) ? kRaised : 0;
-    s.resetRequest = (c.raised & kReset) ? kRaised : 0;
+    s.systemState.Store(c.from);
+    s.transitionPending.Store(0);
+    s.stopRequest.Store((c.raised & kStop) ? kRaised : 0);
+    s.homeDoneRequest.Store((c.raised & kHomeDone) ? kRaised : 0);
+    s.homeRequest.Store((c.raised & kHome) ? kRaised : 0);
+    s.startRequest.Store((c.raised & kStart) ? kRaised : 0);
+    s.resetRequest.Store((c.raised & kReset) ? kRaised : 0);
     SystemStateStep();
-    EXPECT_EQ(s.systemState.Get(), c.to) << c.what;
-    EXPECT_EQ(s.transitionPending.Get() != 0, c.pending) << c.what;
-    const bool anyLeft = s.stopRequest || s.homeDoneRequest || s.homeRequest || s.startRequest || s.resetRequest;
+    EXPECT_EQ(s.systemState.Load(), c.to) << c.what;
+    EXPECT_EQ(s.transitionPending.Load() != 0, c.pending) << c.what;
+    const bool anyLeft = s.stopRequest.Load() || s.homeDoneRequest.Load() || s.homeRequest.Load() || s.startRequest.Load() || s.resetRequest.Load();
     EXPECT_FALSE(anyLeft) << c.what << ": every raised request is lowered";
   }
 }
 
 TEST_F(StateMachineTest, AnAbortLastsOneServiceStepAndSwallowsAResetRaisedMeanwhile) {
   LibraryState& s = State();
-  s.systemState = kSysRunning;
-  s.resetRequest = kRaised;
+  s.systemState.Store(kSysRunning);
+  s.resetRequest.Store(kRaised);
   SystemStateStep();
-  ASSERT_EQ(s.systemState.Get(), kSysAborting);
-  s.resetRequest = kRaised;
-  s.posted.raised = 0;
+  ASSERT_EQ(s.systemState.Load(), kSysAborting);
+  s.resetRequest.Store(kRaised);
+  s.posted.raised.Store(0);
   ServiceStep();
-  EXPECT_EQ(s.systemState.Get(), kSysIdle);
-  EXPECT_EQ(s.transitionPending.Get(), 0);
-  EXPECT_EQ(s.resetRequest.Get(), 0) << "the reset at the end of the abort clears it";
+  EXPECT_EQ(s.systemState.Load(), kSysIdle);
+  EXPECT_EQ(s.transitionPending.Load(), 0);
+  EXPECT_EQ(s.resetRequest.Load(), 0) << "the reset at the end of the abort clears it";
 }
 
 TEST_F(StateMachineTest, PostedRequestsAreTakenByTheCycle) {
@@ -78,25 +78,25 @@ TEST_F(StateMachineTest, PostedRequestsAreTakenByTheCycle) {
   const unsigned before = card.sleeps;
   EXPECT_EQ(PostRequest(kPostMaxPulseSpeed, 0, speeds), 0);
   EXPECT_LE(card.sleeps - before, 2u);
-  for (int ch = 0; ch < 6; ++ch) EXPECT_EQ(State().channels[ch].maxPulseSpeed.Get(), speeds[ch]);
+  for (int ch = 0; ch < 6; ++ch) EXPECT_EQ(State().channels[ch].maxPulseSpeed.Load(), speeds[ch]);
   const std::int32_t accs[6] = {1, 2, 3, 4, 5, 6};
   EXPECT_EQ(PostRequest(kPostMaxPulseAcc, 0, accs), 0);
-  EXPECT_EQ(State().channels[5].maxPulseAcc.Get(), 6);
+  EXPECT_EQ(State().channels[5].maxPulseAcc.Load(), 6);
 }
 
 TEST_F(StateMachineTest, GainsAreAppliedAsTheCardCanAndStoredBack) {
   const std::int32_t gains[][2] = {{300, 300}, {301, 300}, {16256, 16256}, {1001, 1000}, {100, 100}};
   for (const auto& g : gains) {
-    for (int ch = 0; ch < 6; ++ch) State().channels[ch].gain = g[0];
+    for (int ch = 0; ch < 6; ++ch) State().channels[ch].gain.Store(g[0]);
     const std::int32_t unused[6]{};
     card.tracing = true;
     card.trace.clear();
     ASSERT_EQ(PostRequest(kPostGains, 0, unused), 0);
-    EXPECT_EQ(State().channels[0].gain.Get(), g[1]) << g[0];
-    EXPECT_EQ(State().channels[4].gain.Get(), g[0]) << "a four-axis card has channels 0-3 only";
+    EXPECT_EQ(State().channels[0].gain.Load(), g[1]) << g[0];
+    EXPECT_EQ(State().channels[4].gain.Load(), g[0]) << "a four-axis card has channels 0-3 only";
   }
   EXPECT_NE(std::find(card.trace.begin(), card.trace.end(), "PCL_SetScaleGain(3,100,0,0)"), card.trace.end());
-  State().channels[0].gain = 300;
+  State().channels[0].gain.Store(300);
   card.trace.clear();
   const std::int32_t unused[6]{};
   ASSERT_EQ(PostRequest(kPostGains, 0, unused), 0);
@@ -109,18 +109,18 @@ TEST_F(StateMachineTest, PostedRequestTimesOutAndIsServedWhenTheCycleResumes) {
   const unsigned before = card.sleeps;
   EXPECT_EQ(PostRequest(kPostMaxPulseSpeed, 0, speeds), QMX_TIMEOUT);
   EXPECT_EQ(card.sleeps - before, 407u);
-  EXPECT_EQ(State().posted.raised.Get(), kRaised) << "it stays posted";
+  EXPECT_EQ(State().posted.raised.Load(), kRaised) << "it stays posted";
 
   const std::int32_t other[6] = {9, 9, 9, 9, 9, 9};
   EXPECT_EQ(PostRequest(kPostMaxPulseSpeed, 0, other), QMX_TIMEOUT)
       << "a second poster waits for the first request instead of overwriting it";
-  EXPECT_EQ(State().posted.values[0].Get(), 7);
+  EXPECT_EQ(State().posted.values[0].Load(), 7);
 
   card.raisesInterrupts = true;
   Cycles(1);
-  EXPECT_EQ(State().channels[0].maxPulseSpeed.Get(), 7);
+  EXPECT_EQ(State().channels[0].maxPulseSpeed.Load(), 7);
   EXPECT_EQ(PostRequest(kPostMaxPulseSpeed, 0, other), 0);
-  EXPECT_EQ(State().channels[0].maxPulseSpeed.Get(), 9);
+  EXPECT_EQ(State().channels[0].maxPulseSpeed.Load(), 9);
 }
 
 TEST_F(StateMachineTest, WaitsOnTheCycleThreadServeTheCycleInline) {
@@ -131,7 +131,7 @@ TEST_F(StateMachineTest, WaitsOnTheCycleThreadServeTheCycleInline) {
     EXPECT_EQ(PostRequest(kPostMaxPulseSpeed, 0, speeds), 0);
     EXPECT_EQ(card.sleeps, before) << "no sleep on the cycle's own thread";
   }
-  EXPECT_EQ(State().channels[2].maxPulseSpeed.Get(), 11);
+  EXPECT_EQ(State().channels[2].maxPulseSpeed.Load(), 11);
 }
 
 TEST_F(StateMachineTest, WaitsOnOtherCardsThreadsSleepAsUsual) {
@@ -150,13 +150,13 @@ TEST_F(StateMachineTest, PostingNeedsAReadyLibrary) {
 
 TEST_F(StateMachineTest, LimitSwitchesArePolledByTheCyclePeriod) {
   // X up switch (bit 0) and Y down switch (bit 4 + 1) read against the sensor modes.
-  State().copies[0].upSensorMode = 1;
-  State().copies[1].downSensorMode = 0;
+  State().copies[0].upSensorMode.Store(1);
+  State().copies[1].downSensorMode.Store(0);
   card.localInputs[0] = 0x1;
   Cycles(1);
-  EXPECT_EQ(State().channels[0].upSwitch.Get(), 1);
-  EXPECT_EQ(State().channels[1].downSwitch.Get(), 1) << "input 5 is 0, which is the normally-open active level";
-  EXPECT_EQ(State().channels[2].upSwitch.Get(), 0) << "sensor mode 2: switch not used";
+  EXPECT_EQ(State().channels[0].upSwitch.Load(), 1);
+  EXPECT_EQ(State().channels[1].downSwitch.Load(), 1) << "input 5 is 0, which is the normally-open active level";
+  EXPECT_EQ(State().channels[2].upSwitch.Load(), 0) << "sensor mode 2: switch not used";
 }
 
 // About every 5 ms: every interrupt from a 4.9152 ms cycle on, every 6th at 0.8192 ms.
@@ -165,10 +165,10 @@ class LimitPollTest : public LibraryTest, public ::testing::WithParamInterface<s
 TEST_P(LimitPollTest, SwitchesAreReadAboutEveryFiveMilliseconds) {
   const auto [periodMs, every] = GetParam();
   ASSERT_EQ(Open(QMX_CARD_PCI_4, {0, 1, 2, 3}, periodMs), 0);
-  State().copies[0].upSensorMode = 1;
+  State().copies[0].upSensorMode.Store(1);
   const auto cyclesUntil = [&](std::uint16_t state) {
     unsigned cycles = 0;
-    while (State().channels[0].upSwitch != state && cycles < 20) {
+    while (State().channels[0].upSwitch.Load() != state && cycles < 20) {
       Cycles(1);
       ++cycles;
     }

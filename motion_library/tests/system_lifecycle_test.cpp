@@ -18,13 +18,13 @@ using SystemTest = LibraryTest;
 TEST_F(SystemTest, OpensOneFourAxisCardAtTheCardsRealCycle) {
   CARD_CONFIG cards[1] = {{QMX_CARD_PCI_4, 0, 0, 0}};
   ASSERT_EQ(QMX_InitSystem(5, cards, 1), 0);
-  EXPECT_FLOAT_EQ(static_cast<float>(State().interpolationPeriod.Get()), 4.9152f);
+  EXPECT_FLOAT_EQ(static_cast<float>(State().interpolationPeriod.Load()), 4.9152f);
   EXPECT_TRUE(IsReady());
   EXPECT_TRUE(IsGroupOpen(0)) << "no group defined: group 0 is made on card 0";
   for (int axis = 0; axis < 4; ++axis) EXPECT_TRUE(IsAxisMapped(0, axis));
   EXPECT_FALSE(IsAxisMapped(0, 4)) << "a four-axis card has no channels 4 and 5";
-  EXPECT_EQ(State().kernel[0].geometry.period, State().interpolationPeriod.Get());
-  EXPECT_EQ(State().groups[0].ptpRatio.Get(), 10.0);
+  EXPECT_EQ(State().kernel[0].geometry.period, State().interpolationPeriod.Load());
+  EXPECT_EQ(State().groups[0].ptpRatio.Load(), 10.0);
   EXPECT_TRUE(messages.empty());
 }
 
@@ -50,7 +50,7 @@ TEST_F(SystemTest, ACardThatNeverInterruptsFailsAfterTheWaitLimit) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], "Error|Cannot open device!\n\nPlease check the system resources!");
   EXPECT_FALSE(card.IsOpen(0)) << "the cards are closed again";
-  EXPECT_FALSE(State().systemOpen);
+  EXPECT_FALSE(State().systemOpen.Load());
   EXPECT_EQ(QMX_GetCommandCount(nullptr, 0), QMX_NOT_READY);
 }
 
@@ -80,7 +80,7 @@ TEST_F(SystemTest, InitSystemRefusesBadArguments) {
     CARD_CONFIG cards[13];
     std::fill(std::begin(cards), std::end(cards), c.card);
     EXPECT_EQ(QMX_InitSystem(c.period, cards, c.count), QMX_BAD_ARGUMENT) << c.what;
-    EXPECT_FALSE(State().systemOpen) << c.what;
+    EXPECT_FALSE(State().systemOpen.Load()) << c.what;
   }
 }
 
@@ -236,19 +236,19 @@ TEST_F(SystemTest, CloseFromInsideACardCallbackIsRefused) {
     CallbackScope scope(3);
     EXPECT_EQ(QMX_CloseSystem(), QMX_FAILED);
   }
-  EXPECT_TRUE(State().systemOpen);
+  EXPECT_TRUE(State().systemOpen.Load());
   EXPECT_EQ(QMX_CloseSystem(), 0);
   EXPECT_FALSE(card.IsOpen(0));
-  EXPECT_EQ(State().interpolationPeriod.Get(), 0.0);
+  EXPECT_EQ(State().interpolationPeriod.Load(), 0.0);
 }
 
 TEST_F(SystemTest, SimulationModeChangesOnlyWhileClosed) {
   ASSERT_EQ(Open(), 0);
   QMX_EnableSimulation();
-  EXPECT_FALSE(State().simulationMode) << "the open cards stay in charge";
+  EXPECT_FALSE(State().simulationMode.Load()) << "the open cards stay in charge";
   ASSERT_EQ(QMX_CloseSystem(), 0);
   QMX_EnableSimulation();
-  EXPECT_TRUE(State().simulationMode);
+  EXPECT_TRUE(State().simulationMode.Load());
 }
 
 }  // namespace

@@ -63,9 +63,9 @@ TEST_F(UserRoutines, SettersRefuseOnlyWhatTheyCannotStore) {
   for (const Case& c : cases) EXPECT_EQ(c.result, QMX_BAD_ARGUMENT) << c.what;
   EXPECT_EQ(QMX_SetLIORoutine(&Record<16>, 3), 0);
   EXPECT_EQ(QMX_SetLIORoutine(nullptr, 3), 0) << "null removes a local I/O routine";
-  EXPECT_EQ(State().userRoutines.lio[3].Get(), nullptr);
+  EXPECT_EQ(State().userRoutines.lio[3].Load(), nullptr);
   EXPECT_EQ(QMX_SetENCRoutine(&Record<6>, 7, 0), 0);
-  EXPECT_EQ(State().userRoutines.enc345[0].Get(), &Record<6>) << "any block but 0 means channels 3-5";
+  EXPECT_EQ(State().userRoutines.enc345[0].Load(), &Record<6>) << "any block but 0 means channels 3-5";
   EXPECT_EQ(QMX_SetRIORoutineEx(nullptr, 11), 0);
 }
 
@@ -154,7 +154,7 @@ TEST_F(UserRoutines, LibraryWaitInsideARoutineServesTheCycleItself) {
   CallbacksOfPosition(0, false).lio(lio.data());
   EXPECT_EQ(g_waitResult, 0);
   EXPECT_EQ(g_sleepsInside, 0u) << "no sleep on the cycle's own thread";
-  EXPECT_EQ(State().channels[3].maxPulseSpeed.Get(), 500);
+  EXPECT_EQ(State().channels[3].maxPulseSpeed.Load(), 500);
 }
 
 class FastCycle : public ExportsTest {};
@@ -165,14 +165,14 @@ TEST_F(FastCycle, LocalTimerRunsTheCycleBelowOneMillisecond) {
     ASSERT_EQ(QMX_SetMachParam(&record, channel, 0), 0);
   }
   ASSERT_EQ(Open(QMX_CARD_PCI_6, {0, 1, 2, 3}, 1), 0);
-  ASSERT_LT(State().interpolationPeriod.Get(), 1.0);
-  const std::uint32_t before = State().cycleCounter;
+  ASSERT_LT(State().interpolationPeriod.Load(), 1.0);
+  const std::uint32_t before = State().cycleCounter.Load();
   auto timer = Flags<16>({15});
   auto input = Flags<16>({2});
   CallbacksOfPosition(0, false).lio(timer.data());
   CallbacksOfPosition(0, false).lio(input.data());
   CallbacksOfPosition(1, false).lio(timer.data());
-  EXPECT_EQ(State().cycleCounter - before, 1u) << "only a timer interrupt of position 0";
+  EXPECT_EQ(State().cycleCounter.Load() - before, 1u) << "only a timer interrupt of position 0";
 }
 
 }  // namespace

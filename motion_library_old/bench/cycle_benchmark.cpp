@@ -24,7 +24,7 @@ class NewerRig {
   void Tick() { system_.Tick(); }
   void Feed() {
     for (int g = 0; g < system_.groups(); ++g) {
-      if (qmx::CommandCount(g) > 0 || qmx::State().kernel[g].state == qmx::kGroupRunning) continue;
+      if (qmx::CommandCount(g) > 0 || qmx::State().kernel[g].state.Load() == qmx::kGroupRunning) continue;
       qmx::IpoCommand line{};
       line.code = QMX_CMD_LINE;
       line.speed = 10.0;

@@ -11,19 +11,19 @@ void SettleGroups() {
   Library& l = L();
   bool any = false;
   for (int g = 0; g < kGroups; ++g) {
-    l.groupTable[g].state = l.groupDefined[g];
+    l.groupTable[g].state.Store(l.groupDefined[g]);
     any = any || l.groupDefined[g] == 0;
   }
   if (!any) {
-    l.groupTable[0].state = 0;
-    l.groupTable[0].card = 0;
-    for (int i = 0; i < kAxes; ++i) l.groupTable[0].channel[i] = i;
-    for (int g = 1; g < kGroups; ++g) l.groupTable[g].state = -1;
+    l.groupTable[0].state.Store(0);
+    l.groupTable[0].card.Store(0);
+    for (int i = 0; i < kAxes; ++i) l.groupTable[0].channel[i].Store(i);
+    for (int g = 1; g < kGroups; ++g) l.groupTable[g].state.Store(-1);
   }
   l.activeGroupCount = 0;
   for (int g = 0; g < kGroups; ++g) {
-    if (l.groupTable[g].state != 0) l.groupTable[g].state = -1;
-    l.usableAtOpen[g] = l.groupTable[g].state == 0;
+    if (l.groupTable[g].state.Load() != 0) l.groupTable[g].state.Store(-1);
+    l.usableAtOpen[g] = l.groupTable[g].state.Load() == 0;
     if (l.usableAtOpen[g]) l.activeGroupList[l.activeGroupCount++] = static_cast<std::uint8_t>(g);
   }
 }
@@ -36,10 +36,10 @@ void BuildCardList(const CardSetup& setup, bool viaPci) {
     l.cardType[k] = setup.type[k];
   }
   if (!viaPci) return;
-  for (auto& open : l.cardOpen) open = 0;
+  for (auto& open : l.cardOpen) open.Store(0);
   l.cardListCount = 0;
   for (int k = 0; k < l.activeGroupCount; ++k) {
-    const int card = l.groupTable[l.activeGroupList[k]].card;
+    const int card = l.groupTable[l.activeGroupList[k]].card.Load();
     if (!ValidCard(card)) continue;
     bool listed = false;
     for (int j = 0; j < l.cardListCount; ++j) listed = listed || l.cardListNumber[j] == card;
@@ -52,7 +52,7 @@ bool OpenCards(bool viaPci) {
   Library& l = L();
   for (int k = 0; k < l.cardListCount; ++k) {
     const std::uint16_t c = l.cardListNumber[k];
-    l.cardOpen[c] = 1;
+    l.cardOpen[c].Store(1);
     const qmx::IsrSet isrs = CallbackSet(c, viaPci || k == 0);
     int done = 1;
     if (viaPci) {
@@ -82,20 +82,20 @@ bool SetUpCard(int k, double period) {
     Cards().DdaEnableOutputChannel(a, c);
   }
   if (k == 0) {
-    l.timerMode = period < 1.0;
+    l.timerMode.Store(period < 1.0);
     if (period >= 1.0) {
-      l.cyclePeriod = Cards().DdaAuxSetTime(static_cast<float>(period), 5, c);
+      l.cyclePeriod.Store(Cards().DdaAuxSetTime(static_cast<float>(period), 5, c));
       Cards().DdaEnableCycleInt(c);
     } else {
       const std::uint16_t code = period >= 0.5 ? 4 : 3;
-      l.cyclePeriod = Cards().DdaAuxSetTime(static_cast<float>(period), code, c);
+      l.cyclePeriod.Store(Cards().DdaAuxSetTime(static_cast<float>(period), code, c));
       RAVO_LIO_SetTimer(200000, c);
       RAVO_LIO_EnableTimer(c);
       RAVO_LIO_EnableTimerInt(c);
     }
-    if (l.cyclePeriod <= 0.0) return false;
+    if (l.cyclePeriod.Load() <= 0.0) return false;
   } else {
-    Cards().DdaAuxSetTime(static_cast<float>(l.cyclePeriod.Get()), 5, c);
+    Cards().DdaAuxSetTime(static_cast<float>(l.cyclePeriod.Load()), 5, c);
   }
   for (std::uint16_t a = 0; a < kChannels; ++a) {
     Cards().EncClearCounter(a, c);
@@ -165,12 +165,12 @@ double CardBringUp(const CardSetup& setup, bool viaPci) {
   for (int g = 0; g < kGroups; ++g) {
     // Requests a dead cycle left behind at the last close are void.
     CycleGroup& c = l.cycle[g];
-    c.fifoState = static_cast<std::uint8_t>(FifoState::Drained);
-    c.flushPulsesReq = 0;
-    c.positionReq = 0;
-    l.planner[g].flushCommandsReq = 0;
+    c.fifoState.Store(static_cast<std::uint8_t>(FifoState::Drained));
+    c.flushPulsesReq.Store(0);
+    c.positionReq.Store(0);
+    l.planner[g].flushCommandsReq.Store(0);
   }
-  l.axisUpdateReq = 0;
+  l.axisUpdateReq.Store(0);
   SettleGroups();
   for (int r = 0; r < kAxisRecords; ++r) {
     CardAxis& a = l.axis[r];
@@ -186,14 +186,14 @@ double CardBringUp(const CardSetup& setup, bool viaPci) {
   }
   for (int k = 0; k < l.activeGroupCount; ++k) {
     const int g = l.activeGroupList[k];
-    for (auto& counter : l.cycle[g].groupCounter) counter = 0;
+    for (auto& counter : l.cycle[g].groupCounter) counter.Store(0);
     QueueInit(l.pulseQueue[g], true);
   }
   BuildCardList(setup, viaPci);
-  const bool simulated = l.simStepFlag != 0;
+  const bool simulated = l.simStepFlag.Load() != 0;
   if (!simulated && !OpenCards(viaPci)) return 0.0;
   KernelReset();
-  l.cyclePeriod = setup.period;
+  l.cyclePeriod.Store(setup.period);
   if (!simulated) {
     for (int k = 0; k < l.cardListCount; ++k)
       if (!SetUpCard(k, setup.period)) return 0.0;
@@ -208,39 +208,39 @@ double CardBringUp(const CardSetup& setup, bool viaPci) {
     const int c = l.cardListNumber[k];
     for (int a = 0; a < kChannels; ++a) {
       CardAxis& axis = l.axis[AxisRecord(c, a)];
-      axis.upLimitState = 0;
-      axis.downLimitState = 0;
-      axis.stockCount = 0;
-      axis.encValue = 0;
-      axis.outputPulseCount = 0;
+      axis.upLimitState.Store(0);
+      axis.downLimitState.Store(0);
+      axis.stockCount.Store(0);
+      axis.encValue.Store(0);
+      axis.outputPulseCount.Store(0);
       axis.limitHitState = 0;
     }
   }
   for (int i = 0; i < kAxes; ++i) {
     l.maxPulseSpeedUse[i] = 32767;
     l.maxPulseAccUse[i] = 32767;
-    l.homeOffsetPulses[i] = 0;
+    l.homeOffsetPulses[i].Store(0);
   }
   for (int k = 0; k < l.activeGroupCount; ++k) {
     const int g = l.activeGroupList[k];
     for (int i = 0; i < kAxes; ++i) {
-      l.inPosTolerance[g][i] = 10;
+      l.inPosTolerance[g][i].Store(10);
       l.cycle[g].inPosBand[i] = 10;
     }
   }
   for (int k = 0; k < l.cardListCount; ++k) {
     for (int a = 0; a < kChannels; ++a) {
       const int r = AxisRecord(l.cardListNumber[k], a);
-      l.pGain[r] = 64;
-      l.pShift[r] = 0;
+      l.pGain[r].Store(64);
+      l.pShift[r].Store(0);
       l.axis[r].pGainUse = 64;
       l.axis[r].pShiftUse = 0;
     }
   }
-  l.dryRun = 0;
+  l.dryRun.Store(0);
   l.limitSuppress = 0;
   l.previousLimitSuppress = 0;
-  return l.cyclePeriod;
+  return l.cyclePeriod.Load();
 }
 
 }  // namespace pelmor

@@ -43,7 +43,7 @@ void PclIsr(char* flags) {
 }
 template <int K>
 void LioIsr(char* flags) {
-  if (K == 0 && L().timerMode && flags[15]) {
+  if (K == 0 && L().timerMode.Load() && flags[15]) {
     qmx::CallbackScope marker(0);
     InterpolationCycle(1);
   }
@@ -136,7 +136,7 @@ void LatchHomeIndex(const char* flags, int channelGroup, int interruptCard) {
       h.indexAccept[c] = 0;
       h.latchValue[c] = value;
       const int count = ++h.indexCount[c];
-      if (count == L().homeIndexSkip[card * 6 + c]) h.latchDone[c] = kRaised;
+      if (count == L().homeIndexSkip[card * 6 + c].Load()) h.latchDone[c] = kRaised;
     } else {
       h.latchValue[c] = value;
       h.latchDone[c] = kRaised;

@@ -39,7 +39,7 @@ void StoreCompRecord(const COMP_PARAM& record, int card, int axis) {
 std::int32_t UpdateCompTables() {
   CompState& c = C();
   // A previous update still pending is taken first.
-  if (!PollUntil([&] { return c.updateReq == 0; })) return QMX_TIMEOUT;
+  if (!PollUntil([&] { return c.updateReq.Load() == 0; })) return QMX_TIMEOUT;
   for (int a = 0; a < kAxisRecords; ++a) {
     const COMP_PARAM& r = c.stored[a];
     c.staged.interval[a] = r.interval < 0 ? 0 : r.interval;
@@ -47,15 +47,15 @@ std::int32_t UpdateCompTables() {
     std::memcpy(c.staged.forward[a], r.forward, sizeof r.forward);
     std::memcpy(c.staged.backward[a], r.backward, sizeof r.backward);
   }
-  c.updateReq = kRaised;
-  return PollUntil([&] { return c.updateReq == 0; }) ? QMX_OK : QMX_TIMEOUT;
+  c.updateReq.Store(kRaised);
+  return PollUntil([&] { return c.updateReq.Load() == 0; }) ? QMX_OK : QMX_TIMEOUT;
 }
 
 void TakeCompUpdate() {
   CompState& c = C();
-  if (c.updateReq != kRaised) return;
+  if (c.updateReq.Load() != kRaised) return;
   std::memcpy(&c.working, &c.staged, sizeof c.working);
-  c.updateReq = 0;
+  c.updateReq.Store(0);
 }
 
 void CompensationReset() {
@@ -75,10 +75,10 @@ void CompensationOrigin(int group, int slot) { C().sent[group][slot] = 0; }
 
 bool GroupCompensated(int group) {
   Library& l = L();
-  const int card = l.groupTable[group].card;
+  const int card = l.groupTable[group].card.Load();
   if (!ValidCard(card)) return false;
   for (int s = 0; s < kAxes; ++s) {
-    const int ch = l.groupTable[group].channel[s];
+    const int ch = l.groupTable[group].channel[s].Load();
     if (ValidChannel(ch) && C().working.interval[AxisRecord(card, ch)] > 0) return true;
   }
   return false;
@@ -87,11 +87,11 @@ bool GroupCompensated(int group) {
 void CompensationLookup(std::int32_t out[kAxes], int group) {
   Library& l = L();
   CompState& c = C();
-  const int card = l.groupTable[group].card;
+  const int card = l.groupTable[group].card.Load();
   if (!ValidCard(card)) return;
   const CycleGroup& cyc = l.cycle[group];
   for (int s = 0; s < kAxes; ++s) {
-    const int ch = l.groupTable[group].channel[s];
+    const int ch = l.groupTable[group].channel[s].Load();
     if (!ValidChannel(ch)) continue;  // every axis of this build is a pulse axis, all compensable
     const int a = AxisRecord(card, ch);
     const std::int32_t interval = c.working.interval[a];

@@ -53,7 +53,7 @@ std::int32_t FillThreePoint(QUEUED_COMMAND& rec, GroupSettings& s, const void* c
   end[c.plane.first] = rec.dfTarget[c.plane.first];
   end[c.plane.second] = rec.dfTarget[c.plane.second];
   if (ArcCentreFromThreePoints(p0, via, end, centre, normal) != 0) {
-    s.errorStamp = kCollinearStamp;
+    s.errorStamp.Store(kCollinearStamp);
     return QMX_BAD_ARGUMENT;
   }
   for (int i = 0; i < 3; ++i) rec.dfCentre[i] = centre[i];

@@ -124,7 +124,7 @@ PELMOR_API QMX_RESULT QMX_SetHomeConfig(HOME_PARAM* p, uint16_t axis, uint16_t c
     return QMX_BAD_ARGUMENT;
   Library& l = L();
   const int r = AxisRecord(card, axis);
-  l.homeIndexSkip[r] = static_cast<std::uint8_t>((p->nIndexSkip & 0xFF) + 1);
+  l.homeIndexSkip[r].Store(static_cast<std::uint8_t>((p->nIndexSkip & 0xFF) + 1));
   MACH_PARAM& m = l.axisParams[r];
   m.HomeConfig.wType = p->wType;
   m.HomeConfig.wPhase0Dir = p->wPhase0Dir;
@@ -134,8 +134,7 @@ PELMOR_API QMX_RESULT QMX_SetHomeConfig(HOME_PARAM* p, uint16_t axis, uint16_t c
   l.homeDecTime[r] = p->dfDecTime;
   l.homeFindSpeed[r] = p->dfFindSpeed;
   l.homeLeaveSpeed[r] = p->dfLeaveSpeed;
-  l.homeOffsetPulses[axis] =
-      static_cast<std::int32_t>(std::trunc(m.dwPPR * m.dfGearRatio * m.HomeConfig.dfOffset / m.dfPitch));
+  l.homeOffsetPulses[axis].Store(static_cast<std::int32_t>(std::trunc(m.dwPPR * m.dfGearRatio * m.HomeConfig.dfOffset / m.dfPitch)));
   return QMX_OK;
 }
 
@@ -143,10 +142,10 @@ namespace {
 std::int32_t UpdateMachParam() {
   Library& l = L();
   // The cycle reads the tables only while the request is raised.
-  if (!PollUntil([&] { return l.axisUpdateReq == 0; })) return QMX_TIMEOUT;
+  if (!PollUntil([&] { return l.axisUpdateReq.Load() == 0; })) return QMX_TIMEOUT;
   FillAxisTables(l.axisUpdate);
   ApplyAxisHardware(l.axisUpdate);
-  if (l.systemOpen == kOpen) l.axisUpdateReq = kRaised;
+  if (l.systemOpen.Load() == kOpen) l.axisUpdateReq.Store(kRaised);
   const std::int32_t r = ResetMotion();
   for (auto& g : l.group) g.nextCommandIndex = 0;
   return r;

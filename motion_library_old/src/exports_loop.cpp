@@ -27,7 +27,7 @@ using U16 = std::uint16_t;
 std::int32_t QueueInPosCommand(std::uint16_t code, int group) {
   if (const std::int32_t r = CheckReadyGroup(group)) return r;
   Library& l = L();
-  if (l.planner[group].bErrorFlag == kRaised) return QMX_FAILED;
+  if (l.planner[group].bErrorFlag.Load() == kRaised) return QMX_FAILED;
   QUEUED_COMMAND rec{};
   rec.wCode = code;
   rec.wSubCode = QMX_TARGET_ABSOLUTE;
@@ -37,7 +37,7 @@ std::int32_t QueueInPosCommand(std::uint16_t code, int group) {
 
 // In position, or on the way there: neither moving nor in a motion segment.
 bool Settled(int group) {
-  return GetMotionStatus(group) != 0 && L().planner[group].bMotionDone == kRaised;
+  return GetMotionStatus(group) != 0 && L().planner[group].bMotionDone.Load() == kRaised;
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ PELMOR_API QMX_RESULT QMX_SetPGain(U16 x, U16 y, U16 z, U16 u, U16 v, U16 w, U16
   Library& l = L();
   for (int i = 0; i < kAxes; ++i) {
     const U16 g = gains[i] == 0 ? 1 : (gains[i] > 16384 ? 16384 : gains[i]);
-    l.pGain[AxisRecord(card, i)] = g;
+    l.pGain[AxisRecord(card, i)].Store(g);
   }
   return PostHwRequest(HwRequest::PGains, card);
 }
@@ -72,7 +72,7 @@ PELMOR_API QMX_RESULT QMX_GetPGain(U16* x, U16* y, U16* z, U16* u, U16* v, U16* 
   U16* out[kAxes] = {x, y, z, u, v, w};
   for (U16* p : out)
     if (!p) return QMX_BAD_ARGUMENT;
-  for (int i = 0; i < kAxes; ++i) *out[i] = L().pGain[AxisRecord(card, i)];
+  for (int i = 0; i < kAxes; ++i) *out[i] = L().pGain[AxisRecord(card, i)].Load();
   return QMX_OK;
 }
 
@@ -87,10 +87,10 @@ PELMOR_API QMX_RESULT QMX_GetErrorCount(int32_t* x, int32_t* y, int32_t* z, int3
   std::int32_t counts[kChannels]{};
   Library& l = L();
   for (int g = 0; g < kGroups; ++g) {
-    if (!IsUsable(g) || l.groupTable[g].card != card) continue;
+    if (!IsUsable(g) || l.groupTable[g].card.Load() != card) continue;
     for (int s = 0; s < kAxes; ++s) {
-      const int ch = l.groupTable[g].channel[s];
-      if (ValidChannel(ch)) counts[ch] = l.cycle[g].pclErrorCount[s];
+      const int ch = l.groupTable[g].channel[s].Load();
+      if (ValidChannel(ch)) counts[ch] = l.cycle[g].pclErrorCount[s].Load();
     }
   }
   for (int i = 0; i < kAxes; ++i) *out[i] = counts[i];
@@ -100,7 +100,7 @@ PELMOR_API QMX_RESULT QMX_GetErrorCount(int32_t* x, int32_t* y, int32_t* z, int3
 /* ---- in-position check ---- */
 PELMOR_API QMX_RESULT QMX_SetInPosCheckTime(U16 cycles, U16 group) {
   if (const std::int32_t r = CheckReadyGroup(group)) return r;
-  InPos().limitCycles[group] = cycles;
+  InPos().limitCycles[group].Store(cycles);
   return QMX_OK;
 }
 
@@ -117,7 +117,7 @@ PELMOR_API QMX_RESULT QMX_DisableInPos(U16 group) {
 PELMOR_API QMX_RESULT QMX_SetInPosTolerance(U16 x, U16 y, U16 z, U16 u, U16 v, U16 w, U16 group) {
   if (const std::int32_t r = CheckReadyGroup(group)) return r;
   const U16 t[kAxes] = {x, y, z, u, v, w};
-  for (int i = 0; i < kAxes; ++i) L().inPosTolerance[group][i] = t[i];
+  for (int i = 0; i < kAxes; ++i) L().inPosTolerance[group][i].Store(t[i]);
   return QMX_OK;
 }
 
@@ -126,7 +126,7 @@ PELMOR_API QMX_RESULT QMX_GetInPosTolerance(U16* x, U16* y, U16* z, U16* u, U16*
   U16* out[kAxes] = {x, y, z, u, v, w};
   for (U16* p : out)
     if (!p) return QMX_BAD_ARGUMENT;
-  for (int i = 0; i < kAxes; ++i) *out[i] = L().inPosTolerance[group][i];
+  for (int i = 0; i < kAxes; ++i) *out[i] = L().inPosTolerance[group][i].Load();
   return QMX_OK;
 }
 
@@ -136,13 +136,13 @@ PELMOR_API QMX_RESULT QMX_GetInPosStatus(uint8_t* x, uint8_t* y, uint8_t* z, uin
   uint8_t* out[kAxes] = {x, y, z, u, v, w};
   for (uint8_t* p : out)
     if (!p) return QMX_BAD_ARGUMENT;
-  for (int i = 0; i < kAxes; ++i) *out[i] = L().cycle[group].inPosOut[i];
+  for (int i = 0; i < kAxes; ++i) *out[i] = L().cycle[group].inPosOut[i].Load();
   return Settled(group) ? QMX_OK : QMX_NOT_STOPPED;
 }
 
 PELMOR_API QMX_RESULT QMX_GetInPosStableTime(U16 group) {
   if (const std::int32_t r = CheckReadyGroup(group)) return r;
   if (!Settled(group)) return QMX_NOT_STOPPED;
-  const std::int32_t stable = InPos().lastWait[group] - static_cast<std::int32_t>(L().maxPulseStock.Get());
+  const std::int32_t stable = InPos().lastWait[group].Load() - static_cast<std::int32_t>(L().maxPulseStock.Load());
   return stable > 0 ? stable : 0;
 }

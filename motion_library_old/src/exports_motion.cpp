@@ -18,7 +18,7 @@ constexpr std::uint8_t kSoftLimitFirst = 0x80, kSoftLimitLast = 0x85, kInPosTime
 std::int32_t QueueBlend(U16 code, int group, std::int32_t blendAfter) {
   if (const std::int32_t r = CheckReadyGroup(group)) return r;
   Library& l = L();
-  if (l.planner[group].bErrorFlag == kRaised) return QMX_FAILED;
+  if (l.planner[group].bErrorFlag.Load() == kRaised) return QMX_FAILED;
   QUEUED_COMMAND rec{};
   rec.wCode = code;
   const std::int32_t r = EnqueueAtNextIndex(rec, group);
@@ -34,12 +34,12 @@ namespace pelmor {
 // cycle's pulse-limit error.
 std::int32_t GroupErrorCode(int group) {
   Library& l = L();
-  if (const std::int32_t stamp = l.group[group].errorStamp) return stamp;
-  const std::uint8_t planner = l.planner[group].bErrorCodeOut;
+  if (const std::int32_t stamp = l.group[group].errorStamp.Load()) return stamp;
+  const std::uint8_t planner = l.planner[group].bErrorCodeOut.Load();
   if (planner >= kSoftLimitFirst && planner <= kSoftLimitLast) return 0xF301 + (planner - kSoftLimitFirst);
   if (planner == kInPosTimeout) return 0xF501;
   if (planner != 0) return 0xF401;
-  switch (static_cast<StateErrorCode>(l.stateErrorOut.Get())) {
+  switch (static_cast<StateErrorCode>(l.stateErrorOut.Load())) {
     case StateErrorCode::PulseSpeed:
       return 0xF203;
     case StateErrorCode::PulseAcc:
@@ -62,14 +62,14 @@ PELMOR_API QMX_RESULT QMX_GetCommandCount(uint32_t* count, U16 group) {
 
 PELMOR_API QMX_RESULT QMX_SetMaxPulseStockNo(int32_t count) {
   if (count < 1 || count > 64) return QMX_BAD_ARGUMENT;
-  L().maxPulseStock = static_cast<std::uint16_t>(count);
+  L().maxPulseStock.Store(static_cast<std::uint16_t>(count));
   return 1;
 }
 
 PELMOR_API QMX_RESULT QMX_GetCurPulseStockCount(U16* count, U16 axis, U16 card) {
   if (const std::int32_t r = io::Guard()) return r;
   if (axis >= kChannels || io::OpenCard(card) != QMX_OK || !count) return QMX_BAD_ARGUMENT;
-  *count = L().axis[AxisRecord(card, axis)].stockCount;
+  *count = L().axis[AxisRecord(card, axis)].stockCount.Load();
   return QMX_OK;
 }
 
@@ -84,12 +84,12 @@ PELMOR_API QMX_RESULT QMX_ClearError(U16 group) {
   if (const std::int32_t r = CheckReadyGroup(group)) return r;
   if (GroupErrorCode(group) == 0) return QMX_OK;
   Library& l = L();
-  l.group[group].errorStamp = 0;
+  l.group[group].errorStamp.Store(0);
   PlannerGroup& p = l.planner[group];
-  p.bErrorClearReq = kRaised;
-  if (!PollGroupUntil(group, [&] { return p.bErrorClearReq == 0; })) return QMX_TIMEOUT;
-  l.resetRequest = kRaised;
-  if (!PollUntil([&] { return l.resetRequest == 0; })) return QMX_TIMEOUT;
+  p.bErrorClearReq.Store(kRaised);
+  if (!PollGroupUntil(group, [&] { return p.bErrorClearReq.Load() == 0; })) return QMX_TIMEOUT;
+  l.resetRequest.Store(kRaised);
+  if (!PollUntil([&] { return l.resetRequest.Load() == 0; })) return QMX_TIMEOUT;
   return AbortMotion(group);
 }
 
@@ -116,30 +116,30 @@ PELMOR_API void QMX_TimeDelay(uint32_t ms) { SleepTick(ms); }
 // Simulated cycles never run beside the card's: the switches act only while closed.
 PELMOR_API void QMX_EnableSimulation(void) {
   Library& l = L();
-  if (l.systemOpen == kOpen) return;
-  l.simulationOn = 1;
-  l.simStepFlag = 1;
+  if (l.systemOpen.Load() == kOpen) return;
+  l.simulationOn.Store(1);
+  l.simStepFlag.Store(1);
 }
 
 PELMOR_API void QMX_DisableSimulation(void) {
   Library& l = L();
-  if (l.systemOpen == kOpen) return;
-  l.simulationOn = 0;
-  l.simStepFlag = 0;
+  if (l.systemOpen.Load() == kOpen) return;
+  l.simulationOn.Store(0);
+  l.simStepFlag.Store(0);
 }
 
 // One cycle's pulses for one axis, past the planner: at most 2048 either way.
 PELMOR_API QMX_RESULT QMX_JogPulse(int32_t pulses, char slot, U16 group) {
   if (const std::int32_t r = CheckReadyGroup(group)) return r;
   Library& l = L();
-  if (l.planner[group].bErrorFlag == kRaised) return QMX_FAILED;
+  if (l.planner[group].bErrorFlag.Load() == kRaised) return QMX_FAILED;
   const int s = static_cast<unsigned char>(slot);
   if (s >= kAxes) return QMX_BAD_ARGUMENT;
-  const int card = l.groupTable[group].card;
+  const int card = l.groupTable[group].card.Load();
   if (!ValidCard(card) || io::OpenCard(static_cast<std::uint32_t>(card)) != QMX_OK) return QMX_BAD_ARGUMENT;
   if (GetMotionStatus(group) != 1) return QMX_NOT_STOPPED;
   const std::int32_t count = pulses > 2048 ? 2048 : (pulses < -2048 ? -2048 : pulses);
-  const int ch = l.groupTable[group].channel[s];
+  const int ch = l.groupTable[group].channel[s].Load();
   if (!ValidChannel(ch)) return QMX_BAD_ARGUMENT;
   PulseRecord record{};
   record.pulses[s] = l.axisParams[AxisRecord(card, ch)].wDirection != 0 ? -count : count;

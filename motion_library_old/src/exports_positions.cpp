@@ -12,13 +12,13 @@ namespace {
 // (or the library's own count in place of the counter).
 bool SlotPulses(int group, int slot, bool reference, std::int32_t& pulses, const CardAxis** axis) {
   const Library& l = L();
-  const int card = l.groupTable[group].card;
-  const int ch = l.groupTable[group].channel[slot];
+  const int card = l.groupTable[group].card.Load();
+  const int ch = l.groupTable[group].channel[slot].Load();
   if (!ValidCard(card) || !ValidChannel(ch)) return false;
   const CardAxis& a = l.axis[AxisRecord(card, ch)];
-  const std::int32_t base = reference ? l.cycle[group].refPosOffset[slot].Get() : a.outputPulseCount.Get();
+  const std::int32_t base = reference ? l.cycle[group].refPosOffset[slot].Load() : a.outputPulseCount.Load();
   pulses = static_cast<std::int32_t>(static_cast<std::uint32_t>(base) +
-                                     static_cast<std::uint32_t>(l.cycle[group].groupCounter[slot].Get()));
+                                     static_cast<std::uint32_t>(l.cycle[group].groupCounter[slot].Load()));
   *axis = &a;
   return true;
 }
@@ -72,10 +72,10 @@ PELMOR_API QMX_RESULT QMX_DefineOrigin(uint16_t slot, uint16_t group) {
   if (!LibraryReady()) return QMX_NOT_READY;
   if (slot >= kAxes || !IsUsable(group)) return QMX_NO_GROUP;
   Library& l = L();
-  if (l.planner[group].bErrorFlag == kRaised) return QMX_FAILED;
+  if (l.planner[group].bErrorFlag.Load() == kRaised) return QMX_FAILED;
   if (GetMotionStatus(group) != 1) return QMX_NOT_STOPPED;
   if (const std::int32_t r = AbortMotion(group)) return r;
-  if (!ValidCard(l.groupTable[group].card) || !ValidChannel(l.groupTable[group].channel[slot]))
+  if (!ValidCard(l.groupTable[group].card.Load()) || !ValidChannel(l.groupTable[group].channel[slot].Load()))
     return QMX_BAD_ARGUMENT;
   // The cycle owns the counters and positions: it clears them itself.
   if (const std::int32_t r =
@@ -101,6 +101,6 @@ PELMOR_API QMX_RESULT QMX_SetPosHere(uint16_t axis, uint16_t group) {
 PELMOR_API QMX_RESULT QMX_DefinePosHere(uint16_t group) {
   if (const std::int32_t r = CheckGroup(group)) return r;
   if (GetMotionStatus(group) != 1) return QMX_NOT_STOPPED;
-  L().cycle[group].definePosReq = kRaised;
+  L().cycle[group].definePosReq.Store(kRaised);
   return QMX_OK;
 }

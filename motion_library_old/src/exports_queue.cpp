@@ -12,12 +12,12 @@ namespace {
 // The planner's arrays exist while the system is open, for the groups it set up.
 bool QueueReachable(int group) {
   const Library& l = L();
-  return l.systemOpen == kOpen && group >= 0 && group < kGroups && l.commandQueue[group].pData != nullptr;
+  return l.systemOpen.Load() == kOpen && group >= 0 && group < kGroups && l.commandQueue[group].pData != nullptr;
 }
 }  // namespace
 
 PELMOR_API QMX_RESULT QMX_EnqueueCommand(QUEUED_COMMAND* record, uint16_t group) {
-  if (L().systemOpen != kOpen) return QMX_NOT_READY;
+  if (L().systemOpen.Load() != kOpen) return QMX_NOT_READY;
   if (!QueueReachable(group)) return QMX_NO_GROUP;
   if (!record) return QMX_BAD_ARGUMENT;
   for (double v : record->dfTarget)

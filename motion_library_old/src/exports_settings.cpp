@@ -32,9 +32,9 @@ double SetFeedSpeed(double speed, int group) {
   if (!std::isfinite(speed)) return QMX_BAD_ARGUMENT;
   Library& l = L();
   const double s = speed * l.group[group].unitFactor;
-  if (s > l.sysMaxSpeed) l.group[group].feedSpeed = l.sysMaxSpeed.Get();
-  else if (speed < 0.0) l.group[group].feedSpeed = 0.0;
-  else l.group[group].feedSpeed = s;
+  if (s > l.sysMaxSpeed.Load()) l.group[group].feedSpeed.Store(l.sysMaxSpeed.Load());
+  else if (speed < 0.0) l.group[group].feedSpeed.Store(0.0);
+  else l.group[group].feedSpeed.Store(s);
   return s;
 }
 
@@ -74,7 +74,7 @@ bool AllPointers(std::initializer_list<const void*> ps) {
 std::int32_t StoreLimits(Shared<std::int32_t> (&table)[kAxes], const std::int32_t (&v)[kAxes], HwRequest code) {
   for (std::int32_t x : v)
     if (x < 0 || x > 32767) return QMX_BAD_ARGUMENT;
-  for (int i = 0; i < kAxes; ++i) table[i] = v[i];
+  for (int i = 0; i < kAxes; ++i) table[i].Store(v[i]);
   return PostHwRequest(code, 0);
 }
 
@@ -130,12 +130,12 @@ PELMOR_API QMX_RESULT QMX_SetDecTime(double ms, uint16_t group) { return SetRamp
 
 PELMOR_API double QMX_GetAccTime(uint16_t group) {
   if (const std::int32_t r = CheckReadyGroup(group)) return r;
-  return L().group[group].accSteps * L().interpPeriod;
+  return L().group[group].accSteps * L().interpPeriod.Load();
 }
 
 PELMOR_API double QMX_GetDecTime(uint16_t group) {
   if (const std::int32_t r = CheckReadyGroup(group)) return r;
-  return L().group[group].decSteps * L().interpPeriod;
+  return L().group[group].decSteps * L().interpPeriod.Load();
 }
 
 PELMOR_API QMX_RESULT QMX_SetAccStep(int32_t steps, uint16_t group) { return SetSteps(steps, group, true); }
@@ -160,7 +160,7 @@ PELMOR_API double QMX_SetFeedSpeed(double speed, uint16_t group) { return SetFee
 
 PELMOR_API double QMX_GetFeedSpeed(uint16_t group) {
   if (const std::int32_t r = CheckReadyGroup(group)) return r;
-  return L().group[group].feedSpeed / L().group[group].unitFactor;
+  return L().group[group].feedSpeed.Load() / L().group[group].unitFactor;
 }
 
 PELMOR_API double QMX_GetCurFeedSpeed(uint16_t group) {
@@ -187,7 +187,7 @@ PELMOR_API QMX_RESULT QMX_SetOverTravelCheck(int32_t x, int32_t y, int32_t z, in
   const int32_t in[kAxes] = {x, y, z, u, v, w};
   for (int32_t c : in)
     if (c != 0 && c != 1) return QMX_BAD_ARGUMENT;
-  for (int i = 0; i < kAxes; ++i) L().group[group].overTravelCheck[i] = in[i];
+  for (int i = 0; i < kAxes; ++i) L().group[group].overTravelCheck[i].Store(in[i]);
   return QMX_OK;
 }
 
@@ -196,7 +196,7 @@ PELMOR_API QMX_RESULT QMX_GetOverTravelCheck(int32_t* x, int32_t* y, int32_t* z,
   if (const std::int32_t r = CheckReadyGroup(group)) return r;
   if (!AllPointers({x, y, z, u, v, w})) return QMX_BAD_ARGUMENT;
   int32_t* out[kAxes] = {x, y, z, u, v, w};
-  for (int i = 0; i < kAxes; ++i) *out[i] = L().group[group].overTravelCheck[i];
+  for (int i = 0; i < kAxes; ++i) *out[i] = L().group[group].overTravelCheck[i].Load();
   return QMX_OK;
 }
 
@@ -204,14 +204,14 @@ PELMOR_API QMX_RESULT QMX_SetInterpolateTime(double ms) {
   if (!std::isfinite(ms) || ms < 1.0 || ms > 200.0) return QMX_BAD_ARGUMENT;
   Library& l = L();
   if (!LibraryReady()) return QMX_NOT_READY;
-  l.cyclePeriod = ms;
+  l.cyclePeriod.Store(ms);
   if (const std::int32_t r = PostHwRequest(HwRequest::InterpolateTime, 0)) return r;
-  l.interpPeriod = l.cyclePeriod.Get();
+  l.interpPeriod.Store(l.cyclePeriod.Load());
   for (int k = 0; k < l.activeGroupCount; ++k) {
     const int g = l.activeGroupList[k];
     PlannerGroup& p = l.planner[g];
-    p.bResetReq = kRaised;
-    if (!PollGroupUntil(g, [&] { return p.bResetReq == 0; })) return QMX_TIMEOUT;
+    p.bResetReq.Store(kRaised);
+    if (!PollGroupUntil(g, [&] { return p.bResetReq.Load() == 0; })) return QMX_TIMEOUT;
   }
   l.requestedPeriod = ms;
   return static_cast<QMX_RESULT>(std::trunc(ms));
@@ -219,7 +219,7 @@ PELMOR_API QMX_RESULT QMX_SetInterpolateTime(double ms) {
 
 PELMOR_API double QMX_GetInterpolateTime(void) {
   if (!LibraryReady()) return QMX_NOT_READY;
-  return L().interpPeriod;
+  return L().interpPeriod.Load();
 }
 
 PELMOR_API QMX_RESULT QMX_SetMaxPulseSpeed(int32_t x, int32_t y, int32_t z, int32_t u, int32_t v, int32_t w) {
@@ -234,7 +234,7 @@ PELMOR_API QMX_RESULT QMX_GetMaxPulseSpeed(int32_t* x, int32_t* y, int32_t* z, i
   if (!LibraryReady()) return QMX_NOT_READY;
   if (!AllPointers({x, y, z, u, v, w})) return QMX_BAD_ARGUMENT;
   int32_t* out[kAxes] = {x, y, z, u, v, w};
-  for (int i = 0; i < kAxes; ++i) *out[i] = L().maxPulseSpeed[i];
+  for (int i = 0; i < kAxes; ++i) *out[i] = L().maxPulseSpeed[i].Load();
   return QMX_OK;
 }
 
@@ -242,30 +242,30 @@ PELMOR_API QMX_RESULT QMX_GetMaxPulseAcc(int32_t* x, int32_t* y, int32_t* z, int
   if (!LibraryReady()) return QMX_NOT_READY;
   if (!AllPointers({x, y, z, u, v, w})) return QMX_BAD_ARGUMENT;
   int32_t* out[kAxes] = {x, y, z, u, v, w};
-  for (int i = 0; i < kAxes; ++i) *out[i] = L().maxPulseAcc[i];
+  for (int i = 0; i < kAxes; ++i) *out[i] = L().maxPulseAcc[i].Load();
   return QMX_OK;
 }
 
 PELMOR_API QMX_RESULT QMX_EnableLimitSwitchCheck(int32_t mode) {
   if (mode != 0 && mode != 1) return QMX_BAD_ARGUMENT;
-  L().limitCheckMode = static_cast<std::uint8_t>(mode == 0 ? LimitCheck::IntoSwitch : LimitCheck::AnySwitch);
+  L().limitCheckMode.Store(static_cast<std::uint8_t>(mode == 0 ? LimitCheck::IntoSwitch : LimitCheck::AnySwitch));
   return QMX_OK;
 }
 
 PELMOR_API QMX_RESULT QMX_DisableLimitSwitchCheck(void) {
-  L().limitCheckMode = static_cast<std::uint8_t>(LimitCheck::Off);
+  L().limitCheckMode.Store(static_cast<std::uint8_t>(LimitCheck::Off));
   return QMX_OK;
 }
 
 PELMOR_API QMX_RESULT QMX_GetLimitSwitchStatus(uint16_t* state, uint16_t which, uint16_t axis, uint16_t card) {
-  if (!state || which > 1 || axis >= kChannels || card >= kCards || L().cardOpen[card] == 0) return QMX_BAD_ARGUMENT;
+  if (!state || which > 1 || axis >= kChannels || card >= kCards || L().cardOpen[card].Load() == 0) return QMX_BAD_ARGUMENT;
   const CardAxis& a = L().axis[AxisRecord(card, axis)];
-  *state = which == 1 ? a.upLimitState.Get() : a.downLimitState.Get();
+  *state = which == 1 ? a.upLimitState.Load() : a.downLimitState.Load();
   return QMX_OK;
 }
 
 PELMOR_API QMX_RESULT QMX_SetCycleInterruptRoutine(QMX_ROUTINE routine) {
   if (!routine) return QMX_BAD_ARGUMENT;
-  L().userCycleRoutine = routine;
+  L().userCycleRoutine.Store(routine);
   return QMX_OK;
 }

@@ -13,8 +13,8 @@ std::int32_t BuildMotionCommand(const MotionArgs& a, QUEUED_COMMAND& rec, int gr
   if (const std::int32_t r = CheckReadyGroup(group)) return r;
   Library& l = L();
   GroupSettings& s = l.group[group];
-  if (l.planner[group].bErrorFlag == kRaised) return QMX_FAILED;
-  if (a.path && !(s.feedSpeed.Get() > 0.0)) return QMX_BAD_SPEED;
+  if (l.planner[group].bErrorFlag.Load() == kRaised) return QMX_FAILED;
+  if (a.path && !(s.feedSpeed.Load() > 0.0)) return QMX_BAD_SPEED;
   for (int i = 0; i < kAxes; ++i)
     if (a.takes[i] && !std::isfinite(a.values[i])) return QMX_BAD_ARGUMENT;
   for (double v : a.extra)
@@ -23,7 +23,7 @@ std::int32_t BuildMotionCommand(const MotionArgs& a, QUEUED_COMMAND& rec, int gr
     if (const std::int32_t r = a.check(s, a.context)) return r;
   if (const std::int32_t r = FinishPendingAbort(group)) return r;
   rec.wCode = a.code;
-  rec.dfSpeed = a.path ? s.feedSpeed.Get() : s.ptpSpeedRatio;
+  rec.dfSpeed = a.path ? s.feedSpeed.Load() : s.ptpSpeedRatio;
   rec.nIndex = s.nextCommandIndex + 1;
   rec.wSubCode = QMX_TARGET_ABSOLUTE;
   for (int i = 0; i < kAxes; ++i) {

@@ -24,7 +24,7 @@ PELMOR_API QMX_RESULT QMX_InitSystemEx(double periodMs, CARD_CONFIG* cards, uint
 
 PELMOR_API QMX_RESULT QMX_InitPCI(int32_t periodMs) {
   Library& l = L();
-  if (l.systemOpen == kOpen) return QMX_FAILED;
+  if (l.systemOpen.Load() == kOpen) return QMX_FAILED;
   l.initViaPci = 1;
   const std::int32_t r = InitCore(periodMs, nullptr, 0);
   l.initViaPci = 0;
@@ -35,12 +35,12 @@ PELMOR_API QMX_RESULT QMX_CloseSystem(void) { return CloseSystem(); }
 
 PELMOR_API QMX_RESULT QMX_SetGroupConfig(GROUP_CONFIG* config) {
   Library& l = L();
-  if (l.systemOpen == kOpen) return QMX_FAILED;
+  if (l.systemOpen.Load() == kOpen) return QMX_FAILED;
   if (!config) return QMX_BAD_ARGUMENT;
   bool used[kCards][kChannels]{};
   for (int g = 0; g < kGroups; ++g) {
     if (config->state[g] != 0) {
-      l.groupTable[g].state = -1;
+      l.groupTable[g].state.Store(-1);
       continue;
     }
     const int card = config->group[g].card;
@@ -65,7 +65,7 @@ PELMOR_API QMX_RESULT QMX_SetGroupContent(uint16_t group, uint16_t card, int32_t
     if (ch >= kChannels) return QMX_BAD_ARGUMENT;
   Library& l = L();
   // A group the open did not set up has no queues until the next open.
-  if (l.systemOpen == kOpen && !l.usableAtOpen[group]) return QMX_FAILED;
+  if (l.systemOpen.Load() == kOpen && !l.usableAtOpen[group]) return QMX_FAILED;
   DefineGroup(group, card);
   for (int i = 0; i < kAxes; ++i) SetGroupChannel(group, i, channels[i]);
   return QMX_OK;
@@ -79,40 +79,40 @@ PELMOR_API QMX_RESULT QMX_GetVersion(char* text) {
 
 PELMOR_API QMX_RESULT QMX_SetSysMaxSpeed(double speed) {
   if (!std::isfinite(speed) || speed < 0.0) return QMX_BAD_ARGUMENT;
-  L().sysMaxSpeed = speed;
+  L().sysMaxSpeed.Store(speed);
   return QMX_OK;
 }
 
-PELMOR_API double QMX_GetSysMaxSpeed(void) { return L().sysMaxSpeed; }
+PELMOR_API double QMX_GetSysMaxSpeed(void) { return L().sysMaxSpeed.Load(); }
 
 PELMOR_API QMX_RESULT QMX_EnableDryRun(void) {
   if (!LibraryReady()) return QMX_NOT_READY;
-  L().dryRun = kRaised;
+  L().dryRun.Store(kRaised);
   return QMX_OK;
 }
 
 PELMOR_API QMX_RESULT QMX_DisableDryRun(void) {
   if (!LibraryReady()) return QMX_NOT_READY;
-  L().dryRun = 0;
+  L().dryRun.Store(0);
   return QMX_OK;
 }
 
 PELMOR_API QMX_RESULT QMX_CheckDryRun(void) {
   if (!LibraryReady()) return QMX_NOT_READY;
-  return L().dryRun == kRaised ? 0 : 1;
+  return L().dryRun.Load() == kRaised ? 0 : 1;
 }
 
 PELMOR_API QMX_RESULT QMX_ResetMotion(void) { return ResetMotion(); }
 
 PELMOR_API QMX_RESULT QMX_ResetDevice(uint16_t card) {
   Library& l = L();
-  if (card >= kCards || l.cardOpen[card] == 0) return QMX_BAD_ARGUMENT;
-  if (l.errorOut == kRaised) {
-    l.resetRequest = kRaised;
-    if (!PollUntil([&] { return l.resetRequest == 0; })) return QMX_TIMEOUT;
+  if (card >= kCards || l.cardOpen[card].Load() == 0) return QMX_BAD_ARGUMENT;
+  if (l.errorOut.Load() == kRaised) {
+    l.resetRequest.Store(kRaised);
+    if (!PollUntil([&] { return l.resetRequest.Load() == 0; })) return QMX_TIMEOUT;
   }
-  const bool timerMode = l.cardListNumber[0] == card && l.timerMode;
-  Cards().DdaAuxSetTime(static_cast<float>(l.cyclePeriod.Get()), 5, card);
+  const bool timerMode = l.cardListNumber[0] == card && l.timerMode.Load();
+  Cards().DdaAuxSetTime(static_cast<float>(l.cyclePeriod.Load()), 5, card);
   const int done = Cards().ResetModule(10, card);
   // The cycle comes back the way the bring-up started it.
   if (l.cardListNumber[0] == card) {

@@ -25,20 +25,20 @@ void TakePlannerRequests(int group) {
   if (Take(p.flushCommandsReq)) QueueFlush(l.commandQueue[group]);
   if (Take(p.bAbortReq)) QueueFlush(l.commandQueue[group]);
   if (Take(p.bErrorClearReq)) {
-    p.bErrorFlag = 0;
-    p.bErrorCodeOut = 0;
+    p.bErrorFlag.Store(0);
+    p.bErrorCodeOut.Store(0);
   }
   Take(p.bResetReq);
   Take(p.bHoldReq);
   Take(p.bContiReq);
   Take(p.bAbortHeldReq);
-  if (Take(p.bSettingReq)) p.bSettingDone = kRaised;
+  if (Take(p.bSettingReq)) p.bSettingDone.Store(kRaised);
   Take(p.bStartReq);
 }
 
 void PlanGroupCycle(int group, int pass) {
   Library& l = L();
-  if (l.kernelReady != static_cast<std::uint8_t>(Kernel::Ready) || !IsUsable(group)) return;
+  if (l.kernelReady.Load() != static_cast<std::uint8_t>(Kernel::Ready) || !IsUsable(group)) return;
   if (GroupStepHook hook = g_hook.load()) {
     hook(group, pass, g_context.load());
     return;
@@ -52,14 +52,14 @@ int PlannerPushPulses(int group, const PulseRecord& record) {
   PlannerGroup& p = l.planner[group];
   p.lastPushed.Store({record.pulses[0], record.pulses[1], record.pulses[2], record.pulses[3], record.pulses[4],
                       record.pulses[5]});
-  l.cycle[group].outputFlag = kRaised;
-  if (l.startAckOut == kRaised) l.evStart = kRaised;
+  l.cycle[group].outputFlag.Store(kRaised);
+  if (l.startAckOut.Load() == kRaised) l.evStart.Store(kRaised);
   return QMX_OK;
 }
 
 void PlannerDropMotion(int group) {
   PlannerGroup& p = L().planner[group];
-  p.flushCommandsReq = kRaised;
+  p.flushCommandsReq.Store(kRaised);
 }
 
 void PlannerInit() { planner::PlannerInit(); }

@@ -12,7 +12,7 @@ namespace {
 int FirstMappedChannel(int group) {
   const GroupSlotMap& m = L().groupTable[group];
   for (int i = 0; i < kAxes; ++i)
-    if (ValidChannel(m.channel[i])) return m.channel[i];
+    if (ValidChannel(m.channel[i].Load())) return m.channel[i].Load();
   return -1;
 }
 
@@ -26,16 +26,16 @@ void UpdateMoveDirection() {
   Library& l = L();
   for (int k = 0; k < l.activeGroupCount; ++k) {
     const int g = l.activeGroupList[k];
-    const int card = l.groupTable[g].card;
+    const int card = l.groupTable[g].card.Load();
     if (!ValidCard(card)) continue;
     for (int i = 0; i < kAxes; ++i) {
-      const int ch = l.groupTable[g].channel[i];
+      const int ch = l.groupTable[g].channel[i].Load();
       if (!ValidChannel(ch)) continue;
       CardAxis& a = l.axis[AxisRecord(card, ch)];
-      int count = a.outputPulseCount;
+      int count = a.outputPulseCount.Load();
       const int before = count;
       Cards().DdaGetOutputPulse(static_cast<std::uint16_t>(ch), &count, static_cast<std::uint16_t>(card));
-      a.outputPulseCount = count;
+      a.outputPulseCount.Store(count);
       const bool reversed = a.direction != 0;
       if (count > before) a.axisMoveDir = reversed ? 1 : 2;
       else if (count < before) a.axisMoveDir = reversed ? 2 : 1;
@@ -47,12 +47,12 @@ void UpdateMoveDirection() {
 void LimitStop(int card, int j) {
   Library& l = L();
   CardAxis& a = l.axis[AxisRecord(card, j)];
-  a.limitHitState = LimitHit(a.upSensorMode, a.upLimitState, a.downSensorMode, a.downLimitState);
-  if (!LimitStops(l.limitCheckMode, a.limitHitState, a.axisMoveDir)) return;
+  a.limitHitState = LimitHit(a.upSensorMode, a.upLimitState.Load(), a.downSensorMode, a.downLimitState.Load());
+  if (!LimitStops(l.limitCheckMode.Load(), a.limitHitState, a.axisMoveDir)) return;
   short n = 0;
   Cards().DdaGetStockCount(static_cast<std::uint16_t>(j), &n, static_cast<std::uint16_t>(card));
   if (n <= 0) return;
-  if (l.systemState == static_cast<std::uint8_t>(SystemState::Homing) && a.homeMode == 16) return;
+  if (l.systemState.Load() == static_cast<std::uint8_t>(SystemState::Homing) && a.homeMode == 16) return;
   Cards().DdaEraseFifoCmd(static_cast<std::uint16_t>(j), static_cast<std::uint16_t>(n),
                           static_cast<std::uint16_t>(card));
   for (int i = 0; i < n; ++i) SendAxisPulse(static_cast<std::uint16_t>(j), 0, static_cast<std::uint16_t>(card));
@@ -60,7 +60,7 @@ void LimitStop(int card, int j) {
 
 void PollLimits() {
   Library& l = L();
-  const int interval = LimitPollInterval(l.cyclePeriod);
+  const int interval = LimitPollInterval(l.cyclePeriod.Load());
   if (++l.limitPollCounter < interval) return;
   l.limitPollCounter = 0;
   UpdateMoveDirection();
@@ -70,11 +70,11 @@ void PollLimits() {
     Cards().LioGetLdiInput(&bits, static_cast<std::uint16_t>(card));
     for (int j = 0; j < kChannels; ++j) {
       CardAxis& a = l.axis[AxisRecord(card, j)];
-      a.upLimitState = ((bits >> j) & 1u) == a.upSensorMode ? 1 : 0;
-      a.downLimitState = ((bits >> DownSwitchBit(l.cardType[k], j)) & 1u) == a.downSensorMode ? 1 : 0;
+      a.upLimitState.Store(((bits >> j) & 1u) == a.upSensorMode ? 1 : 0);
+      a.downLimitState.Store(((bits >> DownSwitchBit(l.cardType[k], j)) & 1u) == a.downSensorMode ? 1 : 0);
     }
   }
-  if (l.limitCheckMode == 0 || l.limitSuppress != 0) return;
+  if (l.limitCheckMode.Load() == 0 || l.limitSuppress != 0) return;
   for (int k = 0; k < l.cardListCount; ++k)
     for (int j = 0; j < kChannels; ++j) LimitStop(l.cardListNumber[k], j);
 }
@@ -83,30 +83,30 @@ void PollLimits() {
 
 void InterpolationCycle(int fromTimer) {
   Library& l = L();
-  std::uint16_t threshold = l.maxPulseStock;
+  std::uint16_t threshold = l.maxPulseStock.Load();
   int passes = 2;
-  l.cycleSeen = 1;
-  if (auto routine = l.userCycleRoutine.Get()) routine();
-  l.simStepFlag = 0;
-  if (l.kernelReady == static_cast<std::uint8_t>(Kernel::NotReady)) return;
+  l.cycleSeen.Store(1);
+  if (auto routine = l.userCycleRoutine.Load()) routine();
+  l.simStepFlag.Store(0);
+  if (l.kernelReady.Load() == static_cast<std::uint8_t>(Kernel::NotReady)) return;
   ++l.cycleStamp;
   PollLimits();
-  const double period = l.cyclePeriod;
+  const double period = l.cyclePeriod.Load();
   if (fromTimer == 0) {
-    if (l.systemState == static_cast<std::uint8_t>(SystemState::Homing)) threshold = 3;
+    if (l.systemState.Load() == static_cast<std::uint8_t>(SystemState::Homing)) threshold = 3;
   } else if (period != 0.0) {
     passes = 2 + static_cast<int>(std::trunc(5.0 / period)) + (period < 0.25 ? 1 : 0);
   }
   for (int p = 0; p < passes; ++p) {
     for (int k = 0; k < l.activeGroupCount; ++k) {
       const int g = l.activeGroupList[k];
-      const int card = l.groupTable[g].card;
+      const int card = l.groupTable[g].card.Load();
       const int ch = FirstMappedChannel(g);
       if (!ValidCard(card) || ch < 0) continue;
       short stock = 0;
       Cards().DdaGetStockCount(static_cast<std::uint16_t>(ch), &stock, static_cast<std::uint16_t>(card));
       // Each group's FIFO state follows its own first channel.
-      if (p == 0) l.cycle[g].fifoState = NextFifoState(l.cycle[g].fifoState, stock);
+      if (p == 0) l.cycle[g].fifoState.Store(NextFifoState(l.cycle[g].fifoState.Load(), stock));
       if (stock < threshold) {
         PlanGroupCycle(g, p);
         ServiceStep();
@@ -119,7 +119,7 @@ void InterpolationCycle(int fromTimer) {
       short stock = 0;
       const int done = Cards().DdaGetStockCount(static_cast<std::uint16_t>(j), &stock,
                                                 static_cast<std::uint16_t>(card));
-      l.axis[AxisRecord(card, j)].stockCount = done ? static_cast<std::uint16_t>(stock) : 0;
+      l.axis[AxisRecord(card, j)].stockCount.Store(done ? static_cast<std::uint16_t>(stock) : 0);
     }
   }
 }
@@ -128,7 +128,7 @@ void SimulationCycle() {
   Library& l = L();
   // Simulated cycles never run beside the card's.
   if (l.cycleActive) return;
-  if (l.kernelReady != static_cast<std::uint8_t>(Kernel::Ready) && !l.simStepFlag) return;
+  if (l.kernelReady.Load() != static_cast<std::uint8_t>(Kernel::Ready) && !l.simStepFlag.Load()) return;
   for (int p = 0; p < 2; ++p) {
     for (int k = 0; k < l.activeGroupCount; ++k) PlanGroupCycle(l.activeGroupList[k], 0);
     ServiceStep();
@@ -136,7 +136,7 @@ void SimulationCycle() {
 }
 
 int SendAxisPulse(std::uint16_t axis, std::int32_t pulses, std::uint16_t card) {
-  if (L().kernelReady != static_cast<std::uint8_t>(Kernel::Ready)) return 0;
+  if (L().kernelReady.Load() != static_cast<std::uint8_t>(Kernel::Ready)) return 0;
   return Cards().DdaSendPulse(axis, pulses, card);
 }
 

@@ -16,7 +16,7 @@ inline std::int32_t Guard() { return LibraryReady() ? QMX_OK : QMX_NOT_READY; }
 
 // A card of 12 or more, or one bring-up did not open.
 inline std::int32_t OpenCard(std::uint32_t card) {
-  return card < kCards && L().cardOpen[card] != 0 ? QMX_OK : QMX_BAD_ARGUMENT;
+  return card < kCards && L().cardOpen[card].Load() != 0 ? QMX_OK : QMX_BAD_ARGUMENT;
 }
 
 // value < limit (channels 0-5, local inputs 0-6, sets 0-1, words 0-3).

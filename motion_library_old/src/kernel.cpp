@@ -11,23 +11,23 @@ namespace {
 // Positions of a group taken back from what the card and the counters say.
 void ResyncGroupPosition(int group) {
   Library& l = L();
-  const int card = l.groupTable[group].card;
+  const int card = l.groupTable[group].card.Load();
   CycleGroup& c = l.cycle[group];
   PlannerGroup& p = l.planner[group];
   const double unit = l.group[group].unitFactor;
   SixF pos{};
   for (int i = 0; i < kAxes; ++i) {
-    const int ch = l.groupTable[group].channel[i];
+    const int ch = l.groupTable[group].channel[i].Load();
     if (!ValidCard(card) || !ValidChannel(ch)) continue;
     const int r = AxisRecord(card, ch);
-    const std::int32_t pulses = l.axis[r].outputPulseCount + c.groupCounter[i];
+    const std::int32_t pulses = l.axis[r].outputPulseCount.Load() + c.groupCounter[i].Load();
     const CardAxis& a = l.axis[r];
     double units = pulses * a.pitch / (a.ppr * unit * a.gearRatio);
     if (l.axis[r].direction == 1) units = -units;
     pos[i] = units * unit;
     p.prevPulse[i] = pulses;
     c.axisPulsePos[i] = pulses;
-    c.refPosOffset[i] = pulses;
+    c.refPosOffset[i].Store(pulses);
     p.cmdPulses[i] = pulses;
     p.residual[i] = 0.0;
   }
@@ -37,14 +37,14 @@ void ResyncGroupPosition(int group) {
 
 void DefineOriginOf(int group, int slot) {
   Library& l = L();
-  const int card = l.groupTable[group].card;
-  const int ch = l.groupTable[group].channel[slot];
+  const int card = l.groupTable[group].card.Load();
+  const int ch = l.groupTable[group].channel[slot].Load();
   if (!ValidCard(card) || !ValidChannel(ch)) return;
   Cards().DdaClearPulseCounter(static_cast<std::uint16_t>(ch), static_cast<std::uint16_t>(card));
   Cards().EncClearCounter(static_cast<std::uint16_t>(ch), static_cast<std::uint16_t>(card));
   CardAxis& a = l.axis[AxisRecord(card, ch)];
-  a.outputPulseCount = 0;  // the counter copies follow the card
-  a.encValue = 0;
+  a.outputPulseCount.Store(0);  // the counter copies follow the card
+  a.encValue.Store(0);
   CycleGroup& c = l.cycle[group];
   PlannerGroup& p = l.planner[group];
   SixF snap = p.positionSnap.Load();
@@ -55,8 +55,8 @@ void DefineOriginOf(int group, int slot) {
   p.cmdPulses[slot] = 0;
   p.residual[slot] = 0.0;
   c.axisPulsePos[slot] = 0;
-  c.refPosOffset[slot] = 0;
-  c.groupCounter[slot] = 0;
+  c.refPosOffset[slot].Store(0);
+  c.groupCounter[slot].Store(0);
   CompensationOrigin(group, slot);
 }
 
@@ -78,27 +78,27 @@ void TakeAxisUpdate() {
 
 void TakeCallerRequests() {
   Library& l = L();
-  if (l.axisUpdateReq == kRaised) {
+  if (l.axisUpdateReq.Load() == kRaised) {
     TakeAxisUpdate();
-    l.axisUpdateReq = 0;
+    l.axisUpdateReq.Store(0);
   }
   for (int k = 0; k < l.activeGroupCount; ++k) {
     const int g = l.activeGroupList[k];
     CycleGroup& c = l.cycle[g];
-    if (c.flushPulsesReq == kRaised) {
+    if (c.flushPulsesReq.Load() == kRaised) {
       QueueFlush(l.pulseQueue[g]);
-      c.flushPulsesReq = 0;
+      c.flushPulsesReq.Store(0);
     }
-    const auto req = static_cast<PositionRequest>(c.positionReq.Get());
+    const auto req = static_cast<PositionRequest>(c.positionReq.Load());
     if (req == PositionRequest::Resync) ResyncGroupPosition(g);
-    if (req == PositionRequest::DefineOrigin) DefineOriginOf(g, c.positionReqSlot);
-    if (req != PositionRequest::None) c.positionReq = 0;
+    if (req == PositionRequest::DefineOrigin) DefineOriginOf(g, c.positionReqSlot.Load());
+    if (req != PositionRequest::None) c.positionReq.Store(0);
   }
 }
 
 void KernelReset() {
   Library& l = L();
-  for (int k = 0; k < l.cardListCount && !l.simStepFlag; ++k) {
+  for (int k = 0; k < l.cardListCount && !l.simStepFlag.Load(); ++k) {
     const std::uint16_t card = l.cardListNumber[k];
     for (std::uint16_t a = 0; a < kChannels; ++a) {
       Cards().DdaClearPulseCounter(a, card);
@@ -106,10 +106,10 @@ void KernelReset() {
       Cards().PclClearErrorCounter(a, card);
     }
   }
-  for (auto* ev : {&l.evStart, &l.evHold, &l.evHome, &l.evReset, &l.evContinue, &l.evStop, &l.evHomeDone}) *ev = 0;
-  l.hwRequestFlag = 0;
-  l.hwRequestCode = 0;
-  l.resetRequest = 0;
+  for (auto* ev : {&l.evStart, &l.evHold, &l.evHome, &l.evReset, &l.evContinue, &l.evStop, &l.evHomeDone}) ev->Store(0);
+  l.hwRequestFlag.Store(0);
+  l.hwRequestCode.Store(0);
+  l.resetRequest.Store(0);
   l.stateError = 0;
   l.previousLimitSuppress = l.limitSuppress;
   HomingReset();
@@ -124,23 +124,23 @@ void KernelReset() {
       c.inPosFlag[i] = 0;
       c.pclReadBuf[i] = 0;
       c.axisPulsePos[i] = 0;
-      c.refPosOffset[i] = 0;
+      c.refPosOffset[i].Store(0);
       c.lastPulses[i] = 0;
     }
-    c.definePosReq = 0;
-    c.outputFlag = 0;
+    c.definePosReq.Store(0);
+    c.outputFlag.Store(0);
   }
-  l.systemState = static_cast<std::uint8_t>(SystemState::Idle);
+  l.systemState.Store(static_cast<std::uint8_t>(SystemState::Idle));
 }
 
 void AbortGroupOutput(int group) {
   Library& l = L();
-  if (l.simStepFlag || !IsUsable(group)) return;
+  if (l.simStepFlag.Load() || !IsUsable(group)) return;
   PlannerDropMotion(group);
-  const int card = l.groupTable[group].card;
+  const int card = l.groupTable[group].card.Load();
   if (!ValidCard(card)) return;
   for (int i = 0; i < kAxes; ++i) {
-    const int ch = l.groupTable[group].channel[i];
+    const int ch = l.groupTable[group].channel[i].Load();
     if (!ValidChannel(ch)) continue;
     short stock = 0;
     Cards().DdaGetStockCount(static_cast<std::uint16_t>(ch), &stock, static_cast<std::uint16_t>(card));

@@ -15,7 +15,7 @@ struct ExitGuard {
   // when the guard runs.
   ExitGuard() { TouchCloseDependencies(); }
   ~ExitGuard() {
-    if (g_library && g_library->systemOpen == kOpen) CloseSystem();
+    if (g_library && g_library->systemOpen.Load() == kOpen) CloseSystem();
   }
 } g_exitGuard;
 }  // namespace
@@ -23,13 +23,13 @@ struct ExitGuard {
 Library::Library() {
   for (int g = 0; g < kGroups; ++g) {
     groupDefined[g] = -1;
-    for (int i = 0; i < kAxes; ++i) group[g].overTravelCheck[i] = 1;
-    for (int i = 0; i < kAxes; ++i) groupTable[g].channel[i] = -1;
+    for (int i = 0; i < kAxes; ++i) group[g].overTravelCheck[i].Store(1);
+    for (int i = 0; i < kAxes; ++i) groupTable[g].channel[i].Store(-1);
     CUR_COMMAND c{};
     c.nType = -1;
     planner[g].curCommand.Store(c);
   }
-  for (int r = 0; r < kAxisRecords; ++r) pGain[r] = 64;
+  for (int r = 0; r < kAxisRecords; ++r) pGain[r].Store(64);
   for (int i = 0; i < kAxes; ++i) maxPulseSpeedUse[i] = maxPulseAccUse[i] = 32767;
 }
 

@@ -211,6 +211,6 @@ void ResetLibraryForTests();
 inline bool ValidChannel(std::int32_t channel) { return channel >= 0 && channel < kChannels; }
 inline bool ValidCard(std::int32_t card) { return card >= 0 && card < kCards; }
 inline int AxisRecord(int card, int channel) { return card * kChannels + channel; }
-inline bool IsUsable(int group) { return group >= 0 && group < kGroups && L().groupTable[group].state == 0; }
+inline bool IsUsable(int group) { return group >= 0 && group < kGroups && L().groupTable[group].state.Load() == 0; }
 
 }  // namespace pelmor

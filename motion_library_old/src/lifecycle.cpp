@@ -69,7 +69,7 @@ void ReleaseCommandStorage() {
 // Stops and closes every card that was opened.
 void CloseCards() {
   Library& l = L();
-  if (!l.simStepFlag) {
+  if (!l.simStepFlag.Load()) {
     for (int k = 0; k < l.cardListCount; ++k) {
       const std::uint16_t c = l.cardListNumber[k];
       Cards().DdaDisableCycleInt(c);
@@ -80,21 +80,21 @@ void CloseCards() {
     platform::SleepMs(100);
     for (int k = 0; k < l.cardListCount; ++k) Cards().Close(l.cardListNumber[k]);
   }
-  for (auto& open : l.cardOpen) open = 0;
+  for (auto& open : l.cardOpen) open.Store(0);
   l.cycleActive = false;
 }
 
 void FailOpen() {
   Library& l = L();
   CloseCards();  // a failed open closes every card it opened
-  l.systemOpen = kOpenFailed;
+  l.systemOpen.Store(kOpenFailed);
   ReleaseCommandStorage();
 }
 
 void ResetGroupSettings(bool profileOnly) {
   Library& l = L();
   for (int g = 0; g < kGroups; ++g) {
-    if (l.groupTable[g].state != 0) continue;
+    if (l.groupTable[g].state.Load() != 0) continue;
     GroupSettings& s = l.group[g];
     if (profileOnly) {
       s.accType = s.decType = 1;
@@ -107,12 +107,12 @@ void ResetGroupSettings(bool profileOnly) {
     }
     for (double& t : s.targetPos) t = 0.0;
     s.unitFactor = 1.0;
-    s.feedSpeed = 0.0;
+    s.feedSpeed.Store(0.0);
     s.ptpSpeedRatio = 10.0;
     s.nextCommandIndex = -1;
     s.absoluteMode = 1;
     s.blendEnabled = 0;
-    s.errorStamp = 0;
+    s.errorStamp.Store(0);
   }
 }
 
@@ -134,15 +134,15 @@ void TouchCloseDependencies() {
 
 void DefineGroup(int group, int card) {
   Library& l = L();
-  l.groupTable[group].state = 0;
+  l.groupTable[group].state.Store(0);
   l.groupDefined[group] = 0;
-  l.groupTable[group].card = card;
+  l.groupTable[group].card.Store(card);
 }
 
 void SetGroupChannel(int group, int slot, int channel) {
   Library& l = L();
   l.groupDefined[group] = 0;
-  l.groupTable[group].channel[slot] = channel;
+  l.groupTable[group].channel[slot].Store(channel);
 }
 
 void ApplyAxisDefaults() {
@@ -172,12 +172,12 @@ std::int32_t InitCore(double period, const CARD_CONFIG* cards, std::uint16_t cou
   std::lock_guard lock(LifecycleMutex());
   Library& l = L();
   // An open while open would pull storage from under the running cycle.
-  if (l.systemOpen == kOpen) return QMX_FAILED;
+  if (l.systemOpen.Load() == kOpen) return QMX_FAILED;
   if (!std::isfinite(period)) return QMX_BAD_ARGUMENT;
   if (!l.initViaPci && count > 0 && !cards) return QMX_BAD_ARGUMENT;
   l.requestedPeriod = period;
   ResetGroupSettings(true);
-  l.cycleSeen = 0;
+  l.cycleSeen.Store(0);
   if (period < 0.0 || period > 200.0 || count > kCards) return QMX_BAD_ARGUMENT;
   ResetGroupSettings(false);
   ApplyAxisDefaults();
@@ -190,9 +190,9 @@ std::int32_t InitCore(double period, const CARD_CONFIG* cards, std::uint16_t cou
       setup.type[k] = cards[k].wCardType;
     }
   }
-  l.interpPeriod = period;
-  l.kernelReady = K(Kernel::NotReady);
-  l.simStepFlag = l.simulationOn.Get();
+  l.interpPeriod.Store(period);
+  l.kernelReady.Store(K(Kernel::NotReady));
+  l.simStepFlag.Store(l.simulationOn.Load());
   SetUpPulseQueues();
   setup.period = period;
   FillAxisTables(setup.axes);
@@ -202,26 +202,26 @@ std::int32_t InitCore(double period, const CARD_CONFIG* cards, std::uint16_t cou
     FailOpen();
     return QMX_FAILED;
   }
-  l.interpPeriod = got;
+  l.interpPeriod.Store(got);
   for (int g = 0; g < kGroups; ++g)
-    if (g == 0 || l.groupTable[g].state == 0) l.commandStorage[g] = std::make_unique<QUEUED_COMMAND[]>(kCommandQueueCapacity);
-  if (!l.simulationOn) {
+    if (g == 0 || l.groupTable[g].state.Load() == 0) l.commandStorage[g] = std::make_unique<QUEUED_COMMAND[]>(kCommandQueueCapacity);
+  if (!l.simulationOn.Load()) {
     int polls = 0;
-    while (l.cycleSeen == 0 && polls < kFirstCyclePolls) {
+    while (l.cycleSeen.Load() == 0 && polls < kFirstCyclePolls) {
       platform::SleepMs(1);
       ++polls;
     }
-    if (l.cycleSeen == 0) {
+    if (l.cycleSeen.Load() == 0) {
       FailOpen();
       platform::ShowMessage(kOpenFailedCaption, kOpenFailedText);
       return QMX_FAILED;
     }
   }
-  l.systemOpen = kOpen;
+  l.systemOpen.Store(kOpen);
   for (int g = 0; g < kGroups; ++g)
-    if (l.groupTable[g].state == 0) SetUpCommandQueue(g);
+    if (l.groupTable[g].state.Load() == 0) SetUpCommandQueue(g);
   PlannerInit();
-  l.kernelReady = K(Kernel::Ready);
+  l.kernelReady.Store(K(Kernel::Ready));
   for (int k = 0; k < l.activeGroupCount; ++k) {
     const int g = l.activeGroupList[k];
     l.group[g].abortPending = 0;
@@ -238,42 +238,42 @@ std::int32_t CloseSystem() {
   std::lock_guard lock(LifecycleMutex());
   if (!LibraryReady()) return QMX_NOT_READY;
   Library& l = L();
-  l.kernelReady = K(Kernel::Closing);
-  l.userCycleRoutine = nullptr;
+  l.kernelReady.Store(K(Kernel::Closing));
+  l.userCycleRoutine.Store(nullptr);
   for (int k = 0; k < l.activeGroupCount; ++k) {
     const int g = l.activeGroupList[k];
-    l.planner[g].flushCommandsReq = kRaised;
-    l.cycle[g].flushPulsesReq = kRaised;
+    l.planner[g].flushCommandsReq.Store(kRaised);
+    l.cycle[g].flushPulsesReq.Store(kRaised);
   }
   // The cycle keeps serving its side while closing.
   for (int k = 0; k < l.activeGroupCount; ++k) {
     PlannerGroup& p = l.planner[l.activeGroupList[k]];
-    if (p.bErrorFlag != kRaised) continue;
-    p.bErrorClearReq = kRaised;
-    CloseWait([&] { return p.bErrorClearReq == 0; });
+    if (p.bErrorFlag.Load() != kRaised) continue;
+    p.bErrorClearReq.Store(kRaised);
+    CloseWait([&] { return p.bErrorClearReq.Load() == 0; });
   }
-  if (l.errorOut == kRaised) {
-    l.resetRequest = kRaised;
-    CloseWait([&] { return l.resetRequest == 0; });
+  if (l.errorOut.Load() == kRaised) {
+    l.resetRequest.Store(kRaised);
+    CloseWait([&] { return l.resetRequest.Load() == 0; });
   }
   for (int k = 0; k < l.activeGroupCount; ++k) {
     PlannerGroup& p = l.planner[l.activeGroupList[k]];
-    p.bResetReq = kRaised;
+    p.bResetReq.Store(kRaised);
     // A holding group drops the reset; raise it again once it has come to rest.
     CloseWait([&] {
-      if (p.bResetReq == 0 && p.bRunStateOut == static_cast<std::uint8_t>(RunState::Held)) p.bResetReq = kRaised;
-      return p.bResetReq == 0 && p.bRunStateOut == static_cast<std::uint8_t>(RunState::Stopped);
+      if (p.bResetReq.Load() == 0 && p.bRunStateOut.Load() == static_cast<std::uint8_t>(RunState::Held)) p.bResetReq.Store(kRaised);
+      return p.bResetReq.Load() == 0 && p.bRunStateOut.Load() == static_cast<std::uint8_t>(RunState::Stopped);
     });
   }
-  l.evReset = kRaised;
-  CloseWait([&] { return l.evReset == 0 && l.systemStateOut == static_cast<std::uint8_t>(SystemState::Idle); });
+  l.evReset.Store(kRaised);
+  CloseWait([&] { return l.evReset.Load() == 0 && l.systemStateOut.Load() == static_cast<std::uint8_t>(SystemState::Idle); });
   CloseCards();
-  l.kernelReady = K(Kernel::NotReady);
-  l.systemOpen = 0;
+  l.kernelReady.Store(K(Kernel::NotReady));
+  l.systemOpen.Store(0);
   ReleaseCommandStorage();
   PlannerRelease();
-  l.cycleSeen = 0;
-  l.axisUpdateReq = 0;
+  l.cycleSeen.Store(0);
+  l.axisUpdateReq.Store(0);
   return QMX_OK;
 }
 
@@ -283,29 +283,29 @@ std::int32_t ResetMotion() {
   for (int k = 0; k < l.activeGroupCount; ++k) {
     const int g = l.activeGroupList[k];
     l.group[g].nextCommandIndex = 0;
-    l.planner[g].flushCommandsReq = kRaised;
-    l.cycle[g].flushPulsesReq = kRaised;
+    l.planner[g].flushCommandsReq.Store(kRaised);
+    l.cycle[g].flushPulsesReq.Store(kRaised);
     PlannerGroup& p = l.planner[g];
-    if (p.bErrorFlag == kRaised) {
-      p.bErrorClearReq = kRaised;
-      if (!PollGroupUntil(g, [&] { return p.bErrorClearReq == 0; })) return QMX_TIMEOUT;
+    if (p.bErrorFlag.Load() == kRaised) {
+      p.bErrorClearReq.Store(kRaised);
+      if (!PollGroupUntil(g, [&] { return p.bErrorClearReq.Load() == 0; })) return QMX_TIMEOUT;
     }
   }
-  if (l.errorOut == kRaised) {
-    l.resetRequest = kRaised;
-    if (!PollUntil([&] { return l.resetRequest == 0; })) return QMX_TIMEOUT;
+  if (l.errorOut.Load() == kRaised) {
+    l.resetRequest.Store(kRaised);
+    if (!PollUntil([&] { return l.resetRequest.Load() == 0; })) return QMX_TIMEOUT;
   }
   for (int k = 0; k < l.activeGroupCount; ++k) {
     const int g = l.activeGroupList[k];
     PlannerGroup& p = l.planner[g];
-    p.bResetReq = kRaised;
+    p.bResetReq.Store(kRaised);
     if (!PollGroupUntil(g, [&] {
-          return p.bRunStateOut == static_cast<std::uint8_t>(RunState::Stopped) && p.bResetReq == 0;
+          return p.bRunStateOut.Load() == static_cast<std::uint8_t>(RunState::Stopped) && p.bResetReq.Load() == 0;
         }))
       return QMX_TIMEOUT;
   }
-  l.evReset = kRaised;
-  if (!PollUntil([&] { return l.systemStateOut == static_cast<std::uint8_t>(SystemState::Idle) && l.evReset == 0; }))
+  l.evReset.Store(kRaised);
+  if (!PollUntil([&] { return l.systemStateOut.Load() == static_cast<std::uint8_t>(SystemState::Idle) && l.evReset.Load() == 0; }))
     return QMX_TIMEOUT;
   for (auto& g : l.group)
     for (double& t : g.targetPos) t = 0.0;

@@ -16,7 +16,7 @@ std::int32_t CheckReadyGroup(int group) {
 }
 
 std::int32_t StepsFromMs(double ms) {
-  const double n = std::trunc(ms / L().interpPeriod);
+  const double n = std::trunc(ms / L().interpPeriod.Load());
   const double capped = n > 1e9 ? 1e9 : (n < 0 ? 0 : n);
   return EvenSteps(static_cast<std::int32_t>(capped));
 }
@@ -26,12 +26,12 @@ double SetPtPSpeed(double ratio, int group) {
   if (!std::isfinite(ratio)) return QMX_BAD_ARGUMENT;
   Library& l = L();
   ratio = ratio > 100.0 ? 100.0 : (ratio < 0.0 ? 0.0 : ratio);
-  const int card = l.groupTable[group].card;
+  const int card = l.groupTable[group].card.Load();
   for (int i = 0; i < kAxes; ++i) {
-    const int ch = l.groupTable[group].channel[i];
+    const int ch = l.groupTable[group].channel[i].Load();
     if (!ValidCard(card) || !ValidChannel(ch)) continue;
     const MACH_PARAM& m = l.axisParams[AxisRecord(card, ch)];
-    const double limit = l.sysMaxSpeed * 100.0 / (m.wRPM * m.dfPitch / (m.dfGearRatio * 60.0));
+    const double limit = l.sysMaxSpeed.Load() * 100.0 / (m.wRPM * m.dfPitch / (m.dfGearRatio * 60.0));
     if (ratio > limit) ratio = limit;
   }
   l.group[group].ptpSpeedRatio = ratio;
@@ -43,10 +43,10 @@ std::int32_t GetMotionStatus(int group) {
   Library& l = L();
   const PlannerGroup& p = l.planner[group];
   const CycleGroup& c = l.cycle[group];
-  const auto run = static_cast<RunState>(p.bRunStateOut.Get());
-  const bool drained = c.fifoState == static_cast<std::uint8_t>(FifoState::Drained);
-  if (p.bMotionDone != kRaised) return 0;
-  if (c.outputFlag != 0) return run == RunState::Running ? 3 : 0;
+  const auto run = static_cast<RunState>(p.bRunStateOut.Load());
+  const bool drained = c.fifoState.Load() == static_cast<std::uint8_t>(FifoState::Drained);
+  if (p.bMotionDone.Load() != kRaised) return 0;
+  if (c.outputFlag.Load() != 0) return run == RunState::Running ? 3 : 0;
   if (run == RunState::Held) return drained ? 2 : 0;
   if (run == RunState::Stopped && drained && l.queueCount[group].load() == 0) return 1;
   return 0;
@@ -55,24 +55,24 @@ std::int32_t GetMotionStatus(int group) {
 std::int32_t PostPositionRequest(int group, std::uint8_t request, int slot) {
   Library& l = L();
   CycleGroup& c = l.cycle[group];
-  c.positionReqSlot = static_cast<std::uint8_t>(slot);
-  c.positionReq = request;
-  return PollUntil([&] { return c.positionReq == 0; }) ? QMX_OK : QMX_TIMEOUT;
+  c.positionReqSlot.Store(static_cast<std::uint8_t>(slot));
+  c.positionReq.Store(request);
+  return PollUntil([&] { return c.positionReq.Load() == 0; }) ? QMX_OK : QMX_TIMEOUT;
 }
 
 std::int32_t AbortMotion(int group) {
   if (const std::int32_t r = CheckReadyGroup(group)) return r;
   Library& l = L();
   PlannerGroup& p = l.planner[group];
-  if (p.bErrorFlag == kRaised) return QMX_FAILED;
+  if (p.bErrorFlag.Load() == kRaised) return QMX_FAILED;
   if (OnCycleThread()) l.group[group].abortPending = 1;
-  p.bAbortReq = kRaised;
-  if (!PollGroupUntil(group, [&] { return p.bAbortReq != kRaised; })) return QMX_ABORT_TIMEOUT;
-  SleepTick(static_cast<unsigned>(std::trunc(l.interpPeriod.Get())));
+  p.bAbortReq.Store(kRaised);
+  if (!PollGroupUntil(group, [&] { return p.bAbortReq.Load() != kRaised; })) return QMX_ABORT_TIMEOUT;
+  SleepTick(static_cast<unsigned>(std::trunc(l.interpPeriod.Load())));
   if (const std::int32_t r = PostPositionRequest(group, static_cast<std::uint8_t>(PositionRequest::Resync), 0))
     return r;
   TargetFromSnapshot(group);
-  l.cycle[group].outputFlag = 0;
+  l.cycle[group].outputFlag.Store(0);
   return QMX_OK;
 }
 
@@ -123,9 +123,9 @@ std::int32_t PushCommand(QUEUED_COMMAND& rec, int group, bool perAxisProfile) {
   }
   if (QueueInsert(l.commandQueue[group], &rec) != kQueueDone) return QMX_QUEUE_FULL;
   PlannerGroup& p = l.planner[group];
-  if (p.bQueueEmpty == kRaised || p.bRunStateOut == static_cast<std::uint8_t>(RunState::Stopped)) {
-    p.bStartReq = kRaised;
-    PollGroupUntil(group, [&] { return p.bStartReq == 0; });  // queued either way
+  if (p.bQueueEmpty.Load() == kRaised || p.bRunStateOut.Load() == static_cast<std::uint8_t>(RunState::Stopped)) {
+    p.bStartReq.Store(kRaised);
+    PollGroupUntil(group, [&] { return p.bStartReq.Load() == 0; });  // queued either way
   }
   return rec.nIndex;
 }
@@ -133,12 +133,12 @@ std::int32_t PushCommand(QUEUED_COMMAND& rec, int group, bool perAxisProfile) {
 std::int32_t DelayMotion(std::uint32_t ms, int group) {
   if (const std::int32_t r = CheckReadyGroup(group)) return r;
   Library& l = L();
-  if (l.planner[group].bErrorFlag == kRaised) return QMX_FAILED;
+  if (l.planner[group].bErrorFlag.Load() == kRaised) return QMX_FAILED;
   if (ms == 0) return QMX_BAD_ARGUMENT;
   QUEUED_COMMAND rec{};
   rec.wCode = QMX_CMD_DWELL;
   // Cycles of the running period, rounded up.
-  rec.dfSpeed = std::ceil(ms / l.interpPeriod.Get());
+  rec.dfSpeed = std::ceil(ms / l.interpPeriod.Load());
   rec.wSubCode = QMX_TARGET_ABSOLUTE;
   for (int i = 0; i < kAxes; ++i) rec.dfTarget[i] = l.group[group].targetPos[i];
   return EnqueueAtNextIndex(rec, group);

@@ -18,11 +18,11 @@ constexpr std::uint8_t S(SystemState s) { return static_cast<std::uint8_t>(s); }
 
 void ClearStateError() {
   Library& l = L();
-  if (l.stateError != 0 && l.resetRequest == kRaised) {
+  if (l.stateError != 0 && l.resetRequest.Load() == kRaised) {
     l.stateError = 0;
-    l.resetRequest = 0;
+    l.resetRequest.Store(0);
   } else if (l.stateError == 0) {
-    l.resetRequest = 0;
+    l.resetRequest.Store(0);
   }
 }
 
@@ -39,7 +39,7 @@ Event CollectEvent() {
   if (Take(l.evHomeDone)) {
     e = Event::HomeDone;
     // Homing's end clears the encoders of the card that homed, not of every card.
-    if (!l.simStepFlag) {
+    if (!l.simStepFlag.Load()) {
       const std::uint16_t card = Latch().homingCard;
       for (int a = 0; a < kChannels; ++a) Cards().EncClearCounter(static_cast<std::uint16_t>(a), card);
     }
@@ -54,7 +54,7 @@ Event CollectEvent() {
     if (!Take(*c.flag)) continue;
     if (c.event == Event::Home) {
       for (int k = 0; k < l.activeGroupCount; ++k)
-        for (auto& counter : l.cycle[l.activeGroupList[k]].groupCounter) counter = 0;
+        for (auto& counter : l.cycle[l.activeGroupList[k]].groupCounter) counter.Store(0);
     }
     if (e == Event::None) e = c.event;
     else SetStateError(StateErrorCode::TwoEvents);
@@ -69,9 +69,9 @@ void ResetFromIdle() {
   for (int k = 0; k < l.activeGroupCount; ++k) {
     const int g = l.activeGroupList[k];
     AbortGroupOutput(g);
-    for (auto& counter : l.cycle[g].groupCounter) counter = 0;
+    for (auto& counter : l.cycle[g].groupCounter) counter.Store(0);
   }
-  if (l.simStepFlag) return;
+  if (l.simStepFlag.Load()) return;
   for (int k = 0; k < l.cardListCount; ++k) {
     const std::uint16_t card = l.cardListNumber[k];
     for (std::uint16_t a = 0; a < kChannels; ++a) {
@@ -86,8 +86,8 @@ void StateMachineStep() {
   Library& l = L();
   const Event e = CollectEvent();
   if (e == Event::None) return;
-  const auto state = static_cast<SystemState>(l.systemState.Get());
-  auto go = [&](SystemState next) { l.systemState = S(next); };
+  const auto state = static_cast<SystemState>(l.systemState.Load());
+  auto go = [&](SystemState next) { l.systemState.Store(S(next)); };
   switch (state) {
     case SystemState::Idle:
       if (e == Event::Start) return go(SystemState::Run);
@@ -126,11 +126,11 @@ void StateMachineStep() {
 
 void LatchSettings() {
   Library& l = L();
-  l.limitSuppress = l.dryRun;
-  l.latchedRequestCode = l.hwRequestCode;
+  l.limitSuppress = l.dryRun.Load();
+  l.latchedRequestCode = l.hwRequestCode.Load();
   for (int k = 0; k < l.activeGroupCount; ++k) {
     const int g = l.activeGroupList[k];
-    for (int i = 0; i < kAxes; ++i) l.cycle[g].inPosBand[i] = l.inPosTolerance[g][i];
+    for (int i = 0; i < kAxes; ++i) l.cycle[g].inPosBand[i] = l.inPosTolerance[g][i].Load();
   }
 }
 
@@ -171,12 +171,12 @@ void OutputPulses() {
     CycleGroup& c = l.cycle[g];
     c.pulseThisCycle = PulseRecord{};
     c.hasRecord = QueueRemove(l.pulseQueue[g], &c.pulseThisCycle) == kQueueDone;
-    c.outputFlag = c.hasRecord && c.pulseThisCycle.flag == 0 ? kRaised : 0;
+    c.outputFlag.Store(c.hasRecord && c.pulseThisCycle.flag == 0 ? kRaised : 0);
     any = any || c.hasRecord;
   }
   if (!any) {
     l.startAck = kRaised;
-    l.evStop = kRaised;
+    l.evStop.Store(kRaised);
     return;
   }
   l.startAck = 0;
@@ -204,48 +204,48 @@ void OutputPulses() {
   for (int k = 0; k < l.activeGroupCount; ++k) {
     const int g = l.activeGroupList[k];
     CycleGroup& c = l.cycle[g];
-    const int card = l.groupTable[g].card;
+    const int card = l.groupTable[g].card.Load();
     if (!c.hasRecord || !ValidCard(card)) continue;
     l.cardMarked[card] = true;
     for (int i = 0; i < kAxes; ++i) {
-      const int ch = l.groupTable[g].channel[i];
+      const int ch = l.groupTable[g].channel[i].Load();
       if (!ValidChannel(ch)) continue;
       l.cardSums[card][ch] += c.pulseThisCycle.pulses[i];
       l.channelMarked[card][ch] = true;
     }
   }
-  const std::uint8_t mode = l.limitCheckMode;
+  const std::uint8_t mode = l.limitCheckMode.Load();
   for (int card = 0; card < kCards; ++card) {
     if (!l.cardMarked[card]) continue;
     for (int ch = 0; ch < kChannels; ++ch) {
       CardAxis& a = l.axis[AxisRecord(card, ch)];
       const std::int32_t sum = l.cardSums[card][ch];
       if (l.limitSuppress == kRaised) {
-        a.outputPulseCount = a.outputPulseCount + sum;
+        a.outputPulseCount.Store(a.outputPulseCount.Load() + sum);
         continue;
       }
       if (!l.channelMarked[card][ch]) continue;
       if (MaySend(mode, a.limitHitState, a.direction, sum))
         SendAxisPulse(static_cast<std::uint16_t>(ch), sum, static_cast<std::uint16_t>(card));
-      if (l.simStepFlag) a.outputPulseCount = a.outputPulseCount + sum;
+      if (l.simStepFlag.Load()) a.outputPulseCount.Store(a.outputPulseCount.Load() + sum);
     }
   }
 }
 
 void DefinePositionFromEncoder(int group) {
   Library& l = L();
-  const int card = l.groupTable[group].card;
+  const int card = l.groupTable[group].card.Load();
   if (!ValidCard(card)) return;
   CycleGroup& c = l.cycle[group];
   PlannerGroup& p = l.planner[group];
   for (int i = 0; i < kAxes; ++i) {
-    const int ch = l.groupTable[group].channel[i];
+    const int ch = l.groupTable[group].channel[i].Load();
     if (!ValidChannel(ch)) continue;
     const CardAxis& a = l.axis[AxisRecord(card, ch)];
     if (a.commandMode != 1) continue;
     std::int32_t e = 0;
     ReadEncoder(static_cast<std::uint16_t>(ch), &e, static_cast<std::uint16_t>(card));
-    c.groupCounter[i] = c.groupCounter[i] + (e - c.axisPulsePos[i]);
+    c.groupCounter[i].Store(c.groupCounter[i].Load() + (e - c.axisPulsePos[i]));
     c.axisPulsePos[i] = e;
     p.cmdPulses[i] = e;
     const double units =
@@ -261,16 +261,16 @@ void IdleHandler() {
   Library& l = L();
   for (int k = 0; k < l.activeGroupCount; ++k) {
     const int g = l.activeGroupList[k];
-    if (l.cycle[g].definePosReq == 0) continue;
-    const int card = l.groupTable[g].card;
+    if (l.cycle[g].definePosReq.Load() == 0) continue;
+    const int card = l.groupTable[g].card.Load();
     bool mapped = false;
-    for (int i = 0; i < kAxes; ++i) mapped = mapped || ValidChannel(l.groupTable[g].channel[i]);
+    for (int i = 0; i < kAxes; ++i) mapped = mapped || ValidChannel(l.groupTable[g].channel[i].Load());
     if (!mapped || !ValidCard(card)) continue;
     for (int i = 0; i < kAxes; ++i) {
-      const int ch = l.groupTable[g].channel[i];
+      const int ch = l.groupTable[g].channel[i].Load();
       if (ValidChannel(ch)) Cards().PclClearErrorCounter(static_cast<std::uint16_t>(ch), static_cast<std::uint16_t>(card));
     }
-    l.cycle[g].definePosReq = 0;
+    l.cycle[g].definePosReq.Store(0);
     DefinePositionFromEncoder(g);
   }
 }
@@ -280,28 +280,28 @@ void ReadEncodersAndInPosition() {
   for (int k = 0; k < l.activeGroupCount; ++k) {
     const int g = l.activeGroupList[k];
     CycleGroup& c = l.cycle[g];
-    const int card = l.groupTable[g].card;
+    const int card = l.groupTable[g].card.Load();
     // The counters stand still within one interrupt: they are read once per
     // interrupt, and the service steps after the first use those values.
     const bool fresh = c.encoderStamp != l.cycleStamp || l.cycleStamp == 0;
     c.encoderStamp = l.cycleStamp;
-    for (int i = 0; i < kAxes && !l.simStepFlag && fresh; ++i) {
-      const int ch = l.groupTable[g].channel[i];
+    for (int i = 0; i < kAxes && !l.simStepFlag.Load() && fresh; ++i) {
+      const int ch = l.groupTable[g].channel[i].Load();
       if (!ValidCard(card) || !ValidChannel(ch)) continue;
       CardAxis& a = l.axis[AxisRecord(card, ch)];
       ReadEncoder(static_cast<std::uint16_t>(ch), &c.encReadBuf[i], static_cast<std::uint16_t>(card));
-      a.encValue = c.encReadBuf[i];
+      a.encValue.Store(c.encReadBuf[i]);
       if (a.commandMode == 1) {
         int e = c.pclReadBuf[i];
         RAVO_PCL_GetErrorCounter(static_cast<std::uint16_t>(ch), &e, static_cast<std::uint16_t>(card));
         c.pclReadBuf[i] = e;
-        c.pclErrorCount[i] = e;
+        c.pclErrorCount[i].Store(e);
       }
     }
     // In position: a dwell shows in position by the encoder alone.
     const bool dwell = l.planner[g].curCommand.Load().nType == QMX_CMD_DWELL;
     for (int i = 0; i < kAxes; ++i) {
-      if (!dwell && !(c.fifoState == static_cast<std::uint8_t>(FifoState::Drained) &&
+      if (!dwell && !(c.fifoState.Load() == static_cast<std::uint8_t>(FifoState::Drained) &&
                       std::abs(c.pclReadBuf[i]) < c.inPosBand[i])) {
         c.inPosFlag[i] = 0;
         continue;
@@ -317,16 +317,16 @@ void PublishState() {
   for (int k = 0; k < l.activeGroupCount; ++k) {
     CycleGroup& c = l.cycle[l.activeGroupList[k]];
     for (int i = 0; i < kAxes; ++i) {
-      c.inPosOut[i] = c.inPosFlag[i];
-      c.refPosOffset[i] = c.axisPulsePos[i];
+      c.inPosOut[i].Store(c.inPosFlag[i]);
+      c.refPosOffset[i].Store(c.axisPulsePos[i]);
     }
   }
-  l.systemStateOut = l.systemState.Get();
-  l.stateErrorOut = l.stateError;
-  l.errorOut = l.stateError != 0 ? kRaised : 0;
-  l.startAckOut = l.startAck;
-  l.hwRequestDoneOut = l.hwRequestDone;
-  l.homeDoneOut = l.homeDone;
+  l.systemStateOut.Store(l.systemState.Load());
+  l.stateErrorOut.Store(l.stateError);
+  l.errorOut.Store(l.stateError != 0 ? kRaised : 0);
+  l.startAckOut.Store(l.startAck);
+  l.hwRequestDoneOut.Store(l.hwRequestDone);
+  l.homeDoneOut.Store(l.homeDone);
 }
 
 }  // namespace
@@ -336,18 +336,18 @@ void ServiceStep() {
   ClearStateError();
   if (l.stateMachineArmed == -1) StateMachineStep();
   LatchSettings();
-  if (l.hwRequestFlag == kRaised) {
+  if (l.hwRequestFlag.Load() == kRaised) {
     l.hwRequestDone = 0;
-    l.hwRequestDoneOut = 0;
+    l.hwRequestDoneOut.Store(0);
     ExecuteHwRequest();
-    l.hwRequestFlag = 0;
+    l.hwRequestFlag.Store(0);
     l.hwRequestDone = kRaised;
   }
   TakeCallerRequests();
   TakeCompUpdate();
   SavePositions();
-  for (int k = 0; k < l.activeGroupCount; ++k) l.cycle[l.activeGroupList[k]].outputFlag = 0;
-  switch (static_cast<SystemState>(l.systemState.Get())) {
+  for (int k = 0; k < l.activeGroupCount; ++k) l.cycle[l.activeGroupList[k]].outputFlag.Store(0);
+  switch (static_cast<SystemState>(l.systemState.Load())) {
     case SystemState::Idle:
       IdleHandler();
       break;
@@ -361,7 +361,7 @@ void ServiceStep() {
       }
       break;
     case SystemState::Holding:
-      l.systemState = S(SystemState::Held);
+      l.systemState.Store(S(SystemState::Held));
       l.stateMachineArmed = -1;
       break;
     case SystemState::Homing:
@@ -376,19 +376,19 @@ void ServiceStep() {
 
 void SendCorrection(int group, const std::int32_t corrections[kAxes]) {
   Library& l = L();
-  const int card = l.groupTable[group].card;
+  const int card = l.groupTable[group].card.Load();
   if (!ValidCard(card)) return;
   CycleGroup& c = l.cycle[group];
   c.pulseThisCycle = PulseRecord{};
   for (int i = 0; i < kAxes; ++i) {
-    const int ch = l.groupTable[group].channel[i];
+    const int ch = l.groupTable[group].channel[i].Load();
     if (!ValidChannel(ch)) continue;
     c.axisPulsePos[i] += corrections[i];
-    c.refPosOffset[i] = c.axisPulsePos[i];
+    c.refPosOffset[i].Store(c.axisPulsePos[i]);
     CardAxis& a = l.axis[AxisRecord(card, ch)];
     if (corrections[i] == 0) continue;
-    if (!l.simStepFlag) SendAxisPulse(static_cast<std::uint16_t>(ch), corrections[i], static_cast<std::uint16_t>(card));
-    else a.outputPulseCount = a.outputPulseCount + corrections[i];
+    if (!l.simStepFlag.Load()) SendAxisPulse(static_cast<std::uint16_t>(ch), corrections[i], static_cast<std::uint16_t>(card));
+    else a.outputPulseCount.Store(a.outputPulseCount.Load() + corrections[i]);
   }
 }
 

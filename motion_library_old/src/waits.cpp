@@ -11,13 +11,13 @@ bool OnCycleThread() { return qmx::InInterrupt(); }
 
 bool LibraryReady() {
   Library& l = L();
-  if (l.systemOpen == kOpen && l.kernelReady == static_cast<std::uint8_t>(Kernel::Ready)) return true;
-  for (int g = 0; g < kGroups; ++g) l.group[g].errorStamp = 0xF101;
+  if (l.systemOpen.Load() == kOpen && l.kernelReady.Load() == static_cast<std::uint8_t>(Kernel::Ready)) return true;
+  for (int g = 0; g < kGroups; ++g) l.group[g].errorStamp.Store(0xF101);
   return false;
 }
 
 void SleepTick(unsigned ms) {
-  if (L().simulationOn && !OnCycleThread()) SimulationCycle();
+  if (L().simulationOn.Load() && !OnCycleThread()) SimulationCycle();
   platform::SleepMs(ms);
 }
 
@@ -44,12 +44,12 @@ std::int32_t PostHwRequest(HwRequest code, std::uint16_t arg) {
   if (!LibraryReady()) return QMX_NOT_READY;
   Library& l = L();
   // One request at a time: one that timed out earlier is carried out first.
-  if (!PollUntil([&] { return l.hwRequestFlag == 0; })) return QMX_TIMEOUT;
-  l.hwRequestCode = static_cast<std::uint8_t>(code);
-  l.hwRequestArg = arg;
-  l.hwRequestDoneOut = 0;
-  l.hwRequestFlag = kRaised;
-  const bool done = PollUntil([&] { return l.hwRequestFlag == 0 && l.hwRequestDoneOut == kRaised; });
+  if (!PollUntil([&] { return l.hwRequestFlag.Load() == 0; })) return QMX_TIMEOUT;
+  l.hwRequestCode.Store(static_cast<std::uint8_t>(code));
+  l.hwRequestArg.Store(arg);
+  l.hwRequestDoneOut.Store(0);
+  l.hwRequestFlag.Store(kRaised);
+  const bool done = PollUntil([&] { return l.hwRequestFlag.Load() == 0 && l.hwRequestDoneOut.Load() == kRaised; });
   return done ? QMX_OK : QMX_TIMEOUT;
 }
 

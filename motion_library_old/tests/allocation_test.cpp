@@ -20,7 +20,7 @@ using Allocation = LockstepTest;
 TEST_F(Allocation, TenThousandCyclesAllocateNothing) {
   Install();
   ASSERT_EQ(Open(1.0), QMX_OK);
-  L().limitCheckMode = static_cast<std::uint8_t>(LimitCheck::IntoSwitch);
+  L().limitCheckMode.Store(static_cast<std::uint8_t>(LimitCheck::IntoSwitch));
   ScriptedRecords script;
   for (int i = 0; i < 20000; ++i) script.records.push_back(Pulses(i % 7 - 3, 2, -1));
   InstallScript(&script);
@@ -28,9 +28,9 @@ TEST_F(Allocation, TenThousandCyclesAllocateNothing) {
   {
     AllocationCount count;
     for (int n = 0; n < 10; ++n) {
-      L().maxPulseSpeed[0] = 30000 + n;
-      L().hwRequestCode = static_cast<std::uint8_t>(HwRequest::MaxPulseSpeed);
-      L().hwRequestFlag = kRaised;  // served by the next service step
+      L().maxPulseSpeed[0].Store(30000 + n);
+      L().hwRequestCode.Store(static_cast<std::uint8_t>(HwRequest::MaxPulseSpeed));
+      L().hwRequestFlag.Store(kRaised);  // served by the next service step
       ASSERT_TRUE(Advance(1000));
     }
     EXPECT_EQ(count.Allocations(), 0);
@@ -55,7 +55,7 @@ TEST_F(Allocation, PlannedMovesAllocateNothing) {
     ASSERT_TRUE(Advance(3000));
     EXPECT_EQ(count.Allocations(), 0);
   }
-  EXPECT_EQ(L().planner[0].bQueueEmpty.Get(), kRaised) << "every move ran";
+  EXPECT_EQ(L().planner[0].bQueueEmpty.Load(), kRaised) << "every move ran";
 }
 
 }  // namespace

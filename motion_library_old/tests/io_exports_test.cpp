@@ -117,13 +117,13 @@ TEST_F(IoExports, NotReadyStampsEveryGroupAndTouchesNoCard) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (int g = 0; g < kGroups; ++g) L().group[g].errorStamp = 0;
+    for (int g = 0; g < kGroups; ++g) L().group[g].errorStamp.Store(0);
     Card().ClearTrace();
     EXPECT_EQ(c.call(), c.expected);
     EXPECT_TRUE(Card().Trace().empty());
     if (c.expected == QMX_NOT_READY) {
-      EXPECT_EQ(L().group[0].errorStamp.Get(), 0xF101);
-      EXPECT_EQ(L().group[71].errorStamp.Get(), 0xF101);
+      EXPECT_EQ(L().group[0].errorStamp.Load(), 0xF101);
+      EXPECT_EQ(L().group[71].errorStamp.Load(), 0xF101);
     }
   }
 }
@@ -216,8 +216,8 @@ TEST_F(IoExports, GainsAreClampedAndErrorCountsFollowTheirChannels) {
   EXPECT_EQ(g[2], 100);
   EXPECT_EQ(QMX_GetPGain(&g[0], &g[1], &g[2], &g[3], &g[4], &g[5], 12), QMX_BAD_ARGUMENT);
 
-  L().cycle[5].pclErrorCount[0] = 11;
-  L().cycle[5].pclErrorCount[1] = -22;
+  L().cycle[5].pclErrorCount[0].Store(11);
+  L().cycle[5].pclErrorCount[1].Store(-22);
   std::int32_t c[6] = {9, 9, 9, 9, 9, 9};
   ASSERT_EQ(QMX_GetErrorCount(&c[0], &c[1], &c[2], &c[3], &c[4], &c[5], 0), QMX_OK);
   EXPECT_EQ(c[0], 0);
@@ -250,9 +250,9 @@ TEST_F(IoExports, PositionHereAndInPosition) {
   EXPECT_GT(index, 0);
   EXPECT_EQ(L().group[0].blendEnabled, 0) << "blending reads off after the command";
   EXPECT_EQ(QMX_EnableInPos(0), index + 1);
-  L().planner[0].bErrorFlag = kRaised;
+  L().planner[0].bErrorFlag.Store(kRaised);
   EXPECT_EQ(QMX_EnableInPos(0), QMX_FAILED);
-  L().planner[0].bErrorFlag = 0;
+  L().planner[0].bErrorFlag.Store(0);
 
   // The in-position records just queued run on the cycle; the group is
   // stopped again once they are taken.

@@ -18,7 +18,7 @@ using Lifecycle = LockstepTest;
 TEST_F(Lifecycle, OpensAtTheCardsRealCycleAndCloses) {
   Install();
   ASSERT_EQ(Open(), QMX_OK);
-  EXPECT_FLOAT_EQ(static_cast<float>(L().interpPeriod.Get()), 4.9152f);
+  EXPECT_FLOAT_EQ(static_cast<float>(L().interpPeriod.Load()), 4.9152f);
   EXPECT_TRUE(Card().EngineRunning());
   EXPECT_TRUE(Card().PulseOutputSelected());
   EXPECT_FALSE(Card().PositionReady());
@@ -26,7 +26,7 @@ TEST_F(Lifecycle, OpensAtTheCardsRealCycleAndCloses) {
   EXPECT_TRUE(messages_.empty());
   EXPECT_EQ(CloseSystem(), QMX_OK);
   EXPECT_FALSE(Card().EngineRunning());
-  EXPECT_EQ(L().cardOpen[0], 0);
+  EXPECT_EQ(L().cardOpen[0].Load(), 0);
   EXPECT_EQ(Open(), QMX_OK) << "closed cards open again";
 }
 
@@ -94,8 +94,8 @@ TEST_F(Lifecycle, EveryPeriodRunsItsCycleFromTheRightSource) {
     SCOPED_TRACE(c.period);
     Install();
     ASSERT_EQ(Open(c.period), QMX_OK);
-    EXPECT_EQ(L().timerMode.Get(), c.timer);
-    EXPECT_GT(L().interpPeriod.Get(), 0.0);
+    EXPECT_EQ(L().timerMode.Load(), c.timer);
+    EXPECT_GT(L().interpPeriod.Load(), 0.0);
     PassCounter counter;
     InstallGroupStep(&CountPasses, &counter);
     const std::uint64_t before = Card().Cycles();
@@ -103,7 +103,7 @@ TEST_F(Lifecycle, EveryPeriodRunsItsCycleFromTheRightSource) {
     EXPECT_GT(counter.steps, 0) << "the cycle runs";
     if (c.timer) {
       // Each timer interrupt runs 2 + trunc(5 / period) passes over the group.
-      const double period = L().cyclePeriod;
+      const double period = L().cyclePeriod.Load();
       const int passes = 2 + static_cast<int>(std::trunc(5.0 / period)) + (period < 0.25 ? 1 : 0);
       EXPECT_EQ(counter.steps % passes, 0) << counter.steps << " steps, " << passes << " per interrupt";
       EXPECT_GT(counter.steps, passes - 1);
@@ -138,7 +138,7 @@ TEST_F(Lifecycle, BadArgumentsAreRefusedBeforeAnyCardIsTouched) {
     CARD_CONFIG list[13];
     std::fill(std::begin(list), std::end(list), c.entry);
     EXPECT_EQ(InitCore(c.period, list, c.count), QMX_BAD_ARGUMENT);
-    EXPECT_EQ(L().cardOpen[0], 0);
+    EXPECT_EQ(L().cardOpen[0].Load(), 0);
     EXPECT_FALSE(Card().EngineRunning());
   }
   EXPECT_EQ(InitCore(5.0, nullptr, 1), QMX_BAD_ARGUMENT);
@@ -148,15 +148,15 @@ TEST_F(Lifecycle, AnAddressCardIsMarkedOpenButNeverOpened) {
   Install();
   CARD_CONFIG list[2] = {{QMX_CARD_PCI_4, 0, 0, 0}, {QMX_CARD_ISA_4, 0x200, 5, 0}};
   ASSERT_EQ(InitCore(5.0, list, 2), QMX_OK);
-  EXPECT_EQ(L().cardOpen[1], 1);
+  EXPECT_EQ(L().cardOpen[1].Load(), 1);
 }
 
 TEST_F(Lifecycle, AFailedOpenClosesEveryCardItOpenedAndARetryOpens) {
   Install();  // one card on the bus, two listed: the second init fails
   EXPECT_EQ(Open(5.0, 2), QMX_FAILED);
-  EXPECT_EQ(L().systemOpen.Get(), kOpenFailed);
+  EXPECT_EQ(L().systemOpen.Load(), kOpenFailed);
   EXPECT_FALSE(Card().EngineRunning());
-  for (int c = 0; c < kCards; ++c) EXPECT_EQ(L().cardOpen[c], 0);
+  for (int c = 0; c < kCards; ++c) EXPECT_EQ(L().cardOpen[c].Load(), 0);
   EXPECT_EQ(Open(5.0, 1), QMX_OK) << "the first card was released";
 }
 
@@ -177,15 +177,15 @@ TEST_F(Lifecycle, ASecondOpenWhileOpenChangesNothing) {
   const void* storage = L().commandQueue[0].pData;
   EXPECT_EQ(Open(), QMX_FAILED);
   EXPECT_EQ(L().commandQueue[0].pData, storage);
-  EXPECT_EQ(L().systemOpen.Get(), kOpen);
+  EXPECT_EQ(L().systemOpen.Load(), kOpen);
 }
 
 // A group that comes to rest held and drops resets while holding.
 void HoldingGroup(int group, int, void*) {
   PlannerGroup& p = L().planner[group];
-  p.bRunStateOut = static_cast<std::uint8_t>(RunState::Held);
-  p.bResetReq = 0;
-  p.bMotionDone = 0;
+  p.bRunStateOut.Store(static_cast<std::uint8_t>(RunState::Held));
+  p.bResetReq.Store(0);
+  p.bMotionDone.Store(0);
 }
 
 TEST_F(Lifecycle, CloseEndsWithAHoldingGroupAndWithADeadCycle) {
@@ -193,7 +193,7 @@ TEST_F(Lifecycle, CloseEndsWithAHoldingGroupAndWithADeadCycle) {
   ASSERT_EQ(Open(), QMX_OK);
   InstallGroupStep(&HoldingGroup, nullptr);
   EXPECT_EQ(CloseSystem(), QMX_OK);
-  EXPECT_EQ(L().systemOpen.Get(), 0);
+  EXPECT_EQ(L().systemOpen.Load(), 0);
   InstallGroupStep(nullptr, nullptr);
 
   ASSERT_EQ(Open(), QMX_OK);
@@ -224,7 +224,7 @@ TEST_F(Lifecycle, ResetDeviceAndANewPeriodKeepTheCycleRunning) {
   EXPECT_EQ(QMX_SetInterpolateTime(2.0), 2);
   EXPECT_GT(QMX_GetInterpolateTime(), 1.0);
   EXPECT_LE(QMX_GetInterpolateTime(), 2.0) << "the card's step at or below the request";
-  EXPECT_DOUBLE_EQ(QMX_GetInterpolateTime(), L().cyclePeriod.Get());
+  EXPECT_DOUBLE_EQ(QMX_GetInterpolateTime(), L().cyclePeriod.Load());
   g_cycles = 0;
   ASSERT_TRUE(Advance(20));
   EXPECT_GT(g_cycles.load(), 0);

@@ -42,14 +42,14 @@ TEST_F(MotionExports, ErrorCodesTakeTheFirstMatch) {
   Library& l = L();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    l.group[0].errorStamp = c.stamp;
-    l.planner[0].bErrorCodeOut = c.planner;
-    l.stateErrorOut = c.stateError;
+    l.group[0].errorStamp.Store(c.stamp);
+    l.planner[0].bErrorCodeOut.Store(c.planner);
+    l.stateErrorOut.Store(c.stateError);
     EXPECT_EQ(QMX_GetErrorCode(0), c.code);
   }
-  l.group[0].errorStamp = 0;
-  l.planner[0].bErrorCodeOut = 0;
-  l.stateErrorOut = 0;
+  l.group[0].errorStamp.Store(0);
+  l.planner[0].bErrorCodeOut.Store(0);
+  l.stateErrorOut.Store(0);
   EXPECT_EQ(QMX_GetErrorCode(72), QMX_NO_GROUP);
 }
 
@@ -75,22 +75,22 @@ TEST_F(MotionExports, MotionStatusFollowsItsOrder) {
   Library& l = L();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    l.planner[0].bMotionDone = c.motionDone;
-    l.cycle[0].outputFlag = c.output;
-    l.planner[0].bRunStateOut = static_cast<std::uint8_t>(c.run);
-    l.cycle[0].fifoState = static_cast<std::uint8_t>(c.fifo);
+    l.planner[0].bMotionDone.Store(c.motionDone);
+    l.cycle[0].outputFlag.Store(c.output);
+    l.planner[0].bRunStateOut.Store(static_cast<std::uint8_t>(c.run));
+    l.cycle[0].fifoState.Store(static_cast<std::uint8_t>(c.fifo));
     EXPECT_EQ(QMX_GetMotionStatus(0), c.status);
     EXPECT_EQ(QMX_CheckDelay(0), c.status == 3 ? 1 : 0);
   }
-  l.planner[0].bMotionDone = kRaised;
-  l.cycle[0].outputFlag = 0;
-  l.planner[0].bRunStateOut = static_cast<std::uint8_t>(RunState::Stopped);
-  l.cycle[0].fifoState = static_cast<std::uint8_t>(FifoState::Drained);
+  l.planner[0].bMotionDone.Store(kRaised);
+  l.cycle[0].outputFlag.Store(0);
+  l.planner[0].bRunStateOut.Store(static_cast<std::uint8_t>(RunState::Stopped));
+  l.cycle[0].fifoState.Store(static_cast<std::uint8_t>(FifoState::Drained));
 }
 
 TEST_F(MotionExports, ClearErrorLeavesTheGroupWithoutError) {
   EXPECT_EQ(QMX_ClearError(0), QMX_OK) << "nothing to clear";
-  L().group[0].errorStamp = 0xF104;
+  L().group[0].errorStamp.Store(0xF104);
   EXPECT_EQ(QMX_GetErrorCode(0), 0xF104);
   EXPECT_EQ(QMX_ClearError(0), QMX_OK);
   EXPECT_EQ(QMX_GetErrorCode(0), 0);
@@ -106,15 +106,15 @@ TEST_F(MotionExports, BlendAndDwellRecordsAreQueuedInOrder) {
   EXPECT_EQ(QMX_CheckBlend(0), 1);
   EXPECT_EQ(QMX_DelayMotion(0, 0), QMX_BAD_ARGUMENT);
   EXPECT_EQ(QMX_DelayMotion(100, 0), on + 2);
-  L().planner[0].bErrorFlag = kRaised;
+  L().planner[0].bErrorFlag.Store(kRaised);
   EXPECT_EQ(QMX_EnableBlend(0), QMX_FAILED);
-  L().planner[0].bErrorFlag = 0;
+  L().planner[0].bErrorFlag.Store(0);
   EXPECT_EQ(QMX_EnableBlend(72), QMX_NO_GROUP);
 }
 
 TEST_F(MotionExports, PulseStockSettingsAndReads) {
   EXPECT_EQ(QMX_SetMaxPulseStockNo(64), 1);
-  EXPECT_EQ(L().maxPulseStock.Get(), 64);
+  EXPECT_EQ(L().maxPulseStock.Load(), 64);
   EXPECT_EQ(QMX_SetMaxPulseStockNo(65), QMX_BAD_ARGUMENT);
   EXPECT_EQ(QMX_SetMaxPulseStockNo(0), QMX_BAD_ARGUMENT);
   EXPECT_EQ(QMX_SetMaxPulseStockNo(63), 1);
@@ -130,12 +130,12 @@ TEST_F(MotionExports, PulseStockSettingsAndReads) {
 
 TEST_F(MotionExports, SimulationSwitchesWaitForTheClose) {
   QMX_EnableSimulation();
-  EXPECT_EQ(L().simulationOn.Get(), 0) << "no simulated cycles beside the card's";
+  EXPECT_EQ(L().simulationOn.Load(), 0) << "no simulated cycles beside the card's";
   QMX_CloseSystem();
   QMX_EnableSimulation();
-  EXPECT_EQ(L().simulationOn.Get(), 1);
+  EXPECT_EQ(L().simulationOn.Load(), 1);
   QMX_DisableSimulation();
-  EXPECT_EQ(L().simulationOn.Get(), 0);
+  EXPECT_EQ(L().simulationOn.Load(), 0);
 }
 
 TEST_F(MotionExports, JogPulseSendsAtMostOneCyclesWorth) {
@@ -148,9 +148,9 @@ TEST_F(MotionExports, JogPulseSendsAtMostOneCyclesWorth) {
   EXPECT_EQ(Card().OutputCounter(0), 0);
   EXPECT_EQ(QMX_JogPulse(1, 6, 0), QMX_BAD_ARGUMENT);
   EXPECT_EQ(QMX_JogPulse(1, 0, 72), QMX_NO_GROUP);
-  L().planner[0].bErrorFlag = kRaised;
+  L().planner[0].bErrorFlag.Store(kRaised);
   EXPECT_EQ(QMX_JogPulse(1, 0, 0), QMX_FAILED);
-  L().planner[0].bErrorFlag = 0;
+  L().planner[0].bErrorFlag.Store(0);
 }
 
 TEST_F(MotionExports, JogPulseFollowsAReversedAxis) {

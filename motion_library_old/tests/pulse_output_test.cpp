@@ -33,7 +33,7 @@ class PulseOutput : public LockstepTest {
   // Runs until the script is out and the card's FIFOs are empty.
   void RunOut(ScriptedRecords& script) {
     for (int n = 0; n < 2000 && (script.next < script.records.size() || Card().FifoStock(0) > 0 ||
-                                 L().systemStateOut != static_cast<std::uint8_t>(SystemState::Idle));
+                                 L().systemStateOut.Load() != static_cast<std::uint8_t>(SystemState::Idle));
          ++n)
       ASSERT_TRUE(Advance(1));
   }
@@ -48,9 +48,9 @@ TEST_F(PulseOutput, EveryCountReachesTheCardExactly) {
   EXPECT_EQ(Card().OutputCounter(0), 350);
   EXPECT_EQ(Card().OutputCounter(1), -150);
   EXPECT_EQ(Card().OutputCounter(2), 100);
-  EXPECT_EQ(L().cycle[0].refPosOffset[0].Get(), 350) << "the library's own count";
-  EXPECT_EQ(L().systemStateOut.Get(), static_cast<std::uint8_t>(SystemState::Idle)) << "empty queues stop the run";
-  EXPECT_EQ(L().stateErrorOut.Get(), 0);
+  EXPECT_EQ(L().cycle[0].refPosOffset[0].Load(), 350) << "the library's own count";
+  EXPECT_EQ(L().systemStateOut.Load(), static_cast<std::uint8_t>(SystemState::Idle)) << "empty queues stop the run";
+  EXPECT_EQ(L().stateErrorOut.Load(), 0);
 }
 
 TEST_F(PulseOutput, GroupsOnOneChannelAreSummed) {
@@ -63,11 +63,11 @@ TEST_F(PulseOutput, GroupsOnOneChannelAreSummed) {
   InstallScript(&script);
   RunOut(script);
   EXPECT_EQ(Card().OutputCounter(0), 200) << "both groups' X on channel 0";
-  const std::int32_t group0 = L().cycle[0].refPosOffset[0], group1 = L().cycle[1].refPosOffset[0];
+  const std::int32_t group0 = L().cycle[0].refPosOffset[0].Load(), group1 = L().cycle[1].refPosOffset[0].Load();
   EXPECT_GT(group0, 0);
   EXPECT_GT(group1, 0);
   EXPECT_EQ(group0 + group1, 200);
-  EXPECT_EQ(Card().OutputCounter(1), L().cycle[1].refPosOffset[1].Get()) << "only group 1 maps Y";
+  EXPECT_EQ(Card().OutputCounter(1), L().cycle[1].refPosOffset[1].Load()) << "only group 1 maps Y";
 }
 
 TEST_F(PulseOutput, DryRunSendsNothingCountsAndRestoresThePosition) {
@@ -83,10 +83,10 @@ TEST_F(PulseOutput, DryRunSendsNothingCountsAndRestoresThePosition) {
   script.next = 0;
   RunOut(script);
   EXPECT_EQ(Card().OutputCounter(0), 40) << "no pulse reached the card";
-  EXPECT_EQ(L().cycle[0].refPosOffset[0].Get(), 100);
+  EXPECT_EQ(L().cycle[0].refPosOffset[0].Load(), 100);
   ASSERT_EQ(QMX_DisableDryRun(), QMX_OK);
   ASSERT_TRUE(Advance(2));
-  EXPECT_EQ(L().cycle[0].refPosOffset[0].Get(), 40) << "back to the start of the dry run";
+  EXPECT_EQ(L().cycle[0].refPosOffset[0].Load(), 40) << "back to the start of the dry run";
 }
 
 TEST_F(PulseOutput, PulseLimitsRecordTheirErrorButTheRecordIsStillSent) {
@@ -97,17 +97,17 @@ TEST_F(PulseOutput, PulseLimitsRecordTheirErrorButTheRecordIsStillSent) {
   InstallScript(&script);
   RunOut(script);
   EXPECT_EQ(Card().OutputCounter(0), 2900);
-  EXPECT_EQ(L().stateErrorOut.Get(), 4);
-  EXPECT_EQ(L().errorOut.Get(), kRaised);
+  EXPECT_EQ(L().stateErrorOut.Load(), 4);
+  EXPECT_EQ(L().errorOut.Load(), kRaised);
 
-  L().resetRequest = kRaised;
+  L().resetRequest.Store(kRaised);
   ASSERT_TRUE(Advance(2));
-  ASSERT_EQ(L().stateErrorOut.Get(), 0);
+  ASSERT_EQ(L().stateErrorOut.Load(), 0);
   ASSERT_EQ(QMX_SetMaxPulseAcc(100, 32767, 32767, 32767, 32767, 32767), QMX_OK);
   script.records = {Pulses(50), Pulses(200)};
   script.next = 0;
   RunOut(script);
-  EXPECT_EQ(L().stateErrorOut.Get(), 5);
+  EXPECT_EQ(L().stateErrorOut.Load(), 5);
   EXPECT_EQ(Card().OutputCounter(0), 3150);
 }
 
@@ -117,19 +117,19 @@ TEST_F(PulseOutput, PostedRequestsTimeOutRunLaterAndServeInlineOnTheCycleThread)
   const std::uint64_t before = Card().Cycles();
   EXPECT_EQ(PostHwRequest(HwRequest::MaxPulseSpeed, 0), QMX_TIMEOUT);
   EXPECT_EQ(Card().Cycles() - before, 500u) << "500 polls of 1 ms";
-  L().maxPulseSpeed[0] = 77;
+  L().maxPulseSpeed[0].Store(77);
   Card().SetNeverInterrupts(false);
   ASSERT_TRUE(Advance(2));
-  EXPECT_EQ(L().hwRequestFlag.Get(), 0) << "the timed-out request ran later";
+  EXPECT_EQ(L().hwRequestFlag.Load(), 0) << "the timed-out request ran later";
   EXPECT_EQ(L().maxPulseSpeedUse[0], 77);
 
   // From a routine on the cycle's thread the request is served inline.
   static std::int32_t inlineResult;
   inlineResult = 99;
-  L().maxPulseAcc[0] = 55;
-  L().userCycleRoutine = [] { inlineResult = PostHwRequest(HwRequest::MaxPulseAcc, 0); };
+  L().maxPulseAcc[0].Store(55);
+  L().userCycleRoutine.Store([] { inlineResult = PostHwRequest(HwRequest::MaxPulseAcc, 0); });
   ASSERT_TRUE(Advance(1));
-  L().userCycleRoutine = nullptr;
+  L().userCycleRoutine.Store(nullptr);
   EXPECT_EQ(inlineResult, QMX_OK);
   EXPECT_EQ(L().maxPulseAccUse[0], 55);
 }

@@ -90,7 +90,7 @@ TEST(LatchTest, CountingModeLatchesOnTheSkipPlusOnePulse) {
   HomingLatch& h = Latch();
   h.homingCard = 0;
   h.homeMode[4] = 5;  // index-counting mode on channel 4
-  L().homeIndexSkip[4] = 3;  // nIndexSkip 2
+  L().homeIndexSkip[4].Store(3);  // nIndexSkip 2
   h.latchDone[4] = 0;
   h.indexCount[4] = 0;
   char flags[6]{};

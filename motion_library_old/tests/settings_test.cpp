@@ -15,9 +15,9 @@ class SettingsTest : public ::testing::Test {
   void SetUp() override {
     ResetLibraryForTests();
     Library& l = L();
-    l.systemOpen = kOpen;
-    l.kernelReady = static_cast<std::uint8_t>(Kernel::Ready);
-    l.interpPeriod = 5.0;
+    l.systemOpen.Store(kOpen);
+    l.kernelReady.Store(static_cast<std::uint8_t>(Kernel::Ready));
+    l.interpPeriod.Store(5.0);
   }
   void TearDown() override { ResetLibraryForTests(); }
   static MACH_PARAM GoodRecord() {
@@ -98,8 +98,8 @@ TEST_F(SettingsTest, RecordsStoreAndReadBackAsThisBuildDoes) {
   ASSERT_EQ(QMX_SetHomeConfig(&h, 2, 1), QMX_OK);
   EXPECT_EQ(h.wType, 14) << "the caller sees the rewritten mode";
   EXPECT_EQ(L().axisParams[8].HomeConfig.wType, 14);
-  EXPECT_EQ(L().homeIndexSkip[8].Get(), 3);
-  EXPECT_EQ(L().homeOffsetPulses[2].Get(), 2500) << "trunc(ppr x gear x offset / pitch)";
+  EXPECT_EQ(L().homeIndexSkip[8].Load(), 3);
+  EXPECT_EQ(L().homeOffsetPulses[2].Load(), 2500) << "trunc(ppr x gear x offset / pitch)";
   h.wType = 1;
   h.dfFindSpeed = 0.0;
   EXPECT_EQ(QMX_SetHomeConfig(&h, 2, 1), QMX_BAD_ARGUMENT);
@@ -142,7 +142,7 @@ TEST_F(SettingsTest, MotionConfigAppliesTheRestBeforeRefusingAFeedSpeed) {
   EXPECT_EQ(QMX_SetMotionConfig(&c, 0), QMX_BAD_ARGUMENT) << "the deceleration type's result";
   EXPECT_EQ(L().group[0].accType, 2);
   EXPECT_EQ(L().group[0].accSteps, 10);
-  EXPECT_DOUBLE_EQ(L().group[0].feedSpeed.Get(), 20.0);
+  EXPECT_DOUBLE_EQ(L().group[0].feedSpeed.Load(), 20.0);
   c = MOTION_CONFIG{'S', 'S', 50.0, 40.0, -1.0};
   EXPECT_EQ(QMX_SetMotionConfig(&c, 0), QMX_BAD_ARGUMENT);
   EXPECT_EQ(L().group[0].accType, 1);
@@ -164,21 +164,21 @@ TEST_F(SettingsTest, LibraryWideSettingsAndPositions) {
   EXPECT_EQ(QMX_SetMaxPulseSpeed(0, 0, 0, 0, 0, 32768), QMX_BAD_ARGUMENT);
   EXPECT_EQ(QMX_EnableLimitSwitchCheck(2), QMX_BAD_ARGUMENT);
   EXPECT_EQ(QMX_EnableLimitSwitchCheck(1), QMX_OK);
-  EXPECT_EQ(L().limitCheckMode.Get(), 2);
+  EXPECT_EQ(L().limitCheckMode.Load(), 2);
   EXPECT_EQ(QMX_SetCycleInterruptRoutine(nullptr), QMX_BAD_ARGUMENT);
   EXPECT_EQ(QMX_SetOverTravelCheck(1, 0, 1, 0, 1, 2, 0), QMX_BAD_ARGUMENT);
 
   // Slot X on channel 0 of card 0 with 10 mm per 10000 pulses; Y unmapped.
   Library& l = L();
-  l.groupTable[0].card = 0;
-  l.groupTable[0].channel[0] = 0;
-  l.groupTable[0].channel[1] = -1;
+  l.groupTable[0].card.Store(0);
+  l.groupTable[0].channel[0].Store(0);
+  l.groupTable[0].channel[1].Store(-1);
   l.axis[0].pitch = 10.0;
   l.axis[0].ppr = 10000;
   l.axis[0].gearRatio = 1.0;
   l.axis[0].direction = 1;
-  l.axis[0].outputPulseCount = 1500;
-  l.cycle[0].groupCounter[0] = 500;
+  l.axis[0].outputPulseCount.Store(1500);
+  l.cycle[0].groupCounter[0].Store(500);
   double pos[6] = {9, 9, 9, 9, 9, 9};
   ASSERT_EQ(QMX_GetCurPos(&pos[0], &pos[1], &pos[2], &pos[3], &pos[4], &pos[5], 0), QMX_OK);
   EXPECT_DOUBLE_EQ(pos[0], -2.0) << "reversed axis";
@@ -187,10 +187,10 @@ TEST_F(SettingsTest, LibraryWideSettingsAndPositions) {
   ASSERT_EQ(QMX_GetPulsePos(&pulses[0], &pulses[1], &pulses[2], &pulses[3], &pulses[4], &pulses[5], 0), QMX_OK);
   EXPECT_EQ(pulses[0], 2000) << "no direction sign";
 
-  l.kernelReady = 0;
+  l.kernelReady.Store(0);
   EXPECT_EQ(QMX_GetCurPos(&pos[0], &pos[1], &pos[2], &pos[3], &pos[4], &pos[5], 0), QMX_NOT_READY);
   EXPECT_DOUBLE_EQ(pos[0], 0.0) << "outputs cleared before any check";
-  EXPECT_EQ(l.group[5].errorStamp.Get(), 0xF101);
+  EXPECT_EQ(l.group[5].errorStamp.Load(), 0xF101);
 }
 
 }  // namespace

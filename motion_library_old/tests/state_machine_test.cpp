@@ -11,7 +11,7 @@ class StateMachineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetLibraryForTests();
-    L().simStepFlag = 1;  // no card calls
+    L().simStepFlag.Store(1);  // no card calls
   }
   void TearDown() override { ResetLibraryForTests(); }
   Shared<std::uint8_t>& EventFlag(Event e) {
@@ -47,65 +47,65 @@ TEST_F(StateMachineTest, StateTimesEvent) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.from) << " x " << int(c.event));
     ResetLibraryForTests();
-    L().simStepFlag = 1;
-    L().systemState = static_cast<std::uint8_t>(c.from);
-    EventFlag(c.event) = kRaised;
+    L().simStepFlag.Store(1);
+    L().systemState.Store(static_cast<std::uint8_t>(c.from));
+    EventFlag(c.event).Store(kRaised);
     ServiceStep();  // RUN -> HOLDING -> HELD completes in the same step's handler
-    EXPECT_EQ(L().systemState.Get(), static_cast<std::uint8_t>(c.to));
-    EXPECT_EQ(L().stateErrorOut.Get(), c.error);
-    EXPECT_EQ(EventFlag(c.event).Get(), 0) << "taken";
+    EXPECT_EQ(L().systemState.Load(), static_cast<std::uint8_t>(c.to));
+    EXPECT_EQ(L().stateErrorOut.Load(), c.error);
+    EXPECT_EQ(EventFlag(c.event).Load(), 0) << "taken";
   }
 }
 
 TEST_F(StateMachineTest, ResetWhileRunningAbortsToIdle) {
-  L().systemState = static_cast<std::uint8_t>(SystemState::Run);
-  L().evReset = kRaised;
+  L().systemState.Store(static_cast<std::uint8_t>(SystemState::Run));
+  L().evReset.Store(kRaised);
   ServiceStep();
-  EXPECT_EQ(L().systemStateOut.Get(), static_cast<std::uint8_t>(SystemState::Idle));
-  EXPECT_EQ(L().startAckOut.Get(), kRaised);
+  EXPECT_EQ(L().systemStateOut.Load(), static_cast<std::uint8_t>(SystemState::Idle));
+  EXPECT_EQ(L().startAckOut.Load(), kRaised);
 }
 
 TEST_F(StateMachineTest, EventPrecedence) {
   // Start and hold together while running: start wins, the hold is lost, error 2.
-  L().systemState = static_cast<std::uint8_t>(SystemState::Run);
-  L().evStart = kRaised;
-  L().evHold = kRaised;
+  L().systemState.Store(static_cast<std::uint8_t>(SystemState::Run));
+  L().evStart.Store(kRaised);
+  L().evHold.Store(kRaised);
   ServiceStep();
-  EXPECT_EQ(L().systemState.Get(), static_cast<std::uint8_t>(SystemState::Run));
-  EXPECT_EQ(L().stateErrorOut.Get(), 2);
-  EXPECT_EQ(L().evHold.Get(), 0);
+  EXPECT_EQ(L().systemState.Load(), static_cast<std::uint8_t>(SystemState::Run));
+  EXPECT_EQ(L().stateErrorOut.Load(), 2);
+  EXPECT_EQ(L().evHold.Load(), 0);
 
   // Stop and home-done together while homing: home-done wins without an error.
   ResetLibraryForTests();
-  L().simStepFlag = 1;
-  L().systemState = static_cast<std::uint8_t>(SystemState::Homing);
-  L().evStop = kRaised;
-  L().evHomeDone = kRaised;
+  L().simStepFlag.Store(1);
+  L().systemState.Store(static_cast<std::uint8_t>(SystemState::Homing));
+  L().evStop.Store(kRaised);
+  L().evHomeDone.Store(kRaised);
   ServiceStep();
-  EXPECT_EQ(L().systemState.Get(), static_cast<std::uint8_t>(SystemState::Idle));
-  EXPECT_EQ(L().stateErrorOut.Get(), 0);
+  EXPECT_EQ(L().systemState.Load(), static_cast<std::uint8_t>(SystemState::Idle));
+  EXPECT_EQ(L().stateErrorOut.Load(), 0);
 
   // Reset replaces whatever was collected.
   ResetLibraryForTests();
-  L().simStepFlag = 1;
-  L().systemState = static_cast<std::uint8_t>(SystemState::Held);
-  L().evContinue = kRaised;
-  L().evReset = kRaised;
+  L().simStepFlag.Store(1);
+  L().systemState.Store(static_cast<std::uint8_t>(SystemState::Held));
+  L().evContinue.Store(kRaised);
+  L().evReset.Store(kRaised);
   ServiceStep();
-  EXPECT_EQ(L().systemState.Get(), static_cast<std::uint8_t>(SystemState::Idle)) << "aborting, then reset to idle";
+  EXPECT_EQ(L().systemState.Load(), static_cast<std::uint8_t>(SystemState::Idle)) << "aborting, then reset to idle";
 }
 
 TEST_F(StateMachineTest, AStateErrorStaysUntilTheResetRequest) {
-  L().systemState = static_cast<std::uint8_t>(SystemState::Idle);
-  L().evContinue = kRaised;
+  L().systemState.Store(static_cast<std::uint8_t>(SystemState::Idle));
+  L().evContinue.Store(kRaised);
   ServiceStep();
-  EXPECT_EQ(L().errorOut.Get(), kRaised);
+  EXPECT_EQ(L().errorOut.Load(), kRaised);
   ServiceStep();
-  EXPECT_EQ(L().errorOut.Get(), kRaised);
-  L().resetRequest = kRaised;
+  EXPECT_EQ(L().errorOut.Load(), kRaised);
+  L().resetRequest.Store(kRaised);
   ServiceStep();
-  EXPECT_EQ(L().errorOut.Get(), 0);
-  EXPECT_EQ(L().resetRequest.Get(), 0);
+  EXPECT_EQ(L().errorOut.Load(), 0);
+  EXPECT_EQ(L().resetRequest.Load(), 0);
 }
 
 }  // namespace

@@ -53,30 +53,30 @@ QMX_API QMX_RESULT QMX_UpdateParam(void) { return UpdateMachParam(); }
 QMX_API QMX_RESULT QMX_SetUnit(int32_t type, uint16_t group) {
   if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
   if (type != 1 && type != 2) return QMX_BAD_ARGUMENT;
-  State().groups[group].unitFactor = type == 1 ? 1.0 : 25.4;
+  State().groups[group].unitFactor.Store(type == 1 ? 1.0 : 25.4);
   return type;
 }
 
 QMX_API QMX_RESULT QMX_GetUnit(uint16_t group) {
   if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
-  return State().groups[group].unitFactor == 1.0 ? 1 : 2;
+  return State().groups[group].unitFactor.Load() == 1.0 ? 1 : 2;
 }
 
 QMX_API QMX_RESULT QMX_SetAbsolute(uint16_t group) {
   if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
-  State().groups[group].absolute = 1;
+  State().groups[group].absolute.Store(1);
   return QMX_OK;
 }
 
 QMX_API QMX_RESULT QMX_SetIncrease(uint16_t group) {
   if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
-  State().groups[group].absolute = 0;
+  State().groups[group].absolute.Store(0);
   return QMX_OK;
 }
 
 QMX_API QMX_RESULT QMX_GetCoordType(uint16_t group) {
   if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
-  return State().groups[group].absolute != 0 ? 1 : 0;
+  return State().groups[group].absolute.Load() != 0 ? 1 : 0;
 }
 
 QMX_API QMX_RESULT QMX_GetCurRefPos(double* x, double* y, double* z, double* u, double* v, double* w,

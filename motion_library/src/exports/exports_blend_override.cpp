@@ -16,7 +16,7 @@ std::int32_t QueueBlendSwitch(uint16_t group, std::uint16_t code, std::int32_t f
   IpoCommand record{};
   record.code = code;
   const std::int32_t index = EnqueueMotionCommand(record, group);
-  if (index >= 0) State().groups[group].blendCheck = flag;
+  if (index >= 0) State().groups[group].blendCheck.Store(flag);
   return index;
 }
 
@@ -30,7 +30,7 @@ double OverrideAfterChecks(double percent, uint16_t group, std::uint16_t code) {
 double AskedRate(uint16_t group, std::uint16_t code) {
   if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
   const GroupKernel& k = State().kernel[group];
-  return code == kFeedOverride ? k.askedFeedOverride.Get() : k.askedPtpOverride.Get();
+  return code == kFeedOverride ? k.askedFeedOverride.Load() : k.askedPtpOverride.Load();
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ QMX_API QMX_RESULT QMX_DisableBlend(uint16_t group) { return QueueBlendSwitch(gr
 
 QMX_API QMX_RESULT QMX_CheckBlend(uint16_t group) {
   if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
-  return State().groups[group].blendCheck == 1 ? 0 : 1;
+  return State().groups[group].blendCheck.Load() == 1 ? 0 : 1;
 }
 
 QMX_API double QMX_OverrideSpeed(double percent, uint16_t group) {

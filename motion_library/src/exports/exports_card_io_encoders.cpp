@@ -24,7 +24,7 @@ QMX_API QMX_RESULT QMX_ClearENCCounter(uint16_t channel, uint16_t card) {
 
 QMX_API QMX_RESULT QMX_GetENCValue(int32_t* value, uint16_t channel, uint16_t card) {
   return ReadCard<int>(BadChannel(channel, card), card, value, [&](int* read) {
-    return State().systemOpen ? RAVO_ENC_GetValue(channel, read, card) : 0;
+    return State().systemOpen.Load() ? RAVO_ENC_GetValue(channel, read, card) : 0;
   });
 }
 

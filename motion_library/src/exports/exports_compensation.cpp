@@ -18,12 +18,12 @@ QMX_API QMX_RESULT QMX_UpdateCompParam(void) {
   for (int slot = 0; slot < kAxisRecords; ++slot) {
     const COMP_PARAM& staged = s.stagedCompensation[slot];
     ChannelState& ch = s.channels[slot];
-    ch.compOrigin = staged.originIndex;
+    ch.compOrigin.Store(staged.originIndex);
     for (int i = 0; i < 256; ++i) {
-      ch.compForward[i] = staged.forward[i];
-      ch.compBackward[i] = staged.backward[i];
+      ch.compForward[i].Store(staged.forward[i]);
+      ch.compBackward[i].Store(staged.backward[i]);
     }
-    ch.compInterval = staged.interval < 0 ? 0 : staged.interval;
+    ch.compInterval.Store(staged.interval < 0 ? 0 : staged.interval);
   }
   return QMX_OK;
 }

@@ -69,7 +69,7 @@ QMX_API QMX_RESULT QMX_GetCurPos(double* x, double* y, double* z, double* u, dou
 
 QMX_API double QMX_GetTargetPos(int32_t group, int32_t axis) {
   if (!IsAxisMapped(group, axis)) return 0.0;
-  return State().groups[group].target[axis];
+  return State().groups[group].target[axis].Load();
 }
 
 QMX_API QMX_RESULT QMX_SetCmdQueueSize(int32_t size, uint16_t group) {
@@ -81,19 +81,19 @@ QMX_API QMX_RESULT QMX_GetCmdQueueSize(uint16_t group) { return GetQueueSize(gro
 
 QMX_API QMX_RESULT QMX_EnableDryRun(void) {
   if (!IsReady()) return NotReady();
-  State().dryRunStaged = kRaised;
+  State().dryRunStaged.Store(kRaised);
   return QMX_OK;
 }
 
 QMX_API QMX_RESULT QMX_DisableDryRun(void) {
   if (!IsReady()) return NotReady();
-  State().dryRunStaged = 0;
+  State().dryRunStaged.Store(0);
   return QMX_OK;
 }
 
 QMX_API QMX_RESULT QMX_CheckDryRun(void) {
   if (!IsReady()) return NotReady();
-  return State().dryRunStaged == kRaised ? 0 : 1;
+  return State().dryRunStaged.Load() == kRaised ? 0 : 1;
 }
 
 QMX_API void QMX_TimeDelay(int32_t ms) {
@@ -108,6 +108,6 @@ QMX_API QMX_RESULT QMX_GetCurPulseStockCount(uint16_t* count, uint16_t axis, uin
   if (!IsReady()) return NotReady();
   if (card >= kCards || axis >= kChannels) return QMX_BAD_ARGUMENT;
   if (!IsCardOpen(card)) return QMX_NOT_READY;
-  if (count) *count = State().channels[card * kChannels + axis].stock;
+  if (count) *count = State().channels[card * kChannels + axis].stock.Load();
   return QMX_OK;
 }

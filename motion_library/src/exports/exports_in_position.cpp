@@ -31,7 +31,7 @@ std::int32_t QueueSwitch(std::uint16_t code, uint16_t group) {
 
 QMX_API QMX_RESULT QMX_EnableTrackError(uint16_t group, int32_t axisMask) {
   if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
-  State().groups[group].trackingMask = axisMask & 0x3F;
+  State().groups[group].trackingMask.Store(axisMask & 0x3F);
   return QMX_OK;
 }
 
@@ -42,27 +42,27 @@ QMX_API QMX_RESULT QMX_SetTrackErrorLimit(double limit, uint8_t axis, uint16_t g
   if (!IsAxisMapped(group, axis)) return QMX_NO_GROUP;
   std::int32_t pulses = 0;
   if (!UnitsToPulsesChecked(group, axis, limit, false, &pulses)) return QMX_BAD_ARGUMENT;
-  Channel(group, axis).trackingLimit = AbsolutePulses(pulses);
+  Channel(group, axis).trackingLimit.Store(AbsolutePulses(pulses));
   return QMX_OK;
 }
 
 QMX_API QMX_RESULT QMX_GetTrackErrorLimit(double* limit, uint8_t axis, uint16_t group) {
   if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
   if (!IsAxisMapped(group, axis) || !limit) return QMX_NO_GROUP;
-  *limit = std::fabs(PulsesToUnits(group, axis, Channel(group, axis).trackingLimit, false));
+  *limit = std::fabs(PulsesToUnits(group, axis, Channel(group, axis).trackingLimit.Load(), false));
   return QMX_OK;
 }
 
 QMX_API QMX_RESULT QMX_SetInPosMode(uint16_t mode, uint16_t group) {
   if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
   if (mode > 3) return QMX_BAD_ARGUMENT;
-  State().groups[group].inPosMode = mode;
+  State().groups[group].inPosMode.Store(mode);
   return QMX_OK;
 }
 
 QMX_API QMX_RESULT QMX_SetInPosMaxCheckTime(uint16_t ms, uint16_t group) {
   if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
-  State().groups[group].inPosMaxCheckTime = ms;
+  State().groups[group].inPosMaxCheckTime.Store(ms);
   return QMX_OK;
 }
 
@@ -70,7 +70,7 @@ QMX_API QMX_RESULT QMX_SetInPosCheckTime(uint16_t ms, uint16_t group) { return Q
 
 QMX_API QMX_RESULT QMX_SetInPosSettleTime(uint16_t ms, uint16_t group) {
   if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
-  State().groups[group].inPosSettleTime = ms;
+  State().groups[group].inPosSettleTime.Store(ms);
   return QMX_OK;
 }
 
@@ -87,7 +87,7 @@ QMX_API QMX_RESULT QMX_SetInPosToleranceEx(double x, double y, double z, double 
     if (IsAxisMapped(group, axis) && !UnitsToPulsesChecked(group, axis, values[axis], false, &pulses[axis]))
       return QMX_BAD_ARGUMENT;
   for (int axis = 0; axis < kAxes; ++axis)
-    if (IsAxisMapped(group, axis)) Channel(group, axis).inPosTolerance = AbsolutePulses(pulses[axis]);
+    if (IsAxisMapped(group, axis)) Channel(group, axis).inPosTolerance.Store(AbsolutePulses(pulses[axis]));
   return QMX_OK;
 }
 
@@ -97,7 +97,7 @@ QMX_API QMX_RESULT QMX_GetInPosToleranceEx(double* x, double* y, double* z, doub
   double* out[6] = {x, y, z, u, v, w};
   for (int axis = 0; axis < kAxes; ++axis)
     if (IsAxisMapped(group, axis) && out[axis])
-      *out[axis] = std::fabs(PulsesToUnits(group, axis, Channel(group, axis).inPosTolerance, false));
+      *out[axis] = std::fabs(PulsesToUnits(group, axis, Channel(group, axis).inPosTolerance.Load(), false));
   return QMX_OK;
 }
 
@@ -106,7 +106,7 @@ QMX_API QMX_RESULT QMX_SetInPosTolerance(uint16_t x, uint16_t y, uint16_t z, uin
   if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
   const uint16_t values[6] = {x, y, z, u, v, w};
   for (int axis = 0; axis < kAxes; ++axis)
-    if (IsAxisMapped(group, axis)) Channel(group, axis).inPosTolerance = values[axis];
+    if (IsAxisMapped(group, axis)) Channel(group, axis).inPosTolerance.Store(values[axis]);
   return QMX_OK;
 }
 
@@ -116,7 +116,7 @@ QMX_API QMX_RESULT QMX_GetInPosTolerance(uint16_t* x, uint16_t* y, uint16_t* z, 
   uint16_t* out[6] = {x, y, z, u, v, w};
   for (int axis = 0; axis < kAxes; ++axis)
     if (IsAxisMapped(group, axis) && out[axis])
-      *out[axis] = static_cast<uint16_t>(Channel(group, axis).inPosTolerance.Get() & 0xFFFF);
+      *out[axis] = static_cast<uint16_t>(Channel(group, axis).inPosTolerance.Load() & 0xFFFF);
   return QMX_OK;
 }
 
@@ -126,7 +126,7 @@ QMX_API QMX_RESULT QMX_GetInPosStatus(uint8_t* x, uint8_t* y, uint8_t* z, uint8_
   uint8_t* out[6] = {x, y, z, u, v, w};
   for (int axis = 0; axis < kAxes; ++axis) {
     if (!out[axis]) continue;
-    const bool settled = !IsAxisMapped(group, axis) || Channel(group, axis).inPosStatus == 1;
+    const bool settled = !IsAxisMapped(group, axis) || Channel(group, axis).inPosStatus.Load() == 1;
     *out[axis] = settled ? 255 : 0;
   }
   return QMX_OK;

@@ -15,7 +15,7 @@ QMX_API QMX_RESULT QMX_GetCommandCount(int32_t* count, uint16_t group) {
 
 QMX_API QMX_RESULT QMX_ResetCommandIndex(uint16_t group) {
   if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
-  State().groups[group].commandCounter = 0;
+  State().groups[group].commandCounter.Store(0);
   return QMX_OK;
 }
 
@@ -32,7 +32,7 @@ QMX_API QMX_RESULT QMX_GetCurCommand(CUR_COMMAND* info, uint16_t group) {
   if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
   if (!info) return QMX_BAD_ARGUMENT;
   GroupKernel& k = State().kernel[group];
-  if (k.state == kGroupIdle) return QMX_FAILED;
+  if (k.state.Load() == kGroupIdle) return QMX_FAILED;
   const CommandInfo c = k.published.Load();
   switch (c.code) {
     case kCodeJog:

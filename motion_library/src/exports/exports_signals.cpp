@@ -43,13 +43,13 @@ QMX_API QMX_RESULT QMX_DisableLIOTrigger(uint16_t input, uint16_t card) {
 
 QMX_API QMX_RESULT QMX_EnableLimitSwitchCheck(int32_t /*mode: the check is always direction-sensitive*/) {
   if (!IsReady()) return NotReady();
-  State().limitCheck = 1;
+  State().limitCheck.Store(1);
   return QMX_OK;
 }
 
 QMX_API QMX_RESULT QMX_DisableLimitSwitchCheck(void) {
   if (!IsReady()) return NotReady();
-  State().limitCheck = 0;
+  State().limitCheck.Store(0);
   return QMX_OK;
 }
 
@@ -58,7 +58,7 @@ QMX_API QMX_RESULT QMX_GetLimitSwitchStatus(uint16_t* state, uint16_t which, uin
   if (card >= kCards || axis >= kChannels || which > 1) return QMX_BAD_ARGUMENT;
   if (!IsCardOpen(card)) return QMX_NOT_READY;
   const ChannelState& ch = State().channels[card * kChannels + axis];
-  if (state) *state = which == 1 ? ch.upSwitch.Get() : ch.downSwitch.Get();
+  if (state) *state = which == 1 ? ch.upSwitch.Load() : ch.downSwitch.Load();
   return QMX_OK;
 }
 
@@ -69,7 +69,7 @@ QMX_API QMX_RESULT QMX_SetOverTravelCheck(int32_t x, int32_t y, int32_t z, int32
   std::int32_t mask = 0;
   for (int axis = 0; axis < kAxes; ++axis)
     if (checks[axis] != 0 && IsAxisMapped(group, axis)) mask |= 1 << axis;
-  State().kernel[group].overTravelMask = mask;
+  State().kernel[group].overTravelMask.Store(mask);
   return QMX_OK;
 }
 
@@ -77,7 +77,7 @@ QMX_API QMX_RESULT QMX_GetOverTravelCheck(int32_t* x, int32_t* y, int32_t* z, in
                                           uint16_t group) {
   if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
   int32_t* const out[6] = {x, y, z, u, v, w};
-  const std::int32_t mask = State().kernel[group].overTravelMask;
+  const std::int32_t mask = State().kernel[group].overTravelMask.Load();
   for (int axis = 0; axis < kAxes; ++axis)
     if (out[axis]) *out[axis] = (mask >> axis) & 1;
   return QMX_OK;

@@ -19,26 +19,26 @@ std::int32_t SetShape(std::int8_t letter, uint16_t group, Shared<std::uint8_t> G
   if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
   const int shape = ShapeOfLetter(letter);
   if (shape < 0) return QMX_BAD_ARGUMENT;
-  Group(group).*field = static_cast<std::uint8_t>(shape);
+  (Group(group).*field).Store(static_cast<std::uint8_t>(shape));
   return QMX_OK;
 }
 
 std::int32_t GetShape(uint16_t group, Shared<std::uint8_t> GroupSettings::*field) {
   if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
-  return (Group(group).*field).Get();
+  return (Group(group).*field).Load();
 }
 
 std::int32_t SetSteps(long long steps, uint16_t group, Shared<std::int32_t> GroupSettings::*field) {
   if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
   const std::int32_t even = EvenSteps(steps);
   if (even < 0) return QMX_BAD_ARGUMENT;
-  Group(group).*field = even;
+  (Group(group).*field).Store(even);
   return even;
 }
 
 std::int32_t GetSteps(uint16_t group, Shared<std::int32_t> GroupSettings::*field) {
   if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
-  return Group(group).*field;
+  return (Group(group).*field).Load();
 }
 
 std::int32_t SetTime(double ms, uint16_t group, Shared<std::int32_t> GroupSettings::*field) {
@@ -49,7 +49,7 @@ std::int32_t SetTime(double ms, uint16_t group, Shared<std::int32_t> GroupSettin
 
 double GetTime(uint16_t group, Shared<std::int32_t> GroupSettings::*field) {
   if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
-  return TimeOfSteps(Group(group).*field);
+  return TimeOfSteps((Group(group).*field).Load());
 }
 
 using AxisShapes = Shared<std::uint8_t> (GroupSettings::*)[kAxes];
@@ -60,14 +60,14 @@ std::int32_t SetPtpShapes(const std::int8_t letters[6], uint16_t group, AxisShap
   int shapes[6];
   for (int axis = 0; axis < kAxes; ++axis)
     if ((shapes[axis] = ShapeOfLetter(letters[axis])) < 0) return QMX_BAD_ARGUMENT;
-  for (int axis = 0; axis < kAxes; ++axis) (Group(group).*field)[axis] = static_cast<std::uint8_t>(shapes[axis]);
+  for (int axis = 0; axis < kAxes; ++axis) (Group(group).*field)[axis].Store(static_cast<std::uint8_t>(shapes[axis]));
   return QMX_OK;
 }
 
 std::int32_t GetPtpShapes(int8_t* const out[6], uint16_t group, AxisShapes field) {
   if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
   for (int axis = 0; axis < kAxes; ++axis)
-    if (out[axis]) *out[axis] = static_cast<int8_t>((Group(group).*field)[axis].Get());
+    if (out[axis]) *out[axis] = static_cast<int8_t>((Group(group).*field)[axis].Load());
   return QMX_OK;
 }
 
@@ -76,14 +76,14 @@ std::int32_t SetPtpSteps(const long long steps[6], uint16_t group, AxisSteps fie
   std::int32_t even[6];
   for (int axis = 0; axis < kAxes; ++axis)
     if ((even[axis] = EvenSteps(steps[axis])) < 0) return QMX_BAD_ARGUMENT;
-  for (int axis = 0; axis < kAxes; ++axis) (Group(group).*field)[axis] = even[axis];
+  for (int axis = 0; axis < kAxes; ++axis) (Group(group).*field)[axis].Store(even[axis]);
   return QMX_OK;
 }
 
 std::int32_t GetPtpSteps(int32_t* const out[6], uint16_t group, AxisSteps field) {
   if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
   for (int axis = 0; axis < kAxes; ++axis)
-    if (out[axis]) *out[axis] = (Group(group).*field)[axis];
+    if (out[axis]) *out[axis] = (Group(group).*field)[axis].Load();
   return QMX_OK;
 }
 
@@ -97,7 +97,7 @@ std::int32_t SetPtpTimes(const double ms[6], uint16_t group, AxisSteps field) {
 std::int32_t GetPtpTimes(double* const out[6], uint16_t group, AxisSteps field) {
   if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
   for (int axis = 0; axis < kAxes; ++axis)
-    if (out[axis]) *out[axis] = TimeOfSteps((Group(group).*field)[axis]);
+    if (out[axis]) *out[axis] = TimeOfSteps((Group(group).*field)[axis].Load());
   return QMX_OK;
 }
 
@@ -117,13 +117,13 @@ std::int32_t GetCardLimits(int32_t* const out[6], uint16_t card, std::int32_t (*
   return QMX_OK;
 }
 
-double SystemMaxSpeed() { return State().systemMaxSpeed; }
+double SystemMaxSpeed() { return State().systemMaxSpeed.Load(); }
 
 }  // namespace
 
 QMX_API QMX_RESULT QMX_SetSysMaxSpeed(double speed) {
   if (!(speed > 0.0) || !std::isfinite(speed)) return QMX_BAD_ARGUMENT;
-  State().systemMaxSpeed = speed;
+  State().systemMaxSpeed.Store(speed);
   return QMX_OK;
 }
 
@@ -170,28 +170,28 @@ QMX_API double QMX_GetDecTime(uint16_t group) { return GetTime(group, &GroupSett
 
 QMX_API double QMX_SetFeedSpeed(double speed, uint16_t group) {
   if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
-  const double machine = std::fabs(speed * Group(group).unitFactor);
+  const double machine = std::fabs(speed * Group(group).unitFactor.Load());
   if (!(machine > 0.0)) return QMX_BAD_ARGUMENT;
   const double stored = machine < SystemMaxSpeed() ? machine : SystemMaxSpeed();
-  Group(group).feedSpeed = stored;
+  Group(group).feedSpeed.Store(stored);
   return stored;
 }
 
 QMX_API double QMX_GetFeedSpeed(uint16_t group) {
   if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
-  return Group(group).feedSpeed / Group(group).unitFactor;
+  return Group(group).feedSpeed.Load() / Group(group).unitFactor.Load();
 }
 
 QMX_API double QMX_GetCurFeedSpeed(uint16_t group) {
   if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
-  return PathSpeed(group) / Group(group).unitFactor;
+  return PathSpeed(group) / Group(group).unitFactor.Load();
 }
 
 QMX_API QMX_RESULT QMX_GetSpeed(double* x, double* y, double* z, double* u, double* v, double* w, uint16_t group) {
   if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
   double* const out[6] = {x, y, z, u, v, w};
   for (int axis = 0; axis < kAxes; ++axis)
-    if (out[axis]) *out[axis] = AxisSpeed(group, axis) / Group(group).unitFactor;
+    if (out[axis]) *out[axis] = AxisSpeed(group, axis) / Group(group).unitFactor.Load();
   return QMX_OK;
 }
 
@@ -271,7 +271,7 @@ QMX_API double QMX_SetPtPSpeed(double ratio, uint16_t group) {
 
 QMX_API double QMX_GetPtPSpeed(uint16_t group) {
   if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
-  return Group(group).ptpRatio;
+  return Group(group).ptpRatio.Load();
 }
 
 QMX_API QMX_RESULT QMX_SetPGain(uint16_t x, uint16_t y, uint16_t z, uint16_t u, uint16_t v, uint16_t w,
@@ -283,7 +283,7 @@ QMX_API QMX_RESULT QMX_SetPGain(uint16_t x, uint16_t y, uint16_t z, uint16_t u, 
   // Gains before a refused one stay kept; the card takes them with the next request.
   for (int channel = 0; channel < kChannels; ++channel) {
     if (gains[channel] > 16256) return QMX_BAD_ARGUMENT;
-    State().channels[card * kChannels + channel].gain = gains[channel];
+    State().channels[card * kChannels + channel].gain.Store(gains[channel]);
   }
   const std::int32_t values[6] = {x, y, z, u, v, w};
   return PostRequest(kPostGains, card, values);
@@ -296,6 +296,6 @@ QMX_API QMX_RESULT QMX_GetPGain(uint16_t* x, uint16_t* y, uint16_t* z, uint16_t*
   if (!IsCardOpen(card)) return QMX_NOT_READY;
   uint16_t* const out[6] = {x, y, z, u, v, w};
   for (int channel = 0; channel < kChannels; ++channel)
-    if (out[channel]) *out[channel] = static_cast<uint16_t>(State().channels[card * kChannels + channel].gain.Get());
+    if (out[channel]) *out[channel] = static_cast<uint16_t>(State().channels[card * kChannels + channel].gain.Load());
   return QMX_OK;
 }

@@ -12,7 +12,7 @@ namespace {
 std::int32_t Store(Shared<UserRoutine> (UserRoutines::*table)[kCards], QMX_ISR_ROUTINE routine, uint16_t position,
                    bool nullAllowed) {
   if (position >= kCards || (!routine && !nullAllowed)) return QMX_BAD_ARGUMENT;
-  (State().userRoutines.*table)[position] = routine;
+  (State().userRoutines.*table)[position].Store(routine);
   return QMX_OK;
 }
 

@@ -10,7 +10,7 @@ HomingState& Homing() { return State().homing; }
 
 const HomeConfigCopy& ConfigOf(int card, int channel) { return Homing().config[card * kChannels + channel]; }
 
-int ModeOf(int card, int channel) { return ConfigOf(card, channel).mode; }
+int ModeOf(int card, int channel) { return ConfigOf(card, channel).mode.Load(); }
 
 bool SensorActive(short raw, std::uint16_t logic) { return raw != 0 ? logic == 1 : logic == 0; }
 
@@ -19,7 +19,7 @@ void ReadHomeSensors(std::uint16_t card) {
   for (int i = 0; i < kChannels; ++i) {
     short raw = 0;
     const bool read = Cards().LioGetHomeSensor(static_cast<std::uint16_t>(i), &raw, card) != 0;
-    const bool active = read && SensorActive(raw, ConfigOf(card, i).sensorLogic);
+    const bool active = read && SensorActive(raw, ConfigOf(card, i).sensorLogic.Load());
     h.job.sensor[i] = active;
     HomingChannel& c = h.channel[i];
     if (c.firstRead && active && ModeOf(card, i) > 2) c.phase = kOnSensorAtStart;
@@ -30,8 +30,8 @@ void ReadHomeSensors(std::uint16_t card) {
 bool ChannelBlocked(int channel) {
   LibraryState& s = State();
   HomingChannel& c = s.homing.channel[channel];
-  const std::uint16_t card = s.homingCard;
-  if (s.channels[card * kChannels + channel].stock < GetStockThreshold()) {
+  const std::uint16_t card = s.homingCard.Load();
+  if ((s.channels[card * kChannels + channel].stock).Load() < GetStockThreshold()) {
     c.blockedSteps = 0;
     return false;
   }
@@ -71,12 +71,12 @@ void SetIndexInterrupt(int channel, bool on, std::uint16_t card) {
 void ArmIndexLatch(int channel, std::uint16_t card) {
   LibraryState& s = State();
   HomingChannel& c = s.homing.channel[channel];
-  c.indexLatched = 0;
+  c.indexLatched.Store(0);
   // A count left from an interrupt that stayed enabled after an aborted run
   // would never match again; the count starts here.
-  c.indexCount = 0;
-  c.indexArmed = 1;
-  const std::uint8_t wanted = s.keptHoming[card * kChannels + channel].indexSkipPlusOne;
+  c.indexCount.Store(0);
+  c.indexArmed.Store(1);
+  const std::uint8_t wanted = s.keptHoming[card * kChannels + channel].indexSkipPlusOne.Load();
   const auto ch = static_cast<std::uint16_t>(channel);
   Cards().EncSetTrigMode(ch, wanted > 1 ? 1 : 0, card);
   Cards().EncSetTrigSource(ch, static_cast<std::uint16_t>(1u << channel), card);
@@ -93,13 +93,13 @@ void SendHomingPulses(std::uint16_t card) {
   LibraryState& s = State();
   for (int i = 0; i < kChannels; ++i) {
     std::int32_t p = s.homing.channel[i].pulses;
-    if (p == 0 || s.homing.live.order[i] == kNotHomed || s.homing.channel[i].phase == kBlockedByLimit) continue;
+    if (p == 0 || s.homing.live.order[i].Load() == kNotHomed || s.homing.channel[i].phase == kBlockedByLimit) continue;
     const int slot = card * kChannels + i;
-    if (s.copies[slot].direction != 0) p = WrapSigned(p, -1);
+    if (s.copies[slot].direction.Load() != 0) p = WrapSigned(p, -1);
     Cards().DdaSendPulse(static_cast<std::uint16_t>(i), p, card);
     ChannelState& ch = s.channels[slot];
-    ch.referencePosition = WrapAdd(ch.referencePosition, p);
-    ch.stock = static_cast<std::uint16_t>(ch.stock + 1);
+    ch.referencePosition.Store(WrapAdd(ch.referencePosition.Load(), p));
+    ch.stock.Store(static_cast<std::uint16_t>(ch.stock.Load() + 1));
   }
 }
 
@@ -107,17 +107,17 @@ void FailHoming(std::uint16_t card) {
   LibraryState& s = State();
   HomingState& h = s.homing;
   for (int i = 0; i < kChannels; ++i) {
-    if (h.live.order[i] == kNotHomed) continue;
+    if (h.live.order[i].Load() == kNotHomed) continue;
     StopHomeAxis(i, card);
     SetIndexInterrupt(i, false, card);
     int axis = 0;
     const int g = FindGroupOfChannel(card, i, &axis);
     if (IsAxisMapped(g, axis)) s.groups[g].resyncMask.FetchOr(1 << axis);
   }
-  h.job.failed = 1;
-  h.job.stage = kSearching;
-  h.job.level = 0;
-  s.homeDoneRequest = kRaised;
+  h.job.failed.Store(1);
+  h.job.stage.Store(kSearching);
+  h.job.level.Store(0);
+  s.homeDoneRequest.Store(kRaised);
 }
 
 }  // namespace qmx::homing

@@ -24,8 +24,8 @@ void ForEachHomedChannel(F&& f) {
 std::int32_t Threshold() { return GetStockThreshold(); }
 
 bool CyclesSince(std::uint32_t stamp, double ms) {
-  const std::uint32_t elapsed = State().cycleCounter.Get() - stamp;
-  return elapsed >= ms / State().interpolationPeriod.Get();
+  const std::uint32_t elapsed = State().cycleCounter.Load() - stamp;
+  return elapsed >= ms / State().interpolationPeriod.Load();
 }
 
 // Runs one stage of the finish for every homed channel whose FIFO can take
@@ -48,13 +48,13 @@ void ArmLeavingIndex(int i, std::uint16_t card) {
     short status = 0;
     Cards().EncGetIndexStatus(ch, &status, card);
     if (status != 0) {
-      c.latchedIndex = ReadEncoder(i, card);
-      c.indexLatched = kLatched;
+      c.latchedIndex.Store(ReadEncoder(i, card));
+      c.indexLatched.Store(kLatched);
       return;
     }
     int latch = 0;
     Cards().EncGetLatchValue(ch, &latch, card);
-    c.latchedIndex = latch;
+    c.latchedIndex.Store(latch);
   }
   SetIndexInterrupt(i, true, card);
   Cards().EncSetTrigMode(ch, 0, card);
@@ -75,7 +75,7 @@ bool LeaveSensors(std::uint16_t card) {
       }
       c.leavingPending = false;
       c.pulses = 0;
-      c.indexLatched = 0;
+      c.indexLatched.Store(0);
       if (mode == 1) {
         StopHomeAxis(i, card);
       } else {
@@ -94,12 +94,12 @@ bool SeekIndex(std::uint16_t card) {
   HomingState& h = Homing();
   return RunFinishStage([&](int i) {
     HomingChannel& c = h.channel[i];
-    if (ModeOf(card, i) != 0) c.indexLatched = kLatched;
-    if (c.indexLatched != kLatched) {
+    if (ModeOf(card, i) != 0) c.indexLatched.Store(kLatched);
+    if (c.indexLatched.Load() != kLatched) {
       c.pulses = TruncPulses(c.leaveSign * h.live.leavePulses[i]);
       return false;
     }
-    c.stableSince = State().cycleCounter;
+    c.stableSince = State().cycleCounter.Load();
     c.pulses = 0;
     SetIndexInterrupt(i, false, card);
     return true;
@@ -122,15 +122,15 @@ bool FirstSettle(std::uint16_t card) {
     HomingChannel& c = h.channel[i];
     if (!IsIndexReferenced(ModeOf(card, i))) {
       c.indexDistance = 0;
-      c.latchedIndex = 0;
+      c.latchedIndex.Store(0);
       c.indexReference = false;
       continue;
     }
-    if (h.live.order[i] == kNotHomed) continue;
+    if (h.live.order[i].Load() == kNotHomed) continue;
     const std::int32_t e = ReadEncoder(i, card);
     if (std::llabs(static_cast<std::int64_t>(e) - c.settled) > 2) {
       c.settled = e;
-      c.stableSince = State().cycleCounter;
+      c.stableSince = State().cycleCounter.Load();
       job.firstSettle = wait - 2;
       return false;
     }
@@ -138,9 +138,9 @@ bool FirstSettle(std::uint16_t card) {
       job.firstSettle = wait - 2;
       return false;
     }
-    c.indexDistance = WrapAdd(c.latchedIndex, WrapSigned(c.settled, -1));
+    c.indexDistance = WrapAdd(c.latchedIndex.Load(), WrapSigned(c.settled, -1));
     c.indexReference = true;
-    c.stableSince = State().cycleCounter;
+    c.stableSince = State().cycleCounter.Load();
   }
   job.firstSettle = 0;
   return true;
@@ -162,7 +162,7 @@ bool MoveToHome(std::uint16_t card) {
     if (m == 0) return;
     if (c.move.PlanPending()) {
       // The output step turns the sign round again for a reversed axis.
-      c.move.Plan(s.copies[card * kChannels + i].direction == 1 ? -m : m, h.live.findPulses[i]);
+      c.move.Plan(s.copies[card * kChannels + i].direction.Load() == 1 ? -m : m, h.live.findPulses[i]);
     }
     if (ChannelBlocked(i)) {
       complete = false;
@@ -195,12 +195,12 @@ bool FinalSettle(std::uint16_t card, bool& failed) {
   }
   bool settled = true;
   for (int i = 0; i < kChannels; ++i) {
-    if (h.live.order[i] == kNotHomed) continue;
+    if (h.live.order[i].Load() == kNotHomed) continue;
     HomingChannel& c = h.channel[i];
     const std::int32_t e = ReadEncoder(i, card);
     if (std::llabs(static_cast<std::int64_t>(e) - c.settled) > 2) {
       c.settled = e;
-      c.stableSince = State().cycleCounter;
+      c.stableSince = State().cycleCounter.Load();
       job.finalSettle = wait - 2;
       settled = false;
       continue;
@@ -210,7 +210,7 @@ bool FinalSettle(std::uint16_t card, bool& failed) {
       continue;
     }
     if (!c.indexReference) continue;
-    const std::int64_t error = static_cast<std::int64_t>(c.latchedIndex) + h.live.offset[i] - e;
+    const std::int64_t error = static_cast<std::int64_t>(c.latchedIndex.Load()) + h.live.offset[i] - e;
     if (std::llabs(error) <= 4) continue;
     // A correction that did not bring the channel closer would drive it
     // away without end (an encoder counting against the output, a lost
@@ -255,7 +255,7 @@ bool HomingFinishStep(std::uint16_t card) {
     job.finalSettle = 1;
     for (int i = 0; i < kChannels; ++i) {
       HomingChannel& c = s.homing.channel[i];
-      if (s.homing.live.order[i] != kNotHomed && c.indexReference) c.settled = ReadEncoder(i, card);
+      if (s.homing.live.order[i].Load() != kNotHomed && c.indexReference) c.settled = ReadEncoder(i, card);
     }
   }
   bool failed = false;
@@ -264,9 +264,9 @@ bool HomingFinishStep(std::uint16_t card) {
     return !failed;
   }
   job.finalSettle = 0;
-  s.homeDoneRequest = kRaised;
-  job.stage = kSearching;
-  job.level = 0;
+  s.homeDoneRequest.Store(kRaised);
+  job.stage.Store(kSearching);
+  job.level.Store(0);
   job.leavingComplete = job.indexSeekComplete = job.moveComplete = false;
   job.firstSettle = 0;
   DefineOrigins(card);

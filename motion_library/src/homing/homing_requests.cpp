@@ -35,12 +35,12 @@ ChannelSetup ComputeSetup(int slot, double findSpeed, double leaveSpeed) {
   const LibraryState& s = State();
   const MACH_PARAM& record = s.axisRecords[slot];
   const KeptHoming& kept = s.keptHoming[slot];
-  const double period = s.interpolationPeriod;
+  const double period = s.interpolationPeriod.Load();
   ChannelSetup c;
   c.find = PulsesPerCycle(period, record.dwPPR, HomingRevsPerSecond(findSpeed, record));
   c.leave = PulsesPerCycle(period, record.dwPPR, HomingRevsPerSecond(leaveSpeed, record));
-  c.acc = RampCycles(kept.accTime, period);
-  c.dec = RampCycles(kept.decTime, period);
+  c.acc = RampCycles(kept.accTime.Load(), period);
+  c.dec = RampCycles(kept.decTime.Load(), period);
   c.offset = HomeOffsetPulses(record);
   return c;
 }
@@ -53,8 +53,8 @@ bool Paceable(const ChannelSetup& c, int mode) {
 
 bool HomingBusy() {
   const LibraryState& s = State();
-  const std::uint8_t state = s.systemState;
-  return state == kSysHoming || state == kSysAborting || s.homeRequest == kRaised;
+  const std::uint8_t state = s.systemState.Load();
+  return state == kSysHoming || state == kSysAborting || s.homeRequest.Load() == kRaised;
 }
 
 // Called on the caller's thread before the Home request is raised; the cycle
@@ -62,25 +62,25 @@ bool HomingBusy() {
 void HomingPrepare(std::uint16_t card) {
   LibraryState& s = State();
   HomingState& h = s.homing;
-  s.homingCard = card;
+  s.homingCard.Store(card);
   Job& job = h.job;
-  job.stage = kSearching;
-  job.level = 0;
+  job.stage.Store(kSearching);
+  job.level.Store(0);
   job.leavingComplete = job.indexSeekComplete = job.moveComplete = false;
   job.firstSettle = job.finalSettle = 0;
-  job.failed = 0;
-  s.homeDoneRequest = 0;
+  job.failed.Store(0);
+  s.homeDoneRequest.Store(0);
   for (int i = 0; i < kChannels; ++i) {
     HomingChannel& c = h.channel[i];
     const HomeConfigCopy& config = ConfigOf(card, i);
     c.firstRead = true;
-    c.indexArmed = 1;
-    c.indexCount = 0;
+    c.indexArmed.Store(1);
+    c.indexCount.Store(0);
     c.speedSet = kFindSpeed;
     c.phase = kOnSensorAtStart;
-    c.sign = SignOfDirection(config.findDir);
-    if (config.mode <= 2) {
-      c.leaveSign = SignOfDirection(config.leaveDir);
+    c.sign = SignOfDirection(config.findDir.Load());
+    if (config.mode.Load() <= 2) {
+      c.leaveSign = SignOfDirection(config.leaveDir.Load());
     } else {
       c.leaveSign = c.sign;
       c.phase = kSeekSensor;
@@ -104,7 +104,7 @@ std::int32_t Home(const std::int32_t orders[6], int card) {
     if (order[i] == kNotHomed) continue;
     const int g = FindGroupOfChannel(card, i, nullptr);
     if (!IsGroupDefined(g)) continue;
-    if (MotionStatus(g) != QMX_STOPPED || s.kernel[g].interpolationError != 0 || s.groups[g].dispatchError != 0)
+    if (MotionStatus(g) != QMX_STOPPED || s.kernel[g].interpolationError.Load() != 0 || s.groups[g].dispatchError.Load() != 0)
       return QMX_TIMEOUT;
   }
   // A run in progress is not restarted under the cycle's feet.
@@ -113,21 +113,21 @@ std::int32_t Home(const std::int32_t orders[6], int card) {
   for (int i = 0; i < kChannels; ++i) {
     if (order[i] == kNotHomed) continue;
     const int slot = card * kChannels + i;
-    setup[i] = ComputeSetup(slot, s.keptHoming[slot].findSpeed, s.keptHoming[slot].leaveSpeed);
+    setup[i] = ComputeSetup(slot, s.keptHoming[slot].findSpeed.Load(), s.keptHoming[slot].leaveSpeed.Load());
     if (!Paceable(setup[i], ModeOf(card, i))) return QMX_BAD_ARGUMENT;
   }
   StagedSetup& staged = s.homing.staged;
   for (int i = 0; i < kChannels; ++i) {
-    staged.order[i] = order[i];
+    staged.order[i].Store(order[i]);
     if (order[i] == kNotHomed) continue;
-    staged.findPulses[i] = setup[i].find;
-    staged.leavePulses[i] = setup[i].leave;
-    staged.accLength[i] = setup[i].acc;
-    staged.decLength[i] = setup[i].dec;
-    staged.offset[i] = setup[i].offset;
+    staged.findPulses[i].Store(setup[i].find);
+    staged.leavePulses[i].Store(setup[i].leave);
+    staged.accLength[i].Store(setup[i].acc);
+    staged.decLength[i].Store(setup[i].dec);
+    staged.offset[i].Store(setup[i].offset);
   }
   HomingPrepare(static_cast<std::uint16_t>(card));
-  s.homeRequest = kRaised;
+  s.homeRequest.Store(kRaised);
   return QMX_OK;
 }
 
@@ -149,8 +149,8 @@ std::int32_t GoHome(const double speeds[6], const std::int32_t orders[6], int ca
   for (int i = 0; i < kChannels; ++i) {
     if (orders[i] == kNotHomed) continue;
     KeptHoming& kept = s.keptHoming[card * kChannels + i];
-    kept.findSpeed = speeds[i];
-    kept.leaveSpeed = speeds[i];
+    kept.findSpeed.Store(speeds[i]);
+    kept.leaveSpeed.Store(speeds[i]);
   }
   return Home(orders, card);
 }
@@ -158,14 +158,14 @@ std::int32_t GoHome(const double speeds[6], const std::int32_t orders[6], int ca
 std::int32_t AbortGoHome() {
   if (!IsReady()) return NotReady();
   LibraryState& s = State();
-  if (s.systemState != kSysHoming) return QMX_NOT_HOMING;
-  s.resetRequest = kRaised;
+  if (s.systemState.Load() != kSysHoming) return QMX_NOT_HOMING;
+  s.resetRequest.Store(kRaised);
   const int polls = PollLimit() - 1;
-  for (int n = 0; n < polls && s.systemState != kSysIdle; ++n) ServiceWaitStep();
-  if (s.systemState != kSysIdle) return QMX_TIMEOUT;
-  const std::uint16_t card = s.homingCard;
+  for (int n = 0; n < polls && s.systemState.Load() != kSysIdle; ++n) ServiceWaitStep();
+  if (s.systemState.Load() != kSysIdle) return QMX_TIMEOUT;
+  const std::uint16_t card = s.homingCard.Load();
   for (int i = 0; i < kChannels; ++i) {
-    if (s.homing.staged.order[i] == kNotHomed) continue;
+    if (s.homing.staged.order[i].Load() == kNotHomed) continue;
     int axis = 0;
     const int g = FindGroupOfChannel(card, i, &axis);
     if (IsAxisMapped(g, axis)) s.groups[g].resyncMask.FetchOr(1 << axis);
@@ -176,8 +176,8 @@ std::int32_t AbortGoHome() {
 std::int32_t GoHomeStatus() {
   if (!IsReady()) return NotReady();
   const LibraryState& s = State();
-  if (s.homeRequest == kRaised || s.systemState != kSysIdle) return 0;
-  return s.homing.job.failed ? QMX_FAILED : 1;
+  if (s.homeRequest.Load() == kRaised || s.systemState.Load() != kSysIdle) return 0;
+  return s.homing.job.failed.Load() ? QMX_FAILED : 1;
 }
 
 std::int32_t SetRampTimes(const double ms[6], bool deceleration) {
@@ -185,17 +185,17 @@ std::int32_t SetRampTimes(const double ms[6], bool deceleration) {
   for (int i = 0; i < kChannels; ++i)
     if (!(ms[i] > 0.0)) return QMX_BAD_ARGUMENT;
   StagedSetup& staged = State().homing.staged;
-  const double period = State().interpolationPeriod;
-  for (int i = 0; i < kChannels; ++i) (deceleration ? staged.decLength : staged.accLength)[i] = RampCycles(ms[i], period);
+  const double period = State().interpolationPeriod.Load();
+  for (int i = 0; i < kChannels; ++i) (deceleration ? staged.decLength : staged.accLength)[i].Store(RampCycles(ms[i], period));
   return QMX_OK;
 }
 
 std::int32_t GetRampTimes(double* ms[6], bool deceleration) {
   if (!IsReady()) return NotReady();
   const StagedSetup& staged = State().homing.staged;
-  const double period = State().interpolationPeriod;
+  const double period = State().interpolationPeriod.Load();
   for (int i = 0; i < kChannels; ++i)
-    if (ms[i]) *ms[i] = period * (deceleration ? staged.decLength : staged.accLength)[i];
+    if (ms[i]) *ms[i] = period * ((deceleration ? staged.decLength : staged.accLength)[i]).Load();
   return QMX_OK;
 }
 
@@ -206,7 +206,7 @@ std::int32_t HomeSensorStatus(std::uint16_t* state, int channel, int card) {
   short raw = 0;
   if (!Cards().LioGetHomeSensor(static_cast<std::uint16_t>(channel), &raw, static_cast<std::uint16_t>(card)))
     return QMX_FAILED;
-  if (state) *state = SensorActive(raw, ConfigOf(card, channel).sensorLogic) ? 1 : 0;
+  if (state) *state = SensorActive(raw, ConfigOf(card, channel).sensorLogic.Load()) ? 1 : 0;
   return QMX_OK;
 }
 
@@ -217,12 +217,12 @@ using namespace homing;
 void LatchStagedHoming() {
   HomingState& h = State().homing;
   for (int i = 0; i < kChannels; ++i) {
-    h.live.accLength[i] = LiveRampLength(h.staged.accLength[i]);
-    h.live.decLength[i] = LiveRampLength(h.staged.decLength[i]);
-    h.live.findPulses[i] = h.staged.findPulses[i];
-    h.live.leavePulses[i] = h.staged.leavePulses[i];
-    h.live.offset[i] = h.staged.offset[i];
-    h.live.order[i] = h.staged.order[i].Get();
+    h.live.accLength[i] = LiveRampLength(h.staged.accLength[i].Load());
+    h.live.decLength[i] = LiveRampLength(h.staged.decLength[i].Load());
+    h.live.findPulses[i] = h.staged.findPulses[i].Load();
+    h.live.leavePulses[i] = h.staged.leavePulses[i].Load();
+    h.live.offset[i] = h.staged.offset[i].Load();
+    h.live.order[i].Store(h.staged.order[i].Load());
   }
 }
 
@@ -230,23 +230,23 @@ void RefreshHomingConfig(int slot) {
   if (slot < 0 || slot >= kAxisRecords) return;
   const AxisCopies& copy = State().copies[slot];
   HomeConfigCopy& config = State().homing.config[slot];
-  config.mode = copy.homeType.Get();
-  config.findDir = copy.homePhase0Dir.Get();
-  config.leaveDir = copy.homePhase1Dir.Get();
-  config.sensorLogic = copy.homeSensorMode.Get();
+  config.mode.Store(copy.homeType.Load());
+  config.findDir.Store(copy.homePhase0Dir.Load());
+  config.leaveDir.Store(copy.homePhase1Dir.Load());
+  config.sensorLogic.Store(copy.homeSensorMode.Load());
 }
 
 void ResetHomingOrders() {
   HomingState& h = State().homing;
-  for (auto& order : h.staged.order) order = kNotHomed;
-  h.job.failed = 0;
+  for (auto& order : h.staged.order) order.Store(kNotHomed);
+  h.job.failed.Store(0);
 }
 
 void IndexLatchStep(const char* flags, int block, int listPosition) {
   LibraryState& s = State();
   // Index pulses of any other card are no index of the homing card.
-  if (listPosition < 0 || listPosition >= s.cardCount || s.cardList[listPosition] != s.homingCard) return;
-  const std::uint16_t card = s.homingCard;
+  if (listPosition < 0 || listPosition >= s.cardCount || s.cardList[listPosition] != s.homingCard.Load()) return;
+  const std::uint16_t card = s.homingCard.Load();
   HomingState& h = s.homing;
   const int base = block == 1 ? 3 : 0;
   for (int j = 0; j < 3; ++j) {
@@ -255,22 +255,22 @@ void IndexLatchStep(const char* flags, int block, int listPosition) {
     int value = 0;
     Cards().EncGetLatchValue(static_cast<std::uint16_t>(channel), &value, card);
     const int mode = ModeOf(card, channel);
-    if (h.job.stage == kFinishing && mode != 0 && mode != 2) continue;
+    if (h.job.stage.Load() == kFinishing && mode != 0 && mode != 2) continue;
     HomingChannel& c = h.channel[channel];
     switch (mode) {
       case 5: case 6: case 7: case 8: case 10: case 11: case 13: case 14: case 15: {
-        if (!c.indexArmed) break;
-        c.latchedIndex = value;
-        c.indexArmed = 0;
-        const std::uint8_t count = static_cast<std::uint8_t>(c.indexCount + 1);
-        c.indexCount = count;
-        const std::uint8_t wanted = s.keptHoming[card * kChannels + channel].indexSkipPlusOne;
-        if (count == (wanted == 0 ? 1 : wanted)) c.indexLatched = kLatched;
+        if (!c.indexArmed.Load()) break;
+        c.latchedIndex.Store(value);
+        c.indexArmed.Store(0);
+        const std::uint8_t count = static_cast<std::uint8_t>(c.indexCount.Load() + 1);
+        c.indexCount.Store(count);
+        const std::uint8_t wanted = s.keptHoming[card * kChannels + channel].indexSkipPlusOne.Load();
+        if (count == (wanted == 0 ? 1 : wanted)) c.indexLatched.Store(kLatched);
         break;
       }
       default:
-        c.latchedIndex = value;
-        c.indexLatched = kLatched;
+        c.latchedIndex.Store(value);
+        c.indexLatched.Store(kLatched);
         break;
     }
   }

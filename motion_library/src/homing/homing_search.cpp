@@ -25,7 +25,7 @@ void Reverse(HomingChannel& c) {
 }
 
 void RestartInFindDirection(HomingChannel& c, int card, int channel) {
-  c.sign = SignOfDirection(ConfigOf(card, channel).findDir);
+  c.sign = SignOfDirection(ConfigOf(card, channel).findDir.Load());
   c.n = 0;
   c.ramp = kDriving;
 }
@@ -80,8 +80,8 @@ void OnLimit(HomingChannel& c, const ModeRule& rule, const Sight& see, int i, st
 void OnSensorReached(HomingChannel& c, const ModeRule& rule, int i, std::uint16_t card) {
   // Index pulses count from the sensor on; only this channel's count
   // starts again, a channel of the same level keeps its own.
-  c.indexCount = 0;
-  c.indexArmed = 1;
+  c.indexCount.Store(0);
+  c.indexArmed.Store(1);
   switch (rule.atSensor) {
     case AtSensor::kSlowDown:
       SlowDownAndFinish(c, i);
@@ -137,8 +137,8 @@ void PhaseStep(int i, int mode, std::uint16_t card) {
   LibraryState& s = State();
   HomingChannel& c = s.homing.channel[i];
   const qmx::ChannelState& ch = s.channels[card * kChannels + i];
-  const bool up = ch.upSwitch != 0;
-  const bool down = ch.downSwitch != 0;
+  const bool up = ch.upSwitch.Load() != 0;
+  const bool down = ch.downSwitch.Load() != 0;
   const Sight see{up || down, c.sign > 0 ? up : down, c.sign > 0 ? down : up, s.homing.job.sensor[i],
                   c.ramp == kStopped};
   const ModeRule& rule = RuleOf(mode);
@@ -203,8 +203,8 @@ void PhaseStep(int i, int mode, std::uint16_t card) {
       if (see.sensor) StopAndFinish(c, i, card);
       break;
     case kSeekIndex:
-      c.indexArmed = 1;  // at most one index pulse counts per step
-      if (c.indexLatched == kLatched) OnIndex(c, rule, i, card);
+      c.indexArmed.Store(1);  // at most one index pulse counts per step
+      if (c.indexLatched.Load() == kLatched) OnIndex(c, rule, i, card);
       break;
     default:
       break;
@@ -245,7 +245,7 @@ void SearchStep(int i, std::uint16_t card) {
     }
     c.lastPulses = c.pulses;
     if (mode == 2) {
-      if (c.indexLatched == kLatched) {
+      if (c.indexLatched.Load() == kLatched) {
         BeginHomeDecel(i);
         SetIndexInterrupt(i, false, card);
       }
@@ -253,13 +253,13 @@ void SearchStep(int i, std::uint16_t card) {
       if (h.job.sensor[i]) BeginHomeDecel(i);
     } else {
       const qmx::ChannelState& ch = s.channels[card * kChannels + i];
-      if (c.phase == kSeekSensor && (ch.upSwitch || ch.downSwitch)) c.phase = kAtLimit;
+      if (c.phase == kSeekSensor && (ch.upSwitch.Load() || ch.downSwitch.Load())) c.phase = kAtLimit;
       PhaseStep(i, mode, card);
     }
   } else {
     if (c.phase == kSeekIndex) {
-      c.indexArmed = 1;
-      if (c.indexLatched == kLatched && mode == 5) {
+      c.indexArmed.Store(1);
+      if (c.indexLatched.Load() == kLatched && mode == 5) {
         StopHomeAxis(i, card);
         c.phase = kSearchDone;
         return;
@@ -282,7 +282,7 @@ void SearchStep(int i, std::uint16_t card) {
 void LevelBookkeeping(std::uint16_t card) {
   HomingState& h = Homing();
   Job& job = h.job;
-  const int level = job.level;
+  const int level = job.level.Load();
   if (level < job.levels) {
     bool allFinished = true;
     for (int k = 0; k < job.levelSize[level]; ++k) {
@@ -299,11 +299,11 @@ void LevelBookkeeping(std::uint16_t card) {
       }
     }
     if (allFinished) {
-      job.level = static_cast<std::int8_t>(level + 1);
+      job.level.Store(static_cast<std::int8_t>(level + 1));
       for (HomingChannel& c : h.channel) c.n = 0;
     }
   }
-  job.stage = job.level >= job.levels ? kFinishing : kSearching;
+  job.stage.Store(job.level.Load() >= job.levels ? kFinishing : kSearching);
 }
 
 // The pacing of the cycle stopped: a FIFO that does not drain within the
@@ -327,7 +327,7 @@ void HomingStart(std::uint16_t card) {
     // Every channel: the pacing check looks at all six, and a channel that
     // stalled an earlier run must not end this one.
     c.blockedSteps = 0;
-    if (h.live.order[i] == kNotHomed) continue;
+    if (h.live.order[i].Load() == kNotHomed) continue;
     c.n = 0;
     c.ramp = kDriving;
     c.pulses = 0;
@@ -342,7 +342,7 @@ void HomingStart(std::uint16_t card) {
   for (int& size : job.levelSize) size = 0;
   job.levels = 0;
   for (int i = 0; i < kChannels; ++i) {
-    const std::uint8_t order = h.live.order[i];
+    const std::uint8_t order = h.live.order[i].Load();
     if (order >= kLevels) continue;
     if (ModeOf(card, i) == 2) ArmIndexLatch(i, card);
     job.levelChannel[order][job.levelSize[order]++] = i;
@@ -353,10 +353,10 @@ void HomingStart(std::uint16_t card) {
 void HomingStep(std::uint16_t card) {
   HomingState& h = Homing();
   for (HomingChannel& c : h.channel) c.pulses = 0;
-  if (h.job.stage == kSearching) LevelBookkeeping(card);
+  if (h.job.stage.Load() == kSearching) LevelBookkeeping(card);
   ReadHomeSensors(card);
-  if (h.job.stage == kSearching) {
-    const int level = h.job.level;
+  if (h.job.stage.Load() == kSearching) {
+    const int level = h.job.level.Load();
     if (level < h.job.levels)
       for (int k = 0; k < h.job.levelSize[level]; ++k) SearchStep(h.job.levelChannel[level][k], card);
   } else if (!HomingFinishStep(card)) {
@@ -371,8 +371,8 @@ void HomingStep(std::uint16_t card) {
 
 void HomingAbort(std::uint16_t card) {
   HomingState& h = Homing();
-  h.job.aborted = 1;
-  const int level = h.job.level;
+  h.job.aborted.Store(1);
+  const int level = h.job.level.Load();
   if (level >= h.job.levels) return;
   for (int k = 0; k < h.job.levelSize[level]; ++k) StopHomeAxis(h.job.levelChannel[level][k], card);
 }
@@ -381,7 +381,7 @@ bool TakeHomingAborted() { return Homing().job.aborted.Exchange(0) != 0; }
 
 std::uint8_t HomingOrder(int channel) {
   if (channel < 0 || channel >= kChannels) return kNotHomed;
-  return Homing().live.order[channel];
+  return Homing().live.order[channel].Load();
 }
 
 }  // namespace qmx

@@ -23,7 +23,7 @@ struct StagedSetup {
   Shared<double> leavePulses[kChannels];
   Shared<std::int32_t> offset[kChannels];
   StagedSetup() {
-    for (auto& o : order) o = kNotHomed;
+    for (auto& o : order) o.Store(kNotHomed);
   }
 };
 
@@ -36,7 +36,7 @@ struct LiveSetup {
   double leavePulses[kChannels]{};
   std::int32_t offset[kChannels]{};
   LiveSetup() {
-    for (auto& o : order) o = kNotHomed;
+    for (auto& o : order) o.Store(kNotHomed);
   }
 };
 

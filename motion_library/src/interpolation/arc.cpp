@@ -52,7 +52,7 @@ bool OnOneCircle(const GroupKernel& k, const ArcFrame& f, int count) {
     squares += d * d;
   }
   const double r2 = std::sqrt(squares);
-  const double tolerance = k.pulseDiagonal;
+  const double tolerance = k.pulseDiagonal.Load();
   // A centre on the start point has no radius to divide by, even without a tolerance.
   return std::fabs(r1 - r2) <= tolerance && r1 >= tolerance && r2 >= tolerance && r1 > 0.0;
 }
@@ -125,7 +125,7 @@ bool ArcPlannableFrom(const GroupKernel& k, const IpoCommand& command, const dou
   if (!OnOneCircle(k, f, count)) return false;
   VectorNormalize(f.toCentre, f.toCentre);
   double n[3];
-  return ShortArcNormal(f.absolute, start, f.endDelta, f.toCentre, k.pulseDiagonal, n);
+  return ShortArcNormal(f.absolute, start, f.endDelta, f.toCentre, k.pulseDiagonal.Load(), n);
 }
 
 int PlanArc(GroupKernel& k, const IpoCommand& command) {
@@ -153,7 +153,7 @@ int PlanArc(GroupKernel& k, const IpoCommand& command) {
   if (!(arc.radius > 0.0)) return kGeometryError;
   VectorNormalize(u, u);
 
-  const double tolerance = k.pulseDiagonal;
+  const double tolerance = k.pulseDiagonal.Load();
   double n[3];
   if (!ShortArcNormal(c, start, arc.endDelta, u, tolerance, n)) return kGeometryError;
   if (c.plane == QMX_PLANE_SPACE) {
@@ -251,10 +251,10 @@ std::int32_t SpaceArcDirection(const GroupKernel& k, const IpoCommand& command, 
   double u[3];
   VectorNormalize(u, f.toCentre);
   double n[3];
-  if (!ShortArcNormal(f.absolute, start, f.endDelta, u, k.pulseDiagonal, n)) return 1;
+  if (!ShortArcNormal(f.absolute, start, f.endDelta, u, k.pulseDiagonal.Load(), n)) return 1;
   double v[3];
   VectorCross(v, u, n);
-  const double total = SweptAngle(f.endDelta, v, k.pulseDiagonal);
+  const double total = SweptAngle(f.endDelta, v, k.pulseDiagonal.Load());
   double toVia[3];
   for (int i = 0; i < 3; ++i) toVia[i] = f.absolute.via[i] - start[i];
   // The angle at which the arc turning about n from the start meets the via point.

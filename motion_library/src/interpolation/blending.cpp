@@ -190,7 +190,7 @@ void CornerBlend(GroupKernel& k, double out[6]) {
         // The arc's sense of rotation is fixed afresh by this plan and handed
         // to its record when the fetch takes it.
         for (std::int32_t& sign : k.currentCommand.normalSign) sign = 0;
-        k.keepNormalSigns = 1;
+        k.keepNormalSigns.Store(1);
         planned = PlanArc(k, next) == 0;
       } else {
         planned = PlanLine(k, plan, next, period) == 0;

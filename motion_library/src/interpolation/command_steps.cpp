@@ -95,7 +95,7 @@ void MeasureAxisSteps(GroupKernel& k, bool machine, double d[6]) {
   for (int axis = 0; axis < kAxes; ++axis) d[axis] = 0.0;
   for (int axis = 0; axis < k.geometry.naxes; ++axis) {
     d[axis] = now[axis] - before[axis];
-    k.axisSpeed[axis] = d[axis] / seconds;
+    k.axisSpeed[axis].Store(d[axis] / seconds);
   }
 }
 

@@ -49,7 +49,7 @@ int PlanHelix(GroupKernel& k, const IpoCommand& command) {
   for (int i = 0; i < 3 && i < naxes; ++i) u[i] = i == along ? 0.0 : helix.centre[i] - start[i];
   helix.radius = VectorLength(u);
   // The tolerance alone lets a zero radius through when no axis of X, Y, Z is mapped.
-  if (helix.radius < k.pulseDiagonal || !(helix.radius > 0.0)) return -1;
+  if (helix.radius < k.pulseDiagonal.Load() || !(helix.radius > 0.0)) return -1;
   VectorNormalize(u, u);
   double v[3];
   VectorCross(v, u, a);

@@ -32,10 +32,10 @@ Interpolators& DefaultInterpolators() {
 }
 
 Interpolators& ActiveInterpolators() {
-  Interpolators* installed = State().interpolators;
+  Interpolators* installed = State().interpolators.Load();
   return installed ? *installed : DefaultInterpolators();
 }
 
-void InstallInterpolators(Interpolators* interpolators) { State().interpolators = interpolators; }
+void InstallInterpolators(Interpolators* interpolators) { State().interpolators.Store(interpolators); }
 
 }  // namespace qmx

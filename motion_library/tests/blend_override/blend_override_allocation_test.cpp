@@ -55,7 +55,7 @@ TEST(BlendOverrideAllocation, BlendsAndReplansAllocateNothing) {
   EXPECT_EQ(jog, 70.0);
   EXPECT_EQ(ptp, 40.0);
   EXPECT_EQ(allocations, 0);
-  EXPECT_EQ(g.kernel().state, kGroupIdle) << "the cycles ran the whole program";
+  EXPECT_EQ(g.kernel().state.Load(), kGroupIdle) << "the cycles ran the whole program";
   EXPECT_EQ(g.Position(), Axes{});
 }
 

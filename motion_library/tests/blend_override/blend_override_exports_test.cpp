@@ -19,7 +19,7 @@ TEST(BlendSwitches, RefuseBeforeTheLibraryIsReady) {
   EXPECT_EQ(QMX_CheckBlend(0), QMX_NOT_READY);
   EXPECT_EQ(QMX_GetOverrideRate(0), -1.0);
   EXPECT_EQ(QMX_OverridePtPSpeed(50.0, 0), -1.0);
-  EXPECT_EQ(State().groups[5].errorSlot, QMX_ERROR_NOT_INITIALISED);
+  EXPECT_EQ(State().groups[5].errorSlot.Load(), QMX_ERROR_NOT_INITIALISED);
 }
 
 class Exports : public ::testing::Test {
@@ -44,13 +44,13 @@ TEST_F(Exports, BlendSwitchesQueueTheirRecordAndTheCheckFollowsIt) {
   for (double t : queued.target) EXPECT_EQ(t, 0.0);
   EXPECT_EQ(QMX_GetTargetPos(0, 0), targetBefore);
 
-  State().groups[0].resyncMask = 1;
+  State().groups[0].resyncMask.Store(1);
   EXPECT_EQ(QMX_DisableBlend(0), QMX_RESYNC_PENDING);
   EXPECT_EQ(QMX_CheckBlend(0), 0) << "a refused switch leaves the flag";
-  State().groups[0].resyncMask = 0;
-  g.kernel().interpolationError = kGeometryError;
+  State().groups[0].resyncMask.Store(0);
+  g.kernel().interpolationError.Store(kGeometryError);
   EXPECT_EQ(QMX_DisableBlend(0), QMX_FAILED);
-  g.kernel().interpolationError = 0;
+  g.kernel().interpolationError.Store(0);
   EXPECT_GE(QMX_DisableBlend(0), 0);
   EXPECT_EQ(QMX_CheckBlend(0), 1);
   EXPECT_EQ(CommandCount(0), 2);

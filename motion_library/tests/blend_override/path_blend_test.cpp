@@ -155,7 +155,7 @@ TEST_P(BlendedPaths, EndExactlyOnTheFinalTarget) {
   std::vector<Piece> pieces = c.pieces;
   for (Piece& p : pieces) p.rampMs *= g.period();
   ExpectAccelerationWithin(steps, {}, g.period(), AllowedAcceleration(pieces));
-  EXPECT_EQ(g.kernel().interpolationError, 0);
+  EXPECT_EQ(g.kernel().interpolationError.Load(), 0);
   ExpectOnTarget(c.target);
 }
 
@@ -268,7 +268,7 @@ TEST_F(PathBlend, ArcOffItsCircleIsNotBlendedInto) {
   ASSERT_TRUE(g.Queue(SwitchRecord(QMX_CMD_BLEND_ON)));
   ASSERT_TRUE(g.Queue(Line({20, 0, 0, 0, 0, 0}, 40)));
   ASSERT_TRUE(g.Queue(ArcXY({60, 25, 0, 0, 0, 0}, 20, 20, 1, 40)));
-  ASSERT_TRUE(g.RunUntil([&] { return g.kernel().interpolationError != 0; }));
+  ASSERT_TRUE(g.RunUntil([&] { return g.kernel().interpolationError.Load() != 0; }));
   EXPECT_TRUE(RunsOf(g.recorder.steps, kResultCornerBlend).empty());
   EXPECT_EQ(QMX_GetErrorCode(0), QMX_ERROR_ARC_GEOMETRY);
   EXPECT_EQ(g.Position(), (Axes{20, 0, 0, 0, 0, 0}));
@@ -287,12 +287,12 @@ TEST_P(HoldDuringBlend, WaitsForTheBlendsEnd) {
     ASSERT_TRUE(h.opened());
     int blendSteps = 0;
     h.recorder.afterStep = [&](GroupKernel& k, const Step& s) {
-      if (s.result == kResultLineBlend && ++blendSteps == holdAt) k.holdRequest = kRaised;
+      if (s.result == kResultLineBlend && ++blendSteps == holdAt) k.holdRequest.Store(kRaised);
     };
     ASSERT_TRUE(h.Queue(SwitchRecord(QMX_CMD_BLEND_ON)));
     ASSERT_TRUE(h.Queue(Line({100, 0, 0, 0, 0, 0}, 50)));
     ASSERT_TRUE(h.Queue(Line({100, 100, 0, 0, 0, 0}, 50)));
-    ASSERT_TRUE(h.RunUntil([&] { return h.kernel().state == kGroupHeld; }));
+    ASSERT_TRUE(h.RunUntil([&] { return h.kernel().state.Load() == kGroupHeld; }));
     EXPECT_EQ(blendSteps, kRampSteps) << "the whole blend ran";
     const std::vector<Step>& steps = h.recorder.steps;
     const StepRun blend = RunsOf(steps, kResultLineBlend).at(0);

@@ -36,7 +36,7 @@ TEST(ArcMotion, FullCircleEndsBitExactlyOnItsStart) {
   const std::vector<double> turned = TurnedAngles(steps, {0, 0, 0}, {10, 0, 0}, {0, 0, 1});
   EXPECT_NEAR(turned[turned.size() - 2], 2 * kPi, 1e-6);
   for (std::size_t i = 1; i < turned.size(); ++i) ASSERT_GE(turned[i], turned[i - 1] - 1e-12);
-  EXPECT_EQ(g.kernel().interpolationError, 0);
+  EXPECT_EQ(g.kernel().interpolationError.Load(), 0);
 }
 
 // Counter-clockwise turns from the first plane coordinate toward the second:
@@ -130,7 +130,7 @@ TEST(ArcMotion, UnreachableGeometryStopsTheGroup) {
     ASSERT_TRUE(g.Queue(LineRecord({1, 0, 0, 0, 0, 0}, 20.0)));
     g.RunUntil([&] { return g.recorder.steps.size() >= 1; });
     for (int i = 0; i < 50; ++i) QMX_SimulationRoutine();
-    EXPECT_EQ(g.kernel().interpolationError, kGeometryError) << c.name;
+    EXPECT_EQ(g.kernel().interpolationError.Load(), kGeometryError) << c.name;
     EXPECT_EQ(g.recorder.steps.size(), 1u) << c.name;
     EXPECT_EQ(g.recorder.steps[0].result, kGeometryError) << c.name;
     EXPECT_EQ(g.Position(), Axes{}) << c.name;
@@ -144,7 +144,7 @@ TEST(ArcMotion, ArcWithoutFeedEndsWithoutMotionOrError) {
   ASSERT_TRUE(g.Queue(LineRecord({0, 0, 1, 0, 0, 0}, 20.0)));
   ASSERT_TRUE(g.RunToIdle());
   EXPECT_EQ(g.recorder.steps[0].result, 1);
-  EXPECT_EQ(g.kernel().interpolationError, 0);
+  EXPECT_EQ(g.kernel().interpolationError.Load(), 0);
   EXPECT_EQ(g.Position(), (Axes{0, 0, 1, 0, 0, 0}));
 }
 

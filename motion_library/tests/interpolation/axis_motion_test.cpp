@@ -190,9 +190,9 @@ TEST(JogMotion, HoldAfterABlendResumesAtTheSameSpeed) {
     blended = blended || s.result == kResultJogBlend;
     if (!blended || raised || s.segmentState != kConstRunning || k.plan.segmentClock < 100.0) return;
     raised = true;
-    k.holdRequest = kRaised;
+    k.holdRequest.Store(kRaised);
   };
-  ASSERT_TRUE(g.RunUntil([&] { return g.kernel().state == kGroupHeld; }));
+  ASSERT_TRUE(g.RunUntil([&] { return g.kernel().state.Load() == kGroupHeld; }));
   const std::size_t held = g.recorder.steps.size();
   g.RaiseContinue();
   ASSERT_TRUE(g.RunToIdle());

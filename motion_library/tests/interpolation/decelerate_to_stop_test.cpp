@@ -52,13 +52,13 @@ TEST_P(DecelerateToStop, StopsAsTheSegmentAllowsAndResumesToTheTarget) {
   const auto maybeHold = [&](GroupKernel& k, const Step& s) {
     if (raised || s.code == 0x100D || !c.holdWhen(k, s, g.recorder.steps.size() - 1)) return;
     raised = true;
-    k.holdRequest = kRaised;
+    k.holdRequest.Store(kRaised);
   };
   g.recorder.afterStep = maybeHold;
   ASSERT_TRUE(g.RunUntil(
       [&] {
         maybeHold(g.kernel(), Step{});  // commands that are no interpolation step (a dwell)
-        return g.kernel().state == kGroupHeld;
+        return g.kernel().state.Load() == kGroupHeld;
       },
       20000))
       << "never held";
@@ -69,7 +69,7 @@ TEST_P(DecelerateToStop, StopsAsTheSegmentAllowsAndResumesToTheTarget) {
     if (steps[i].code == 0x100D) holdAfter = i - 1;
   ASSERT_TRUE(holdAfter.has_value());
   const std::size_t held = steps.size() - 1;
-  EXPECT_EQ(g.kernel().statusBits & kStatusCommandFinished, kStatusCommandFinished);
+  EXPECT_EQ(g.kernel().statusBits.Load() & kStatusCommandFinished, kStatusCommandFinished);
   EXPECT_EQ(g.kernel().commandDone == 1, c.completes);
   const Axes& from = steps[*holdAfter].position;
   const Axes& to = steps[held].position;
@@ -88,7 +88,7 @@ TEST_P(DecelerateToStop, StopsAsTheSegmentAllowsAndResumesToTheTarget) {
 
   const std::size_t stepsWhenHeld = steps.size();
   for (int i = 0; i < 20; ++i) QMX_SimulationRoutine();
-  EXPECT_EQ(g.kernel().state, kGroupHeld);
+  EXPECT_EQ(g.kernel().state.Load(), kGroupHeld);
   EXPECT_EQ(g.recorder.steps.size(), stepsWhenHeld) << "a held group does not move";
 
   g.RaiseContinue();
@@ -244,9 +244,9 @@ TEST(DecelerateToStopSpaceArc, ResumeKeepsTheSenseOfRotation) {
   g.recorder.afterStep = [&](GroupKernel& k, const Step& s) {
     if (raised || s.phase != kPhaseAcceleration || k.plan.startSpeed < 20.0) return;
     raised = true;  // stops about a tenth of the way round: more than half a turn is left
-    k.holdRequest = kRaised;
+    k.holdRequest.Store(kRaised);
   };
-  ASSERT_TRUE(g.RunUntil([&] { return g.kernel().state == kGroupHeld; }, 20000));
+  ASSERT_TRUE(g.RunUntil([&] { return g.kernel().state.Load() == kGroupHeld; }, 20000));
   EXPECT_EQ(g.kernel().commandDone, 0);
   g.RaiseContinue();
   ASSERT_TRUE(g.RunToIdle());

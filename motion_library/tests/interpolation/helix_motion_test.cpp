@@ -98,7 +98,7 @@ TEST(HelixMotion, RefusedHelices) {
     g.RunUntil([&] { return !g.recorder.steps.empty(); });
     for (int i = 0; i < 10; ++i) QMX_SimulationRoutine();
     EXPECT_EQ(g.recorder.steps[0].result, 255);
-    EXPECT_EQ(g.kernel().interpolationError, kGeometryError);
+    EXPECT_EQ(g.kernel().interpolationError.Load(), kGeometryError);
     EXPECT_EQ(g.Position(), Axes{});
   }
   {
@@ -106,14 +106,14 @@ TEST(HelixMotion, RefusedHelices) {
     ASSERT_TRUE(g.Queue(HelixRecord({0, 0, 4, 0, 0, 0}, {3, 0, 0}, 1, QMX_PLANE_XY, 2.0, 0.0)));
     ASSERT_TRUE(g.Queue(LineRecord({1, 0, 0, 0, 0, 0}, 20.0)));
     ASSERT_TRUE(g.RunToIdle());
-    EXPECT_EQ(g.kernel().interpolationError, 0);
+    EXPECT_EQ(g.kernel().interpolationError.Load(), 0);
     EXPECT_EQ(g.Position(), (Axes{1, 0, 0, 0, 0, 0}));
   }
   {  // no pitch to turn by: no angle, no plan
     SimulatedGroup g;
     ASSERT_TRUE(g.Queue(HelixRecord({0, 0, 4, 0, 0, 0}, {3, 0, 0}, 1, QMX_PLANE_XY, 0.0, 20.0)));
     g.RunUntil([&] { return !g.recorder.steps.empty(); });
-    EXPECT_EQ(g.kernel().interpolationError, kGeometryError);
+    EXPECT_EQ(g.kernel().interpolationError.Load(), kGeometryError);
     EXPECT_EQ(g.Position(), Axes{});
   }
 }

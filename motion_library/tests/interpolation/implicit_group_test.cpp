@@ -22,7 +22,7 @@ TEST(ImplicitGroup, RampsOverTheDefaultTime) {
   line.speed = 10.0;
   line.target[0] = 20.0;
   ASSERT_GE(EnqueueMotionCommand(line, 0), 0);
-  for (int n = 0; n < 2000 && (State().kernel[0].state != kGroupIdle || CommandCount(0) > 0); ++n)
+  for (int n = 0; n < 2000 && (State().kernel[0].state.Load() != kGroupIdle || CommandCount(0) > 0); ++n)
     QMX_SimulationRoutine();
 
   const std::vector<Step>& steps = recorder.steps;

@@ -34,14 +34,14 @@ TEST(InterpolationAllocation, CyclesOfEveryMotionAllocateNothing) {
     Cycles(150);
     g.RaiseHold();
     Cycles(200);
-    held = g.kernel().state == kGroupHeld;
+    held = g.kernel().state.Load() == kGroupHeld;
     g.RaiseContinue();
     Cycles(3000);
     EXPECT_EQ(count.Allocations(), 0);
   }
 
   EXPECT_TRUE(held);
-  EXPECT_EQ(g.kernel().state, kGroupIdle) << "the cycles ran the whole program";
+  EXPECT_EQ(g.kernel().state.Load(), kGroupIdle) << "the cycles ran the whole program";
   EXPECT_EQ(g.Position(), Axes{});
 }
 

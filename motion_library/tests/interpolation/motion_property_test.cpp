@@ -52,7 +52,7 @@ struct RandomRun {
 
 // What every command shares: the end on the target, the pulses, the speeds.
 void ExpectEndAndPulses(SimulatedGroup& g, const Axes& target, bool monotone) {
-  EXPECT_EQ(g.kernel().interpolationError, 0);
+  EXPECT_EQ(g.kernel().interpolationError.Load(), 0);
   EXPECT_EQ(g.Position(), target);
   for (int axis = 0; axis < 6; ++axis) {
     const double pulses = target[axis] * g.pulsesPerUnit(axis);

@@ -30,7 +30,7 @@ TEST_P(RelativeRecords, CountFromTheCommandStartOnce) {
   ASSERT_TRUE(g.Queue(LineRecord({5, 1, 0, 0, 0, 0}, 50.0)));
   ASSERT_TRUE(g.Queue(c.record));
   ASSERT_TRUE(g.RunToIdle());
-  EXPECT_EQ(g.kernel().interpolationError, 0);
+  EXPECT_EQ(g.kernel().interpolationError.Load(), 0);
   EXPECT_EQ(g.Position(), c.end);
 }
 

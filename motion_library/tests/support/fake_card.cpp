@@ -19,13 +19,13 @@ FakeCard::FakeCard() {
 FakeCard::~FakeCard() { Uninstall(); }
 
 void FakeCard::Install() {
-  State().driverOverride = this;
+  State().driverOverride.Store(this);
   platform::SetClockHooks(&hooks_);
 }
 
 void FakeCard::Uninstall() {
   platform::SetClockHooks(nullptr);
-  if (State().driverOverride == this) State().driverOverride = nullptr;
+  if (State().driverOverride.Load() == this) State().driverOverride.Store(nullptr);
 }
 
 void FakeCard::Tick(unsigned cycles) {

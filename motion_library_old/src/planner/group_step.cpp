@@ -34,12 +34,12 @@ void LoadGeometry(int group, PLANNER_GROUP& g) {
   GROUP_GEOMETRY& geo = g.Geo;
   geo.nAxes = kAxes;
   geo.nSpindleAxis = 5;
-  geo.dfPeriod = l.interpPeriod.Get();
-  int card = l.groupTable[group].card;
+  geo.dfPeriod = l.interpPeriod.Load();
+  int card = l.groupTable[group].card.Load();
   if (card < 0 || card >= kCards) card = 0;
   double step2 = 0.0;
   for (int i = 0; i < kAxes; ++i) {
-    int ch = l.groupTable[group].channel[i];
+    int ch = l.groupTable[group].channel[i].Load();
     if (ch < 0 || ch >= kChannels) ch = 0;
     const MACH_PARAM& m = g_machine[AxisRecord(card, ch)];
     double scale = m.dwPPR * m.dfGearRatio / m.dfPitch;
@@ -54,7 +54,7 @@ void LoadGeometry(int group, PLANNER_GROUP& g) {
     geo.dfSoftLow[i] = low;
     if (i < 3) step2 += 1.0 / (scale * scale);
   }
-  geo.dfMaxFeed = geo.dfMaxFeed2 = l.sysMaxSpeed.Get();
+  geo.dfMaxFeed = geo.dfMaxFeed2 = l.sysMaxSpeed.Load();
   g.dfStepLength = std::sqrt(step2);
 }
 
@@ -74,7 +74,7 @@ void ResetGroup(int group, PLANNER_GROUP& g) {
   PlannerGroup& p = L().planner[group];
   for (auto* b : {&p.bResetReq, &p.bStartReq, &p.bHoldReq, &p.bContiReq, &p.bAbortReq, &p.bAbortHeldReq,
                   &p.bErrorClearReq, &p.bSettingReq, &p.bSettingDone})
-    *b = 0;
+    b->Store(0);
   g.bErrorCode = 0;
   g.bRunState = Byte(RunState::Stopped);
   g.bSegmentActive = 0;
@@ -92,11 +92,11 @@ void ResetGroup(int group, PLANNER_GROUP& g) {
   }
   g.Out = PulseRecord{};
   ClearEndPoint(g);
-  p.bErrorCodeOut = 0;
-  p.bErrorFlag = 0;
-  p.bQueueEmpty = kRaised;
-  p.bMotionDone = kRaised;
-  p.bRunStateOut = Byte(RunState::Stopped);
+  p.bErrorCodeOut.Store(0);
+  p.bErrorFlag.Store(0);
+  p.bQueueEmpty.Store(kRaised);
+  p.bMotionDone.Store(kRaised);
+  p.bRunStateOut.Store(Byte(RunState::Stopped));
 }
 
 void LoadDefaults(int group, PLANNER_GROUP& g) {
@@ -149,7 +149,7 @@ void TakeProfile(PLANNER_GROUP& g) {
 void Resynchronise(int group, PLANNER_GROUP& g) {
   const CycleGroup& c = L().cycle[group];
   for (int i = 0; i < kAxes; ++i) {
-    g.nCmdPulses[i] = c.refPosOffset[i].Get();
+    g.nCmdPulses[i] = c.refPosOffset[i].Load();
     g.PrevPos.dfPulse[i] = g.nCmdPulses[i];
   }
   PulsesToUnits(g, g.PrevPos.dfPulse, g.PrevPos.dfAxis);
@@ -161,7 +161,7 @@ void Resynchronise(int group, PLANNER_GROUP& g) {
 bool PulsePosMoved(int group, const PLANNER_GROUP& g) {
   const CycleGroup& c = L().cycle[group];
   for (int i = 0; i < kAxes; ++i)
-    if (g.nCmdPulses[i] != c.refPosOffset[i].Get()) return true;
+    if (g.nCmdPulses[i] != c.refPosOffset[i].Load()) return true;
   return false;
 }
 
@@ -178,14 +178,14 @@ void CorrectEndPoint(int group, PLANNER_GROUP& g) {
     // The card ends on the end point truncated toward zero, from whichever side it came.
     const double nudged = end[i] > 0.0 ? end[i] + 1e-10 : (end[i] < 0.0 ? end[i] - 1e-10 : end[i]);
     const double whole = std::trunc(nudged);
-    corrections[i] = static_cast<std::int32_t>(whole - c.refPosOffset[i].Get());
+    corrections[i] = static_cast<std::int32_t>(whole - c.refPosOffset[i].Load());
     g.dfResidual[i] = end[i] - whole;
     any = any || corrections[i] != 0;
   }
   if (any) SendCorrection(group, corrections);
   // At the end point exactly: whole pulses from the card, the fraction in the residual.
   for (int i = 0; i < kAxes; ++i) {
-    g.nCmdPulses[i] = c.refPosOffset[i].Get();
+    g.nCmdPulses[i] = c.refPosOffset[i].Load();
     g.PrevPos.dfPulse[i] = g.nCmdPulses[i];
     g.PrevPos.dfAxis[i] = g.dfEndPoint[i];
   }
@@ -195,7 +195,7 @@ void CorrectEndPoint(int group, PLANNER_GROUP& g) {
 }
 
 void ClearRequests(PlannerGroup& p) {
-  for (auto* b : {&p.bResetReq, &p.bHoldReq, &p.bContiReq, &p.bAbortReq, &p.bStartReq}) *b = 0;
+  for (auto* b : {&p.bResetReq, &p.bHoldReq, &p.bContiReq, &p.bAbortReq, &p.bStartReq}) b->Store(0);
 }
 
 // The executing move's phases back to set-up.
@@ -222,7 +222,7 @@ void AbortGroup(int group, PLANNER_GROUP& g, bool keepPulses) {
   g.bSegmentActive = 0;
   g.NomPos = g.CurPos = g.PrevPos;
   g.bMotionDone = kRaised;
-  l.cycle[group].outputFlag = 0;
+  l.cycle[group].outputFlag.Store(0);
   ClearRequests(l.planner[group]);
   ClearEndPoint(g);
 }
@@ -248,7 +248,7 @@ void FillCurCommand(PlannerGroup& p, const QUEUED_COMMAND& c) {
 std::uint16_t Fetch(int group, PLANNER_GROUP& g) {
   Library& l = L();
   PlannerGroup& p = l.planner[group];
-  if (g.nBlend == 0 && l.cycle[group].outputFlag.Get() != 0) return kIdleCode;
+  if (g.nBlend == 0 && l.cycle[group].outputFlag.Load() != 0) return kIdleCode;
   g.nWaitCycles = 0;
   QUEUED_COMMAND next;
   const int got = QueueRemove(l.commandQueue[group], &next);
@@ -264,14 +264,14 @@ std::uint16_t Fetch(int group, PLANNER_GROUP& g) {
   if (EndPointRecorded(g) && (g.nBlend == 0 || empty)) CorrectEndPoint(group, g);
   if (empty) {
     g.bRunState = Byte(RunState::Stopped);
-    p.bQueueEmpty = kRaised;
+    p.bQueueEmpty.Store(kRaised);
     ClearEndPoint(g);
     return kIdleCode;
   }
   FillCurCommand(p, g.NextCommand);
   for (int i = 0; i < kAxes; ++i) g.dfEndPoint[i] = g.NextCommand.dfTarget[i];
   if (g.NextCommand.wCode == QMX_CMD_DWELL) ClearEndPoint(g);
-  p.bQueueEmpty = 0;
+  p.bQueueEmpty.Store(0);
   g.nSegmentStart = 1;
   g.Path.bNewCommand = 1;
   for (PATH_PROFILE& axis : g.AxisProfile) axis.bNewCommand = 1;
@@ -342,7 +342,7 @@ void EmitPulses(PLANNER_GROUP& g) {
 std::uint8_t CheckSoftLimits(int group, const PLANNER_GROUP& g, const double* pos) {
   const GroupSettings& s = L().group[group];
   for (int i = 0; i < g.Geo.nAxes; ++i) {
-    if (s.overTravelCheck[i].Get() != 1) continue;
+    if (s.overTravelCheck[i].Load() != 1) continue;
     if (pos[i] >= g.Geo.dfSoftHigh[i] || pos[i] <= g.Geo.dfSoftLow[i])
       return static_cast<std::uint8_t>(kSoftLimitError + i);
   }
@@ -414,10 +414,10 @@ void RunCommand(PLANNER_GROUP& g, std::uint16_t code) {
 
 void Publish(int group, PLANNER_GROUP& g) {
   PlannerGroup& p = L().planner[group];
-  p.bRunStateOut = g.bRunState;
-  p.bMotionDone = g.bMotionDone;
-  p.bErrorCodeOut = g.bErrorCode;
-  p.bErrorFlag = g.bErrorCode != 0 ? kRaised : 0;
+  p.bRunStateOut.Store(g.bRunState);
+  p.bMotionDone.Store(g.bMotionDone);
+  p.bErrorCodeOut.Store(g.bErrorCode);
+  p.bErrorFlag.Store(g.bErrorCode != 0 ? kRaised : 0);
   SixF pos{}, speed{};
   for (int i = 0; i < kAxes; ++i) {
     pos[i] = g.CurPos.dfCoord[i];
@@ -438,14 +438,14 @@ void StepGroup(int group, int pass) {
     AbortGroupOutput(group);
   }
   if (Take(p.flushCommandsReq)) AbortGroup(group, g, false);
-  g.Geo.dfMaxFeed = l.sysMaxSpeed.Get();
+  g.Geo.dfMaxFeed = l.sysMaxSpeed.Load();
   if (Take(p.bSettingReq)) {
-    p.bSettingDone = 0;
-    p.bSettingDone = kRaised;
+    p.bSettingDone.Store(0);
+    p.bSettingDone.Store(kRaised);
   }
   g.nPulsesReady = 0;
   const std::uint16_t code = NextPlanCode(group, g);
-  if (g.bSegmentActive == 0 && l.startAckOut.Get() == kRaised && PulsePosMoved(group, g)) Resynchronise(group, g);
+  if (g.bSegmentActive == 0 && l.startAckOut.Load() == kRaised && PulsePosMoved(group, g)) Resynchronise(group, g);
   switch (code) {
     case kIdleCode:
       g.bSegmentActive = 0;
@@ -492,11 +492,11 @@ void StepGroup(int group, int pass) {
   if (g.nPulsesReady == 1 || g.wPushStatus == kQueueFull) {
     g.wPushStatus = static_cast<std::uint16_t>(QueueInsert(l.pulseQueue[group], &g.Out));
     if (g.wPushStatus == kQueueDone) {
-      l.cycle[group].outputFlag = kRaised;
+      l.cycle[group].outputFlag.Store(kRaised);
       p.lastPushed.Store({g.Out.pulses[0], g.Out.pulses[1], g.Out.pulses[2], g.Out.pulses[3], g.Out.pulses[4],
                           g.Out.pulses[5]});
     }
-    if (l.startAckOut.Get() == kRaised) l.evStart = kRaised;
+    if (l.startAckOut.Load() == kRaised) l.evStart.Store(kRaised);
   }
   Publish(group, g);
 }
@@ -522,8 +522,8 @@ void PlannerInit() {
     groups[group] = PLANNER_GROUP{};
     LoadDefaults(group, groups[group]);
     PLANNER_GROUP& g = groups[group];
-    g.dfAccTime = g.dfDecTime = 30 * l.interpPeriod.Get();
-    for (int k = 0; k < kAxes; ++k) g.dfPtPAccTime[k] = g.dfPtPDecTime[k] = 30 * l.interpPeriod.Get();
+    g.dfAccTime = g.dfDecTime = 30 * l.interpPeriod.Load();
+    for (int k = 0; k < kAxes; ++k) g.dfPtPAccTime[k] = g.dfPtPDecTime[k] = 30 * l.interpPeriod.Load();
     PlannerGroup& p = l.planner[group];
     CUR_COMMAND c{};
     c.nType = -1;
@@ -532,10 +532,10 @@ void PlannerInit() {
   PlannerReset();
   for (int group = 0; group < kGroups; ++group) {
     PlannerGroup& p = l.planner[group];
-    p.bRunStateOut = Byte(RunState::Stopped);
-    p.bQueueEmpty = kRaised;
-    p.bMotionDone = kRaised;
-    p.bErrorFlag = 0;
+    p.bRunStateOut.Store(Byte(RunState::Stopped));
+    p.bQueueEmpty.Store(kRaised);
+    p.bMotionDone.Store(kRaised);
+    p.bErrorFlag.Store(0);
   }
 }
 

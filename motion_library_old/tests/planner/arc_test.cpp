@@ -34,8 +34,8 @@ class PlannerArcs : public LockstepTest {
       highY_ = std::max(highY_, y);
       const PlannerGroup& p = L().planner[0];
       if (n > 5 && Card().FifoStock(0) == 0 && Card().FifoStock(1) == 0 && QueueIsEmpty(L().pulseQueue[0]) &&
-          p.bRunStateOut.Get() == static_cast<std::uint8_t>(RunState::Stopped) &&
-          L().systemStateOut.Get() == static_cast<std::uint8_t>(SystemState::Idle))
+          p.bRunStateOut.Load() == static_cast<std::uint8_t>(RunState::Stopped) &&
+          L().systemStateOut.Load() == static_cast<std::uint8_t>(SystemState::Idle))
         return;
     }
     FAIL() << "the group did not stop";
@@ -77,7 +77,7 @@ TEST_F(PlannerArcs, FullCircleReturnsToItsStart) {
 
 TEST_F(PlannerArcs, CollinearPointsAreRefusedAndStamped) {
   EXPECT_EQ(QMX_ArcXY(1.0, 0.0, 2.0, 0.0, 0), QMX_BAD_ARGUMENT);
-  EXPECT_EQ(L().group[0].errorStamp.Get(), 0xF104);
+  EXPECT_EQ(L().group[0].errorStamp.Load(), 0xF104);
   EXPECT_EQ(L().group[0].nextCommandIndex, 0) << "nothing queued";
 }
 
@@ -90,9 +90,9 @@ TEST_F(PlannerArcs, InconsistentRawRecordStopsWithGeometryError) {
   raw.nDirection = 1;
   raw.wPlane = QMX_PLANE_XY;
   ASSERT_EQ(QMX_EnqueueCommand(&raw, 0), QMX_OK);
-  L().planner[0].bStartReq = kRaised;
+  L().planner[0].bStartReq.Store(kRaised);
   for (int n = 0; n < 50; ++n) ASSERT_TRUE(Advance(1));
-  EXPECT_EQ(L().planner[0].bErrorCodeOut.Get(), 0x90);
+  EXPECT_EQ(L().planner[0].bErrorCodeOut.Load(), 0x90);
   EXPECT_EQ(Card().OutputCounter(0), 0);
 }
 

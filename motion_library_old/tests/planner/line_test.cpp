@@ -26,7 +26,7 @@ class PlannerLines : public LockstepTest {
     ASSERT_EQ(Open(), QMX_OK);
     ASSERT_EQ(QMX_SetSysMaxSpeed(150.0), QMX_OK);
     ASSERT_DOUBLE_EQ(QMX_SetFeedSpeed(100.0, 0), 100.0);
-    period_ = L().interpPeriod.Get();
+    period_ = L().interpPeriod.Load();
   }
 
   bool Settled() {
@@ -34,8 +34,8 @@ class PlannerLines : public LockstepTest {
     for (int a = 0; a < kAxesOnCard; ++a)
       if (Card().FifoStock(a) > 0) return false;
     return QueueIsEmpty(L().pulseQueue[0]) &&
-           p.bRunStateOut.Get() == static_cast<std::uint8_t>(RunState::Stopped) && p.bQueueEmpty.Get() == kRaised &&
-           L().systemStateOut.Get() == static_cast<std::uint8_t>(SystemState::Idle);
+           p.bRunStateOut.Load() == static_cast<std::uint8_t>(RunState::Stopped) && p.bQueueEmpty.Load() == kRaised &&
+           L().systemStateOut.Load() == static_cast<std::uint8_t>(SystemState::Idle);
   }
 
   // The card counters before a command is queued (queueing itself runs cycles).
@@ -117,7 +117,7 @@ TEST_F(PlannerLines, RandomLinesEndExactlyOnTargetWithinTheRampsAcceleration) {
       RunOut();
       for (int a = 0; a < kAxesOnCard; ++a)
         EXPECT_EQ(Card().OutputCounter(a), static_cast<std::int32_t>(std::trunc(t[a] * kScale)))
-            << a << " " << t[a] << " ref " << L().cycle[0].refPosOffset[a].Get();
+            << a << " " << t[a] << " ref " << L().cycle[0].refPosOffset[a].Load();
       // Ramps of 30 cycles (the default length); peak acceleration 1.5x (S) or 1x
       // (trapezoid) of the mean, in pulses per cycle squared, plus rounding.
       const double ramp = 30 * period_;
@@ -152,7 +152,7 @@ TEST_F(PlannerLines, CommandsThatMoveNothingEndWithoutError) {
   ASSERT_EQ(QMX_LineY(1.0, 0), 2);
   RunOut();
   EXPECT_EQ(Card().OutputCounter(1), 1000) << "the unknown code is skipped, the next line runs";
-  EXPECT_EQ(L().planner[0].bErrorFlag.Get(), 0);
+  EXPECT_EQ(L().planner[0].bErrorFlag.Load(), 0);
 }
 
 TEST_F(PlannerLines, QueueingChecksComeFirst) {
@@ -213,16 +213,16 @@ class PlannerSoftLimit : public PlannerLines {
     ASSERT_EQ(Open(), QMX_OK);
     ASSERT_EQ(QMX_SetSysMaxSpeed(150.0), QMX_OK);
     ASSERT_DOUBLE_EQ(QMX_SetFeedSpeed(50.0, 0), 50.0);
-    period_ = L().interpPeriod.Get();
+    period_ = L().interpPeriod.Load();
   }
 };
 
 TEST_F(PlannerSoftLimit, StopsAtTheLastCycleInsideAndFlushesTheQueue) {
   ASSERT_EQ(QMX_LineX(5.0, 0), 1);
   ASSERT_EQ(QMX_LineY(5.0, 0), 2);
-  for (int n = 0; n < 2000 && L().planner[0].bErrorFlag.Get() != kRaised; ++n) ASSERT_TRUE(Advance(1));
+  for (int n = 0; n < 2000 && L().planner[0].bErrorFlag.Load() != kRaised; ++n) ASSERT_TRUE(Advance(1));
   for (int n = 0; n < 50; ++n) ASSERT_TRUE(Advance(1));
-  EXPECT_EQ(L().planner[0].bErrorCodeOut.Get(), 0x80);
+  EXPECT_EQ(L().planner[0].bErrorCodeOut.Load(), 0x80);
   const std::int32_t x = Card().OutputCounter(0);
   EXPECT_LT(x, 2000) << "a position on the limit is outside";
   EXPECT_GT(x, 2000 - 1.5 * 50.0 * kScale * period_ * 0.001) << "the last cycle inside";

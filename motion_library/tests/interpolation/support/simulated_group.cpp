@@ -64,7 +64,7 @@ SimulatedGroup::SimulatedGroup(int periodMs, AxisSetup axes, double maxSpeed, Ca
     r.wOverTravelDownSensorMode = 2;
     s.userMark[channel] = kUserSetMark;
   }
-  s.systemMaxSpeed = maxSpeed;
+  s.systemMaxSpeed.Store(maxSpeed);
   InstallInterpolators(&recorder);
   CARD_CONFIG six{QMX_CARD_PCI_6, 0, 0, 0};
   opened_ = QMX_InitSystem(periodMs, &six, 1) == 0;
@@ -90,8 +90,8 @@ void SimulatedGroup::Cycle() {
 void SimulatedGroup::UsePeriod(double ms) {
   LibraryState& s = State();
   KernelRelease();
-  s.interpolationPeriod = ms;
-  KernelStart(s.systemMaxSpeed);
+  s.interpolationPeriod.Store(ms);
+  KernelStart(s.systemMaxSpeed.Load());
 }
 
 GroupKernel& SimulatedGroup::kernel() { return State().kernel[group()]; }
@@ -117,7 +117,7 @@ bool SimulatedGroup::RunToIdle(int cycleLimit) {
   return RunUntil(
       [this] {
         GroupKernel& k = kernel();
-        if (k.state != kGroupIdle || CommandCount(group()) > 0 || PulsesPending(group())) return false;
+        if (k.state.Load() != kGroupIdle || CommandCount(group()) > 0 || PulsesPending(group())) return false;
         for (int axis = 0; bus_ && axis < 6; ++axis)
           if (bus_->card(0).FifoStock(axis) > 0) return false;
         return true;
@@ -138,9 +138,9 @@ Axes SimulatedGroup::Position() {
   return p;
 }
 
-void SimulatedGroup::RaiseHold() { kernel().holdRequest = kRaised; }
+void SimulatedGroup::RaiseHold() { kernel().holdRequest.Store(kRaised); }
 
-void SimulatedGroup::RaiseContinue() { kernel().continueRequest = kRaised; }
+void SimulatedGroup::RaiseContinue() { kernel().continueRequest.Store(kRaised); }
 
 // ---- records ----------------------------------------------------------------
 
