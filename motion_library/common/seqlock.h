@@ -26,13 +26,23 @@ class Seqlock {
   void Store(const T& value) {
     std::uint64_t words[kWords]{};
     std::memcpy(words, &value, sizeof(T));
-    const std::uint32_t s = sequence_.load(std::memory_order_relaxed);
-    sequence_.store(s + 1, std::memory_order_relaxed);
-    // Release on every word keeps the odd mark ahead of it: a reader that sees
-    // a new word also sees the mark and retries. (Plain stores on x86; no fence,
-    // which ThreadSanitizer could not follow.)
-    for (std::size_t i = 0; i < kWords; ++i) words_[i].store(words[i], std::memory_order_release);
-    sequence_.store(s + 2, std::memory_order_release);
+    StoreWords(words);
+  }
+
+  // What the writer stored last; for the writer's own thread only. A writer
+  // that compares with it leaves an unchanged record alone, so readers of a
+  // record that seldom changes do not see its sequence move.
+  T Written() const {
+    // Word by word into the record: its fields are then read back from whole
+    // stores, never from a wider copy of narrower ones.
+    T value;
+    auto* bytes = reinterpret_cast<unsigned char*>(&value);
+    for (std::size_t i = 0; i < kWords; ++i) {
+      const std::uint64_t word = words_[i].load(std::memory_order_relaxed);
+      const std::size_t n = sizeof(T) - i * 8 < 8 ? sizeof(T) - i * 8 : 8;
+      std::memcpy(bytes + i * 8, &word, n);
+    }
+    return value;
   }
 
   T Load() const {
@@ -51,6 +61,16 @@ class Seqlock {
   }
 
  private:
+  void StoreWords(const std::uint64_t (&words)[kWords]) {
+    const std::uint32_t s = sequence_.load(std::memory_order_relaxed);
+    sequence_.store(s + 1, std::memory_order_relaxed);
+    // Release on every word keeps the odd mark ahead of it: a reader that sees
+    // a new word also sees the mark and retries. (Plain stores on x86; no fence,
+    // which ThreadSanitizer could not follow.)
+    for (std::size_t i = 0; i < kWords; ++i) words_[i].store(words[i], std::memory_order_release);
+    sequence_.store(s + 2, std::memory_order_release);
+  }
+
   std::atomic<std::uint32_t> sequence_{0};
   std::atomic<std::uint64_t> words_[kWords]{};
 };

@@ -1,7 +1,6 @@
 #include "conversions.h"
 
 #include <cmath>
-#include <limits>
 
 #include "lookups.h"
 
@@ -20,18 +19,6 @@ int DirectionSign(const MACH_PARAM& record) { return record.wDirection == 1 ? -1
 bool RecordScalable(const MACH_PARAM& record) {
   return record.dwPPR != 0 && record.wRPM != 0 && std::isfinite(record.dfPitch) && record.dfPitch > 0.0 &&
          std::isfinite(record.dfGearRatio) && record.dfGearRatio > 0.0;
-}
-
-std::int32_t SaturateToI32(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-  if (value <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(value);
-}
-
-double WholePulses(double product) {
-  const double whole = std::nearbyint(product);
-  return std::fabs(product - whole) <= kWholePulseTolerance ? whole : product;
 }
 
 std::int32_t PulsesOfProduct(double product) { return SaturateToI32(WholePulses(product)); }

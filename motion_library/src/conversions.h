@@ -1,7 +1,9 @@
 #pragma once
 // Unit conversions of the axis records. Pulses per machine unit come from one
 // helper so that every part of the library scales with the same bits.
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "records.h"
 
@@ -23,8 +25,12 @@ bool RecordScalable(const MACH_PARAM& record);
 inline constexpr double kWholePulseTolerance = 1e-6;
 // The pulses a product of units and pulses per unit stands for: the whole
 // number it lies within the tolerance of, else the product itself. Every
-// conversion of lengths to pulses goes through it.
-double WholePulses(double product);
+// conversion of lengths to pulses goes through it. Inline: the cycle scales
+// every axis with it.
+inline double WholePulses(double product) {
+  const double whole = std::nearbyint(product);
+  return std::fabs(product - whole) <= kWholePulseTolerance ? whole : product;
+}
 // WholePulses truncated toward zero and saturated to the i32 range; NaN gives 0.
 std::int32_t PulsesOfProduct(double product);
 // The product is a pulse count an i32 holds (after WholePulses); false for NaN
@@ -44,7 +50,12 @@ double PulsesToUnits(int group, int axis, double pulses, bool raw);
 std::int32_t MachineToPulses(int group, int axis, double machineUnits);
 double PulsesToMachine(int group, int axis, double pulses);
 // Saturating conversion of a real number to i32, truncated toward zero.
-std::int32_t SaturateToI32(double value);
+inline std::int32_t SaturateToI32(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+  if (value <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(value);
+}
 
 // The circle through three points: 1 and the centre, or 0 when they are collinear.
 int CircumCentre(const double p0[3], const double p1[3], const double p2[3], double centre[3], double normal[3]);

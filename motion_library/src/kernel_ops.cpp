@@ -1,4 +1,6 @@
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "conversions.h"
 #include "interpolators.h"
@@ -121,11 +123,22 @@ void SetGroupStatusBits(GroupKernel& k, std::int32_t set, std::int32_t clear) {
   k.statusBits.Store((k.statusBits.Load() & ~clear) | set);
 }
 
+namespace {
+bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+}  // namespace
+
 void PublishCurrentCommand(GroupKernel& k) {
   const IpoCommand& c = k.currentCommand;
+  const std::int32_t direction = c.code == kCodeHelix ? c.helixDirection : c.direction;
+  // Most cycles run the command they ran before: that one is published already.
+  const CommandInfo last = k.published.Written();
+  bool same =
+      last.code == c.code && last.direction == direction && last.index == c.index && SameBits(last.speed, c.speed);
+  for (int axis = 0; axis < kAxes; ++axis) same = same && SameBits(last.target[axis], c.target[axis]);
+  if (same) return;
   CommandInfo info;
   info.code = c.code;
-  info.direction = c.code == kCodeHelix ? c.helixDirection : c.direction;
+  info.direction = direction;
   info.index = c.index;
   info.speed = c.speed;
   for (int axis = 0; axis < kAxes; ++axis) info.target[axis] = c.target[axis];

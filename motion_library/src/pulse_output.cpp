@@ -88,8 +88,10 @@ void DispatchPulses() {
       anyPending = true;
       continue;
     }
+    // Taken at once (one pass through the queue's lock): a refused record
+    // goes with the rest of the queue, a sent one is done with.
     PulseRecord record;
-    if (!s.pulseQueues[g].Get(record, false)) continue;
+    if (!s.pulseQueues[g].Get(record, true)) continue;
     anyPending = true;
     s.idleMarker.Store(0);
     std::int32_t out[kAxes]{};
@@ -101,9 +103,12 @@ void DispatchPulses() {
       const std::int32_t d = record.pulses[axis];
       if (d > 0) mask &= ~(1 << axis);
       if (d < 0) mask |= 1 << axis;
-      const int sign = ChannelSign(m.slot);
-      const double position = static_cast<double>(d) + static_cast<double>(s.channels[m.slot].referencePosition.Load()) * sign;
-      increment[axis] = CompensationStep(g, axis, position, (mask & (1 << axis)) == 0);
+      const ChannelState& ch = s.channels[m.slot];
+      if (ch.compInterval.Load() != 0) {  // most axes run without a table
+        const double position =
+            static_cast<double>(d) + static_cast<double>(ch.referencePosition.Load()) * ChannelSign(m.slot);
+        increment[axis] = CompensationStep(g, axis, position, (mask & (1 << axis)) == 0);
+      }
       out[axis] = WrapAdd(d, increment[axis]);
     }
     settings.directionMask.Store(mask);
@@ -115,7 +120,6 @@ void DispatchPulses() {
       continue;
     }
     SendCyclePulses(g, record.pulses, increment);
-    s.pulseQueues[g].Get(record, true);
   }
   if (!anyPending) {
     s.stopRequest.Store(kRaised);

@@ -131,6 +131,43 @@ TEST_F(KernelTest, CurrentCommandOfADwell) {
   EXPECT_LT(dwell.dfFeedSpeed, 100.0) << "the time left";
   EXPECT_EQ(dwell.dfTarget[0], 0.0) << "no targets for a dwell";
   EXPECT_EQ(MotionStatus(0), QMX_DWELLING);
+  Cycles(1);
+  EXPECT_LT(Current(&r).dfFeedSpeed, dwell.dfFeedSpeed) << "the time left counts down as callers read it";
+}
+
+// The cycle publishes the running command only when it differs from what
+// callers see: every field that changes alone must still reach them.
+TEST_F(KernelTest, EveryChangeOfTheRunningCommandIsPublished) {
+  GroupKernel& k = K();
+  struct Case {
+    const char* what;
+    void (*change)(IpoCommand&);
+    bool (*seen)(const CommandInfo&);
+  };
+  const Case cases[] = {
+      {"code", [](IpoCommand& c) { c.code = kCodeArc; }, [](const CommandInfo& i) { return i.code == kCodeArc; }},
+      {"arc direction", [](IpoCommand& c) { c.direction = 1; }, [](const CommandInfo& i) { return i.direction == 1; }},
+      {"helix direction",
+       [](IpoCommand& c) {
+         c.code = kCodeHelix;
+         c.helixDirection = 1;
+       },
+       [](const CommandInfo& i) { return i.code == kCodeHelix && i.direction == 1; }},
+      {"index", [](IpoCommand& c) { c.index = 7; }, [](const CommandInfo& i) { return i.index == 7; }},
+      {"time left of a dwell", [](IpoCommand& c) { c.speed = 99.0; },
+       [](const CommandInfo& i) { return i.speed == 99.0; }},
+      {"last target", [](IpoCommand& c) { c.target[5] = 1.5; },
+       [](const CommandInfo& i) { return i.target[5] == 1.5; }},
+      {"sign of a zero target", [](IpoCommand& c) { c.target[0] = -0.0; },
+       [](const CommandInfo& i) { return std::signbit(i.target[0]); }},
+  };
+  for (const Case& c : cases) {
+    k.currentCommand = IpoCommand{};
+    PublishCurrentCommand(k);
+    c.change(k.currentCommand);
+    PublishCurrentCommand(k);
+    EXPECT_TRUE(c.seen(k.published.Load())) << c.what;
+  }
 }
 
 TEST_F(KernelTest, SoftLimitRefusesTheStepBeyondAndAllowsMovingBack) {
