@@ -3,7 +3,9 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
+#include "comtera/port_mutex.h"
 #include "comtera/sync_event.h"
 #include "comtera/window_calls.h"
 
@@ -67,6 +69,53 @@ TEST(WindowCalls, AfterQuitNoCallRunsAndNoneBlocks) {
   calls.Drain();
   EXPECT_TRUE(returned);
   EXPECT_FALSE(ran);
+}
+
+// Waits (bounded) until `n` takers stand in line for `m`.
+bool LineReaches(PortMutex& m, std::size_t n) {
+  for (int i = 0; i < 100000 && m.waiting() < n; ++i) std::this_thread::yield();
+  return m.waiting() == n;
+}
+
+// The reader gives the port back and asks for it again at once after every
+// read; a taker already waiting must get it first.
+TEST(PortMutexOrder, AWaitingTakerGoesBeforeTheHolderAskingAgain) {
+  PortMutex m;
+  std::vector<char> order;
+  m.lock();
+  std::thread typer([&] {
+    ASSERT_TRUE(m.try_lock_for(20s));
+    order.push_back('t');
+    m.unlock();
+  });
+  ASSERT_TRUE(LineReaches(m, 1));
+  m.unlock();
+  EXPECT_FALSE(m.try_lock());  // not past the one in line
+  m.lock();
+  order.push_back('r');
+  m.unlock();
+  typer.join();
+  EXPECT_EQ(order, (std::vector<char>{'t', 'r'}));
+}
+
+TEST(PortMutexOrder, ATakerThatGivesUpLeavesTheLineToTheNext) {
+  PortMutex m;
+  m.lock();
+  std::thread gives_up([&] { EXPECT_FALSE(m.try_lock_for(50ms)); });
+  ASSERT_TRUE(LineReaches(m, 1));
+  bool second_got_it = false;
+  std::thread second([&] {
+    second_got_it = m.try_lock_for(20s);
+    if (second_got_it) m.unlock();
+  });
+  ASSERT_TRUE(LineReaches(m, 2));
+  gives_up.join();  // it left the line while the port was still held
+  EXPECT_EQ(m.waiting(), 1u);
+  m.unlock();
+  second.join();
+  EXPECT_TRUE(second_got_it);
+  EXPECT_TRUE(m.try_lock());
+  m.unlock();
 }
 
 }  // namespace

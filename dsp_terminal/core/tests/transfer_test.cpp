@@ -123,6 +123,22 @@ TEST_F(Transfers, BinaryLinesWithoutWaitingForPrompts) {
   EXPECT_TRUE(rig.messages.Shown().empty());
 }
 
+TEST_F(Transfers, BinaryCharacterModeWritesEachByteAfterTheDelayAndWaitsAtLineEnds) {
+  rig.core->Settings().binary_delay_ms = 2;
+  rig.WriteFile("data.bin", Bytes("ab\ncd;e\0f"));
+  ASSERT_TRUE(rig.Transfer(TransferMode::kBinary));
+  rig.ServeUntil([&] { return rig.HostBytes().size() >= 10; }, 5s);
+  EXPECT_EQ(rig.HostBytes(), Bytes("\rab\ncd;e\0f"));
+  EXPECT_EQ(MonitorLines(rig), (std::vector<std::string>{"\r", "ab\n", "cd;", "e" + std::string(1, '\0')}));
+  EXPECT_EQ(rig.view.last_percent, 100);
+  // The monitor's echo reaches the pane (the last byte's after the transfer,
+  // through the reader); it answers each line end with CR LF and its prompt.
+  EXPECT_TRUE(rig.ServeUntil([&] { return rig.Terminal().ends_with("f"); }, 5s));
+  EXPECT_EQ(rig.Terminal(), "\r\n>ab\r\n>cd\r\n>e\r\n>f");
+  EXPECT_EQ(rig.LastHistory(), "Loading finished");
+  EXPECT_TRUE(rig.messages.Shown().empty());
+}
+
 struct EchoTimeoutCase {
   TransferMode mode;
   std::size_t mute_after_lines;  // 0: mute from the start
@@ -216,6 +232,26 @@ TEST_F(Transfers, ReopeningThePortAfterASettingsChange) {
   ASSERT_TRUE(rig.ServeUntil([&] { return rig.HostBytes() == "k"; }, 5s));
   rig.Monitor([](auto& e) { return e.SendText("still here\r\n"), 0; });
   ASSERT_TRUE(rig.ServeUntil([&] { return rig.Terminal().ends_with("still here\r\n"); }, 5s));
+}
+
+// A board that stops taking bytes: the line is slow and the terminal's
+// buffers fill, so a write of the RAM load runs out of its time.
+TEST(TransferWriteTimeOut, AStuckLineEndsTheLoadWithTheBoxAndTheErrorInTheHistory) {
+  platform::SerialSettings slow;
+  slow.baud = 1200;
+  platform::ComTimeouts timeouts{5, 0, 50, 0, 200};  // a write may take 200 ms
+  CoreRig rig({slow, 10}, timeouts);
+  rig.core->Start();
+  ASSERT_TRUE(rig.core->PortOpen());
+  rig.WriteFile("big.cod", Image(512 * 1024));
+  const auto start = Clock::now();
+  ASSERT_TRUE(rig.Transfer(TransferMode::kRam));
+  EXPECT_LT(Clock::now() - start, 10s);
+  ASSERT_EQ(rig.messages.Shown().size(), 1u);
+  EXPECT_EQ(rig.messages.Shown().back(), (Message{"Write timeout error", ""}));
+  EXPECT_EQ(rig.LastHistory(), "Write timeout error");
+  EXPECT_TRUE(rig.view.frame_enabled);
+  EXPECT_GT(rig.core->Shared().progress_remaining, 0);  // ended early, not sent to the end
 }
 
 TEST(TransferCancel, CancelInRamModeStopsWithinOneWrite) {

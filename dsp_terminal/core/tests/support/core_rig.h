@@ -49,7 +49,8 @@ struct RigOptions {
 
 class CoreRig {
  public:
-  explicit CoreRig(RigOptions options = {}) {
+  // `normal`: the port's own time-outs, if not the usual ones.
+  explicit CoreRig(RigOptions options = {}, std::optional<platform::ComTimeouts> normal = {}) {
     platform::testing::EnsureQtApplication();
     kerv_sim::PtyOptions pty;
     pty.port = 2;
@@ -63,6 +64,7 @@ class CoreRig {
     setup.view = &view;
     setup.settings_file = dir_ / "Sysstate.ini";
     setup.timings = Timings{}.Shortened(options.shorten);
+    if (normal) setup.timings.normal = *normal;
     setup.decode_block = [this] { view.Log("decode"); };
     core = std::make_unique<ComteraCore>(setup);
   }
