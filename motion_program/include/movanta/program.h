@@ -12,7 +12,9 @@
 
 #include "movanta/button_state.h"
 #include "movanta/function.h"
+#include "movanta/io_status_lamps.h"
 #include "movanta/library.h"
+#include "movanta/motion_window_controls.h"
 #include "movanta/program_state.h"
 #include "movanta/settings.h"
 #include "platform/ui/message_service.h"
@@ -30,12 +32,14 @@ struct WindowSlot {
   bool shown = false;
 };
 
-// The motion window's remembered line-move values, in pulses.
+// The motion window's remembered line-move values: pulses, pulses per
+// second, whole seconds (LineSpeed, LineDestX/Y/Z, LineDelay).
 struct LineMoveMemory {
   double speed = 0;
   double x = 0;
   double y = 0;
   double z = 0;
+  double delay = 0;
 };
 
 class Program {
@@ -66,6 +70,15 @@ class Program {
 
   // The timers' ticks (encoder_tick.cpp); QTimers on the UI thread call them.
   void tmrEncoder_Timer();
+
+  // The motion and I/O windows' models as the timers, Run and Stop reach
+  // them; null while that window does not exist, and then what would go to
+  // its controls is skipped. A window's model attaches itself at its load;
+  // closing the motion window forgets it (the I/O window is never closed).
+  void AttachMotionControls(MotionWindowControls* controls) { motion_controls_ = controls; }
+  void AttachIoLamps(IoStatusLamps* lamps) { io_lamps_ = lamps; }
+  MotionWindowControls* MotionControls() { return motion_controls_; }
+  IoStatusLamps* IoLamps() { return io_lamps_; }
 
   // The handlers (the apply chain calls the Motion one).
   void picCmdParameter_MouseDown();
@@ -182,6 +195,8 @@ class Program {
   std::unique_ptr<movanta::ProgramWindow> program_content_;
   std::unique_ptr<EditorForm> editor_;
   std::unique_ptr<EditorForm> closed_editor_;
+  MotionWindowControls* motion_controls_ = nullptr;
+  IoStatusLamps* io_lamps_ = nullptr;
   bool ended_ = false;
   std::function<void(int)> on_end_;
 };
