@@ -181,9 +181,11 @@ void Program::ShowParameterWindow() { Parameter().Show(); }
 // The motion and program windows are slots for now: loaded and shown here,
 // their content and load handlers come with their windows.
 void Program::ShowMotionWindow() { motion_window_ = {true, true}; }
+// The Repeat check goes with the window: its refill ends too.
 void Program::CloseMotionWindow() {
   motion_window_ = {};
   motion_controls_ = nullptr;
+  EndRepeatRefill();
 }
 void Program::ShowProgramWindow() {
   if (!program_content_) {
