@@ -181,7 +181,12 @@ void Program::ShowParameterWindow() { Parameter().Show(); }
 // The motion and program windows are slots for now: loaded and shown here,
 // their content and load handlers come with their windows.
 void Program::ShowMotionWindow() { motion_window_ = {true, true}; }
-void Program::CloseMotionWindow() { motion_window_ = {}; }
+// The Repeat check goes with the window: its refill ends too.
+void Program::CloseMotionWindow() {
+  motion_window_ = {};
+  motion_controls_ = nullptr;
+  EndRepeatRefill();
+}
 void Program::ShowProgramWindow() {
   if (!program_content_) {
     program_content_ = std::make_unique<movanta::ProgramWindow>(*this);

@@ -12,7 +12,10 @@
 
 #include "movanta/button_state.h"
 #include "movanta/function.h"
+#include "movanta/io_status_lamps.h"
 #include "movanta/library.h"
+#include "movanta/line_run.h"
+#include "movanta/motion_window_controls.h"
 #include "movanta/program_state.h"
 #include "movanta/settings.h"
 #include "platform/ui/message_service.h"
@@ -30,12 +33,14 @@ struct WindowSlot {
   bool shown = false;
 };
 
-// The motion window's remembered line-move values, in pulses.
+// The motion window's remembered line-move values: pulses, pulses per
+// second, whole seconds (LineSpeed, LineDestX/Y/Z, LineDelay).
 struct LineMoveMemory {
   double speed = 0;
   double x = 0;
   double y = 0;
   double z = 0;
+  double delay = 0;
 };
 
 class Program {
@@ -64,8 +69,24 @@ class Program {
   void picCmdReset_MouseDown();
   void picCmdReset_MouseUp();
 
-  // The timers' ticks (encoder_tick.cpp); QTimers on the UI thread call them.
+  // The timers' ticks (encoder_tick.cpp, home_run.cpp, status_tick.cpp,
+  // line_move_run.cpp); QTimers on the UI thread call them.
   void tmrEncoder_Timer();
+  void tmrHome_Timer();
+  void tmrStatus_Timer();
+  // The Repeat refill: tops up the forward-back pairs of a repeated line
+  // move while Repeat stays ticked.
+  void tmrRepeat_Timer();
+  bool RepeatRefilling() const { return repeat_.active; }
+
+  // The motion and I/O windows' models as the timers, Run and Stop reach
+  // them; null while that window does not exist, and then what would go to
+  // its controls is skipped. A window's model attaches itself at its load;
+  // closing the motion window forgets it (the I/O window is never closed).
+  void AttachMotionControls(MotionWindowControls* controls) { motion_controls_ = controls; }
+  void AttachIoLamps(IoStatusLamps* lamps) { io_lamps_ = lamps; }
+  MotionWindowControls* MotionControls() { return motion_controls_; }
+  IoStatusLamps* IoLamps() { return io_lamps_; }
 
   // The handlers (the apply chain calls the Motion one).
   void picCmdParameter_MouseDown();
@@ -157,6 +178,9 @@ class Program {
   WindowTimer tmrEncoder{200, false};
   WindowTimer tmrHome{100, false};
   WindowTimer tmrStatus{200, false};
+  WindowTimer tmrRepeat{kRepeatRefillMs, false};
+  LineRun line_run;                      // the line move's values, kept from one Run to the next
+  std::uint16_t EmergencyStopState = 0;  // kept between status ticks
 
  private:
   void ShowParameterWindow();
@@ -166,6 +190,18 @@ class Program {
   void Face(std::initializer_list<MainButton> buttons, bool blue);
   void ProgramButtonsBlue(bool blue);
   void SoftwareLimitReaction();
+  void RunLineMove();
+  void RunHome();
+  void StopHome();
+  bool QueueRepeatPair();
+  void EndRepeatQueuing(const char* call, std::int32_t code);
+  void EndRepeatRefill();
+  void HomeControlsBack();
+  void EnableHomeGroup();
+  void EndHomeWatch(std::int32_t code);
+  void LineMoveTickFaces(QMX_RESULT status);
+  void JogTickFaces(QMX_RESULT status);
+  void EnableOptions(std::initializer_list<ModeOption> options);
 
   Library& library_;
   platform::ui::MessageService& messages_;
@@ -182,6 +218,10 @@ class Program {
   std::unique_ptr<movanta::ProgramWindow> program_content_;
   std::unique_ptr<EditorForm> editor_;
   std::unique_ptr<EditorForm> closed_editor_;
+  RepeatRefill repeat_;
+  QMX_RESULT home_refusal_ = 0;  // QMX_GoHome's refusal, for tmrHome to end on
+  MotionWindowControls* motion_controls_ = nullptr;
+  IoStatusLamps* io_lamps_ = nullptr;
   bool ended_ = false;
   std::function<void(int)> on_end_;
 };
