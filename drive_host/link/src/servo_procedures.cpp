@@ -67,6 +67,11 @@ void ServoProcedures::ResyncServoBoxes() {
   host_.Changed();
 }
 
+void ServoProcedures::SetServoState(std::string_view state) {
+  ServoState(host_) = std::string(state);
+  ResyncServoBoxes();
+}
+
 bool ServoProcedures::ReadServoState() {
   if (host_.QueryServoState()) return true;
   host_.CommunicationErrorBox();

@@ -13,6 +13,7 @@
 #include "busy_dialog_view.h"
 #include "drive_link/jog_controls.h"
 #include "drive_link/offset_centering.h"
+#include "drive_link/quick_initialization.h"
 #include "drive_link/servo_procedures.h"
 #include "frm_drivara2.h"
 #include "platform/termios_serial_port.h"
@@ -28,6 +29,7 @@ struct Drivara2Program {
         host(link, table, capture, messages, files, settings, std::move(timer1)),
         window(host),
         servo(host),
+        quick(host, servo),
         // Without a parent: the main window is disabled while they are up.
         svon_view(servo.SvonDialog(), nullptr),
         home_view(servo.HomeDialog(), nullptr) {
@@ -37,6 +39,7 @@ struct Drivara2Program {
       home_view.Sync();
     };
     setup::RegisterSetupPages(host);
+    host.window_openers["mnuInitinalize_Motor_Single"] = [this] { quick.mnuInitinalize_Motor_Single_Click(); };
     window.SetControlHandler("chkMotorFree", [this] { servo.chkMotorFree_MouseUp(); });
     window.SetControlHandler("chkOpenLoop", [this] { servo.chkOpenLoop_MouseUp(); });
     window.SetControlHandler("chkSVON", [this] { servo.chkSVON_MouseUp(); });
@@ -71,6 +74,7 @@ struct Drivara2Program {
   Drivara2Host host;
   FrmDrivara2 window;
   ServoProcedures servo;
+  QuickInitialization quick;
   FrmBusyDialog svon_view;
   FrmBusyDialog home_view;
 };

@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "sensor_controls.h"
+
 namespace kerv_sim {
 namespace {
 
@@ -54,7 +56,8 @@ std::string ControlHelp() {
          "                                text answered when a bare CR aborts it\n"
          "short KEYWORD N                 the group keeps only its first N values\n"
          "log                             command lines received\n"
-         "quit\n";
+         "quit\n" +
+         SensorControlHelp();
 }
 
 std::string RunControlCommand(DriveEngine& engine, std::string_view line, bool* quit) {
@@ -67,6 +70,7 @@ std::string RunControlCommand(DriveEngine& engine, std::string_view line, bool* 
   Outcome outcome{};
 
   if (cmd == "help") return ControlHelp();
+  if (std::optional<std::string> sensor = RunSensorControl(engine, w)) return *sensor;
   if (cmd == "quit") {
     if (quit) *quit = true;
     return "bye\n";

@@ -52,6 +52,8 @@ class ServoProcedures {
 
   // Checks the box that stands for FX element 1, unchecks the other two.
   void ResyncServoBoxes();
+  // FX element 1 := `state` ("0", "1" or "2") and the boxes to match.
+  void SetServoState(std::string_view state);
   // Reads the servo state ("FX") into the FX group; false after the
   // communication error box and the reset.
   bool ReadServoState();
