@@ -14,8 +14,10 @@
 #include "drive_link/jog_controls.h"
 #include "drive_link/offset_centering.h"
 #include "drive_link/quick_initialization.h"
+#include "drive_link/terminal.h"
 #include "drive_link/servo_procedures.h"
 #include "frm_drivara2.h"
+#include "terminal_view.h"
 #include "platform/termios_serial_port.h"
 
 namespace drivara2 {
@@ -32,14 +34,18 @@ struct Drivara2Program {
         quick(host, servo),
         // Without a parent: the main window is disabled while they are up.
         svon_view(servo.SvonDialog(), nullptr),
-        home_view(servo.HomeDialog(), nullptr) {
+        home_view(servo.HomeDialog(), nullptr),
+        terminal(host, clipboard, files),
+        terminal_view(terminal, &window) {
     host.on_changed = [this] {
       window.Sync();
       svon_view.Sync();
       home_view.Sync();
+      terminal_view.Sync();
     };
     setup::RegisterSetupPages(host);
     host.window_openers["mnuInitinalize_Motor_Single"] = [this] { quick.mnuInitinalize_Motor_Single_Click(); };
+    host.window_openers["mnuCom_Terminal"] = [this] { terminal_view.Run(); };
     window.SetControlHandler("chkMotorFree", [this] { servo.chkMotorFree_MouseUp(); });
     window.SetControlHandler("chkOpenLoop", [this] { servo.chkOpenLoop_MouseUp(); });
     window.SetControlHandler("chkSVON", [this] { servo.chkSVON_MouseUp(); });
@@ -77,6 +83,9 @@ struct Drivara2Program {
   QuickInitialization quick;
   FrmBusyDialog svon_view;
   FrmBusyDialog home_view;
+  QtClipboard clipboard;
+  Terminal terminal;
+  FrmTerminal terminal_view;
 };
 
 }  // namespace drivara2

@@ -15,7 +15,12 @@
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QTimer>
+#include <filesystem>
+#include <fstream>
 
 #include "case_blind_file_dialogs.h"
 #include "drivara2_program.h"
@@ -332,6 +337,73 @@ TEST(Drivara2Window, GainBoxEnterThenFocusLossWritesTwice) {
   QApplication::processEvents();
   EXPECT_EQ(writes(), 2);
   EXPECT_EQ(t.drive.engine.Parameters().Values("KY").at(1), "12");
+}
+
+// Waits, processing events, for at most three seconds.
+bool WaitFor(const std::function<bool()>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 3000) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+  return done();
+}
+
+// The terminal opened from the menu: typed keys go to the drive, the box
+// shows its answer, Ctrl+C copies through the menu; then a download through
+// the boot monitor, caught part way.
+TEST(Drivara2Window, TerminalSessionAndADownload) {
+  WindowOnPty t;
+  t.messages.Script(MessageAnswer::No);
+  t.program.Start();
+  const std::filesystem::path image_path = std::filesystem::path(t.dir.path()) / "kerv_213.cod";
+  std::string image;
+  for (int i = 0; i < 3000; ++i) image += static_cast<char>(i * 7 % 256);
+  std::ofstream(image_path, std::ios::binary) << image;
+  t.files.Script(image_path);
+  t.drive.engine.Faults().reply_delay_ms = 0;
+
+  bool ran = false;
+  AnswerNextModal<QDialog>([&](QDialog& dialog) {
+    ran = true;
+    FrmTerminal& view = t.program.terminal_view;
+    EXPECT_EQ(&dialog, &view);
+    EXPECT_EQ(dialog.windowTitle(), "Terminal");
+    QTest::keyClicks(view.txtRS232C(), "VER");
+    QTest::keyClick(view.txtRS232C(), Qt::Key_Return);
+    EXPECT_TRUE(WaitFor([&] { return view.txtRS232C()->toPlainText().endsWith(">"); }));
+    EXPECT_EQ(view.txtRS232C()->toPlainText(), "VER 2.13\n>");
+    view.txtRS232C()->selectAll();
+    QTest::keyClick(view.txtRS232C(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "VER 2.13\r\n>");
+    Shot(dialog, "terminal_session.png");
+
+    t.drive.engine.EnterBootMonitor();
+    bool caught = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!caught && view.prbTerminal()->value() >= 1500) {
+        caught = true;
+        EXPECT_FALSE(dialog.isEnabled());
+        EXPECT_TRUE(dialog.windowTitle().startsWith("Terminal -< "));
+        Shot(dialog, "terminal_download.png");
+      }
+    });
+    poll.start(0);
+    view.Menu("mnuFirmware_Change")->trigger();
+    poll.stop();
+    EXPECT_TRUE(caught);
+    const auto& flash = t.drive.engine.FlashImage();
+    EXPECT_EQ(std::string(flash.begin(), flash.end()), image);
+    EXPECT_EQ(t.messages.Shown().back().text,
+              "The procedure of loading new software to KERV has finished successfully!");
+    EXPECT_EQ(view.prbTerminal()->value(), 0);
+    EXPECT_EQ(dialog.windowTitle(), "Terminal");
+    dialog.close();
+  });
+  t.window().Menu("mnuCom_Terminal")->trigger();
+  EXPECT_TRUE(ran);
+  EXPECT_FALSE(t.program.terminal_view.isVisible());
+  EXPECT_EQ(t.program.host.ProgramMode, "Monitor_Program");
+  EXPECT_EQ(t.program.link.TerminalOpen, kFalse);
 }
 
 }  // namespace
