@@ -339,6 +339,96 @@ TEST(Drivara2Window, GainBoxEnterThenFocusLossWritesTwice) {
   EXPECT_EQ(t.drive.engine.Parameters().Values("KY").at(1), "12");
 }
 
+// Every feed and gain box: Enter is one write and the focus loss after it
+// one more, each reaching the drive's store.
+TEST(Drivara2Window, EachBoxWritesOncePerEnterAndOncePerFocusLoss) {
+  WindowOnPty t;
+  t.messages.Script(MessageAnswer::No);
+  t.program.Start();
+  FrmDrivara2& w = t.window();
+  w.Menu("mnuLoadParameters")->trigger();
+  ASSERT_EQ(t.program.host.ParametersLoaded, kTrue);
+  const struct {
+    const char* box;
+    const char* typed;
+    const char* line;
+    const char* group;
+    std::vector<std::string> stored;  // the group's leading values after
+  } rows[] = {
+      {"txtFA_P1", "25", "FA 25", "FA", {"25", "1"}},
+      {"txtFA_P2", "3", "FA 25 3", "FA", {"25", "3"}},
+      {"txtMain_X_P", "12", "KX 12", "KX", {"12", "2", "0"}},
+      {"txtMain_X_I", "4", "KX 12 4", "KX", {"12", "4", "0"}},
+      {"txtMain_X_D", "0.5", "KX 12 4 0.5", "KX", {"12", "4", "0.5"}},
+      {"txtMain_Y_P", "11", "KY 11", "KY", {"11", "2", "0"}},
+      {"txtMain_Y_I", "12", "KY 11 12", "KY", {"11", "12", "0"}},
+      {"txtMain_Y_D", "1", "KY 11 12 1", "KY", {"11", "12", "1"}},
+      {"txtMain_R_P", "9", "KF 9", "KF", {"9", "1", "0"}},
+      {"txtMain_R_I", "3", "KF 9 3", "KF", {"9", "3", "0"}},
+      {"txtMain_R_D", "7", "KF 9 3 7", "KF", {"9", "3", "7"}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.box);
+    w.Tabs()->setCurrentIndex(std::string(r.box).starts_with("txtFA") ? 0 : 3);
+    QApplication::processEvents();
+    const std::size_t before = t.drive.Lines().size();
+    const auto lines_since = [&] {
+      const std::vector<std::string> all = t.drive.Lines();
+      return std::vector<std::string>(all.begin() + static_cast<long>(before), all.end());
+    };
+    auto* box = qobject_cast<QLineEdit*>(w.Control(r.box));
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, r.typed);
+    QApplication::processEvents();
+    EXPECT_TRUE(lines_since().empty()) << "typing alone sends nothing";
+    QTest::keyClick(box, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(lines_since(), std::vector<std::string>{r.line});
+    EXPECT_TRUE(box->hasFocus());
+    w.Control("cmdMove_Left")->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(lines_since(), (std::vector<std::string>{r.line, r.line}));
+    const std::vector<std::string>& values = t.drive.engine.Parameters().Values(r.group);
+    EXPECT_EQ(std::vector<std::string>(values.begin(), values.begin() + static_cast<long>(r.stored.size())),
+              r.stored);
+    EXPECT_EQ(t.program.host.ParametersSaved, kFalse);
+  }
+}
+
+// Before a load a gain box only rewrites its text as a number; a feed box
+// does nothing at all.
+TEST(Drivara2Window, BeforeALoadGainBoxesRewriteAndFeedBoxesDoNothing) {
+  WindowOnPty t;
+  t.messages.Script(MessageAnswer::No);
+  t.program.Start();
+  FrmDrivara2& w = t.window();
+  ASSERT_EQ(t.program.host.ParametersLoaded, kFalse);
+  const std::size_t before = t.drive.Lines().size();
+  const struct {
+    const char* box;
+    int tab;
+    const char* shown;
+  } rows[] = {{"txtMain_Y_I", 3, "12"}, {"txtFA_P1", 0, "12abc"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.box);
+    w.Tabs()->setCurrentIndex(r.tab);
+    QApplication::processEvents();
+    auto* box = qobject_cast<QLineEdit*>(w.Control(r.box));
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, "12abc");
+    QTest::keyClick(box, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(box->text().toStdString(), r.shown);
+    box->setText("7x");
+    w.Control("cmdMove_Left")->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(box->text().toStdString(), std::string(r.tab == 3 ? "7" : "7x"));
+  }
+  EXPECT_EQ(t.drive.Lines().size(), before);
+}
+
 // Waits, processing events, for at most three seconds.
 bool WaitFor(const std::function<bool()>& done) {
   QElapsedTimer clock;
