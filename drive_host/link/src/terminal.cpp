@@ -1,6 +1,7 @@
 #include "drive_link/terminal.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "drive_link/clipboard.h"
@@ -14,6 +15,15 @@ using platform::ui::MessageIcon;
 
 constexpr std::int32_t kPastePauseMs = 150;
 constexpr std::int32_t kMonitorPauseMs = 300;
+
+// Whole seconds the line needs for `bytes` at the port's settings: the bytes
+// written last may still wait in the port's queues when the loop ends.
+std::int16_t LineSeconds(const platform::SerialPort& port, long bytes) {
+  const platform::SerialSettings& line = port.LineSettings();
+  if (line.baud <= 0) return 0;
+  const double seconds = std::ceil(static_cast<double>(bytes) * line.BitsPerCharacter() / line.baud);
+  return static_cast<std::int16_t>(std::min(seconds, 3000.0));
+}
 
 }  // namespace
 
@@ -199,7 +209,9 @@ void Terminal::Firmware_Download() {
       SetProgress(static_cast<int>(i));
       platform::PumpEventsOnce();
     }
-    if (!WaitBounded([&] { return link.FlashProgramDone != kFalse; }, waits.final_prompt)) return;
+    // The bound counts from when the last byte can have left on the line.
+    const auto final_wait = static_cast<std::int16_t>(waits.final_prompt + LineSeconds(port, n));
+    if (!WaitBounded([&] { return link.FlashProgramDone != kFalse; }, final_wait)) return;
     end = link.FlashProgramLog == "PF\r\n>" ? End::kProgrammed : End::kFailed;
   });
   // Whatever stopped it, the monitor's answers are no longer awaited.

@@ -248,7 +248,8 @@ TEST(Terminal, AMuteMonitorAtEachWaitEndsWithinItsBound) {
     t.terminal.mnuFirmware_Change_Click();
     watch.stop();
     EXPECT_EQ(t.NewBoxes(), std::vector<std::string>{kFailed});
-    const std::int16_t bound = at == At::kErase ? 30 : at == At::kEcho ? 5 : 10;
+    // 200 bytes at 9600,o,8,2 take the line a quarter of a second: one more.
+    const std::int16_t bound = at == At::kErase ? 30 : at == At::kEcho ? 5 : 10 + 1;
     EXPECT_EQ(t.link.channel.TickCount, bound);
     EXPECT_TRUE(t.terminal.Form().enabled);
     EXPECT_EQ(t.link.channel.ReceiveMode, receive_mode::kIdle);

@@ -49,8 +49,10 @@ void DriveEngine::SensorReadings(const CommandLine& c) {
   if (!c.args.empty()) return ReplyUnknown();
   const double position[3] = {x_um_, x_um_, y_um_};
   std::string answer;
-  for (std::size_t i = 0; i < 3; ++i)
-    answer += " " + Whole(DriveSign(params_, i) * config_.sensor_direction[i] * position[i]);
+  for (std::size_t i = 0; i < 3; ++i) {
+    answer += ' ';
+    answer += Whole(DriveSign(params_, i) * config_.sensor_direction[i] * position[i]);
+  }
   Reply(answer);
 }
 
@@ -61,11 +63,13 @@ void DriveEngine::SubPeriods(const CommandLine& c) {
   std::string answer;
   for (std::size_t i = 0; i < nps.size(); ++i) {
     if (!aligned_ || i >= config_.sub_period_offset.size()) {
-      answer += " " + nps[i];
+      answer += ' ';
+      answer += nps[i];
       continue;
     }
     const double value = NumberValue(nps[i]).value_or(0) + config_.sub_period_offset[i];
-    answer += " " + Number(value);
+    answer += ' ';
+    answer += Number(value);
   }
   Reply(answer);
 }

@@ -31,7 +31,9 @@ inline constexpr std::string_view kFirmwareFailed = "The procedure of loading ne
 struct FirmwareWaits {
   std::int16_t erase_answer = 30;
   std::int16_t program_echo = 5;
-  std::int16_t final_prompt = 10;  // after the last byte
+  // After the last byte; the line's own time for the file (at the port's
+  // settings) is added, since the bytes queue faster than the line sends them.
+  std::int16_t final_prompt = 10;
 };
 
 class Terminal {
