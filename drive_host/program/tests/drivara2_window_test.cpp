@@ -52,6 +52,13 @@ struct WindowOnPty {
   MemorySettingsStore store;
   Drivara2Program program;
   FrmDrivara2& window() { return program.window; }
+  // Started without the start-up load, then loaded from the menu.
+  FrmDrivara2& StartAndLoad() {
+    messages.Script(platform::ui::MessageAnswer::No);
+    program.Start();
+    program.window.Menu("mnuLoadParameters")->trigger();
+    return program.window;
+  }
 };
 
 void Shot(QWidget& w, const std::string& name) {
@@ -219,10 +226,7 @@ TEST(Drivara2Window, ServoAndHomingBehindTheirBusyDialogs) {
     WindowOnPty t;
     t.drive.engine.SetProcedure("FX1", {600, kerv_sim::Outcome::kOk});
     t.drive.engine.SetProcedure("GS", {600, kerv_sim::Outcome::kOk});
-    t.messages.Script(MessageAnswer::No);
-    t.program.Start();
-    FrmDrivara2& w = t.window();
-    w.Menu("mnuLoadParameters")->trigger();
+    FrmDrivara2& w = t.StartAndLoad();
     ASSERT_EQ(t.program.host.ParametersLoaded, kTrue);
 
     const auto catch_mid_animation = [&](FrmBusyDialog& view, const std::string& file) {
@@ -268,10 +272,7 @@ TEST(Drivara2Window, ServoAndHomingBehindTheirBusyDialogs) {
 // Pictures of "Setup Motion" in each mode; a jog in step mode.
 TEST(Drivara2Window, MotionModesAndAJog) {
   WindowOnPty t;
-  t.messages.Script(MessageAnswer::No);
-  t.program.Start();
-  FrmDrivara2& w = t.window();
-  w.Menu("mnuLoadParameters")->trigger();
+  FrmDrivara2& w = t.StartAndLoad();
   ASSERT_EQ(t.program.host.ParametersLoaded, kTrue);
   w.Tabs()->setCurrentIndex(0);
   EXPECT_EQ(t.program.host.MotionMode, "STEP");
@@ -309,44 +310,12 @@ TEST(Drivara2Window, MotionModesAndAJog) {
   EXPECT_TRUE(w.Control("cmdPlot")->isEnabled());
 }
 
-// Enter writes once and keeps the focus in the box (the window is disabled
-// around the exchange); the focus loss after it writes once more.
-TEST(Drivara2Window, GainBoxEnterThenFocusLossWritesTwice) {
-  WindowOnPty t;
-  t.messages.Script(MessageAnswer::No);
-  t.program.Start();
-  FrmDrivara2& w = t.window();
-  w.Menu("mnuLoadParameters")->trigger();
-  ASSERT_EQ(t.program.host.ParametersLoaded, kTrue);
-  w.Tabs()->setCurrentIndex(3);
-  QApplication::processEvents();
-  const auto writes = [&] {
-    int n = 0;
-    for (const std::string& line : t.drive.Lines()) n += line.rfind("KY ", 0) == 0;
-    return n;
-  };
-  auto* box = qobject_cast<QLineEdit*>(w.Control("txtMain_Y_I"));
-  box->setFocus();
-  box->selectAll();
-  QTest::keyClicks(box, "12");
-  QTest::keyClick(box, Qt::Key_Return);
-  QApplication::processEvents();
-  EXPECT_EQ(writes(), 1);
-  EXPECT_TRUE(box->hasFocus());
-  w.Control("txtMain_Y_D")->setFocus();
-  QApplication::processEvents();
-  EXPECT_EQ(writes(), 2);
-  EXPECT_EQ(t.drive.engine.Parameters().Values("KY").at(1), "12");
-}
-
-// Every feed and gain box: Enter is one write and the focus loss after it
-// one more, each reaching the drive's store.
+// Every feed and gain box: Enter is one write and keeps the focus in the box
+// (the window is disabled around the exchange); the focus loss after it is
+// one more write; each reaches the drive's store.
 TEST(Drivara2Window, EachBoxWritesOncePerEnterAndOncePerFocusLoss) {
   WindowOnPty t;
-  t.messages.Script(MessageAnswer::No);
-  t.program.Start();
-  FrmDrivara2& w = t.window();
-  w.Menu("mnuLoadParameters")->trigger();
+  FrmDrivara2& w = t.StartAndLoad();
   ASSERT_EQ(t.program.host.ParametersLoaded, kTrue);
   const struct {
     const char* box;
