@@ -44,8 +44,6 @@ struct Drivara2Program {
       terminal_view.Sync();
     };
     setup::RegisterSetupPages(host);
-    host.window_openers["mnuInitinalize_Motor_Single"] = [this] { quick.mnuInitinalize_Motor_Single_Click(); };
-    host.window_openers["mnuCom_Terminal"] = [this] { terminal_view.Run(); };
     window.SetControlHandler("chkMotorFree", [this] { servo.chkMotorFree_MouseUp(); });
     window.SetControlHandler("chkOpenLoop", [this] { servo.chkOpenLoop_MouseUp(); });
     window.SetControlHandler("chkSVON", [this] { servo.chkSVON_MouseUp(); });
@@ -63,6 +61,8 @@ struct Drivara2Program {
     for (std::int16_t k = 1; k <= 3; ++k)
       window.SetControlHandler("cmdOffsetChange_Data" + std::to_string(k),
                                [this, k] { cmdOffsetChange_Click(host, k); });
+    host.window_openers["mnuInitinalize_Motor_Single"] = [this] { quick.mnuInitinalize_Motor_Single_Click(); };
+    host.window_openers["mnuCom_Terminal"] = [this] { terminal_view.Run(); };
   }
   ~Drivara2Program() { host.on_changed = nullptr; }
 

@@ -1,13 +1,10 @@
-#include "sensor_controls.h"
-
+// Control commands for the sensors as mounted and the alignment's
+// sub-period offsets.
 #include <cmath>
 
-namespace kerv_sim {
+#include "kerv_sim/sim_control.h"
 
-std::string SensorControlHelp() {
-  return "sensors X1 X2 Y                 mounting of each position sensor, 1 or -1\n"
-         "ff-offset X1 X2 Y               \"FF\" minus NPS after an alignment\n";
-}
+namespace kerv_sim {
 
 std::optional<std::string> RunSensorControl(DriveEngine& engine, const std::vector<std::string>& w) {
   if (w.empty() || (w[0] != "sensors" && w[0] != "ff-offset")) return std::nullopt;

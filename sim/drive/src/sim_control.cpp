@@ -2,8 +2,6 @@
 
 #include <sstream>
 
-#include "sensor_controls.h"
-
 namespace kerv_sim {
 namespace {
 
@@ -49,6 +47,8 @@ std::string ControlHelp() {
          "extra-before TEXT | extra-after TEXT | extra off\n"
          "                                text around the prompt\n"
          "alarm TEXT                      print ALARM TEXT now\n"
+         "sensors X1 X2 Y                 mounting of each position sensor, 1 or -1\n"
+         "ff-offset X1 X2 Y               \"FF\" minus NPS after an alignment\n"
          "duration FX1|GS|SL|NP|CL MS     procedure length\n"
          "outcome FX1|GS|SL|NP|CL ok|bad|err|sensor\n"
          "answer FX1|GS|SL|NP|CL TEXT|off  text answered at the end\n"
@@ -56,8 +56,7 @@ std::string ControlHelp() {
          "                                text answered when a bare CR aborts it\n"
          "short KEYWORD N                 the group keeps only its first N values\n"
          "log                             command lines received\n"
-         "quit\n" +
-         SensorControlHelp();
+         "quit\n";
 }
 
 std::string RunControlCommand(DriveEngine& engine, std::string_view line, bool* quit) {

@@ -160,6 +160,7 @@ class DriveEngine final : public LineEngine {
   bool busy_line_typed_ = false;  // something was typed on the line while busy (it is dropped)
   bool after_cr_ = false;
   bool monitor_ = false;
+  bool aligned_ = false;  // an alignment ("SL") ended OK since power-on
   State state_ = State::kCommand;
   std::vector<LoggedCommand> log_;
 
@@ -182,7 +183,6 @@ class DriveEngine final : public LineEngine {
   std::vector<std::uint8_t> flash_data_;
   std::vector<std::uint8_t> flash_image_;
   double x_um_ = 0, y_um_ = 0;
-  bool aligned_ = false;
 };
 
 }  // namespace kerv_sim
