@@ -125,10 +125,7 @@ QuickInitialization::Step QuickInitialization::FromHandAlignment() {
   }
 
   // The close loop, judged as the main window's own.
-  const std::int16_t result = servo_.RunCloseLoopBehindDialog(3600);
-  const CloseLoopOutcome outcome = JudgeCloseLoop(result, host_.link().channel.ServoCancelTicks,
-                                                  host_.link().channel.ReplyText, servo_.SvonDialog().CancelPressed());
-  const bool reached = servo_.RecordCloseLoop(outcome);
+  const bool reached = servo_.CloseLoopBehindDialog();
   servo_.ResyncServoBoxes();
   if (reached) host_.Box(kInitialized, MessageIcon::None);
   return Step::kEnd;
