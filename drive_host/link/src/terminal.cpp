@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "drive_link/clipboard.h"
 #include "drive_link/drivara2_host.h"
@@ -168,8 +169,9 @@ void Terminal::Firmware_Download() {
   std::FILE* file = firmware_file_.get();
   long n = -1;
   if (std::fseek(file, 0, SEEK_END) == 0) n = std::ftell(file);
-  if (n <= 0 || std::fseek(file, 0, SEEK_SET) != 0) {
-    // Nothing to program: refused before the monitor erases anything.
+  if (n <= 0 || n > std::numeric_limits<int>::max() || std::fseek(file, 0, SEEK_SET) != 0) {
+    // Nothing to program, or more than the progress bar counts: refused
+    // before the monitor erases anything.
     EndDownload(false);
     return;
   }
@@ -177,7 +179,7 @@ void Terminal::Firmware_Download() {
   link.FlashEraseFailed = kFalse;
   SetEnabled(false);
 
-  enum class End { kErased, kEraseRefused, kFailed, kProgrammed };
+  enum class End { kEraseRefused, kFailed, kProgrammed };
   End end = End::kFailed;
   const bool ran = link.RunHoldingSlot([&] {
     port.Write("\r");
