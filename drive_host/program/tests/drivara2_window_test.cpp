@@ -407,8 +407,8 @@ bool WaitFor(const std::function<bool()>& done) {
 }
 
 // The terminal opened from the menu: typed keys go to the drive, the box
-// shows its answer, Ctrl+C copies through the menu; then a download through
-// the boot monitor, caught part way.
+// shows its answer, Ctrl+C and Ctrl+V copy and paste through the menu; then a
+// download through the boot monitor, caught part way.
 TEST(Drivara2Window, TerminalSessionAndADownload) {
   WindowOnPty t;
   t.messages.Script(MessageAnswer::No);
@@ -433,6 +433,10 @@ TEST(Drivara2Window, TerminalSessionAndADownload) {
     view.txtRS232C()->selectAll();
     QTest::keyClick(view.txtRS232C(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "VER 2.13\r\n>");
+    QGuiApplication::clipboard()->setText("FX\r\n");
+    QTest::keyClick(view.txtRS232C(), Qt::Key_V, Qt::ControlModifier);  // pastes through the menu
+    EXPECT_TRUE(WaitFor([&] { return view.txtRS232C()->toPlainText().endsWith("FX 0\n>"); }));
+    EXPECT_EQ(t.drive.Lines().back(), "FX");
     Shot(dialog, "terminal_session.png");
 
     t.drive.engine.EnterBootMonitor();
