@@ -162,6 +162,16 @@ bool DriveLink::PumpUntil(const std::function<bool()>& done) {
   return true;
 }
 
+bool DriveLink::RunHoldingSlot(const std::function<void()>& body) {
+  const ExchangeSlot slot(exchange_slot_held_);
+  if (!slot.taken()) {
+    LogRefusedWait("transfer", "");
+    return false;
+  }
+  body();
+  return true;
+}
+
 std::string DriveLink::DiscardStaleInput() {
   if (!port_.IsOpen()) return {};
   const int saved_length = port_.InputLength();

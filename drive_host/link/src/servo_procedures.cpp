@@ -67,6 +67,11 @@ void ServoProcedures::ResyncServoBoxes() {
   host_.Changed();
 }
 
+void ServoProcedures::SetServoState(std::string_view state) {
+  ServoState(host_) = std::string(state);
+  ResyncServoBoxes();
+}
+
 bool ServoProcedures::ReadServoState() {
   if (host_.QueryServoState()) return true;
   host_.CommunicationErrorBox();
@@ -128,11 +133,12 @@ bool ServoProcedures::RecordCloseLoop(CloseLoopOutcome outcome) {
   return false;
 }
 
-std::int16_t ServoProcedures::RunCloseLoopBehindDialog(std::int16_t timeout) {
+bool ServoProcedures::CloseLoopBehindDialog() {
   svon_.Form_Load();
-  const std::int16_t result = host_.link().Send_Command("FX 1\r", timeout);
+  const std::int16_t result = host_.link().Send_Command("FX 1\r", 3600);
   svon_.Form_Unload();
-  return result;
+  return RecordCloseLoop(JudgeCloseLoop(result, host_.link().channel.ServoCancelTicks,
+                                        host_.link().channel.ReplyText, svon_.CancelPressed()));
 }
 
 void ServoProcedures::chkSVON_MouseUp() {
@@ -143,10 +149,7 @@ void ServoProcedures::chkSVON_MouseUp() {
   if (value == 1) {
     main["chkMotorFree"].value = 0;
     main["chkOpenLoop"].value = 0;
-    const std::int16_t result = RunCloseLoopBehindDialog(3600);
-    const CloseLoopOutcome outcome = JudgeCloseLoop(result, host_.link().channel.ServoCancelTicks,
-                                                    host_.link().channel.ReplyText, svon_.CancelPressed());
-    if (RecordCloseLoop(outcome)) host_.Box("The VOLQ motor is in close loop mode now.", MessageIcon::None);
+    if (CloseLoopBehindDialog()) host_.Box("The VOLQ motor is in close loop mode now.", MessageIcon::None);
   }
   ResyncServoBoxes();
 }

@@ -13,8 +13,11 @@
 #include "busy_dialog_view.h"
 #include "drive_link/jog_controls.h"
 #include "drive_link/offset_centering.h"
+#include "drive_link/quick_initialization.h"
+#include "drive_link/terminal.h"
 #include "drive_link/servo_procedures.h"
 #include "frm_drivara2.h"
+#include "terminal_view.h"
 #include "platform/termios_serial_port.h"
 
 namespace drivara2 {
@@ -28,13 +31,17 @@ struct Drivara2Program {
         host(link, table, capture, messages, files, settings, std::move(timer1)),
         window(host),
         servo(host),
+        quick(host, servo),
         // Without a parent: the main window is disabled while they are up.
         svon_view(servo.SvonDialog(), nullptr),
-        home_view(servo.HomeDialog(), nullptr) {
+        home_view(servo.HomeDialog(), nullptr),
+        terminal(host, clipboard, files),
+        terminal_view(terminal, &window) {
     host.on_changed = [this] {
       window.Sync();
       svon_view.Sync();
       home_view.Sync();
+      terminal_view.Sync();
     };
     setup::RegisterSetupPages(host);
     window.SetControlHandler("chkMotorFree", [this] { servo.chkMotorFree_MouseUp(); });
@@ -54,6 +61,8 @@ struct Drivara2Program {
     for (std::int16_t k = 1; k <= 3; ++k)
       window.SetControlHandler("cmdOffsetChange_Data" + std::to_string(k),
                                [this, k] { cmdOffsetChange_Click(host, k); });
+    host.window_openers["mnuInitinalize_Motor_Single"] = [this] { quick.mnuInitinalize_Motor_Single_Click(); };
+    host.window_openers["mnuCom_Terminal"] = [this] { terminal_view.Run(); };
   }
   ~Drivara2Program() { host.on_changed = nullptr; }
 
@@ -71,8 +80,12 @@ struct Drivara2Program {
   Drivara2Host host;
   FrmDrivara2 window;
   ServoProcedures servo;
+  QuickInitialization quick;
   FrmBusyDialog svon_view;
   FrmBusyDialog home_view;
+  QtClipboard clipboard;
+  Terminal terminal;
+  FrmTerminal terminal_view;
 };
 
 }  // namespace drivara2

@@ -15,7 +15,12 @@
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QTimer>
+#include <filesystem>
+#include <fstream>
 
 #include "case_blind_file_dialogs.h"
 #include "drivara2_program.h"
@@ -47,6 +52,13 @@ struct WindowOnPty {
   MemorySettingsStore store;
   Drivara2Program program;
   FrmDrivara2& window() { return program.window; }
+  // Started without the start-up load, then loaded from the menu.
+  FrmDrivara2& StartAndLoad() {
+    messages.Script(platform::ui::MessageAnswer::No);
+    program.Start();
+    program.window.Menu("mnuLoadParameters")->trigger();
+    return program.window;
+  }
 };
 
 void Shot(QWidget& w, const std::string& name) {
@@ -214,10 +226,7 @@ TEST(Drivara2Window, ServoAndHomingBehindTheirBusyDialogs) {
     WindowOnPty t;
     t.drive.engine.SetProcedure("FX1", {600, kerv_sim::Outcome::kOk});
     t.drive.engine.SetProcedure("GS", {600, kerv_sim::Outcome::kOk});
-    t.messages.Script(MessageAnswer::No);
-    t.program.Start();
-    FrmDrivara2& w = t.window();
-    w.Menu("mnuLoadParameters")->trigger();
+    FrmDrivara2& w = t.StartAndLoad();
     ASSERT_EQ(t.program.host.ParametersLoaded, kTrue);
 
     const auto catch_mid_animation = [&](FrmBusyDialog& view, const std::string& file) {
@@ -263,10 +272,7 @@ TEST(Drivara2Window, ServoAndHomingBehindTheirBusyDialogs) {
 // Pictures of "Setup Motion" in each mode; a jog in step mode.
 TEST(Drivara2Window, MotionModesAndAJog) {
   WindowOnPty t;
-  t.messages.Script(MessageAnswer::No);
-  t.program.Start();
-  FrmDrivara2& w = t.window();
-  w.Menu("mnuLoadParameters")->trigger();
+  FrmDrivara2& w = t.StartAndLoad();
   ASSERT_EQ(t.program.host.ParametersLoaded, kTrue);
   w.Tabs()->setCurrentIndex(0);
   EXPECT_EQ(t.program.host.MotionMode, "STEP");
@@ -304,34 +310,163 @@ TEST(Drivara2Window, MotionModesAndAJog) {
   EXPECT_TRUE(w.Control("cmdPlot")->isEnabled());
 }
 
-// Enter writes once and keeps the focus in the box (the window is disabled
-// around the exchange); the focus loss after it writes once more.
-TEST(Drivara2Window, GainBoxEnterThenFocusLossWritesTwice) {
+// Every feed and gain box: Enter is one write and keeps the focus in the box
+// (the window is disabled around the exchange); the focus loss after it is
+// one more write; each reaches the drive's store.
+TEST(Drivara2Window, EachBoxWritesOncePerEnterAndOncePerFocusLoss) {
+  WindowOnPty t;
+  FrmDrivara2& w = t.StartAndLoad();
+  ASSERT_EQ(t.program.host.ParametersLoaded, kTrue);
+  const struct {
+    const char* box;
+    const char* typed;
+    const char* line;
+    const char* group;
+    std::vector<std::string> stored;  // the group's leading values after
+  } rows[] = {
+      {"txtFA_P1", "25", "FA 25", "FA", {"25", "1"}},
+      {"txtFA_P2", "3", "FA 25 3", "FA", {"25", "3"}},
+      {"txtMain_X_P", "12", "KX 12", "KX", {"12", "2", "0"}},
+      {"txtMain_X_I", "4", "KX 12 4", "KX", {"12", "4", "0"}},
+      {"txtMain_X_D", "0.5", "KX 12 4 0.5", "KX", {"12", "4", "0.5"}},
+      {"txtMain_Y_P", "11", "KY 11", "KY", {"11", "2", "0"}},
+      {"txtMain_Y_I", "12", "KY 11 12", "KY", {"11", "12", "0"}},
+      {"txtMain_Y_D", "1", "KY 11 12 1", "KY", {"11", "12", "1"}},
+      {"txtMain_R_P", "9", "KF 9", "KF", {"9", "1", "0"}},
+      {"txtMain_R_I", "3", "KF 9 3", "KF", {"9", "3", "0"}},
+      {"txtMain_R_D", "7", "KF 9 3 7", "KF", {"9", "3", "7"}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.box);
+    w.Tabs()->setCurrentIndex(std::string(r.box).starts_with("txtFA") ? 0 : 3);
+    QApplication::processEvents();
+    const std::size_t before = t.drive.Lines().size();
+    const auto lines_since = [&] {
+      const std::vector<std::string> all = t.drive.Lines();
+      return std::vector<std::string>(all.begin() + static_cast<long>(before), all.end());
+    };
+    auto* box = qobject_cast<QLineEdit*>(w.Control(r.box));
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, r.typed);
+    QApplication::processEvents();
+    EXPECT_TRUE(lines_since().empty()) << "typing alone sends nothing";
+    QTest::keyClick(box, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(lines_since(), std::vector<std::string>{r.line});
+    EXPECT_TRUE(box->hasFocus());
+    w.Control("cmdMove_Left")->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(lines_since(), (std::vector<std::string>{r.line, r.line}));
+    const std::vector<std::string>& values = t.drive.engine.Parameters().Values(r.group);
+    EXPECT_EQ(std::vector<std::string>(values.begin(), values.begin() + static_cast<long>(r.stored.size())),
+              r.stored);
+    EXPECT_EQ(t.program.host.ParametersSaved, kFalse);
+  }
+}
+
+// Before a load a gain box only rewrites its text as a number; a feed box
+// does nothing at all.
+TEST(Drivara2Window, BeforeALoadGainBoxesRewriteAndFeedBoxesDoNothing) {
   WindowOnPty t;
   t.messages.Script(MessageAnswer::No);
   t.program.Start();
   FrmDrivara2& w = t.window();
-  w.Menu("mnuLoadParameters")->trigger();
-  ASSERT_EQ(t.program.host.ParametersLoaded, kTrue);
-  w.Tabs()->setCurrentIndex(3);
-  QApplication::processEvents();
-  const auto writes = [&] {
-    int n = 0;
-    for (const std::string& line : t.drive.Lines()) n += line.rfind("KY ", 0) == 0;
-    return n;
-  };
-  auto* box = qobject_cast<QLineEdit*>(w.Control("txtMain_Y_I"));
-  box->setFocus();
-  box->selectAll();
-  QTest::keyClicks(box, "12");
-  QTest::keyClick(box, Qt::Key_Return);
-  QApplication::processEvents();
-  EXPECT_EQ(writes(), 1);
-  EXPECT_TRUE(box->hasFocus());
-  w.Control("txtMain_Y_D")->setFocus();
-  QApplication::processEvents();
-  EXPECT_EQ(writes(), 2);
-  EXPECT_EQ(t.drive.engine.Parameters().Values("KY").at(1), "12");
+  ASSERT_EQ(t.program.host.ParametersLoaded, kFalse);
+  const std::size_t before = t.drive.Lines().size();
+  const struct {
+    const char* box;
+    int tab;
+    const char* shown;
+  } rows[] = {{"txtMain_Y_I", 3, "12"}, {"txtFA_P1", 0, "12abc"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.box);
+    w.Tabs()->setCurrentIndex(r.tab);
+    QApplication::processEvents();
+    auto* box = qobject_cast<QLineEdit*>(w.Control(r.box));
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, "12abc");
+    QTest::keyClick(box, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(box->text().toStdString(), r.shown);
+    box->setText("7x");
+    w.Control("cmdMove_Left")->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(box->text().toStdString(), std::string(r.tab == 3 ? "7" : "7x"));
+  }
+  EXPECT_EQ(t.drive.Lines().size(), before);
+}
+
+// Waits, processing events, for at most three seconds.
+bool WaitFor(const std::function<bool()>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 3000) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+  return done();
+}
+
+// The terminal opened from the menu: typed keys go to the drive, the box
+// shows its answer, Ctrl+C and Ctrl+V copy and paste through the menu; then a
+// download through the boot monitor, caught part way.
+TEST(Drivara2Window, TerminalSessionAndADownload) {
+  WindowOnPty t;
+  t.messages.Script(MessageAnswer::No);
+  t.program.Start();
+  const std::filesystem::path image_path = std::filesystem::path(t.dir.path()) / "kerv_213.cod";
+  std::string image;
+  for (int i = 0; i < 3000; ++i) image += static_cast<char>(i * 7 % 256);
+  std::ofstream(image_path, std::ios::binary) << image;
+  t.files.Script(image_path);
+  t.drive.engine.Faults().reply_delay_ms = 0;
+
+  bool ran = false;
+  AnswerNextModal<QDialog>([&](QDialog& dialog) {
+    ran = true;
+    FrmTerminal& view = t.program.terminal_view;
+    EXPECT_EQ(&dialog, &view);
+    EXPECT_EQ(dialog.windowTitle(), "Terminal");
+    QTest::keyClicks(view.txtRS232C(), "VER");
+    QTest::keyClick(view.txtRS232C(), Qt::Key_Return);
+    EXPECT_TRUE(WaitFor([&] { return view.txtRS232C()->toPlainText().endsWith(">"); }));
+    EXPECT_EQ(view.txtRS232C()->toPlainText(), "VER 2.13\n>");
+    view.txtRS232C()->selectAll();
+    QTest::keyClick(view.txtRS232C(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "VER 2.13\r\n>");
+    QGuiApplication::clipboard()->setText("FX\r\n");
+    QTest::keyClick(view.txtRS232C(), Qt::Key_V, Qt::ControlModifier);  // pastes through the menu
+    EXPECT_TRUE(WaitFor([&] { return view.txtRS232C()->toPlainText().endsWith("FX 0\n>"); }));
+    EXPECT_EQ(t.drive.Lines().back(), "FX");
+    Shot(dialog, "terminal_session.png");
+
+    t.drive.engine.EnterBootMonitor();
+    bool caught = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!caught && view.prbTerminal()->value() >= 1500) {
+        caught = true;
+        EXPECT_FALSE(dialog.isEnabled());
+        EXPECT_TRUE(dialog.windowTitle().startsWith("Terminal -< "));
+        Shot(dialog, "terminal_download.png");
+      }
+    });
+    poll.start(0);
+    view.Menu("mnuFirmware_Change")->trigger();
+    poll.stop();
+    EXPECT_TRUE(caught);
+    const auto& flash = t.drive.engine.FlashImage();
+    EXPECT_EQ(std::string(flash.begin(), flash.end()), image);
+    EXPECT_EQ(t.messages.Shown().back().text,
+              "The procedure of loading new software to KERV has finished successfully!");
+    EXPECT_EQ(view.prbTerminal()->value(), 0);
+    EXPECT_EQ(dialog.windowTitle(), "Terminal");
+    dialog.close();
+  });
+  t.window().Menu("mnuCom_Terminal")->trigger();
+  EXPECT_TRUE(ran);
+  EXPECT_FALSE(t.program.terminal_view.isVisible());
+  EXPECT_EQ(t.program.host.ProgramMode, "Monitor_Program");
+  EXPECT_EQ(t.program.link.TerminalOpen, kFalse);
 }
 
 }  // namespace

@@ -71,6 +71,8 @@ DriveEngine::DriveEngine(DriveConfig config)
   for (const char* k : {"NKX", "NKY", "NKA", "NKB"}) main_commands_[k] = &DriveEngine::TableRead;
   for (const char* k : {"TKX", "TKY", "TKA", "TKB"}) main_commands_[k] = &DriveEngine::TableWrite;
 
+  RegisterSensorCommands();
+
   monitor_commands_["ID"] = &DriveEngine::MonitorId;
   monitor_commands_["VER"] = &DriveEngine::MonitorVer;
   monitor_commands_["EF"] = &DriveEngine::EraseFlash;

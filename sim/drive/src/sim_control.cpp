@@ -47,6 +47,8 @@ std::string ControlHelp() {
          "extra-before TEXT | extra-after TEXT | extra off\n"
          "                                text around the prompt\n"
          "alarm TEXT                      print ALARM TEXT now\n"
+         "sensors X1 X2 Y                 mounting of each position sensor, 1 or -1\n"
+         "ff-offset X1 X2 Y               \"FF\" minus NPS after an alignment\n"
          "duration FX1|GS|SL|NP|CL MS     procedure length\n"
          "outcome FX1|GS|SL|NP|CL ok|bad|err|sensor\n"
          "answer FX1|GS|SL|NP|CL TEXT|off  text answered at the end\n"
@@ -67,6 +69,7 @@ std::string RunControlCommand(DriveEngine& engine, std::string_view line, bool* 
   Outcome outcome{};
 
   if (cmd == "help") return ControlHelp();
+  if (std::optional<std::string> sensor = RunSensorControl(engine, w)) return *sensor;
   if (cmd == "quit") {
     if (quit) *quit = true;
     return "bye\n";

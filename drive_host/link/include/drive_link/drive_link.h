@@ -70,6 +70,12 @@ class DriveLink {
   // ExchangeRunning() before it sets a receive mode or writes.
   bool PumpUntil(const std::function<bool()>& done);
 
+  // Runs `body` holding the exchange slot, for a transfer that drives the
+  // port itself between its own bounded waits (the firmware download). Its
+  // waits pump events directly; exchanges started meanwhile are refused.
+  // Returns false, without running it, when another wait holds the slot.
+  bool RunHoldingSlot(const std::function<void()>& body);
+
   // Reads and discards whatever input is waiting; returns it (also logged).
   std::string DiscardStaleInput();
 

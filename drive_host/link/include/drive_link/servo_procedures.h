@@ -47,11 +47,14 @@ class ServoProcedures {
   // What a page does with ProcedureMode 33: shows the close-loop dialog and
   // waits until it has unloaded itself (bounded by the close loop's time-out).
   void ShowCloseLoopDialogModal();
-  // Shown around a close loop the caller sends itself (quick initialisation).
-  std::int16_t RunCloseLoopBehindDialog(std::int16_t timeout);
+  // The close loop ("FX 1", up to an hour) behind the close-loop dialog,
+  // judged and recorded as RecordCloseLoop does; true when reached.
+  bool CloseLoopBehindDialog();
 
   // Checks the box that stands for FX element 1, unchecks the other two.
   void ResyncServoBoxes();
+  // FX element 1 := `state` ("0", "1" or "2") and the boxes to match.
+  void SetServoState(std::string_view state);
   // Reads the servo state ("FX") into the FX group; false after the
   // communication error box and the reset.
   bool ReadServoState();

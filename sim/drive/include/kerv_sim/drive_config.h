@@ -59,8 +59,13 @@ struct DriveConfig {
   std::map<std::string, ProcedureSetting> procedures = DefaultProcedures();
   std::uint32_t erase_ms = 200;                // boot monitor flash erase
   std::uint32_t flash_capacity = 512 * 1024;   // largest "EF" length accepted
-  // Counting direction of the X1, X2 and Y position sensors ("DR" readings).
+  // Counting direction of the X1, X2 and Y position sensors as mounted; a
+  // "DR" reading is the position times this times the drive's own sign for
+  // the sensor (PX elements 1 to 3).
   std::array<int, 3> sensor_direction = {1, 1, 1};
+  // How far the sub-period values the drive reports to "FF" after its
+  // alignment ("SL") lie from its sub-period group (NPS), per sensor.
+  std::array<double, 3> sub_period_offset = {0, 0, 0};
   bool start_in_boot_monitor = false;
 };
 

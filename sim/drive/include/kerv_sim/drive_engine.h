@@ -9,6 +9,7 @@
 // after its echo ("ID" to the main firmware gives exactly "ID?" CR LF ">").
 // ">" is never sent except as the prompt. Long procedures answer at their end;
 // a bare CR while one runs aborts it.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -67,6 +68,11 @@ class DriveEngine final : public LineEngine {
   bool ProcedureRunning() const { return state_ == State::kProcedure; }
   // Unsolicited "ALARM <text>" line, as the drive prints on a fault.
   void RaiseAlarm(const std::string& text);
+  // Sensors as mounted and the alignment's sub-period offsets (see DriveConfig).
+  void SetSensorDirections(const std::array<int, 3>& directions);
+  void SetSubPeriodOffsets(const std::array<double, 3>& offsets);
+  // An alignment ("SL") has ended OK since power-on.
+  bool Aligned() const { return aligned_; }
 
   // --- Inspection.
   // The commands received, oldest first; at least the latest kCommandsLogged
@@ -127,6 +133,11 @@ class DriveEngine final : public LineEngine {
   void TableRead(const CommandLine& c);
   void TableWrite(const CommandLine& c);
   void TableValues(const CommandLine& c);
+  // Position readings and the alignment (sensor_readings.cpp).
+  void RegisterSensorCommands();
+  void SensorReadings(const CommandLine& c);
+  void SubPeriods(const CommandLine& c);
+  void Alignment(const CommandLine& c);
   // Boot monitor.
   void MonitorId(const CommandLine& c);
   void MonitorVer(const CommandLine& c);
@@ -149,6 +160,7 @@ class DriveEngine final : public LineEngine {
   bool busy_line_typed_ = false;  // something was typed on the line while busy (it is dropped)
   bool after_cr_ = false;
   bool monitor_ = false;
+  bool aligned_ = false;  // an alignment ("SL") ended OK since power-on
   State state_ = State::kCommand;
   std::vector<LoggedCommand> log_;
 

@@ -2,8 +2,10 @@
 // The simulator's control commands, typed by a person at the drive_sim
 // program (one per line) or given by tests: firmware mode, fault injection,
 // procedure settings, the command log.
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kerv_sim/drive_engine.h"
 
@@ -14,5 +16,9 @@ std::string RunControlCommand(DriveEngine& engine, std::string_view line, bool* 
 
 // The list of control commands.
 std::string ControlHelp();
+
+// The controls of the position sensors and the alignment ("sensors",
+// "ff-offset"): the answer when `words` is one of them, nothing otherwise.
+std::optional<std::string> RunSensorControl(DriveEngine& engine, const std::vector<std::string>& words);
 
 }  // namespace kerv_sim
