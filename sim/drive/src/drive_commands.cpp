@@ -106,8 +106,8 @@ void DriveEngine::Positions(const CommandLine& c) {
     Reply(" " + Whole(x_um_) + " " + Whole(y_um_));
   } else if (c.keyword == "FF") {
     Reply(Joined(params_.Values("NPS")));
-  } else if (status_.signals) {
-    Reply(FixedSignalsAnswer(*status_.signals));
+  } else if (status_.fixed_signals) {
+    Reply(FixedSignalsAnswer(*status_.fixed_signals));
   } else {
     // Six raw sensor signals; each value is followed by a blank.
     std::string answer;

@@ -11,9 +11,9 @@ void StoreSubPeriods(const SensorStatus& status, ParameterStore& params) {
   params.Write("NPS", {status.sub_periods.begin(), status.sub_periods.end()});
 }
 
-std::string FixedSignalsAnswer(const std::array<std::string, 6>& signals) {
+std::string FixedSignalsAnswer(const std::array<std::string, 6>& values) {
   std::string answer;
-  for (const std::string& s : signals) answer += " " + s;
+  for (const std::string& s : values) answer += " " + s;
   return answer + " ";
 }
 

@@ -35,11 +35,11 @@ std::optional<std::string> RunSensorStatusControl(DriveEngine& engine, const std
     return std::string("sub-periods set\n");
   }
   if (cmd == "signals" && w.size() == 2 && w[1] == "off") {
-    s.signals.reset();
+    s.fixed_signals.reset();
     return std::string("live signals\n");
   }
   if (cmd == "signals" && w.size() == 7) {
-    s.signals = std::array<std::string, 6>{w[1], w[2], w[3], w[4], w[5], w[6]};
+    s.fixed_signals = std::array<std::string, 6>{w[1], w[2], w[3], w[4], w[5], w[6]};
     return std::string("signals fixed\n");
   }
   if (cmd == "codes" && w.size() == 4) {

@@ -26,7 +26,7 @@ struct SensorStatus {
   // Sub-periods of X1, X2 and Y in micrometres.
   std::array<std::string, 3> sub_periods = {"640.2", "639.7", "640.4"};
   // "G" answers these texts instead of the live signals.
-  std::optional<std::array<std::string, 6>> signals;
+  std::optional<std::array<std::string, 6>> fixed_signals;
   // X, Y and rotary error codes; "0000" is no error.
   std::array<std::string, 3> error_codes = {"0000", "0000", "0000"};
   // Empty: none. Otherwise "BF 0" keeps the codes and bare CRs from the
@@ -42,7 +42,7 @@ void StoreCalibration(const SensorStatus& status, ParameterStore& params);
 void StoreSubPeriods(const SensorStatus& status, ParameterStore& params);
 // The answer to "G" when fixed signals are set: each value after one blank,
 // a blank after the last.
-std::string FixedSignalsAnswer(const std::array<std::string, 6>& signals);
+std::string FixedSignalsAnswer(const std::array<std::string, 6>& values);
 std::string ErrorCodesAnswer(const SensorStatus& status);
 // "BF 0": the codes go back to "0000" unless the alarm persists.
 void ResetErrorCodes(SensorStatus& status);
