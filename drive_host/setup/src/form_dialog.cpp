@@ -66,13 +66,17 @@ QProgressBar* FormDialog::AddProgress(const std::string& name) {
   auto* bar = new QProgressBar(this);
   bar->setObjectName(QString::fromStdString(name));
   bar->setTextVisible(false);
+  // Its place is kept while it is hidden: the dialog has a fixed size.
+  QSizePolicy policy = bar->sizePolicy();
+  policy.setRetainSizeWhenHidden(true);
+  bar->setSizePolicy(policy);
   controls_[name] = bar;
   return bar;
 }
 
 void FormDialog::FixAndCentre(int width_twips, int height_twips) {
   if (width_twips > 0) setFixedSize(TwipsToPixels(width_twips), TwipsToPixels(height_twips));
-  else setFixedSize(sizeHint());
+  else setFixedSize(sizeHint().expandedTo(minimumSize()));
   if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
 }
 
