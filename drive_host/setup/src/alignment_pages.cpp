@@ -2,8 +2,6 @@
 
 namespace drivara2::setup {
 
-using platform::ui::MessageAnswer;
-using platform::ui::MessageButtons;
 using platform::ui::MessageIcon;
 
 namespace {
@@ -67,10 +65,8 @@ void AlignmentDataPage::cmdUpper_Click() { Unload(WizardMove::kPrevious); }
 
 void AlignmentDataPage::cmdNext_Click() {
   if (RefusedNotLoaded()) return;
-  if (AlignmentDone == kFalse &&
-      host().Box("Alignment doesn't be executed. Are you sure to go to next page?\r\n"
-                 "Click Yes to go to next page, or No to cancel.",
-                 MessageIcon::Exclamation, MessageButtons::YesNo) != MessageAnswer::Yes)
+  if (AlignmentDone == kFalse && !Confirmed("Alignment doesn't be executed. Are you sure to go to next page?\r\n"
+                                             "Click Yes to go to next page, or No to cancel."))
     return;
   Unload(WizardMove::kNext);
 }
@@ -95,9 +91,7 @@ void AlignmentSavePage::cmdUpper_Click() { Unload(WizardMove::kPrevious); }
 void AlignmentSavePage::cmdFinish_Click() {
   // Not loaded: the page closes without a box.
   if (host().ParametersLoaded != kFalse && AlignmentSaved == kFalse &&
-      host().Box("Parameters doesn't be saved. Are you sure to exit this page?\r\n"
-                 "Click Yes to exit, or No to cancel.",
-                 MessageIcon::Exclamation, MessageButtons::YesNo) != MessageAnswer::Yes)
+      !Confirmed("Parameters doesn't be saved. Are you sure to exit this page?\r\nClick Yes to exit, or No to cancel."))
     return;
   Unload(WizardMove::kClose);
 }

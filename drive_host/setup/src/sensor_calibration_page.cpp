@@ -4,8 +4,6 @@
 
 namespace drivara2::setup {
 
-using platform::ui::MessageAnswer;
-using platform::ui::MessageButtons;
 using platform::ui::MessageIcon;
 
 bool OffsetInRange(double value) { return value >= -2048 && value <= 2047; }
@@ -74,10 +72,8 @@ void SensorCalibrationPage::cmdCLS_Open_Click() {
 
 void SensorCalibrationPage::cmdNext_Click() {
   if (RefusedNotLoaded()) return;
-  if (CalibrationDone == kFalse &&
-      host().Box("Calibrate doesn't be executed. Are you sure to go to next page?\r\n"
-                 "Click Yes to go to next page, or No to cancel.",
-                 MessageIcon::Exclamation, MessageButtons::YesNo) != MessageAnswer::Yes)
+  if (CalibrationDone == kFalse && !Confirmed("Calibrate doesn't be executed. Are you sure to go to next page?\r\n"
+                                               "Click Yes to go to next page, or No to cancel."))
     return;
   Unload(WizardMove::kNext);
 }

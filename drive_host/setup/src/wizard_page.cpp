@@ -26,6 +26,11 @@ bool WizardPage::RefusedNotLoaded() {
   return true;
 }
 
+bool WizardPage::Confirmed(std::string_view question) {
+  return host_.Box(question, MessageIcon::Exclamation, platform::ui::MessageButtons::YesNo) ==
+         platform::ui::MessageAnswer::Yes;
+}
+
 bool WizardPage::Exchange(std::string_view keyword, std::int16_t timeout) {
   ExchangeResult = 0;
   const bool replied = host_.link().PageExchange(std::string(keyword) + "\r", timeout) ==

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "drive_link/drivara2_host.h"
+#include "drive_setup/reply_element.h"
 #include "drive_setup/text_colour.h"
 
 namespace drivara2::setup {

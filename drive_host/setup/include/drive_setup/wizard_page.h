@@ -11,6 +11,7 @@
 
 #include "drive_link/drivara2_host.h"
 #include "drive_link/form_state.h"
+#include "drive_setup/reply_element.h"
 #include "drive_setup/text_colour.h"
 
 namespace drivara2::setup {
@@ -51,6 +52,8 @@ class WizardPage {
   Drivara2Host& host() { return host_; }
   // Not loaded: the reload box, and true.
   bool RefusedNotLoaded();
+  // The Yes/No question of a step not done yet; true for Yes.
+  bool Confirmed(std::string_view question);
   // One exchange; false after a time-out, which has shown the
   // communication error box and reset the main window's state.
   bool Exchange(std::string_view keyword, std::int16_t timeout);
