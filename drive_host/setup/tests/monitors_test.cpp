@@ -287,6 +287,17 @@ TEST(StatusMonitor, SwitchedWithTheMainWindowAndRefusingTheCloseDuringItsOwnRead
   EXPECT_TRUE(main.enabled);
 }
 
+// A reply without even its CR LF reads as the empty text: no element.
+TEST(StatusMonitor, AReplyShorterThanItsLineEnd) {
+  StatusOnLockstep s("1");
+  s.h.sim.Engine().Faults().mute = true;
+  s.h.At(1, [&] { s.h.sim.Port().InjectInput(">"); });
+  EXPECT_EQ(s.monitor.DE_Read(), 0);
+  EXPECT_EQ(s.Shown("labErrorCode_X"), "");
+  EXPECT_EQ(s.monitor.Colour("labErrorCode_X"), TextColour::kRed);
+  EXPECT_TRUE(s.h.NewBoxes().empty());
+}
+
 TEST(StatusMonitor, NotLoadedOnlyTheReloadBox) {
   StatusOnLockstep s("1");
   s.h.host.ParametersLoaded = kFalse;
