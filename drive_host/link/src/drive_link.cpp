@@ -73,8 +73,18 @@ std::int16_t DriveLink::Send_Command_Line(DriveCommandLine command, std::int16_t
   return RunExchange(std::move(command), timeout, receive_mode::kLineReply, false);
 }
 
-std::int16_t DriveLink::RunExchange(DriveCommandLine command, std::int16_t timeout,
-                                    std::uint8_t mode, bool watch_cancel_counters) {
+DriveLink::PageExchangeEnd DriveLink::PageExchange(DriveCommandLine command, std::int16_t timeout,
+                                                   const std::function<bool()>& abandon) {
+  bool abandoned = false;
+  const std::int16_t result =
+      RunExchange(std::move(command), timeout, receive_mode::kCommandReply, false, abandon, &abandoned);
+  if (abandoned) return PageExchangeEnd::kAbandoned;
+  return result == 0 ? PageExchangeEnd::kReplied : PageExchangeEnd::kTimedOut;
+}
+
+std::int16_t DriveLink::RunExchange(DriveCommandLine command, std::int16_t timeout, std::uint8_t mode,
+                                    bool watch_cancel_counters, const std::function<bool()>& abandon,
+                                    bool* abandoned) {
   const ExchangeSlot slot(exchange_slot_held_);
   if (!slot.taken()) {
     LogRefusedWait(mode == receive_mode::kLineReply ? "Send_Command_Line" : "Send_Command", Printable(command));
@@ -98,6 +108,11 @@ std::int16_t DriveLink::RunExchange(DriveCommandLine command, std::int16_t timeo
 
   bool failed = false;
   platform::PumpEventsUntil([&] {
+    if (abandon && abandon()) {
+      if (abandoned) *abandoned = true;
+      failed = true;
+      return true;
+    }
     if (watch_cancel_counters) {
       if (channel.ServoCancelTicks == 10) {
         channel.ServoCancelTicks = -1;

@@ -10,6 +10,7 @@
 #include "drive_capture/capture_data.h"
 #include "drive_link/drivara2_host.h"
 #include "drive_setup/page_dialog.h"
+#include "drive_setup/procedure_windows.h"
 #include "busy_dialog_view.h"
 #include "drive_link/jog_controls.h"
 #include "drive_link/offset_centering.h"
@@ -44,6 +45,7 @@ struct Drivara2Program {
       terminal_view.Sync();
     };
     setup::RegisterSetupPages(host);
+    setup::RegisterProcedureWindows(host, servo);
     window.SetControlHandler("chkMotorFree", [this] { servo.chkMotorFree_MouseUp(); });
     window.SetControlHandler("chkOpenLoop", [this] { servo.chkOpenLoop_MouseUp(); });
     window.SetControlHandler("chkSVON", [this] { servo.chkSVON_MouseUp(); });

@@ -13,9 +13,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "drivara2_program.h"
 #include "drive_setup/page_dialog.h"
-#include "host_on_pty.h"
+#include "program_on_pty.h"
 #include "platform/ui/testing/modal_answer.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/twips.h"
@@ -28,32 +27,7 @@ using platform::ui::test_support::AnswerNextModal;
 using platform::ui::test_support::SaveWidgetPng;
 using platform::ui::test_support::TestApp;
 
-struct ProgramOnPty {
-  ProgramOnPty()
-      : ready((TestApp(), true)),
-        drive(1),
-        program(messages, files, store, std::make_unique<platform::QtTickSource>(drivara2::testing::kTickMs),
-                std::make_unique<platform::QtTickSource>(drivara2::testing::kTickMs)) {
-    messages.Script(MessageAnswer::No);
-    program.Start();
-    program.window.Menu("mnuLoadParameters")->trigger();
-    boxes_before = messages.Shown().size();
-    lines_before = drive.engine.CommandLog().size();
-  }
-  std::vector<std::string> NewLines() const {
-    std::vector<std::string> all = drive.Lines();
-    return {all.begin() + static_cast<long>(lines_before), all.end()};
-  }
-  bool ready;
-  platform::testing::TempComDir dir;
-  drivara2::testing::SimulatedDrive drive;
-  platform::ui::ScriptedMessageService messages;
-  platform::ui::ScriptedFileDialogService files;
-  MemorySettingsStore store;
-  Drivara2Program program;
-  std::size_t boxes_before = 0;
-  std::size_t lines_before = 0;
-};
+using testing::ProgramOnPty;
 
 PageDialog* Page(QDialog& d) { return dynamic_cast<PageDialog*>(&d); }
 

@@ -74,9 +74,13 @@ void DriveEngine::Gs(const CommandLine&) {
 
 void DriveEngine::Sl(const CommandLine&) { StartProcedure("SL"); }
 
-void DriveEngine::Np(const CommandLine&) { StartProcedure("NP"); }
+void DriveEngine::Np(const CommandLine&) {
+  StartProcedure("NP", [this] { StoreSubPeriods(status_, params_); });
+}
 
-void DriveEngine::Cl(const CommandLine&) { StartProcedure("CL"); }
+void DriveEngine::Cl(const CommandLine&) {
+  StartProcedure("CL", [this] { StoreCalibration(status_, params_); });
+}
 
 void DriveEngine::Move(const CommandLine& c) {
   if (c.args.empty() || c.args.size() > 2) return ReplyUnknown();
@@ -102,6 +106,8 @@ void DriveEngine::Positions(const CommandLine& c) {
     Reply(" " + Whole(x_um_) + " " + Whole(y_um_));
   } else if (c.keyword == "FF") {
     Reply(Joined(params_.Values("NPS")));
+  } else if (status_.fixed_signals) {
+    Reply(FixedSignalsAnswer(*status_.fixed_signals));
   } else {
     // Six raw sensor signals; each value is followed by a blank.
     std::string answer;
@@ -112,7 +118,8 @@ void DriveEngine::Positions(const CommandLine& c) {
 }
 
 void DriveEngine::Fixed(const CommandLine& c) {
-  if (c.keyword == "DE") return Reply(" 0000 0000 0000");
+  if (c.keyword == "DE") return Reply(ErrorCodesAnswer(status_));
+  if (c.keyword == "BF" && c.args.size() == 1 && c.args[0] == "0") ResetErrorCodes(status_);
   Reply("");
 }
 

@@ -215,7 +215,7 @@ void DriveEngine::Dispatch(const std::string& line) {
     return;
   }
   if (words.empty()) {
-    Reply("");
+    Reply(BareCrAnswer(status_));
     return;
   }
   c.keyword = UpperAscii(words[0]);

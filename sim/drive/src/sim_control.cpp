@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "kerv_sim/sensor_status_control.h"
+
 namespace kerv_sim {
 namespace {
 
@@ -55,7 +57,8 @@ std::string ControlHelp() {
          "abort-answer FX1|GS|SL|NP|CL TEXT|off\n"
          "                                text answered when a bare CR aborts it\n"
          "short KEYWORD N                 the group keeps only its first N values\n"
-         "log                             command lines received\n"
+         "log                             command lines received\n" +
+         SensorStatusControlHelp() +
          "quit\n";
 }
 
@@ -140,6 +143,7 @@ std::string RunControlCommand(DriveEngine& engine, std::string_view line, bool* 
     if (ms < values.size()) values.resize(ms);
     return UpperAscii(w[1]) + " holds " + std::to_string(values.size()) + " values\n";
   }
+  if (std::optional<std::string> done = RunSensorStatusControl(engine, w, line)) return *done;
   if (cmd == "log" && w.size() == 1) {
     std::ostringstream out;
     for (const LoggedCommand& c : engine.CommandLog())

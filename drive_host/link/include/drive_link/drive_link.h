@@ -54,6 +54,16 @@ class DriveLink {
   // dialogs' cancel counters do not end the wait.
   std::int16_t Send_Command_Line(DriveCommandLine command, std::int16_t timeout);
 
+  // How an exchange of a page that keeps its own wait ended.
+  enum class PageExchangeEnd { kReplied, kTimedOut, kAbandoned };
+  // The exchange of Send_Command for a page that stands in front of no busy
+  // dialog: the cancel counters are not watched, and `abandon`, when given,
+  // is asked on every pass of the wait and ends it at once (the port idle,
+  // the timer off; a late reply is discarded by the next exchange). The
+  // time-out is the caller's own, never one left by an earlier exchange.
+  PageExchangeEnd PageExchange(DriveCommandLine command, std::int16_t timeout,
+                               const std::function<bool()>& abandon = {});
+
   // One tick of the command timer.
   void Command_Timer_Timer();
   void EnableCommandTimer(bool enable);
@@ -108,7 +118,8 @@ class DriveLink {
 
  private:
   std::int16_t RunExchange(DriveCommandLine command, std::int16_t timeout, std::uint8_t mode,
-                           bool watch_cancel_counters);
+                           bool watch_cancel_counters, const std::function<bool()>& abandon = {},
+                           bool* abandoned = nullptr);
   void EndExchangeIdle();
   // Receive mode 0 and no more notifications: input waits in the port.
   void ReturnToIdle();

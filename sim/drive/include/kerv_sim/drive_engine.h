@@ -22,6 +22,7 @@
 #include "kerv_sim/drive_config.h"
 #include "kerv_sim/line_engine.h"
 #include "kerv_sim/parameter_store.h"
+#include "kerv_sim/sensor_status.h"
 
 namespace kerv_sim {
 
@@ -66,6 +67,8 @@ class DriveEngine final : public LineEngine {
   void SetProcedure(const std::string& name, ProcedureSetting setting);
   const ProcedureSetting& Procedure(const std::string& name) const;
   bool ProcedureRunning() const { return state_ == State::kProcedure; }
+  // Sensor calibration, signals, error codes and a persistent alarm.
+  SensorStatus& Status() { return status_; }
   // Unsolicited "ALARM <text>" line, as the drive prints on a fault.
   void RaiseAlarm(const std::string& text);
   // Sensors as mounted and the alignment's sub-period offsets (see DriveConfig).
@@ -183,6 +186,7 @@ class DriveEngine final : public LineEngine {
   std::vector<std::uint8_t> flash_data_;
   std::vector<std::uint8_t> flash_image_;
   double x_um_ = 0, y_um_ = 0;
+  SensorStatus status_;
 };
 
 }  // namespace kerv_sim
