@@ -33,7 +33,18 @@ void Program::tmrEncoder_Timer() {
   }
   CommandPulses = {double(pulses[0]), double(pulses[1])};
 
-  if (RunMode != RunModes::CommandProgram) return;  // the motion modes come with the motion window
+  switch (RunMode) {
+    case RunModes::LineMove:
+      LineMoveTickFaces(library_.QMX_GetMotionStatus(kGroup));
+      SoftwareLimitReaction();
+      return;
+    case RunModes::Jog:
+      JogTickFaces(library_.QMX_GetMotionStatus(kGroup));
+      SoftwareLimitReaction();
+      return;
+    case RunModes::CommandProgram: break;
+    default: return;  // homing: tmrHome watches it
+  }
 
   CommandText[0] = FormatNumber(pulses[0]);
   CommandText[1] = FormatNumber(pulses[1]);
@@ -60,6 +71,34 @@ void Program::tmrEncoder_Timer() {
     if (LastErrorCode == 0) Face({MainButton::Reset}, false);
   }
   SoftwareLimitReaction();
+}
+
+void Program::LineMoveTickFaces(QMX_RESULT status) {
+  if (status == QMX_STOPPED) {
+    Face({MainButton::Run, MainButton::Reset}, true);
+    Face({MainButton::Stop}, false);
+    EnableOptions({ModeOption::Jog, ModeOption::Home});
+    Face({MainButton::Testing, MainButton::Parameter}, true);
+  } else if (status == QMX_MOVING) {
+    Face({MainButton::Testing, MainButton::Parameter}, false);
+    if (LastErrorCode == 0) Face({MainButton::Reset}, false);
+  }
+}
+
+void Program::JogTickFaces(QMX_RESULT status) {
+  if (status == QMX_STOPPED) {
+    Face({MainButton::Hold}, false);
+    Face({MainButton::Reset}, true);
+    if (motion_controls_ != nullptr) {
+      motion_controls_->SetJogButtonEnabled(JogButton::Negative, true);
+      motion_controls_->SetJogButtonEnabled(JogButton::Positive, true);
+    }
+    EnableOptions({ModeOption::GeneralMotion, ModeOption::Home});
+    Face({MainButton::Testing, MainButton::Parameter}, true);
+  } else if (status == QMX_MOVING) {
+    if (LastErrorCode == 0) Face({MainButton::Reset}, false);
+    Face({MainButton::Testing, MainButton::Parameter}, false);
+  }
 }
 
 void Program::SoftwareLimitReaction() {

@@ -196,10 +196,12 @@ void Program::ShowMotionWindow() {
 }
 
 // Its values are the program's; the object goes once the handler that
-// closed the window has returned.
+// closed the window has returned. The Repeat check goes with the window: its
+// refill ends too.
 void Program::CloseMotionWindow() {
   motion_window_ = {};
   motion_controls_ = nullptr;
+  EndRepeatRefill();
   if (motion_) closed_motion_ = std::move(motion_);
 }
 

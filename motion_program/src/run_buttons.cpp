@@ -27,7 +27,12 @@ void Program::picCmdRun_MouseDown() {
   tmrEncoder.enabled = true;
   StopRequested = false;
   ProgramRunning = false;
-  if (RunMode != RunModes::CommandProgram) return;  // line move and homing come with the motion window
+  switch (RunMode) {
+    case RunModes::LineMove: RunLineMove(); return;
+    case RunModes::Home: RunHome(); return;
+    case RunModes::CommandProgram: break;
+    default: return;
+  }
 
   RepeatOn = false;
   library_.QMX_SetIncrease(kGroup);
@@ -48,12 +53,27 @@ void Program::picCmdRun_MouseDown() {
   }
 }
 
+void Program::EnableOptions(std::initializer_list<ModeOption> options) {
+  if (motion_controls_ == nullptr) return;
+  for (ModeOption option : options) motion_controls_->SetOptionEnabled(option, true);
+}
+
 void Program::picCmdStop_MouseDown() {
   StopRequested = true;
-  if (RunMode != RunModes::CommandProgram) return;
-  ProgramRunning = false;
-  ProgramButtonsBlue(true);
-  library_.QMX_AbortMotionEx(0.0, kGroup);
+  switch (RunMode) {
+    case RunModes::LineMove:
+      library_.QMX_AbortMotionEx(0.0, kGroup);
+      EnableOptions({ModeOption::Jog, ModeOption::Home});
+      AppendStatus(" Stop Motion ... ");
+      break;
+    case RunModes::Home: StopHome(); break;
+    case RunModes::CommandProgram:
+      ProgramRunning = false;
+      ProgramButtonsBlue(true);
+      library_.QMX_AbortMotionEx(0.0, kGroup);
+      break;
+    default: break;
+  }
 }
 
 void Program::picCmdStop_MouseUp() { Face({MainButton::Run}, true); }
@@ -74,8 +94,13 @@ void Program::picCmdConti_MouseDown() {
 void Program::picCmdAbort_MouseDown() {
   Face({MainButton::Conti}, false);
   Face({MainButton::Hold}, true);
+  if (motion_controls_ != nullptr) {
+    motion_controls_->SetJogButtonEnabled(JogButton::Negative, true);
+    motion_controls_->SetJogButtonEnabled(JogButton::Positive, true);
+  }
   library_.QMX_AbortMotionEx(0.0, kGroup);
   AppendStatus(" Jog Abort... ");
+  EnableOptions({ModeOption::GeneralMotion, ModeOption::Home});
 }
 
 void Program::picCmdReset_MouseDown() {
@@ -83,6 +108,15 @@ void Program::picCmdReset_MouseDown() {
   library_.QMX_ResetMotion();
   LimitReported = false;
   LastErrorCode = 0;
+  if (MotionWindowOpen && motion_controls_ != nullptr) {
+    if (motion_controls_->OptionEnabled(ModeOption::Jog)) {
+      Face({MainButton::Hold, MainButton::Abort, MainButton::Conti}, false);
+    }
+    if (motion_controls_->OptionEnabled(ModeOption::GeneralMotion)) {
+      Face({MainButton::Run}, true);
+      Face({MainButton::Stop}, false);
+    }
+  }
   if (ProgramWindowOpen) {
     CommandPulses = {};
     TracePoint = {};

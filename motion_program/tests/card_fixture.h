@@ -29,6 +29,12 @@ class CardTest : public ProgramTest {
     }
     return false;
   }
+  // The simulated stage is the process's: earlier tests moved it. Whole
+  // pulses since the last MarkStage.
+  void MarkStage() {
+    for (int i = 0; i < movanta::kAxes; ++i) stage_start_[i] = bus().card(0).AxisPosition(i);
+  }
+  std::int64_t StageMoved(int axis) { return bus().card(0).AxisPosition(axis) - stage_start_[axis]; }
   std::array<double, 4> PulsePositions() {
     double p[6]{};
     loaded_.QMX_GetCurPos(&p[0], &p[1], &p[2], &p[3], &p[4], &p[5], movanta::kGroup);
@@ -41,6 +47,7 @@ class CardTest : public ProgramTest {
                                  }};
   movanta::RecordingLibrary recorded_{&loaded_};
   platform::ui::SinkMessageRoute library_messages_{messages_};
+  std::array<std::int64_t, movanta::kAxes> stage_start_{};
 };
 
 }  // namespace movanta_test

@@ -3,6 +3,7 @@
 #include "card_fixture.h"
 #include "movanta/editor_form.h"
 #include "movanta/program_window.h"
+#include "window_doubles.h"
 
 namespace movanta_test {
 namespace {
@@ -20,6 +21,7 @@ class ProgramCard : public CardTest {
     Apply();
     ASSERT_TRUE(program().SystemStarted);
     program().Press(MainButton::Testing);
+    MarkStage();
   }
   void Add(int kind, std::initializer_list<std::pair<EditorBox, const char*>> texts) {
     movanta::EditorForm& editor = program().Editor();
@@ -60,6 +62,11 @@ TEST_F(ProgramCard, LineArcCircleLineRunToTheirPulseSums) {
   EXPECT_NEAR(p[1], 5000, 1e-6);
   EXPECT_EQ(program().CommandText[0], "30000");
   EXPECT_EQ(program().CommandText[1], "5000");
+  // The stage and its encoders went the same whole pulses.
+  EXPECT_EQ(StageMoved(0), 30000);
+  EXPECT_EQ(StageMoved(1), 5000);
+  EXPECT_EQ(program().ActualText[0], "30000");
+  EXPECT_EQ(program().ActualText[1], "5000");
   CUR_COMMAND command{};
   loaded_.QMX_GetCurCommand(&command, movanta::kGroup);
   EXPECT_EQ(command.nCommandIndex, 0);
@@ -82,6 +89,71 @@ TEST_F(ProgramCard, StopMidRunStopsTheStage) {
   for (int n = 0; n < 200; ++n) ASSERT_TRUE(bus().Advance(1));
   EXPECT_EQ(PulsePositions()[0], stopped_at);
   EXPECT_FALSE(program().ProgramRunning);
+}
+
+// Line-move and home mode through a stand-in for the motion window.
+class MotionCard : public CardTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(kBusConfigured);
+    CardTest::SetUp();
+    Apply();  // line mode
+    ASSERT_TRUE(program().SystemStarted);
+    motion_ = std::make_unique<MotionControlsDouble>(program());
+    program().AttachMotionControls(motion_.get());
+    program().AttachIoLamps(&lamps_);
+    loaded_.QMX_SetIncrease(movanta::kGroup);  // as the motion window's load in relative mode
+    MarkStage();
+  }
+  std::size_t Calls(const char* name) const {
+    const auto names = recorded_.Names();
+    return static_cast<std::size_t>(std::count(names.begin(), names.end(), name));
+  }
+  std::unique_ptr<MotionControlsDouble> motion_;
+  IoLampsDouble lamps_;
+};
+
+TEST_F(MotionCard, ARelativeRepeatUntickedAfterSomePairsRestsAtItsStart) {
+  motion_->line_boxes = {{movanta::LineBox::DestinationX, "3000"}, {movanta::LineBox::DestinationY, "-1500"},
+                         {movanta::LineBox::DestinationZ, "0"},    {movanta::LineBox::Speed, "60000"},
+                         {movanta::LineBox::Delay, "0"}};
+  motion_->TickRepeat(true);
+  program().picCmdRun_MouseDown();
+  ASSERT_TRUE(program().RepeatRefilling());
+  // The refill every 4 cycles (about 20 ms), the position timer every 40.
+  for (int n = 1; n <= 2000; ++n) {
+    ASSERT_TRUE(bus().Advance(1));
+    if (n % 4 == 0) program().tmrRepeat_Timer();
+    if (n % 40 == 0) program().tmrEncoder_Timer();
+  }
+  const std::size_t lines = Calls("QMX_Line");
+  EXPECT_GT(lines, 2 * movanta::kRepeatPairsAhead);  // topped up as pairs ran out
+  EXPECT_EQ(lines % 2, 0u);                          // whole pairs only
+  motion_->TickRepeat(false);
+  program().tmrRepeat_Timer();
+  EXPECT_FALSE(program().RepeatRefilling());
+  ASSERT_TRUE(RunUntilStopped());
+  EXPECT_EQ(Calls("QMX_Line"), lines);
+  program().tmrEncoder_Timer();
+  EXPECT_EQ(StageMoved(0), 0);
+  EXPECT_EQ(StageMoved(1), 0);
+  EXPECT_EQ(PulsePositions(), (std::array<double, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(program().CommandText[0], "0");
+  EXPECT_EQ(program().ActualText[1], "0");
+  EXPECT_TRUE(program().Button(MainButton::Run).control.FaceShown(buttara::Face::Blue));
+}
+
+TEST_F(MotionCard, AHomeSpeedOf150PulsesPerSecondIsRefusedAndLogged) {
+  program().RunMode = movanta::RunModes::Home;
+  program().HomeOrder = {0, movanta::kNotHomed, movanta::kNotHomed, movanta::kNotHomed};
+  motion_->SetHomeSpeedText(0, "150");
+  program().picCmdRun_MouseDown();
+  ASSERT_TRUE(program().tmrHome.enabled);
+  program().tmrHome_Timer();
+  EXPECT_EQ(program().StatusRows().back(), " Home Failed: -5 ");
+  EXPECT_FALSE(program().tmrHome.enabled);
+  EXPECT_TRUE(lamps_.HomeLampShows(movanta::HomeLamp::Idle));
+  EXPECT_EQ(StageMoved(0), 0);
 }
 
 }  // namespace

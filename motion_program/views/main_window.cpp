@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QTimer>
+#include <functional>
 #include <QVBoxLayout>
 
 #include "button_layout.h"
@@ -115,12 +116,19 @@ MainWindow::MainWindow(Program& program) : program_(program) {
   program_view_->hide();
 
   // The window timers: the model's tick runs on this thread.
-  encoder_timer_ = new QTimer(this);
-  encoder_timer_->setTimerType(Qt::PreciseTimer);
-  QObject::connect(encoder_timer_, &QTimer::timeout, [this] {
-    program_.tmrEncoder_Timer();
-    Refresh();
-  });
+  const auto add_timer = [this](WindowTimer& timer, std::function<void()> tick) {
+    auto* qt = new QTimer(this);
+    qt->setTimerType(Qt::PreciseTimer);
+    QObject::connect(qt, &QTimer::timeout, [this, tick = std::move(tick)] {
+      tick();
+      Refresh();
+    });
+    timers_.push_back({&timer, qt});
+  };
+  add_timer(program_.tmrEncoder, [this] { program_.tmrEncoder_Timer(); });
+  add_timer(program_.tmrHome, [this] { program_.tmrHome_Timer(); });
+  add_timer(program_.tmrStatus, [this] { program_.tmrStatus_Timer(); });
+  add_timer(program_.tmrRepeat, [this] { program_.tmrRepeat_Timer(); });
 
   move(TwipsToPixels(60), TwipsToPixels(345));
   Refresh();
@@ -280,13 +288,12 @@ void MainWindow::Refresh() {
 }
 
 void MainWindow::FollowTimers() {
-  const WindowTimer& encoder = program_.tmrEncoder;
-  if (encoder.enabled && !program_.Ended()) {
-    if (!encoder_timer_->isActive() || encoder_timer_->interval() != encoder.interval_ms) {
-      encoder_timer_->start(encoder.interval_ms);
+  for (const auto& [model, timer] : timers_) {
+    if (model->enabled && !program_.Ended()) {
+      if (!timer->isActive() || timer->interval() != model->interval_ms) timer->start(model->interval_ms);
+    } else {
+      timer->stop();
     }
-  } else {
-    encoder_timer_->stop();
   }
 }
 

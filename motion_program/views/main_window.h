@@ -4,6 +4,8 @@
 // view over Program; the close box and Alt+F4 do nothing, Exit ends.
 #include <QMainWindow>
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "movanta/program.h"
 
@@ -62,7 +64,9 @@ class MainWindow final : public QMainWindow {
   QWidget* motion_view_ = nullptr;
   ProgramWindowView* program_view_ = nullptr;
   EditorWindow* editor_view_ = nullptr;
-  QTimer* encoder_timer_ = nullptr;  // tmrEncoder
+  // tmrEncoder, tmrHome, tmrStatus and the Repeat refill, each following
+  // its model timer.
+  std::vector<std::pair<WindowTimer*, QTimer*>> timers_;
 };
 
 }  // namespace movanta::views

@@ -14,6 +14,7 @@
 #include "movanta/function.h"
 #include "movanta/io_status_lamps.h"
 #include "movanta/library.h"
+#include "movanta/line_run.h"
 #include "movanta/motion_window_controls.h"
 #include "movanta/motion_values.h"
 #include "movanta/program_state.h"
@@ -71,8 +72,15 @@ class Program {
   void picCmdReset_MouseDown();
   void picCmdReset_MouseUp();
 
-  // The timers' ticks (encoder_tick.cpp); QTimers on the UI thread call them.
+  // The timers' ticks (encoder_tick.cpp, home_run.cpp, status_tick.cpp,
+  // line_move_run.cpp); QTimers on the UI thread call them.
   void tmrEncoder_Timer();
+  void tmrHome_Timer();
+  void tmrStatus_Timer();
+  // The Repeat refill: tops up the forward-back pairs of a repeated line
+  // move while Repeat stays ticked.
+  void tmrRepeat_Timer();
+  bool RepeatRefilling() const { return repeat_.active; }
 
   // The motion and I/O windows' models as the timers, Run and Stop reach
   // them; null while that window does not exist, and then what would go to
@@ -183,6 +191,9 @@ class Program {
   WindowTimer tmrEncoder{200, false};
   WindowTimer tmrHome{100, false};
   WindowTimer tmrStatus{200, false};
+  WindowTimer tmrRepeat{kRepeatRefillMs, false};
+  LineRun line_run;
+  std::uint16_t EmergencyStopState = 0;  // kept between status ticks  // the line move's values, kept from one Run to the next
 
  private:
   void ShowParameterWindow();
@@ -192,6 +203,17 @@ class Program {
   void Face(std::initializer_list<MainButton> buttons, bool blue);
   void ProgramButtonsBlue(bool blue);
   void SoftwareLimitReaction();
+  void RunLineMove();
+  void RunHome();
+  void StopHome();
+  bool QueueRepeatPair();
+  void EndRepeatQueuing(const char* call, std::int32_t code);
+  void EndRepeatRefill();
+  void HomeControlsBack();
+  void EndHomeWatch(std::int32_t code);
+  void LineMoveTickFaces(QMX_RESULT status);
+  void JogTickFaces(QMX_RESULT status);
+  void EnableOptions(std::initializer_list<ModeOption> options);
 
   Library& library_;
   platform::ui::MessageService& messages_;
@@ -211,6 +233,8 @@ class Program {
   std::unique_ptr<IoStatusForm> io_status_;
   std::unique_ptr<EditorForm> editor_;
   std::unique_ptr<EditorForm> closed_editor_;
+  RepeatRefill repeat_;
+  QMX_RESULT home_refusal_ = 0;  // QMX_GoHome's refusal, for tmrHome to end on
   MotionWindowControls* motion_controls_ = nullptr;
   IoStatusLamps* io_lamps_ = nullptr;
   bool ended_ = false;
