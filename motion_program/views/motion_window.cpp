@@ -178,7 +178,7 @@ MotionWindowView::MotionWindowView(QWidget* parent, MotionForm& form, std::funct
   BuildJogGroup()->setGeometry(6, 132, 452, 112);
   BuildHomeGroup()->setGeometry(6, 246, 452, 140);
   BuildCoordinateGroup()->setGeometry(466, 2, 220, 72);
-  BuildAccelerationGroup()->setGeometry(466, 80, 220, 168);
+  BuildAccelerationGroup()->setGeometry(466, 80, 220, 250);
   Refresh();
 }
 
@@ -334,8 +334,10 @@ QGroupBox* MotionWindowView::BuildHomeGroup() {
     grid->addWidget(Caption((std::to_string(i) + " :").c_str(), group), row, column, Qt::AlignRight);
     grid->addWidget(AddBox(group, HomeSpeedBox(i)), row, column + 1);
     grid->addWidget(AddList(group, HomeOrderList(i)), row, column + 2);
+    lists_[static_cast<std::size_t>(HomeOrderList(i))]->setFixedWidth(64);
   }
-  grid->setColumnMinimumWidth(3, 40);
+  grid->setColumnMinimumWidth(3, 24);
+  grid->setHorizontalSpacing(4);
   grid->setRowStretch(4, 1);
   return group;
 }
@@ -366,6 +368,7 @@ QGroupBox* MotionWindowView::BuildAccelerationGroup() {
   acceleration_frame_->setObjectName("AccDecFrame");
   auto* grid = new QGridLayout(acceleration_frame_);
   grid->setContentsMargins(8, 8, 8, 6);
+  grid->setVerticalSpacing(2);
   grid->addWidget(Caption("Acc Curve Mode", acceleration_frame_), 0, 0, 1, 2);
   grid->addWidget(AddList(acceleration_frame_, MotionList::AccelerationCurve), 1, 0, 1, 2);
   grid->addWidget(Caption("Dec Curve Mode", acceleration_frame_), 2, 0, 1, 2);
