@@ -57,23 +57,23 @@ void Program::RunHome() {
   AppendStatus(" Home Order Must Be Set ! ");
   Face({MainButton::Run}, true);
   Face({MainButton::Stop}, false);
-  if (MotionWindowControls* window = motion_controls_) {
-    for (int i = 0; i < kAxes; ++i) {
-      window->SetHomeSpeedEnabled(i, true);
-      window->SetHomeOrderEnabled(i, true);
-    }
-  }
+  EnableHomeGroup();
   EnableOptions({ModeOption::Jog, ModeOption::GeneralMotion});
   Face({MainButton::Testing, MainButton::Parameter}, true);
 }
 
-void Program::StopHome() {
+// Every home-speed box and order list enabled again.
+void Program::EnableHomeGroup() {
   if (MotionWindowControls* window = motion_controls_) {
     for (int i = 0; i < kAxes; ++i) {
       window->SetHomeSpeedEnabled(i, true);
       window->SetHomeOrderEnabled(i, true);
     }
   }
+}
+
+void Program::StopHome() {
+  EnableHomeGroup();
   library_.QMX_AbortGoHome();
   EnableOptions({ModeOption::Jog, ModeOption::GeneralMotion});
   AppendStatus(" Home Stop ... ");

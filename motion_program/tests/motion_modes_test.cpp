@@ -361,6 +361,39 @@ TEST_F(MotionModes, TheEncoderTickSwitchesFacesByModeAndStatus) {
   }
 }
 
+// ZeroLibrary-backed error code for the limit reaction.
+class OverTravelLibrary final : public ZeroLibrary {
+ public:
+  QMX_RESULT QMX_GetMotionStatus(uint16_t) override { return QMX_MOVING; }
+  QMX_RESULT QMX_GetErrorCode(uint16_t) override { return 0xF302; }
+};
+
+TEST(MotionModesLimit, TheSoftwareLimitReactionByMode) {
+  const struct {
+    movanta::RunModes mode;
+    std::vector<MainButton> gray;
+    bool aborts;
+  } cases[] = {
+      {movanta::RunModes::LineMove, {MainButton::Testing, MainButton::Parameter, MainButton::Stop}, true},
+      {movanta::RunModes::Jog, {MainButton::Testing, MainButton::Parameter, MainButton::Hold}, false},
+  };
+  for (const auto& c : cases) {
+    TempFolder folder;
+    OverTravelLibrary card;
+    movanta::RecordingLibrary calls(&card);
+    platform::ui::ScriptedMessageService messages;
+    movanta::Program program(calls, messages, folder.path() / "Parameter.txt");
+    program.settings.CheckOTX = 1;
+    program.RunMode = c.mode;
+    for (int tick = 0; tick < 2; ++tick) program.tmrEncoder_Timer();  // once until Reset
+    const auto names = calls.Names();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "QMX_AbortMotionEx"), c.aborts ? 1 : 0) << int(c.mode);
+    EXPECT_EQ(program.StatusRows(), (Texts{"Over Software Limit "}));
+    for (MainButton b : c.gray) EXPECT_TRUE(program.Button(b).control.FaceShown(Face::Gray)) << int(c.mode);
+    EXPECT_TRUE(program.Button(MainButton::Reset).control.FaceShown(Face::Blue)) << int(c.mode);
+  }
+}
+
 TEST_F(MotionModes, TheStatusTickShowsTheInputsAndLogsEachActiveSwitch) {
   program().picCmdParameter_MouseDown();  // the timer runs without the motion window too
   card_.limit[1][0] = 1;  // X +

@@ -123,6 +123,33 @@ TEST_F(ProgramViews, EditorAddsEachKindThroughItsWidgets) {
   EXPECT_TRUE(ColourNear({80000, 10000}, QColor(255, 0, 255)));
   EXPECT_TRUE(ColourNear({82000, 10000}, QColor(0, 255, 0)));
   EXPECT_TRUE(ColourNear({60000, -30000}, QColor(255, 0, 255)));
+
+  // The yellow trace as the position timer draws it during the run: the
+  // library reports the positions of the line, the arc over the top and the
+  // full circle in turn.
+  std::vector<Point> run;
+  for (int k = 0; k <= 40; ++k) run.push_back({1000.0 * k, -750.0 * k});
+  for (int k = 0; k <= 90; ++k) {
+    const double a = M_PI * (1 - k / 90.0);
+    run.push_back({80000 + 40000 * std::cos(a), -30000 + 40000 * std::sin(a)});
+  }
+  for (int k = 0; k <= 120; ++k) {
+    const double a = 2 * M_PI * k / 120.0;
+    run.push_back({90000 + 30000 * std::cos(a), -30000 + 30000 * std::sin(a)});
+  }
+  for (const Point& p : run) {
+    program_->CommandPos[0] = p.x / movanta::kPulsesPerUnit;
+    program_->CommandPos[1] = p.y / movanta::kPulsesPerUnit;
+    program_->tmrEncoder_Timer();
+  }
+  // The run's end: the status reads stopped.
+  recording_.answer = [](const movanta::LibraryCall& call) {
+    return call.name == "QMX_GetMotionStatus" ? double(QMX_STOPPED) : 0.0;
+  };
+  program_->tmrEncoder_Timer();
+  window_->Refresh();
+  EXPECT_TRUE(ColourNear({80000, 10000}, QColor(255, 255, 0)));
+  EXPECT_TRUE(ColourNear({60000, -30000}, QColor(255, 255, 0)));
   Picture(*window_, "program_window_path.png");
 
   Click(window_->EditorView()->CancelButton());

@@ -192,8 +192,8 @@ class Program {
   WindowTimer tmrHome{100, false};
   WindowTimer tmrStatus{200, false};
   WindowTimer tmrRepeat{kRepeatRefillMs, false};
-  LineRun line_run;
-  std::uint16_t EmergencyStopState = 0;  // kept between status ticks  // the line move's values, kept from one Run to the next
+  LineRun line_run;                      // the line move's values, kept from one Run to the next
+  std::uint16_t EmergencyStopState = 0;  // kept between status ticks
 
  private:
   void ShowParameterWindow();
@@ -210,6 +210,7 @@ class Program {
   void EndRepeatQueuing(const char* call, std::int32_t code);
   void EndRepeatRefill();
   void HomeControlsBack();
+  void EnableHomeGroup();
   void EndHomeWatch(std::int32_t code);
   void LineMoveTickFaces(QMX_RESULT status);
   void JogTickFaces(QMX_RESULT status);
