@@ -14,7 +14,6 @@ namespace movanta {
 
 namespace {
 
-constexpr char kBackspace = '\b';
 constexpr const char* kOverMaxSpeed = " Over MaxSpeed";
 
 // What a box lets through, its length limit, and its text at design.
@@ -213,13 +212,8 @@ void MotionForm::optGeneralMotion_Click() {
 
 bool MotionForm::KeyPress(MotionBox box, char key, std::size_t length, std::size_t selected) {
   const BoxDesign design = DesignOf(box);
-  MotionTextBox& control = MutableBox(box);
-  const bool digit = key >= '0' && key <= '9';
-  const bool let_through = digit || key == kBackspace || (design.minus && key == '-');
-  control.max_length = design.max_length;
-  if (!let_through) return false;
-  if (key == kBackspace) return true;
-  return length - std::min(selected, length) < static_cast<std::size_t>(control.max_length);
+  MutableBox(box).max_length = design.max_length;
+  return NumberKeyPasses(key, design.minus, design.max_length, length, selected);
 }
 
 void MotionForm::SetText(MotionBox box, const std::string& text) {

@@ -86,37 +86,29 @@ void PaintLamp(QPainter& painter, QRectF body, QColor centre, QColor edge) {
 }  // namespace
 
 QImage LampImage(LampPicture picture) {
-  switch (picture) {
-    case LampPicture::Off: {
-      QImage image(48, 48, QImage::Format_ARGB32);
-      image.fill(Qt::white);
-      QPainter painter(&image);
-      PaintLamp(painter, QRectF(3.5, 3.5, 26, 26), QColor(0xB8, 0xB8, 0xB8), QColor(0x55, 0x55, 0x55));
-      return image;
-    }
-    case LampPicture::On: {
-      QImage image(34, 34, QImage::Format_ARGB32);
-      image.fill(Qt::white);
-      QPainter painter(&image);
-      PaintLamp(painter, QRectF(3.5, 3.5, 26, 26), QColor(0xD0, 0xFF, 0xB0), QColor(0x10, 0xB0, 0x10));
-      return image;
-    }
-    case LampPicture::Finished: {
-      QImage image(33, 31, QImage::Format_ARGB32);
-      image.fill(Qt::white);
-      QPainter painter(&image);
-      PaintLamp(painter, QRectF(3.5, 2.5, 26, 26), QColor(0xC0, 0xE0, 0xFF), QColor(0x10, 0x50, 0xD0));
-      QPainterPath tick;
-      tick.moveTo(10.5, 15.5);
-      tick.lineTo(15, 20.5);
-      tick.lineTo(23, 10);
-      painter.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-      painter.setBrush(Qt::NoBrush);
-      painter.drawPath(tick);
-      return image;
-    }
+  // Size, the lamp's top, and its colours from centre to edge.
+  struct Look {
+    QSize size;
+    double top;
+    QColor centre, edge;
+  };
+  const Look look = picture == LampPicture::Off  ? Look{{48, 48}, 3.5, QColor(0xB8, 0xB8, 0xB8), QColor(0x55, 0x55, 0x55)}
+                    : picture == LampPicture::On ? Look{{34, 34}, 3.5, QColor(0xD0, 0xFF, 0xB0), QColor(0x10, 0xB0, 0x10)}
+                                                 : Look{{33, 31}, 2.5, QColor(0xC0, 0xE0, 0xFF), QColor(0x10, 0x50, 0xD0)};
+  QImage image(look.size, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  PaintLamp(painter, QRectF(3.5, look.top, 26, 26), look.centre, look.edge);
+  if (picture == LampPicture::Finished) {
+    QPainterPath tick;
+    tick.moveTo(10.5, 15.5);
+    tick.lineTo(15, 20.5);
+    tick.lineTo(23, 10);
+    painter.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(tick);
   }
-  return {};
+  return image;
 }
 
 QImage JogArrowPicture(bool positive, bool enabled, bool pressed) {
