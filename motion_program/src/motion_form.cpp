@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "movanta/io_status_form.h"
 #include "movanta/program.h"
 #include "number_text.h"
 
