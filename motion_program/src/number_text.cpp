@@ -1,5 +1,6 @@
 #include "number_text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -49,5 +50,13 @@ std::string FormatNumber(double value) {
 }
 
 std::string FormatNumber(std::int32_t value) { return std::to_string(value); }
+
+bool NumberKeyPasses(char key, bool minus, int max_length, std::size_t length, std::size_t selected) {
+  constexpr char kBackspace = '\b';
+  const bool digit = key >= '0' && key <= '9';
+  if (!digit && key != kBackspace && !(minus && key == '-')) return false;
+  if (key == kBackspace) return true;
+  return length - std::min(selected, length) < static_cast<std::size_t>(max_length);
+}
 
 }  // namespace movanta

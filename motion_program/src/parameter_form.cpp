@@ -42,8 +42,6 @@ BoxRule RuleOf(BoxKind kind) {
   return {false, 0};
 }
 
-constexpr char kBackspace = '\b';
-
 int PulseWidthEntry(std::int16_t code) {
   const auto found = std::find(kPulseWidthCodes.begin(), kPulseWidthCodes.end(), code);
   return found == kPulseWidthCodes.end() ? -1 : static_cast<int>(found - kPulseWidthCodes.begin());
@@ -198,13 +196,8 @@ void ParameterForm::SelectPulseWidth(int axis, bool replace_unknown) {
 
 bool ParameterForm::KeyPress(BoxKind kind, int axis, char key, std::size_t length, std::size_t selected) {
   const BoxRule rule = RuleOf(kind);
-  NumberBox& box = MutableBox(kind, axis);
-  const bool digit = key >= '0' && key <= '9';
-  const bool let_through = digit || key == kBackspace || (rule.minus && key == '-');
-  box.max_length = rule.max_length;
-  if (!let_through) return false;
-  if (key == kBackspace) return true;
-  return length - std::min(selected, length) < static_cast<std::size_t>(box.max_length);
+  MutableBox(kind, axis).max_length = rule.max_length;
+  return NumberKeyPasses(key, rule.minus, rule.max_length, length, selected);
 }
 
 void ParameterForm::SetText(BoxKind kind, int axis, const std::string& text) {

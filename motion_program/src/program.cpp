@@ -1,6 +1,8 @@
 #include "movanta/program.h"
 
 #include "movanta/editor_form.h"
+#include "movanta/io_status_form.h"
+#include "movanta/motion_form.h"
 #include "movanta/parameter_form.h"
 #include "movanta/program_window.h"
 
@@ -150,6 +152,7 @@ void Program::CloseParameterWindow() {
 void Program::ReleaseClosedWindows() {
   closed_windows_.clear();
   closed_editor_.reset();
+  closed_motion_.reset();
 }
 
 void Program::SetPathCanvas(PathCanvas* canvas) { canvas_ = canvas ? canvas : null_canvas_.get(); }
@@ -178,15 +181,39 @@ void Program::picCmdEditor_MouseDown() {
 
 void Program::ShowParameterWindow() { Parameter().Show(); }
 
-// The motion and program windows are slots for now: loaded and shown here,
-// their content and load handlers come with their windows.
-void Program::ShowMotionWindow() { motion_window_ = {true, true}; }
-// The Repeat check goes with the window: its refill ends too.
+MotionForm& Program::Motion() {
+  if (!motion_) {
+    motion_ = std::make_unique<MotionForm>(*this);
+    motion_window_.loaded = true;
+    motion_->Load();
+  }
+  return *motion_;
+}
+
+void Program::ShowMotionWindow() {
+  Motion();
+  motion_window_.shown = true;
+}
+
+// Its values are the program's; the object goes once the handler that
+// closed the window has returned. The Repeat check goes with the window: its
+// refill ends too.
 void Program::CloseMotionWindow() {
   motion_window_ = {};
   motion_controls_ = nullptr;
   EndRepeatRefill();
+  if (motion_) closed_motion_ = std::move(motion_);
 }
+
+IoStatusForm& Program::IoStatus() {
+  if (!io_status_) {
+    io_status_ = std::make_unique<IoStatusForm>(*this);
+    io_status_->Load();
+  }
+  return *io_status_;
+}
+
+void Program::ShowIoStatusWindow() { IoStatus(); }
 void Program::ShowProgramWindow() {
   if (!program_content_) {
     program_content_ = std::make_unique<movanta::ProgramWindow>(*this);
@@ -248,12 +275,25 @@ void Program::picCmdMotion_MouseDown() {
   ShowMotionWindow();
   cool_bar2_visible_ = true;
 
-  // Choosing an option runs its handler in the motion window, which sets
-  // RunMode and MotionOption; here the mode follows the remembered option.
+  // The remembered option again: choosing it runs its handler (unless the
+  // load already chose it), then the mode follows it.
+  MotionForm& window = Motion();
+  const auto choose = [&window](ModeOption option) {
+    if (!window.Option(option).selected) window.ClickOption(option);
+  };
   switch (MotionOption) {
-    case MotionOptions::GeneralMotion: RunMode = RunModes::LineMove; break;
-    case MotionOptions::Jog: RunMode = RunModes::Jog; break;
-    case MotionOptions::Home: RunMode = RunModes::Home; break;
+    case MotionOptions::GeneralMotion:
+      choose(ModeOption::GeneralMotion);
+      RunMode = RunModes::LineMove;
+      break;
+    case MotionOptions::Jog:
+      choose(ModeOption::Jog);
+      RunMode = RunModes::Jog;
+      break;
+    case MotionOptions::Home:
+      choose(ModeOption::Home);
+      RunMode = RunModes::Home;
+      break;
     case MotionOptions::None: RunMode = RunModes::LineMove; break;
   }
 }

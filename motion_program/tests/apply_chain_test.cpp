@@ -11,6 +11,10 @@ using buttara::Face;
 
 const std::vector<std::string> kSetRecords = {"QMX_SetMachParam", "QMX_SetMachParam", "QMX_SetMachParam",
                                               "QMX_SetMachParam"};
+// The apply presses Motion: the motion window's load applies the coordinate
+// mode (directly and through its list) and the acceleration settings.
+const std::vector<std::string> kMotionWindowLoad = {"QMX_SetIncrease", "QMX_SetIncrease", "QMX_SetAccStep",
+                                                    "QMX_SetDecStep",  "QMX_SetAccType",  "QMX_SetDecType"};
 
 std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
   std::vector<std::string> all;
@@ -27,7 +31,8 @@ TEST_F(ProgramTest, FirstApplyDefinesTheGroupLoadsTheRecordsAndOpensTheLibrary) 
   Apply();
 
   EXPECT_EQ(Names(), Join({{"QMX_CloseAllGroups", "QMX_CreateGroup", "QMX_SetSysMaxSpeed"}, kSetRecords,
-                           {"QMX_InitSystem", "QMX_SetOverTravelCheck", "QMX_EnableLimitSwitchCheck", "QMX_SetUnit"}}));
+                           {"QMX_InitSystem", "QMX_SetOverTravelCheck", "QMX_EnableLimitSwitchCheck", "QMX_SetUnit"},
+                           kMotionWindowLoad}));
   const std::vector<std::string> texts = recording_.Texts();
   EXPECT_EQ(texts[1], "QMX_CreateGroup(0, 1, 2, 3, -1, -1, 0)");
   EXPECT_EQ(texts[2], "QMX_SetSysMaxSpeed(1)");
@@ -97,7 +102,8 @@ TEST_F(ProgramTest, LaterApplyReappliesWithoutOpeningAgainAndWritesNoSettings) {
 
   EXPECT_EQ(Names(), Join({{"QMX_CloseAllGroups", "QMX_CreateGroup", "QMX_SetSysMaxSpeed"}, kSetRecords,
                            {"QMX_UpdateMachParam", "QMX_SetIncrease", "QMX_SetOverTravelCheck",
-                            "QMX_EnableLimitSwitchCheck", "QMX_SetUnit"}}));
+                            "QMX_EnableLimitSwitchCheck", "QMX_SetUnit"},
+                           kMotionWindowLoad}));
   EXPECT_EQ(recording_.records[2].dfHighLimit, 1.5);
   EXPECT_EQ(program().ParameterIfLoaded(), nullptr) << "the Motion press inside the apply closed the window";
   EXPECT_TRUE(program().Button(MainButton::Motion).control.FaceShown(Face::Gray))
@@ -167,7 +173,8 @@ TEST_F(ProgramTest, NonDirectionSensitiveOnOneTabSelectsAllAndReachesTheNextAppl
     EXPECT_FALSE(form().Axis(i).direction.selected);
   }
   Apply();
-  EXPECT_EQ(recording_.Texts()[recording_.calls.size() - 2], "QMX_EnableLimitSwitchCheck(1)");
+  const std::vector<std::string> texts = recording_.Texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "QMX_EnableLimitSwitchCheck(1)"), texts.end());
 }
 
 TEST_F(ProgramTest, ListChoicesRunTheirHandlers) {

@@ -28,6 +28,11 @@ class ProgramViews : public ProgramTest {
  protected:
   void SetUp() override {
     platform::ui::test_support::TestApp();
+    // The axes stand still: the motion window's position timer, ticking
+    // once the window is loaded, finds them stopped.
+    recording_.answer = [](const movanta::LibraryCall& call) {
+      return call.name == "QMX_GetMotionStatus" ? double{QMX_STOPPED} : 0.0;
+    };
     program_ = std::make_unique<movanta::Program>(recording_, messages_, SettingsFile());
     window_ = std::make_unique<MainWindow>(*program_);
     program_->Load();

@@ -9,6 +9,7 @@
 
 #include "buttara/pic_command.h"
 #include "main_window.h"
+#include "motion_window.h"
 #include "parameter_window.h"
 #include "platform/ui/testing/test_app.h"
 #include "program_fixture.h"
@@ -26,6 +27,11 @@ class Views : public ProgramTest {
  protected:
   void SetUp() override {
     platform::ui::test_support::TestApp();
+    // The axes stand still: the motion window's position timer, ticking
+    // once the window is loaded, finds them stopped.
+    recording_.answer = [](const movanta::LibraryCall& call) {
+      return call.name == "QMX_GetMotionStatus" ? double{QMX_STOPPED} : 0.0;
+    };
     program_ = std::make_unique<movanta::Program>(recording_, messages_, SettingsFile());
     program_->OnEnd([this](int status) { end_status_ = status; });
     window_ = std::make_unique<MainWindow>(*program_);

@@ -4,6 +4,8 @@
 // an operator would and saves a picture of each window.
 //   movanta_tour [picture folder]
 #include <QApplication>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -15,6 +17,10 @@
 
 #include "buttara/pic_command.h"
 #include "editor_window.h"
+#include "io_status_window.h"
+#include "motion_window.h"
+#include "movanta/io_status_form.h"
+#include "movanta/motion_form.h"
 #include "marvek_sim/default_driver.h"
 #include "main_window.h"
 #include "platform/ui/sink_message_route.h"
@@ -93,6 +99,24 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
   };
 
+  // Waits, advancing a lockstep card (on a real-time one Advance does
+  // nothing), until done() or the deadline.
+  const auto wait_until = [](const std::function<bool()>& done, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const std::shared_ptr<marvek_sim::Bus> bus = marvek_sim::DefaultBus();
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      bus->Advance(20);
+      QTest::qWait(5);
+    }
+    return done();
+  };
+  const auto type = [](movanta::views::NumberEdit* edit, const char* text) {
+    edit->Line()->setFocus();
+    edit->Line()->selectAll();
+    QTest::keyClicks(edit->Line(), text);
+  };
+  const auto stopped = [&program] { return program.library().QMX_GetMotionStatus(movanta::kGroup) == QMX_STOPPED; };
+
   std::printf("Operator program tour on the simulated card (%s)\n", std::getenv("MARVEK_SIM_CONFIG"));
   const std::vector<Step> steps = {
       {"start-up", std::chrono::seconds(30),
@@ -149,6 +173,45 @@ int main(int argc, char** argv) {
          Expect(!program.ProgramRunning, "the program did not end within 20 s");
          Expect(program.CommandPulses == movanta::Point{0, 10000}, "the stage did not end at (0, 10000)");
          return "two lines run to (0, 10000) (" + picture("3_program_run.png") + ")";
+       }},
+      {"line move", std::chrono::seconds(40),
+       [&] {
+         click(window->ButtonWidget(MainButton::Motion));
+         movanta::views::MotionWindowView* motion = window->MotionView();
+         Expect(motion != nullptr && motion->isVisible(), "the motion window does not show");
+         Expect(window->IoView() != nullptr && window->IoView()->isVisible(), "the I/O window does not show");
+         Expect(program.RunMode == movanta::RunModes::LineMove, "the motion window is not in line mode");
+         const double start = program.CommandPulses.x;
+         type(motion->Edit(movanta::MotionBox::DestX), "-6000");
+         type(motion->Edit(movanta::MotionBox::Speed), "20000");
+         click(window->ButtonWidget(MainButton::Run));
+         QTest::qWait(250);
+         Expect(wait_until([&] { return stopped() && program.CommandPulses.x == start - 6000; }, std::chrono::seconds(20)),
+                "the line move did not end 6000 pulses back");
+         return "X moved -6000 pulses (" + picture("4_line_move.png") + ")";
+       }},
+      {"homing", std::chrono::seconds(60),
+       [&] {
+         movanta::views::MotionWindowView* motion = window->MotionView();
+         QRadioButton* home = motion->OptionButton(movanta::ModeOption::Home);
+         QTest::mouseClick(home, Qt::LeftButton, {}, QPoint(8, home->height() / 2));
+         Expect(program.RunMode == movanta::RunModes::Home, "the home option did not take");
+         QComboBox* order = motion->Combo(movanta::HomeOrderList(0));
+         order->setCurrentIndex(1);
+         emit order->activated(1);
+         type(motion->Edit(movanta::HomeSpeedBox(0)), "4000");
+         click(window->ButtonWidget(MainButton::Run));
+         const auto& rows = program.StatusRows();
+         Expect(wait_until([&] { return !program.tmrHome.enabled; }, std::chrono::seconds(40)),
+                "homing did not end within 40 s");
+         Expect(!rows.empty() && rows.back() == " Home Finish ... ", "no \" Home Finish ... \" row");
+         Expect(program.IoStatusIfLoaded()->HomeLampShown() == movanta::HomeLamp::Finished,
+                "the home lamp does not show finished");
+         QCoreApplication::processEvents();
+         const fs::path lamps = pictures / "5_io_status_after_homing.png";
+         Expect(window->IoView()->grab().save(QString::fromStdString(lamps.string()), "PNG"),
+                "cannot write " + lamps.string());
+         return "X homed onto its sensor (" + picture("5_homing.png") + ", " + lamps.filename().string() + ")";
        }},
       {"Exit", std::chrono::seconds(30),
        [&] {

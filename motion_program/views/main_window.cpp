@@ -13,6 +13,10 @@
 
 #include "button_layout.h"
 #include "editor_window.h"
+#include "io_status_window.h"
+#include "motion_window.h"
+#include "movanta/io_status_form.h"
+#include "movanta/motion_form.h"
 #include "parameter_window.h"
 #include "program_window_view.h"
 #include "pictures.h"
@@ -107,11 +111,6 @@ MainWindow::MainWindow(Program& program) : program_(program) {
   layout->addWidget(edge2);
   setCentralWidget(frame);
 
-  motion_view_ = new QWidget(client_);
-  motion_view_->setObjectName("frmMotion");
-  motion_view_->setGeometry(TwipsRect(0, 0, kChildWidthTwips, kChildHeightTwips));
-  motion_view_->setAutoFillBackground(true);
-  motion_view_->hide();
   program_view_ = new ProgramWindowView(client_, program_, [this] { AfterInput(); });
   program_view_->hide();
 
@@ -268,7 +267,7 @@ void MainWindow::Refresh() {
     parameter_view_->show();
   }
   if (parameter_view_ != nullptr) parameter_view_->Refresh();
-  motion_view_->setVisible(program_.MotionWindow().shown);
+  FollowMotionWindows();
   program_view_->setVisible(program_.ProgramWindow().shown);
   program_view_->Refresh();
 
@@ -285,6 +284,37 @@ void MainWindow::Refresh() {
     editor_view_->show();
   }
   if (editor_view_ != nullptr) editor_view_->Refresh();
+}
+
+// The motion window's view is there while its form is; the I/O window's
+// from its load to the end.
+void MainWindow::FollowMotionWindows() {
+  MotionForm* motion = program_.MotionIfLoaded();
+  if (motion_view_ != nullptr && motion_view_->Form() != motion) {
+    motion_view_->Detach();
+    motion_view_->hide();
+    motion_view_->deleteLater();
+    motion_view_ = nullptr;
+  }
+  if (motion != nullptr && motion_view_ == nullptr) {
+    motion_view_ = new MotionWindowView(client_, *motion, [this] { AfterInput(); });
+  }
+  if (motion_view_ != nullptr) {
+    motion_view_->setVisible(program_.MotionWindow().shown);
+    motion_view_->Refresh();
+  }
+  IoStatusForm* io = program_.IoStatusIfLoaded();
+  if (io != nullptr && io_view_ == nullptr && !program_.Ended()) {
+    io_view_ = new IoStatusWindow(this, *io, [this] { AfterInput(); });
+    io_view_->show();
+  }
+  if (io_view_ != nullptr) {
+    io_view_->Refresh();
+    if (program_.Ended()) {
+      io_view_->AllowClose();
+      io_view_->close();
+    }
+  }
 }
 
 void MainWindow::FollowTimers() {

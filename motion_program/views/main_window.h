@@ -21,6 +21,8 @@ class picCommand;
 namespace movanta::views {
 
 class ParameterWindow;
+class MotionWindowView;
+class IoStatusWindow;
 class ProgramWindowView;
 class EditorWindow;
 
@@ -36,7 +38,8 @@ class MainWindow final : public QMainWindow {
 
   buttara::picCommand* ButtonWidget(MainButton button) const { return buttons_[static_cast<std::size_t>(button)]; }
   ParameterWindow* ParameterView() const { return parameter_view_; }
-  QWidget* MotionView() const { return motion_view_; }
+  MotionWindowView* MotionView() const { return motion_view_; }
+  IoStatusWindow* IoView() const { return io_view_; }
   ProgramWindowView* ProgramView() const { return program_view_; }
   EditorWindow* EditorView() const { return editor_view_; }
   QListWidget* StatusList() const { return status_list_; }
@@ -52,6 +55,7 @@ class MainWindow final : public QMainWindow {
   void AddButton(MainButton button, QWidget* parent, int left_twips, int top_twips);
   void AfterInput();
   void FollowTimers();
+  void FollowMotionWindows();
 
   Program& program_;
   std::array<buttara::picCommand*, kMainButtonCount> buttons_{};
@@ -61,7 +65,8 @@ class MainWindow final : public QMainWindow {
   std::array<QLabel*, kAxes> command_positions_{};
   std::array<QLabel*, kAxes> actual_positions_{};
   ParameterWindow* parameter_view_ = nullptr;
-  QWidget* motion_view_ = nullptr;
+  MotionWindowView* motion_view_ = nullptr;
+  IoStatusWindow* io_view_ = nullptr;
   ProgramWindowView* program_view_ = nullptr;
   EditorWindow* editor_view_ = nullptr;
   // tmrEncoder, tmrHome, tmrStatus and the Repeat refill, each following

@@ -16,6 +16,7 @@
 #include "movanta/library.h"
 #include "movanta/line_run.h"
 #include "movanta/motion_window_controls.h"
+#include "movanta/motion_values.h"
 #include "movanta/program_state.h"
 #include "movanta/settings.h"
 #include "platform/ui/message_service.h"
@@ -26,6 +27,8 @@ class ParameterForm;
 class ProgramWindow;
 class EditorForm;
 class PathCanvas;
+class MotionForm;
+class IoStatusForm;
 
 // A child window whose content comes later: it is loaded, shown and closed.
 struct WindowSlot {
@@ -113,6 +116,15 @@ class Program {
   void CloseMotionWindow();
   void CloseProgramWindow();
   const WindowSlot& MotionWindow() const { return motion_window_; }
+  // The motion window's content, created and loaded on first touch (code
+  // that touches a control of the closed window loads it), there until the
+  // window closes.
+  MotionForm& Motion();
+  MotionForm* MotionIfLoaded() { return motion_.get(); }
+  // The I/O window: created and loaded on first touch, open until the end.
+  IoStatusForm& IoStatus();
+  IoStatusForm* IoStatusIfLoaded() { return io_status_.get(); }
+  void ShowIoStatusWindow();
   const WindowSlot& ProgramWindow() const { return program_window_; }
   // The program window's content, there while the window is loaded.
   movanta::ProgramWindow* ProgramWindowIfLoaded() { return program_content_.get(); }
@@ -159,6 +171,7 @@ class Program {
   std::array<std::int32_t, kAxes> HomeSpeed{300, 300, 300, 300};
   std::array<std::int32_t, kAxes> HomeOrder{kNotHomed, kNotHomed, kNotHomed, kNotHomed};
   LineMoveMemory line_move;
+  JogValues jog;  // the motion window's jog values
   // The command program's rows and the highlighted one (program window).
   int RowCount = 0;
   int HighlightRow = 0;
@@ -216,6 +229,9 @@ class Program {
   std::unique_ptr<PathCanvas> null_canvas_;
   PathCanvas* canvas_;
   std::unique_ptr<movanta::ProgramWindow> program_content_;
+  std::unique_ptr<MotionForm> motion_;
+  std::unique_ptr<MotionForm> closed_motion_;
+  std::unique_ptr<IoStatusForm> io_status_;
   std::unique_ptr<EditorForm> editor_;
   std::unique_ptr<EditorForm> closed_editor_;
   RepeatRefill repeat_;
