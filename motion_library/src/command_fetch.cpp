@@ -57,7 +57,7 @@ std::uint16_t FetchNextCommand(GroupKernel& k) {
       !AllInPosition(g))
     return kCodeNothing;  // the next command waits for the axes to settle
 
-  std::uint8_t state = k.state.Load();
+  GroupState state = k.state.Load();
   if (state == kGroupIdle) {
     if (Take(k.queueResetRequest)) return kCodeReinit;
     if (CommandCount(g) > 0) {

@@ -156,7 +156,7 @@ void CycleCallback() {
     const int g = s.groupList[i];
     GroupSettings& settings = s.groups[g];
     if (settings.resyncMask.Load() != 0) {
-      const std::uint8_t state = s.kernel[g].state.Load();
+      const GroupState state = s.kernel[g].state.Load();
       if ((state == kGroupIdle || state == kGroupHeld) && settings.drainCountdown.Load() == 0 && !PulsesPending(g))
         ResyncGroupPositions(g);
     }

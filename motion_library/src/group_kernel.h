@@ -109,7 +109,7 @@ struct GroupKernel {
   int group = 0;
 
   // ---- shared with caller threads ----
-  Shared<std::uint8_t> state{kGroupIdle};
+  Shared<GroupState> state{kGroupIdle};
   Shared<std::uint8_t> interpolationError{0};
   Shared<std::int32_t> statusBits{0};
   Shared<std::uint8_t> queueResetRequest{0};

@@ -27,7 +27,7 @@ bool ShortenDeceleration(GroupKernel& k, double ms);
 // Posts the shortening to the cycle; false for ms below 0.
 bool RequestShortenDeceleration(int group, double ms);
 void SetInPositionTargets(int group, bool fromOutput);
-void SetGroupState(GroupKernel& k, std::uint8_t state);
+void SetGroupState(GroupKernel& k, GroupState state);
 void ClearGroupRequests(GroupKernel& k);
 void SetGroupStatusBits(GroupKernel& k, std::int32_t set, std::int32_t clear);
 void PublishCurrentCommand(GroupKernel& k);
@@ -36,7 +36,6 @@ void PublishCurrentCommand(GroupKernel& k);
 void InterpolateGroupCycle(int group);
 
 // Getters for the exports.
-int GroupState(int group);                    // -1 for a group not defined
 int InterpolationError(int group);            // 0 for a group not defined
 std::int32_t GroupStatusBits(int group, std::int32_t mask);
 double AxisSpeed(int group, int axis);

@@ -8,6 +8,7 @@
 #include "lookups.h"
 #include "position_checks.h"
 #include "queues.h"
+#include "records.h"
 
 namespace qmx {
 
@@ -108,7 +109,7 @@ void SetInPositionTargets(int group, bool fromOutput) {
   }
 }
 
-void SetGroupState(GroupKernel& k, std::uint8_t state) {
+void SetGroupState(GroupKernel& k, GroupState state) {
   if (state == kGroupHeld) SetInPositionTargets(k.group, true);
   k.state.Store(state);
 }
@@ -145,7 +146,6 @@ void PublishCurrentCommand(GroupKernel& k) {
   k.published.Store(info);
 }
 
-int GroupState(int group) { return IsGroupDefined(group) ? State().kernel[group].state.Load() : -1; }
 
 int InterpolationError(int group) {
   return IsGroupDefined(group) ? State().kernel[group].interpolationError.Load() : 0;

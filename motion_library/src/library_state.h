@@ -184,7 +184,7 @@ struct LibraryState {
   UserRoutines userRoutines;
 
   // ---- the cycle's state machine ----
-  Shared<std::uint8_t> systemState{kSysIdle};
+  Shared<SystemState> systemState{kSysIdle};
   Shared<std::uint8_t> stopRequest{0};
   Shared<std::uint8_t> homeDoneRequest{0};
   Shared<std::uint8_t> homeRequest{0};

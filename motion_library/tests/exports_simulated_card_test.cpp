@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "QMXLPCI_50.h"
@@ -14,33 +15,22 @@
 #include "exports_fixture.h"
 #include "library_state.h"
 #include "marvek_sim/bus.h"
-#include "platform/kernel_driver.h"
-#include "platform/message_sink.h"
+#include "qmx_testing/sim_fixture.h"
 
 namespace qmx::test {
 namespace {
 
 class ExportsOnSimulatedCard : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetLibraryStateForTests();
-    platform::SetMessageSink([](const std::string&, const std::string&) {});
-  }
+  void SetUp() override { ResetLibraryStateForTests(); }
   void TearDown() override {
-    QMX_CloseSystem();
-    platform::kdrv::InstallKernelDriver(nullptr);
-    bus_.reset();
-    platform::SetMessageSink({});
+    lib_.reset();
     ResetLibraryStateForTests();
   }
   void Install(const std::function<void(marvek_sim::CardConfig&)>& adjust = {}) {
-    marvek_sim::BusConfig config;
-    config.time_mode = marvek_sim::TimeMode::Lockstep;
-    config.interrupt_timeout_ms = 5000;
-    config.trace_capacity = 1 << 16;
-    if (adjust) adjust(config.cards[0]);
-    bus_ = marvek_sim::Bus::Create(config);
-    platform::kdrv::InstallKernelDriver(bus_);
+    lib_.emplace(qmx_testing::CardClock::kLockstep, [&](marvek_sim::BusConfig& config) {
+      if (adjust) adjust(config.cards[0]);
+    });
   }
   // Channels 0-3 of a four-axis card with the record (1000 pulses per unit) as
   // X..U of group 0, or the given channels.
@@ -55,16 +45,8 @@ class ExportsOnSimulatedCard : public ::testing::Test {
     ASSERT_EQ(QMX_InitSystem(5, cards, 1), 0);
     ASSERT_GT(QMX_SetFeedSpeed(20.0, 0), 0.0);
   }
-  bool AdvanceUntil(const std::function<bool()>& done, int limit = 5000) {
-    for (int n = 0; n < limit; ++n) {
-      if (done()) return true;
-      if (!bus_->Advance(1)) return false;
-    }
-    return done();
-  }
-  bool RunUntilStopped(int limit = 5000) {
-    return AdvanceUntil([] { return QMX_GetMotionStatus(0) == QMX_STOPPED; }, limit);
-  }
+  bool AdvanceUntil(const std::function<bool()>& done, unsigned limit = 5000) { return lib_->RunUntil(done, limit); }
+  bool RunUntilStopped(unsigned limit = 5000) { return lib_->RunUntilStopped(0, limit); }
   // Retries a command refused while the group takes its positions back.
   std::int32_t QueueAfterResync(const std::function<std::int32_t()>& command) {
     std::int32_t result = QMX_RESYNC_PENDING;
@@ -82,9 +64,9 @@ class ExportsOnSimulatedCard : public ::testing::Test {
       if (e.write && e.space == 2 && e.offset == offset) writes.push_back(e);
     return writes;
   }
-  marvek_sim::Card& Card0() { return bus_->card(0); }
+  marvek_sim::Card& Card0() { return lib_->Card(); }
 
-  std::shared_ptr<marvek_sim::Bus> bus_;
+  std::optional<qmx_testing::SimulatedCardLibrary> lib_;
 };
 
 TEST_F(ExportsOnSimulatedCard, LineEndsOnItsTargetInPositionCounterAndEncoder) {
@@ -134,7 +116,7 @@ TEST_F(ExportsOnSimulatedCard, AbortRefusesCommandsUntilTheResyncThenTakesThemAg
   Install();
   Open();
   ASSERT_GE(QMX_LineX(5.0, 0), 0);
-  ASSERT_TRUE(bus_->Advance(40));
+  ASSERT_TRUE(lib_->Advance(40));
   ASSERT_EQ(QMX_AbortMotion(0), 0);
   EXPECT_EQ(QMX_LineX(0.0, 0), QMX_RESYNC_PENDING);
   ASSERT_GE(QueueAfterResync([] { return QMX_LineX(0.0, 0); }), 0);
@@ -150,7 +132,7 @@ TEST_F(ExportsOnSimulatedCard, DwellReadsDwellingAndAsTheRunningCommand) {
   Install();
   Open();
   ASSERT_GE(QMX_DelayMotion(100, 0), 0);
-  ASSERT_TRUE(bus_->Advance(3));
+  ASSERT_TRUE(lib_->Advance(3));
   EXPECT_EQ(QMX_GetMotionStatus(0), QMX_DWELLING);
   CUR_COMMAND info{};
   ASSERT_EQ(QMX_GetCurCommand(&info, 0), 0);
@@ -266,7 +248,7 @@ TEST_F(ExportsOnSimulatedCard, RoutinesSeeTheCardsInterruptsWithTheirFlags) {
   ASSERT_EQ(QMX_SetTimer(30000, 0), 0);  // 3 ms of 100 ns ticks
   ASSERT_EQ(QMX_EnableTimer(0), 0);
   ASSERT_EQ(QMX_EnableTimerTrigger(0), 0);
-  ASSERT_TRUE(bus_->Advance(5));
+  ASSERT_TRUE(lib_->Advance(5));
   ASSERT_EQ(QMX_DisableTimerTrigger(0), 0);
   ASSERT_EQ(QMX_SetLIORoutine(nullptr, 0), 0);
   {

@@ -109,8 +109,8 @@ TEST_P(HomeModeTest, EndsWhereTheStageSays) {
 
   // The origin: card counters, reference and group position all read 0, and
   // the axis stands.
-  EXPECT_EQ(bus->card(0).OutputCounter(0), 0);
-  EXPECT_EQ(bus->card(0).EncoderCount(0), 0);
+  EXPECT_EQ(lib->Card().OutputCounter(0), 0);
+  EXPECT_EQ(lib->Card().EncoderCount(0), 0);
   double x = 1.0, reference = 1.0;
   ASSERT_EQ(QMX_GetCurPos(&x, nullptr, nullptr, nullptr, nullptr, nullptr, 0), 0);
   ASSERT_EQ(QMX_GetCurRefPos(&reference, nullptr, nullptr, nullptr, nullptr, nullptr, 0), 0);

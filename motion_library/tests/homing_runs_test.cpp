@@ -29,8 +29,8 @@ class HomingRunTest : public HomingStageTest {
     ASSERT_EQ(QMX_Home(0, 255, 255, 255, 255, 255, 0), 0);
   }
   void ExpectOrigin(int channel) {
-    EXPECT_EQ(bus->card(0).OutputCounter(channel), 0);
-    EXPECT_EQ(bus->card(0).EncoderCount(channel), 0);
+    EXPECT_EQ(lib->Card().OutputCounter(channel), 0);
+    EXPECT_EQ(lib->Card().EncoderCount(channel), 0);
   }
 };
 
@@ -158,7 +158,7 @@ TEST_F(HomingRunTest, AbortThatTheCycleDoesNotServeTimesOut) {
   ASSERT_EQ(Open({axis}), 0);
   ASSERT_EQ(QMX_Home(0, 255, 255, 255, 255, 255, 0), 0);
   ASSERT_TRUE(Advance(20));
-  bus->card(0).StallInterruptThread(1000);
+  lib->Card().StallInterruptThread(1000);
   EXPECT_EQ(QMX_AbortGoHome(), QMX_TIMEOUT);
   EXPECT_EQ(QMX_GetGoHomeStatus(), 0);
   EXPECT_EQ(State().groups[0].resyncMask.Load(), 0);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -14,8 +15,7 @@
 #include "library_state.h"
 #include "marvek_sim/bus.h"
 #include "motion_control.h"
-#include "platform/kernel_driver.h"
-#include "platform/message_sink.h"
+#include "qmx_testing/sim_fixture.h"
 #include "queues.h"
 #include "straight_moves.h"
 #include "waits.h"
@@ -38,25 +38,16 @@ class SimulatedCardTest : public ::testing::Test {
   void SetUp() override {
     ResetLibraryStateForTests();
     InstallInterpolators(&moves_);
-    platform::SetMessageSink([this](const std::string& caption, const std::string& text) {
-      messages_.push_back(caption + "|" + text);
-    });
   }
   void TearDown() override {
-    QMX_CloseSystem();
-    platform::kdrv::InstallKernelDriver(nullptr);
-    bus_.reset();
-    platform::SetMessageSink({});
+    lib_.reset();
     ResetLibraryStateForTests();
   }
-  void Install(marvek_sim::TimeMode mode = marvek_sim::TimeMode::Lockstep, double speed = 1.0) {
-    marvek_sim::BusConfig config;
-    config.time_mode = mode;
-    config.speed = speed;
-    config.interrupt_timeout_ms = 5000;
-    config.trace_capacity = 4096;
-    bus_ = marvek_sim::Bus::Create(config);
-    platform::kdrv::InstallKernelDriver(bus_);
+  void Install(qmx_testing::CardClock clock = qmx_testing::CardClock::kLockstep, double speed = 1.0) {
+    lib_.emplace(clock, [speed](marvek_sim::BusConfig& config) {
+      config.speed = speed;
+      config.trace_capacity = 4096;
+    });
   }
   std::int32_t Open() {
     CARD_CONFIG cards[1] = {{QMX_CARD_PCI_4, 0, 0, 0}};
@@ -70,18 +61,11 @@ class SimulatedCardTest : public ::testing::Test {
     return EnqueueMotionCommand(record, 0);
   }
   // Advances until `done` holds, one cycle at a time; false after `limit` cycles.
-  bool AdvanceUntil(const std::function<bool()>& done, int limit = 5000) {
-    for (int n = 0; n < limit; ++n) {
-      if (done()) return true;
-      if (!bus_->Advance(1)) return false;
-    }
-    return done();
-  }
-  marvek_sim::Card& Card0() { return bus_->card(0); }
+  bool AdvanceUntil(const std::function<bool()>& done, unsigned limit = 5000) { return lib_->RunUntil(done, limit); }
+  marvek_sim::Card& Card0() { return lib_->Card(); }
 
-  std::shared_ptr<marvek_sim::Bus> bus_;
+  std::optional<qmx_testing::SimulatedCardLibrary> lib_;
   test::StraightMoves moves_;
-  std::vector<std::string> messages_;
 };
 
 TEST_F(SimulatedCardTest, OpensAtTheCardsRealCycle) {
@@ -90,7 +74,7 @@ TEST_F(SimulatedCardTest, OpensAtTheCardsRealCycle) {
   EXPECT_FLOAT_EQ(static_cast<float>(State().interpolationPeriod.Load()), 4.9152f);
   EXPECT_TRUE(Card0().EngineRunning());
   EXPECT_FALSE(Card0().PositionReady());
-  EXPECT_TRUE(messages_.empty());
+  EXPECT_TRUE(lib_->Messages().empty());
 }
 
 TEST_F(SimulatedCardTest, RegisterTraceShowsTheOpenSequence) {
@@ -136,13 +120,14 @@ TEST_F(SimulatedCardTest, ACardThatNeverInterruptsFailsAfter407Polls) {
   EXPECT_EQ(Open(), QMX_FAILED);
   EXPECT_EQ(Card0().Cycles(), 407u) << "one card cycle per 1 ms poll";
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "lockstep: no real waiting";
-  ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0], "Error|Cannot open device!\n\nPlease check the system resources!");
+  const std::vector<std::string> messages = lib_->Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "Error|Cannot open device!\n\nPlease check the system resources!");
   EXPECT_FALSE(Card0().EngineRunning()) << "the card is closed again";
 }
 
 TEST_F(SimulatedCardTest, CloseReturnsOnlyAfterTheInterruptThreadEnded) {
-  Install(marvek_sim::TimeMode::RealTime, 1.0);
+  Install(qmx_testing::CardClock::kRealTime, 1.0);
   g_routineCalls = 0;
   State().cycleRoutine.Store(&SlowCycleRoutine);
   ASSERT_EQ(Open(), 0);
@@ -195,7 +180,7 @@ TEST_F(SimulatedCardTest, PostedRequestTimesOutWhileTheCycleStandsStill) {
   EXPECT_EQ(PostRequest(kPostMaxPulseSpeed, 0, more), QMX_TIMEOUT);
   EXPECT_EQ(State().channels[3].maxPulseSpeed.Load(), 1000);
   Card0().SetNeverInterrupts(false);
-  ASSERT_TRUE(bus_->Advance(1));
+  ASSERT_TRUE(lib_->Bus().Advance(1));
   EXPECT_EQ(State().channels[3].maxPulseSpeed.Load(), 2000) << "served once the cycle resumes";
 }
 
@@ -217,7 +202,7 @@ TEST_F(SimulatedCardTest, TwelveMillisecondDwellWritesThreeZeroCommands) {
 }
 
 TEST_F(SimulatedCardTest, ProducersQueueWhileTheInterruptThreadRunsTheCycle) {
-  Install(marvek_sim::TimeMode::RealTime, 20.0);
+  Install(qmx_testing::CardClock::kRealTime, 20.0);
   ASSERT_EQ(Open(), 0);
   constexpr int kProducers = 3;
   constexpr int kPerProducer = 60;
@@ -248,7 +233,7 @@ TEST_F(SimulatedCardTest, ProducersQueueWhileTheInterruptThreadRunsTheCycle) {
 // Posters take turns: when a post returns, the cycle has applied that very
 // request, its card and its six values together, whatever the others post.
 TEST_F(SimulatedCardTest, ConcurrentPostersEachGetTheirOwnRequestApplied) {
-  Install(marvek_sim::TimeMode::RealTime, 20.0);
+  Install(qmx_testing::CardClock::kRealTime, 20.0);
   ASSERT_EQ(Open(), 0);
   constexpr int kPosters = 4;
   constexpr int kPosts = 40;
@@ -285,7 +270,7 @@ namespace {
 // QMX_UpdateMachParam) while the system is open and may be moving; the cycle
 // must not read the records as they are written.
 TEST_F(SimulatedCardTest, AxisRecordsAreSetWhileTheCycleRunsMotion) {
-  Install(marvek_sim::TimeMode::RealTime, 20.0);
+  Install(qmx_testing::CardClock::kRealTime, 20.0);
   ASSERT_EQ(Open(), 0);
   MACH_PARAM records[4];
   for (std::uint16_t channel = 0; channel < 4; ++channel)

@@ -22,9 +22,9 @@ TEST_F(StateMachineTest, TransitionsAndRequestPriorities) {
   enum Req { kStop = 1, kHomeDone = 2, kHome = 4, kStart = 8, kReset = 16 };
   struct Case {
     const char* what;
-    std::uint8_t from;
+    SystemState from;
     int raised;
-    std::uint8_t to;
+    SystemState to;
     bool pending;
   };
   const Case cases[] = {

@@ -53,7 +53,7 @@ bool Paceable(const ChannelSetup& c, int mode) {
 
 bool HomingBusy() {
   const LibraryState& s = State();
-  const std::uint8_t state = s.systemState.Load();
+  const SystemState state = s.systemState.Load();
   return state == kSysHoming || state == kSysAborting || s.homeRequest.Load() == kRaised;
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,8 @@
 #include "exports_fixture.h"
 #include "library_state.h"
 #include "marvek_sim/bus.h"
-#include "platform/kernel_driver.h"
 #include "profile_codes.h"
+#include "qmx_testing/sim_fixture.h"
 #include "support/simulated_group.h"
 #include "trajectory_checks.h"
 
@@ -320,11 +321,7 @@ class TwoGroups {
   explicit TwoGroups(bool first, bool second) {
     ResetLibraryStateForTests();
     InstallInterpolators(nullptr);
-    marvek_sim::BusConfig config;
-    config.time_mode = marvek_sim::TimeMode::Lockstep;
-    config.interrupt_timeout_ms = 5000;
-    bus_ = marvek_sim::Bus::Create(config);
-    platform::kdrv::InstallKernelDriver(bus_);
+    card_.emplace(qmx_testing::CardClock::kLockstep);
     QMX_CreateGroup(0, 1, -1, -1, -1, -1, 0);
     QMX_CreateGroup(2, 3, -1, -1, -1, -1, 0);
     const MACH_PARAM record = PlainAxisRecord();
@@ -337,9 +334,7 @@ class TwoGroups {
                 Line({70, 50, 0, 0, 0, 0}, 40)});
   }
   ~TwoGroups() {
-    QMX_CloseSystem();
-    platform::kdrv::InstallKernelDriver(nullptr);
-    bus_.reset();
+    card_.reset();
     ResetLibraryStateForTests();
   }
   bool opened() const { return opened_; }
@@ -349,9 +344,9 @@ class TwoGroups {
     std::vector<std::array<std::int64_t, 4>> trace;
     int still = 0;
     for (int n = 0; n < 20000 && still < 10; ++n) {
-      bus_->Advance(1);
+      card_->Advance(1);
       std::array<std::int64_t, 4> p{};
-      for (int ch = 0; ch < 4; ++ch) p[ch] = bus_->card(0).AxisPosition(ch);
+      for (int ch = 0; ch < 4; ++ch) p[ch] = card_->Card().AxisPosition(ch);
       still = !trace.empty() && p == trace.back() && QMX_GetMotionStatus(0) == QMX_STOPPED &&
                       QMX_GetMotionStatus(1) == QMX_STOPPED
                   ? still + 1
@@ -368,7 +363,7 @@ class TwoGroups {
     for (IPO_COMMAND r : records) QMX_EnqueueIPOCommand(group, &r);
   }
 
-  std::shared_ptr<marvek_sim::Bus> bus_;
+  std::optional<qmx_testing::SimulatedCardLibrary> card_;
   bool opened_ = false;
 };
 

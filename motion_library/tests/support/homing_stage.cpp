@@ -4,7 +4,6 @@
 
 #include "interpolators.h"
 #include "library_state.h"
-#include "platform/kernel_driver.h"
 #include "platform/message_sink.h"
 
 namespace qmx::test {
@@ -29,10 +28,7 @@ void HomingStageTest::SetUp() {
 }
 
 void HomingStageTest::TearDown() {
-  QMX_CloseSystem();
-  platform::kdrv::InstallKernelDriver(nullptr);
-  bus.reset();
-  platform::SetMessageSink({});
+  lib.reset();
   ResetLibraryStateForTests();
 }
 
@@ -53,14 +49,11 @@ marvek_sim::AxisConfig HomingStageTest::Stage(std::int64_t start) const {
 }
 
 std::int32_t HomingStageTest::Open(const std::vector<HomeAxis>& axes, int threshold) {
-  marvek_sim::BusConfig config;
-  config.time_mode = marvek_sim::TimeMode::Lockstep;
-  config.interrupt_timeout_ms = 5000;
-  config.cards.assign(static_cast<std::size_t>(cardCount), marvek_sim::CardConfig{});
-  for (int ch = 0; ch < 6; ++ch) config.cards[0].axes[ch] = Stage(6000);
-  for (const HomeAxis& a : axes) config.cards[0].axes[a.channel] = Stage(a.start);
-  bus = marvek_sim::Bus::Create(config);
-  platform::kdrv::InstallKernelDriver(bus);
+  lib.emplace(qmx_testing::CardClock::kLockstep, [&](marvek_sim::BusConfig& config) {
+    config.cards.assign(static_cast<std::size_t>(cardCount), marvek_sim::CardConfig{});
+    for (int ch = 0; ch < 6; ++ch) config.cards[0].axes[ch] = Stage(6000);
+    for (const HomeAxis& a : axes) config.cards[0].axes[a.channel] = Stage(a.start);
+  });
 
   // A pressed contact reads 0 when it is normally open, 1 when normally closed.
   const std::uint16_t logic = normallyClosed ? 1 : 0;
@@ -101,7 +94,7 @@ std::int32_t HomingStageTest::RunHoming(int limit) {
   for (int n = 0; n < limit; n += 10) {
     const std::int32_t status = QMX_GetGoHomeStatus();
     if (status != 0) return status;
-    if (!bus->Advance(10)) return 0;
+    if (!lib->Advance(10)) return 0;
   }
   return QMX_GetGoHomeStatus();
 }

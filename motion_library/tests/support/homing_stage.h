@@ -11,6 +11,7 @@
 
 #include "QMXLPCI_50.h"
 #include "marvek_sim/bus.h"
+#include "qmx_testing/sim_fixture.h"
 #include "straight_moves.h"
 
 namespace qmx::test {
@@ -72,11 +73,11 @@ class HomingStageTest : public ::testing::Test {
   // Advances until QMX_GetGoHomeStatus is no longer 0; returns the status,
   // 0 when `limit` cycles passed.
   std::int32_t RunHoming(int limit = 20000);
-  std::int64_t Position(int channel) { return bus->card(0).AxisPosition(channel); }
-  bool Advance(unsigned cycles) { return bus->Advance(cycles); }
+  std::int64_t Position(int channel) { return lib->Card().AxisPosition(channel); }
+  bool Advance(unsigned cycles) { return lib->Advance(cycles); }
 
   std::vector<marvek_sim::AxisConfig> stages;  // filled by Open, may be changed before
-  std::shared_ptr<marvek_sim::Bus> bus;
+  std::optional<qmx_testing::SimulatedCardLibrary> lib;
   StraightMoves moves;
   bool normallyClosed = false;   // switch polarity of every sensor of the stage
   int cardCount = 1;             // further cards are listed after card 0 and left alone

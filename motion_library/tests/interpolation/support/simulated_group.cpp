@@ -6,7 +6,6 @@
 #include "library_state.h"
 #include "marvek_sim/bus.h"
 #include "marvek_sim/card.h"
-#include "platform/kernel_driver.h"
 #include "queues.h"
 
 namespace qmx::test {
@@ -38,13 +37,10 @@ SimulatedGroup::SimulatedGroup(int periodMs, AxisSetup axes, double maxSpeed, Ca
   ResetLibraryStateForTests();
   LibraryState& s = State();
   if (card == CardKind::kLockstep) {
-    marvek_sim::BusConfig config;
-    config.time_mode = marvek_sim::TimeMode::Lockstep;
-    config.interrupt_timeout_ms = 5000;
-    config.cards.assign(1, marvek_sim::CardConfig{});
-    config.cards[0].model = marvek_sim::CardModel::SixAxis;
-    bus_ = marvek_sim::Bus::Create(config);
-    platform::kdrv::InstallKernelDriver(bus_);
+    card_.emplace(qmx_testing::CardClock::kLockstep, [](marvek_sim::BusConfig& config) {
+      config.cards.assign(1, marvek_sim::CardConfig{});
+      config.cards[0].model = marvek_sim::CardModel::SixAxis;
+    });
   } else {
     QMX_EnableSimulation();
   }
@@ -74,14 +70,13 @@ SimulatedGroup::~SimulatedGroup() {
   QMX_CloseSystem();
   InstallInterpolators(nullptr);
   QMX_DisableSimulation();
-  platform::kdrv::InstallKernelDriver(nullptr);
-  bus_.reset();
+  card_.reset();
   ResetLibraryStateForTests();
 }
 
 void SimulatedGroup::Cycle() {
-  if (bus_) {
-    bus_->Advance(1);
+  if (card_) {
+    card_->Advance(1);
   } else {
     QMX_SimulationRoutine();
   }
@@ -118,15 +113,15 @@ bool SimulatedGroup::RunToIdle(int cycleLimit) {
       [this] {
         GroupKernel& k = kernel();
         if (k.state.Load() != kGroupIdle || CommandCount(group()) > 0 || PulsesPending(group())) return false;
-        for (int axis = 0; bus_ && axis < 6; ++axis)
-          if (bus_->card(0).FifoStock(axis) > 0) return false;
+        for (int axis = 0; card_ && axis < 6; ++axis)
+          if (card_->Card().FifoStock(axis) > 0) return false;
         return true;
       },
       cycleLimit);
 }
 
 std::int32_t SimulatedGroup::PulsesSent(int axis) {
-  if (bus_) return bus_->card(0).OutputCounter(axis);
+  if (card_) return card_->Card().OutputCounter(axis);
   int count = 0;
   State().idealCard.DdaGetOutputPulse(static_cast<std::uint16_t>(axis), &count, 0);
   return count;

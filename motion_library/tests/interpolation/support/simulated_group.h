@@ -5,15 +5,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "QMXLPCI_50.h"
 #include "group_kernel.h"
 #include "interpolators.h"
-
-namespace marvek_sim {
-class Bus;
-}
+#include "qmx_testing/sim_fixture.h"
 
 namespace qmx::test {
 
@@ -115,7 +113,7 @@ class SimulatedGroup {
 
  private:
   void Cycle();
-  std::shared_ptr<marvek_sim::Bus> bus_;
+  std::optional<qmx_testing::SimulatedCardLibrary> card_;
   bool opened_ = false;
 };
 
