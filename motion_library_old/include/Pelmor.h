@@ -257,6 +257,37 @@ PELMOR_API QMX_RESULT QMX_ArcYZ(double viaY, double viaZ, double endY, double en
 PELMOR_API QMX_RESULT QMX_CircleXY(double centreX, double centreY, uint8_t direction, uint16_t group);
 PELMOR_API QMX_RESULT QMX_CircleZX(double centreZ, double centreX, uint8_t direction, uint16_t group);
 PELMOR_API QMX_RESULT QMX_CircleYZ(double centreY, double centreZ, uint8_t direction, uint16_t group);
+PELMOR_API QMX_RESULT QMX_ArcXYUVW(double viaX, double viaY, double endX, double endY, double u, double v, double w,
+                                   uint16_t group);
+PELMOR_API QMX_RESULT QMX_ArcZXUVW(double viaZ, double viaX, double endZ, double endX, double u, double v, double w,
+                                   uint16_t group);
+PELMOR_API QMX_RESULT QMX_ArcYZUVW(double viaY, double viaZ, double endY, double endZ, double u, double v, double w,
+                                   uint16_t group);
+PELMOR_API QMX_RESULT QMX_ArcXYZUVW(double viaX, double viaY, double viaZ, double endX, double endY, double endZ,
+                                    double u, double v, double w, uint16_t group);
+PELMOR_API QMX_RESULT QMX_ArcXYZ(double viaX, double viaY, double viaZ, double endX, double endY, double endZ,
+                                 uint16_t group);
+PELMOR_API QMX_RESULT QMX_ArcThetaXY(double centreX, double centreY, double degrees, uint16_t group);
+PELMOR_API QMX_RESULT QMX_ArcThetaZX(double centreZ, double centreX, double degrees, uint16_t group);
+PELMOR_API QMX_RESULT QMX_ArcThetaYZ(double centreY, double centreZ, double degrees, uint16_t group);
+PELMOR_API QMX_RESULT QMX_CircleXYUVW(double centreX, double centreY, double u, double v, double w, uint8_t direction,
+                                      uint16_t group);
+PELMOR_API QMX_RESULT QMX_CircleZXUVW(double centreZ, double centreX, double u, double v, double w, uint8_t direction,
+                                      uint16_t group);
+PELMOR_API QMX_RESULT QMX_CircleYZUVW(double centreY, double centreZ, double u, double v, double w, uint8_t direction,
+                                      uint16_t group);
+PELMOR_API QMX_RESULT QMX_HelicaXY_Z(double centreX, double centreY, double endZ, double pitch, uint8_t direction,
+                                     uint16_t group);
+PELMOR_API QMX_RESULT QMX_HelicaZX_Y(double centreZ, double centreX, double endY, double pitch, uint8_t direction,
+                                     uint16_t group);
+PELMOR_API QMX_RESULT QMX_HelicaYZ_X(double centreY, double centreZ, double endX, double pitch, uint8_t direction,
+                                     uint16_t group);
+PELMOR_API QMX_RESULT QMX_HelicaXY_Z_UVW(double centreX, double centreY, double endZ, double u, double v, double w,
+                                         double pitch, uint8_t direction, uint16_t group);
+PELMOR_API QMX_RESULT QMX_HelicaZX_Y_UVW(double centreZ, double centreX, double endY, double u, double v, double w,
+                                         double pitch, uint8_t direction, uint16_t group);
+PELMOR_API QMX_RESULT QMX_HelicaYZ_X_UVW(double centreY, double centreZ, double endX, double u, double v, double w,
+                                         double pitch, uint8_t direction, uint16_t group);
 
 /* ---- motion control --------------------------------------------------- */
 PELMOR_API QMX_RESULT QMX_JogPulse(int32_t pulses, char slot, uint16_t group);

@@ -1,7 +1,7 @@
 // The cycle allocates nothing: every operator new of the process is counted
 // while 10,000 card cycles run with records flowing, requests served and
-// limit polls made, and while the planner runs lines, arcs, circles and
-// point-to-point moves.
+// limit polls made, and while the planner runs lines, arcs, circles,
+// point-to-point moves, helices and arcs in space.
 #include <gtest/gtest.h>
 
 #include "Pelmor.h"
@@ -50,9 +50,12 @@ TEST_F(Allocation, PlannedMovesAllocateNothing) {
   ASSERT_EQ(QMX_ArcXY(2.0, 3.0, 3.0, 2.0, 0), 2);
   ASSERT_EQ(QMX_CircleXY(2.0, 2.0, 0, 0), 3);
   ASSERT_EQ(QMX_PtP(0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0), 4);
+  ASSERT_EQ(QMX_HelicaXY_Z(1.0, 0.0, 2.0, 1.5, 1, 0), 5);
+  ASSERT_EQ(QMX_ArcXYZ(1.0, 1.0, 2.5, 2.0, 0.0, 3.0, 0), 6);
+  ASSERT_EQ(QMX_ArcThetaXY(0.0, 0.0, 90.0, 0), 7);
   {
     AllocationCount count;
-    ASSERT_TRUE(Advance(3000));
+    ASSERT_TRUE(Advance(5000));
     EXPECT_EQ(count.Allocations(), 0);
   }
   EXPECT_EQ(L().planner[0].bQueueEmpty.Get(), kRaised) << "every move ran";

@@ -16,6 +16,23 @@ const std::set<std::string> kExports = {
     "QMX_ArcXY",
     "QMX_ArcYZ",
     "QMX_ArcZX",
+    "QMX_ArcXYUVW",
+    "QMX_ArcZXUVW",
+    "QMX_ArcYZUVW",
+    "QMX_ArcXYZUVW",
+    "QMX_ArcXYZ",
+    "QMX_ArcThetaXY",
+    "QMX_ArcThetaZX",
+    "QMX_ArcThetaYZ",
+    "QMX_CircleXYUVW",
+    "QMX_CircleZXUVW",
+    "QMX_CircleYZUVW",
+    "QMX_HelicaXY_Z",
+    "QMX_HelicaZX_Y",
+    "QMX_HelicaYZ_X",
+    "QMX_HelicaXY_Z_UVW",
+    "QMX_HelicaZX_Y_UVW",
+    "QMX_HelicaYZ_X_UVW",
     "QMX_AbortMotion",
     "QMX_ChangeAccStep",
     "QMX_ChangeAccTime",
@@ -243,7 +260,7 @@ std::vector<Symbol> DefinedDynamicSymbols(const std::string& library) {
 }
 
 TEST(PelmorExports, AreExactlyTheLibrarysFunctions) {
-  ASSERT_EQ(kExports.size(), 208u);
+  ASSERT_EQ(kExports.size(), 225u);
   const std::vector<Symbol> symbols = DefinedDynamicSymbols(PELMOR_LIBRARY_PATH);
   ASSERT_FALSE(symbols.empty()) << "nm found no symbols in " << PELMOR_LIBRARY_PATH;
   std::set<std::string> found;

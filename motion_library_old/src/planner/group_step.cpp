@@ -6,7 +6,9 @@
 #include "cycle.h"
 #include "library_state.h"
 #include "arc.h"
+#include "helix.h"
 #include "line.h"
+#include "machine_scale.h"
 #include "planner.h"
 #include "planner_state.h"
 #include "point_to_point.h"
@@ -34,16 +36,10 @@ void LoadGeometry(int group, PLANNER_GROUP& g) {
   GROUP_GEOMETRY& geo = g.Geo;
   geo.nAxes = kAxes;
   geo.nSpindleAxis = 5;
-  geo.dfPeriod = l.interpPeriod.Get();
-  int card = l.groupTable[group].card;
-  if (card < 0 || card >= kCards) card = 0;
-  double step2 = 0.0;
+  geo.dfPeriod = l.interpPeriod.Load();
   for (int i = 0; i < kAxes; ++i) {
-    int ch = l.groupTable[group].channel[i];
-    if (ch < 0 || ch >= kChannels) ch = 0;
-    const MACH_PARAM& m = g_machine[AxisRecord(card, ch)];
-    double scale = m.dwPPR * m.dfGearRatio / m.dfPitch;
-    if (m.wDirection != 0) scale = -scale;
+    const MACH_PARAM& m = g_machine[SlotRecord(l.groupTable[group], i)];
+    const double scale = PulsesPerUnit(m);
     geo.dfScale[i] = scale;
     geo.dfMaxSpeed[i] = m.wRPM * m.dfPitch / (m.dfGearRatio * 60.0);
     geo.dfMaxStep[i] = geo.dfPeriod * 0.001 * geo.dfMaxSpeed[i] * scale;
@@ -52,14 +48,9 @@ void LoadGeometry(int group, PLANNER_GROUP& g) {
     if (m.wDirection != 0) std::swap(high, low);
     geo.dfSoftHigh[i] = high;
     geo.dfSoftLow[i] = low;
-    if (i < 3) step2 += 1.0 / (scale * scale);
   }
-  geo.dfMaxFeed = geo.dfMaxFeed2 = l.sysMaxSpeed.Get();
-  g.dfStepLength = std::sqrt(step2);
-}
-
-void ClearEndPoint(PLANNER_GROUP& g) {
-  for (int i = 0; i < kAxes; ++i) g.dfEndPoint[i] = kNoEndPoint;
+  geo.dfMaxFeed = geo.dfMaxFeed2 = l.sysMaxSpeed.Load();
+  g.dfStepLength = StepLength(g_machine, l.groupTable[group]);
 }
 
 bool EndPointRecorded(const PLANNER_GROUP& g) {
@@ -381,6 +372,17 @@ void RunCommand(PLANNER_GROUP& g, std::uint16_t code) {
         g.nInPosArmed = 1;
       }
       break;
+    case QMX_CMD_HELIX:  // a helix does not arm the in-position wait
+      g.nPlannerResult = PlanHelixCycle(g, g.NextCommand);
+      if (g.nPlannerResult == 1) {
+        g.bSegmentActive = 0;
+      } else if (g.nPlannerResult == kHelixFailed) {
+        g.bSegmentActive = 0;
+        g.bErrorCode = kGeometryError;
+      } else {
+        g.bSegmentActive = 1;
+      }
+      break;
     case QMX_CMD_BLEND_ON:
       g.nBlend = 0;  // corner blends come with the blend planners; until then every move ends at rest
       g.Path.bBlend = 0;
@@ -408,6 +410,7 @@ void RunCommand(PLANNER_GROUP& g, std::uint16_t code) {
     default:  // unknown codes, and the dwell and spindle steps still to come, end at once
       g.nFetchNext = 1;
       g.bSegmentActive = 0;
+      ClearEndPoint(g);  // skipped: its targets are not corrected onto
       break;
   }
 }

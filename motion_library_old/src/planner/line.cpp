@@ -114,6 +114,7 @@ std::int32_t PlanLineCycle(PLANNER_GROUP& g, QUEUED_COMMAND command) {
     }
     command = g.ExecCommand;
     if (SetUpLine(g, command) != LineSetUp::Planned) {
+      ClearEndPoint(g);  // a line without speed stays where it is; no correction jumps to its target
       g.nFetchNext = 1;
       return -1;
     }

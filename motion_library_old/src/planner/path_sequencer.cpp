@@ -95,6 +95,10 @@ std::int32_t NextArcPhase(PLANNER_GROUP& g, const QUEUED_COMMAND&) {
   return NextPhase({g.Path, g.nPathPhase, g.nProfileStage, g.StagePiece});
 }
 
+std::int32_t NextHelixPhase(PLANNER_GROUP& g, const QUEUED_COMMAND&) {
+  return NextPhase({g.Path, g.nPathPhase, g.nProfileStage, g.StagePiece});
+}
+
 std::int32_t NextLinePhase(PLANNER_GROUP& g, const QUEUED_COMMAND&) {
   return NextPhase({g.Path, g.nPathPhase, g.nProfileStage, g.StagePiece});
 }

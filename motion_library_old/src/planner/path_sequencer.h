@@ -8,6 +8,8 @@ namespace pelmor::planner {
 
 std::int32_t NextLinePhase(PLANNER_GROUP& g, const QUEUED_COMMAND& command);
 std::int32_t NextArcPhase(PLANNER_GROUP& g, const QUEUED_COMMAND& command);
+// A helix never blends: it always ends with its own final ramp down.
+std::int32_t NextHelixPhase(PLANNER_GROUP& g, const QUEUED_COMMAND& command);
 
 // The stages of one profile without corner blends: a path move's, or one
 // axis of a point-to-point move.

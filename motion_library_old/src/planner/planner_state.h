@@ -67,6 +67,21 @@ struct ARC_GEOMETRY {
   double dfAngle;
 };
 
+// The geometry of the running helix: a circle in a coordinate plane and a
+// straight move of the plane's normal axis, the linear axis.
+struct HELIX_GEOMETRY {
+  double dfDelta[kAxes];
+  double dfCentre[3];
+  double dfRadial[3];
+  double dfTangent[3];
+  double dfAxisVector[3];
+  double dfRadius;
+  double dfTotalAngle;
+  double dfAngle;
+  double dfPitch;
+  std::int32_t nLinearAxis;
+};
+
 struct PLANNER_GROUP {
   std::uint8_t bRunState;
   std::uint8_t bErrorCode;
@@ -107,6 +122,7 @@ struct PLANNER_GROUP {
   STAGE_PIECE StagePiece;
   StageClock Clock;
   ARC_GEOMETRY Arc;
+  HELIX_GEOMETRY Helix;
   double dfAngleDone;
   // Point-to-point moves: one profile per axis.
   PATH_PROFILE AxisProfile[kAxes];
@@ -122,6 +138,11 @@ struct PLANNER_GROUP {
   double dfStepLength;
 };
 
+// No end point recorded: the next fetch corrects nothing.
+inline void ClearEndPoint(PLANNER_GROUP& g) {
+  for (double& v : g.dfEndPoint) v = kNoEndPoint;
+}
+
 // The hooks of the planner (one set for the library; the reset installs the defaults).
 using PhaseHook = std::int32_t (*)(PLANNER_GROUP& g, const QUEUED_COMMAND& command);
 using CoordHook = void (*)(const PLANNER_GROUP& g, const double* from, double* to);
@@ -132,6 +153,7 @@ struct PlannerHooks {
   EventHook plannerEventHook;
   PhaseHook linePhaseHook;
   PhaseHook arcPhaseHook;
+  PhaseHook helixPhaseHook;
 };
 PlannerHooks& Hooks();
 

@@ -30,6 +30,7 @@ void InstallDefaultHooks() {
   if (!g_hooks.plannerEventHook) g_hooks.plannerEventHook = NoEvent;
   if (!g_hooks.linePhaseHook) g_hooks.linePhaseHook = NextLinePhase;
   if (!g_hooks.arcPhaseHook) g_hooks.arcPhaseHook = NextArcPhase;
+  if (!g_hooks.helixPhaseHook) g_hooks.helixPhaseHook = NextHelixPhase;
 }
 
 void UnitsToPulses(const PLANNER_GROUP& g, const double* units, double* pulses) {
