@@ -291,6 +291,8 @@ PELMOR_API QMX_RESULT QMX_HelicaYZ_X_UVW(double centreY, double centreZ, double 
 
 /* ---- motion control --------------------------------------------------- */
 PELMOR_API QMX_RESULT QMX_JogPulse(int32_t pulses, char slot, uint16_t group);
+PELMOR_API QMX_RESULT QMX_JogSpace(double distance, double ratio, char slot, uint16_t group);
+PELMOR_API QMX_RESULT QMX_JogConti(int32_t direction, double ratio, char slot, uint16_t group);
 PELMOR_API QMX_RESULT QMX_GetMotionStatus(uint16_t group); /* 0 moving, 1 stopped, 2 held, 3 dwelling */
 PELMOR_API QMX_RESULT QMX_GetCommandCount(uint32_t* count, uint16_t group);
 PELMOR_API QMX_RESULT QMX_SetMaxPulseStockNo(int32_t count); /* 1 when set */

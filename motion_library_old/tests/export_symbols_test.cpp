@@ -16,6 +16,8 @@ const std::set<std::string> kExports = {
     "QMX_ArcXY",
     "QMX_ArcYZ",
     "QMX_ArcZX",
+    "QMX_JogSpace",
+    "QMX_JogConti",
     "QMX_ArcXYUVW",
     "QMX_ArcZXUVW",
     "QMX_ArcYZUVW",
@@ -260,7 +262,7 @@ std::vector<Symbol> DefinedDynamicSymbols(const std::string& library) {
 }
 
 TEST(PelmorExports, AreExactlyTheLibrarysFunctions) {
-  ASSERT_EQ(kExports.size(), 225u);
+  ASSERT_EQ(kExports.size(), 227u);
   const std::vector<Symbol> symbols = DefinedDynamicSymbols(PELMOR_LIBRARY_PATH);
   ASSERT_FALSE(symbols.empty()) << "nm found no symbols in " << PELMOR_LIBRARY_PATH;
   std::set<std::string> found;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "blend.h"
 #include "curve_move.h"
 #include "vectors.h"
 
@@ -138,6 +139,20 @@ std::int32_t PlanArcCycle(PLANNER_GROUP& g, QUEUED_COMMAND command) {
   } else if (g.nProfileStage == Stage::CruiseBegin || g.nProfileStage == Stage::RampDownBegin) {
     g.StageStart = g.MoveStart;
     g.dfAngleDone = g.Arc.dfAngle;
+  } else if (g.nProfileStage == Stage::BlendBegin) {  // a corner blend starts
+    g.nFetchNext = 1;
+    p.dfStartSpeed = 0.0;
+    g.StageStart = g.NomPos;
+    p.bNewCommand = 1;
+  }
+  if (answer == kAnswerArcBlend) {
+    double at[kAxes]{}, offset[kAxes]{};
+    BlendWithArc(g, at);
+    for (int i = 0; i < g.Geo.nAxes; ++i) offset[i] = at[i] - g.StageStart.dfCoord[i];
+    ApplyDisplacement(g, offset, 2);
+    Hooks().coordToAxisHook(g, g.CurPos.dfCoord, g.CurPos.dfAxis);
+    MeasureCycleSpeed(g);
+    return answer;
   }
   if (answer == kAnswerArrived) {
     g.Arc.dfAngle = 0.0;

@@ -7,6 +7,7 @@
 #include "library_state.h"
 #include "arc.h"
 #include "helix.h"
+#include "jog.h"
 #include "line.h"
 #include "machine_scale.h"
 #include "planner.h"
@@ -351,6 +352,15 @@ void RunCommand(PLANNER_GROUP& g, std::uint16_t code) {
         g.nInPosArmed = 1;
       }
       break;
+    case QMX_CMD_JOG:
+      g.nPlannerResult = PlanJogCycle(g, g.NextCommand);
+      if (g.nPlannerResult == -1) {
+        g.bSegmentActive = 0;
+      } else {
+        g.bSegmentActive = 1;
+        g.nInPosArmed = 1;
+      }
+      break;
     case QMX_CMD_PTP:
       g.nAxisResult[0] = PlanPtPCycle(g, g.NextCommand);
       if (g.nAxisResult[0] == -1) {
@@ -384,8 +394,9 @@ void RunCommand(PLANNER_GROUP& g, std::uint16_t code) {
       }
       break;
     case QMX_CMD_BLEND_ON:
-      g.nBlend = 0;  // corner blends come with the blend planners; until then every move ends at rest
-      g.Path.bBlend = 0;
+      g.nBlend = 1;
+      g.Path.bBlend = 1;
+      for (PATH_PROFILE& axis : g.AxisProfile) axis.bBlend = 1;
       g.nInPosCheck = 0;
       g.bSegmentActive = 0;
       g.nFetchNext = 1;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "blend.h"
+
 namespace pelmor::planner {
 namespace {
 constexpr double kStill = 1e-5;
@@ -123,6 +125,11 @@ std::int32_t PlanLineCycle(PLANNER_GROUP& g, QUEUED_COMMAND command) {
   std::int32_t answer = kAnswerAgain;
   while (answer == kAnswerAgain) answer = Hooks().linePhaseHook(g, command);
   switch (g.nProfileStage) {
+    case Stage::BlendBegin:  // a corner blend starts: the following command is fetched next cycle
+      p.dfStartSpeed = 0.0;
+      g.nFetchNext = 1;
+      p.bNewCommand = 1;
+      [[fallthrough]];
     case Stage::RampUpBegin:
     case Stage::CruiseBegin:
     case Stage::RampDownBegin:
@@ -146,6 +153,18 @@ std::int32_t PlanLineCycle(PLANNER_GROUP& g, QUEUED_COMMAND command) {
       MoveAlong(g, RampDownStep(g.Clock, g.nProfileStage, s.dfSpeed, s.dfLength, s.dfRampDownTime,
                                 s.nRampDownType, g.Geo.dfPeriod, t, p.dfStageFraction));
       break;
+    case kAnswerLineBlend:
+    case kAnswerArcBlend: {
+      double at[kAxes]{};
+      if (answer == kAnswerLineBlend) BlendLineToLine(g, at);
+      else BlendWithArc(g, at);
+      double offset[kAxes]{};
+      for (int i = 0; i < g.Geo.nAxes; ++i) offset[i] = at[i] - g.StageStart.dfCoord[i];
+      ApplyDisplacement(g, offset, 2);
+      Hooks().coordToAxisHook(g, g.CurPos.dfCoord, g.CurPos.dfAxis);
+      MeasureLineSpeed(g);
+      return answer;
+    }
     case kAnswerArrived:
       return Arrive(g);
     default:

@@ -82,6 +82,13 @@ struct HELIX_GEOMETRY {
   std::int32_t nLinearAxis;
 };
 
+// The cubic Bezier of a corner blend that involves an arc.
+struct BLEND_CURVE {
+  double dfP0[kAxes], dfP1[kAxes], dfP2[kAxes], dfP3[kAxes];
+  double dfPrevLength;    // length of the finishing arc
+  double dfPrevDecShare;  // its ramp-down length over its length
+};
+
 struct PLANNER_GROUP {
   std::uint8_t bRunState;
   std::uint8_t bErrorCode;
@@ -122,7 +129,12 @@ struct PLANNER_GROUP {
   STAGE_PIECE StagePiece;
   StageClock Clock;
   ARC_GEOMETRY Arc;
+  ARC_GEOMETRY PrevArc;  // the arc a blend leaves
   HELIX_GEOMETRY Helix;
+  BLEND_CURVE Blend;
+  double dfHalfUp;                 // half the duration of a blend or junction, ms
+  std::int32_t nBlendTargetNull;   // 1: the move blended into has nothing to move
+  std::int32_t nBlendSpeedLoaded;  // 1: a blend took the following command over while it was queued
   double dfAngleDone;
   // Point-to-point moves: one profile per axis.
   PATH_PROFILE AxisProfile[kAxes];
@@ -154,11 +166,15 @@ struct PlannerHooks {
   PhaseHook linePhaseHook;
   PhaseHook arcPhaseHook;
   PhaseHook helixPhaseHook;
+  PhaseHook jogPhaseHook;
 };
 PlannerHooks& Hooks();
 
 // The planner's arrays (null outside init .. release).
 PLANNER_GROUP* Groups();
+// The command at the read index of the group's command queue, left queued;
+// null when the queue is empty. Only the group step may call it.
+QUEUED_COMMAND* HeadCommand(PLANNER_GROUP& g);
 
 // Conversions over the group's axes.
 void UnitsToPulses(const PLANNER_GROUP& g, const double* units, double* pulses);

@@ -10,6 +10,7 @@
 #include "Pelmor.h"
 #include "library_state.h"
 #include "lockstep_fixture.h"
+#include "settings.h"
 
 namespace pelmor::test {
 
@@ -34,7 +35,7 @@ class CurveRun : public LockstepTest {
       if (Card().FifoStock(a) > 0) return false;
     return QueueIsEmpty(L().pulseQueue[0]) &&
            p.bRunStateOut.Load() == static_cast<std::uint8_t>(RunState::Stopped) &&
-           L().systemStateOut.Load() == static_cast<std::uint8_t>(SystemState::Idle);
+           L().systemStateOut.Load() == static_cast<std::uint8_t>(SystemState::Idle) && GetMotionStatus(0) == 1;
   }
 
   Counts Now() {
