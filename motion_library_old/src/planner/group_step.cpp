@@ -9,8 +9,10 @@
 #include "helix.h"
 #include "jog.h"
 #include "line.h"
+#include "emission.h"
 #include "machine_scale.h"
 #include "planner.h"
+#include "posted_changes.h"
 #include "planner_state.h"
 #include "point_to_point.h"
 
@@ -168,8 +170,7 @@ void CorrectEndPoint(int group, PLANNER_GROUP& g) {
   bool any = false;
   for (int i = 0; i < kAxes; ++i) {
     // The card ends on the end point truncated toward zero, from whichever side it came.
-    const double nudged = end[i] > 0.0 ? end[i] + 1e-10 : (end[i] < 0.0 ? end[i] - 1e-10 : end[i]);
-    const double whole = std::trunc(nudged);
+    const double whole = WholeEndPoint(end[i]);
     corrections[i] = static_cast<std::int32_t>(whole - c.refPosOffset[i].Get());
     g.dfResidual[i] = end[i] - whole;
     any = any || corrections[i] != 0;
@@ -322,11 +323,9 @@ std::uint16_t NextPlanCode(int group, PLANNER_GROUP& g) {
 // Whole pulses of the cycle's movement; the fraction is carried.
 void EmitPulses(PLANNER_GROUP& g) {
   for (int i = 0; i < g.Geo.nAxes; ++i) {
-    const double d = (g.CurPos.dfPulse[i] - g.PrevPos.dfPulse[i]) + g.dfResidual[i];
-    const double n = std::trunc(d);
-    g.dfResidual[i] = d - n;
-    g.Out.pulses[i] += static_cast<std::int32_t>(n);
-    g.nCmdPulses[i] += static_cast<std::int32_t>(n);
+    const std::int32_t n = WholePulses(g.CurPos.dfPulse[i] - g.PrevPos.dfPulse[i], g.dfResidual[i]);
+    g.Out.pulses[i] += n;
+    g.nCmdPulses[i] += n;
   }
   g.Out.flag = 0;
 }
@@ -447,11 +446,17 @@ void StepGroup(int group, int pass) {
   PLANNER_GROUP& g = Groups()[group];
   PlannerGroup& p = l.planner[group];
   if (g.wPushStatus != kQueueFull) g.Out = PulseRecord{};
+  TakeStepChanges(group, g);
   if (Take(p.bAbortReq)) {
     AbortGroup(group, g, false);
     AbortGroupOutput(group);
   }
-  if (Take(p.flushCommandsReq)) AbortGroup(group, g, false);
+  if (Take(p.flushCommandsReq)) {
+    // A reset raised with the flush (the motion reset raises both) still runs.
+    const bool reset = p.bResetReq.Load() == kRaised;
+    AbortGroup(group, g, false);
+    if (reset) p.bResetReq.Store(kRaised);
+  }
   g.Geo.dfMaxFeed = l.sysMaxSpeed.Get();
   if (Take(p.bSettingReq)) {
     p.bSettingDone = 0;
@@ -521,6 +526,7 @@ void PlannerReset() {
   Library& l = L();
   PLANNER_GROUP* groups = Groups();
   if (!groups) return;
+  TakeMachineParams(g_machine);
   for (int group = 0; group < kGroups; ++group)
     if (IsUsable(group)) ResetGroup(group, groups[group]);
   InstallDefaultHooks();
@@ -530,6 +536,7 @@ void PlannerReset() {
 void PlannerInit() {
   Library& l = L();
   std::memcpy(g_machine, l.axisParams, sizeof g_machine);
+  DropPostedMachineParams();
   AllocateGroups();
   PLANNER_GROUP* groups = Groups();
   for (int group = 0; group < kGroups; ++group) {
