@@ -32,11 +32,13 @@ void TurnInPlane(double dx, double dy, double theta, double& x, double& y) {
   y = dx * s + dy * c;
 }
 
-void TakeUVW(MotionArgs& a, const double uvw[3]) {
-  for (int i = 0; i < 3; ++i) {
+std::int32_t QueueCurve(MotionArgs& a, const double* uvw, int group) {
+  for (int i = 0; uvw && i < 3; ++i) {
     a.takes[3 + i] = true;
     a.values[3 + i] = uvw[i];
   }
+  QUEUED_COMMAND rec{};
+  return BuildMotionCommand(a, rec, group);
 }
 
 }  // namespace pelmor

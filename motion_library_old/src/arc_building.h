@@ -27,8 +27,9 @@ int ArcCentreFromThreePoints(const double p0[3], const double p1[3], const doubl
 // (dx, dy) turned by theta radians.
 void TurnInPlane(double dx, double dy, double theta, double& x, double& y);
 
-// U, V, W of the UVW forms go by the target rule; the plain forms leave them.
-void TakeUVW(MotionArgs& a, const double uvw[3]);
+// Queues a curve built by `a`'s check and fill: U, V, W by the target rule
+// when `uvw` is given (the UVW forms), else where they stand.
+std::int32_t QueueCurve(MotionArgs& a, const double* uvw, int group);
 
 // Queues a three-point arc in a coordinate plane (U, V, W by the target rule
 // when `uvw` is given): the command index or a negative result.

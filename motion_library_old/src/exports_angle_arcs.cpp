@@ -41,8 +41,7 @@ std::int32_t QueueAngleArc(const Plane& plane, double c1, double c2, double degr
   a.extra[2] = degrees;
   a.fill = FillAngleArc;
   a.context = &context;
-  QUEUED_COMMAND rec{};
-  return BuildMotionCommand(a, rec, group);
+  return QueueCurve(a, nullptr, group);
 }
 
 }  // namespace

@@ -39,7 +39,6 @@ std::int32_t QueueThreePoint(const Plane& plane, double via1, double via2, doubl
                              const double* uvw, int group) {
   const ThreePoint context{plane, {via1, via2}};
   MotionArgs a{};
-  if (uvw) TakeUVW(a, uvw);
   a.code = QMX_CMD_ARC;
   a.takes[plane.first] = a.takes[plane.second] = true;
   a.values[plane.first] = end1;
@@ -48,8 +47,7 @@ std::int32_t QueueThreePoint(const Plane& plane, double via1, double via2, doubl
   a.extra[1] = via2;
   a.fill = FillThreePoint;
   a.context = &context;
-  QUEUED_COMMAND rec{};
-  return BuildMotionCommand(a, rec, group);
+  return QueueCurve(a, uvw, group);
 }
 
 namespace {
@@ -78,15 +76,13 @@ std::int32_t QueueCircle(const Plane& plane, double c1, double c2, const double*
                          int group) {
   const Circle context{plane, {c1, c2}, direction};
   MotionArgs a{};
-  if (uvw) TakeUVW(a, uvw);
   a.code = QMX_CMD_ARC;
   a.extra[0] = c1;
   a.extra[1] = c2;
   a.check = CheckCircle;
   a.fill = FillCircle;
   a.context = &context;
-  QUEUED_COMMAND rec{};
-  return BuildMotionCommand(a, rec, group);
+  return QueueCurve(a, uvw, group);
 }
 
 }  // namespace

@@ -55,7 +55,6 @@ std::int32_t BuildHelix(const Plane& plane, double c1, double c2, double linearE
                         std::uint8_t direction, int group) {
   const Helix context{plane, {c1, c2}, pitch, direction};
   MotionArgs a{};
-  if (uvw) TakeUVW(a, uvw);
   a.code = QMX_CMD_HELIX;
   a.takes[plane.normal] = true;
   a.values[plane.normal] = linearEnd;
@@ -65,8 +64,7 @@ std::int32_t BuildHelix(const Plane& plane, double c1, double c2, double linearE
   a.check = CheckHelix;
   a.fill = FillHelix;
   a.context = &context;
-  QUEUED_COMMAND rec{};
-  return BuildMotionCommand(a, rec, group);
+  return QueueCurve(a, uvw, group);
 }
 
 }  // namespace

@@ -84,7 +84,6 @@ std::int32_t QueueSpaceArc(const double via[3], const double end[3], const doubl
   }
   const SpaceArcFill context{{{via[0], via[1], via[2]}}, group};
   MotionArgs a{};
-  if (uvw) TakeUVW(a, uvw);
   a.code = QMX_CMD_ARC;
   for (int i = 0; i < 3; ++i) {
     a.takes[i] = true;
@@ -93,8 +92,7 @@ std::int32_t QueueSpaceArc(const double via[3], const double end[3], const doubl
   }
   a.fill = FillSpaceArc;
   a.context = &context;
-  QUEUED_COMMAND rec{};
-  return BuildMotionCommand(a, rec, group);
+  return QueueCurve(a, uvw, group);
 }
 
 }  // namespace

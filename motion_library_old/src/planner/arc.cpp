@@ -118,15 +118,8 @@ std::int32_t PlanArcCycle(PLANNER_GROUP& g, QUEUED_COMMAND command) {
     g.Arc.dfAngle = 0.0;
     g.dfAngleDone = 0.0;
     if (p.bNewCommand == 1) {
-      p.dfStartSpeed = 0.0;
-      p.bStartMode = kStartNormal;
-      g.dfRequestedSpeed = g.NextCommand.dfSpeed;
-      g.nSubCode = g.NextCommand.wSubCode;
-      g.NextCommand.dfSpeed = g.dfFeedOverrideUse * g.dfRequestedSpeed * 0.01;
-      p.bNewCommand = 0;
-      if (!CheckArcPoints(g, g.NextCommand)) return EndWhereStanding(g, kGeometryError);
-      g.ExecCommand = g.NextCommand;
-      Hooks().plannerEventHook(1);
+      StartNewCommand(g, g.dfFeedOverrideUse);
+      if (!CheckArcPoints(g, g.ExecCommand)) return EndWhereStanding(g, kGeometryError);
     }
     command = g.ExecCommand;
     if (const std::int32_t r = SetUpArc(g, command)) return EndWhereStanding(g, r);

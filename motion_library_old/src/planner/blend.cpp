@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "arc.h"
+#include "curve_move.h"
 #include "jog.h"
 #include "line.h"
 #include "vectors.h"
@@ -112,12 +113,7 @@ void CornerIsMoveStart(PLANNER_GROUP& g, bool axes) {
 void TakeOverHead(PLANNER_GROUP& g, QUEUED_COMMAND& head, double overridePercent) {
   if (g.Path.bNewCommand != 1) return;
   g.nBlendSpeedLoaded = 1;
-  g.dfRequestedSpeed = head.dfSpeed;
-  head.dfSpeed = overridePercent * g.dfRequestedSpeed * 0.01;
-  g.nSubCode = head.wSubCode;
-  g.Path.bNewCommand = 0;
-  g.ExecCommand = head;
-  Hooks().plannerEventHook(1);
+  TakeOverCommand(g, head, overridePercent);
 }
 
 void BlendLineToLine(PLANNER_GROUP& g, double out[6]) {

@@ -4,6 +4,21 @@
 
 namespace pelmor::planner {
 
+void TakeOverCommand(PLANNER_GROUP& g, QUEUED_COMMAND& command, double overridePercent) {
+  g.dfRequestedSpeed = command.dfSpeed;
+  command.dfSpeed = overridePercent * g.dfRequestedSpeed * 0.01;
+  g.nSubCode = command.wSubCode;
+  g.Path.bNewCommand = 0;
+  g.ExecCommand = command;
+  Hooks().plannerEventHook(1);
+}
+
+void StartNewCommand(PLANNER_GROUP& g, double overridePercent) {
+  g.Path.dfStartSpeed = 0.0;
+  g.Path.bStartMode = kStartNormal;
+  TakeOverCommand(g, g.NextCommand, overridePercent);
+}
+
 void MeasureCycleSpeed(PLANNER_GROUP& g) {
   const double ts = g.Geo.dfPeriod * 0.001;
   const int path = g.Geo.nAxes < 3 ? g.Geo.nAxes : 3;

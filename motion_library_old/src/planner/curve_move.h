@@ -1,9 +1,17 @@
 #pragma once
-// What the arc and helix planners share: the cycle's speed, the arrival on the
-// exact end point, and the end of a move that cannot run.
+// What the path planners share: taking a command over, the cycle's speed of
+// arcs and helices, their arrival on the exact end point, and the end of a
+// move that cannot run.
 #include "planner_state.h"
 
 namespace pelmor::planner {
+
+// The command becomes the executing one: its speed gets the override (in
+// percent; the queued speed is kept as the requested one) and the profile's
+// new-command mark is cleared.
+void TakeOverCommand(PLANNER_GROUP& g, QUEUED_COMMAND& command, double overridePercent);
+// The same for the fetched command at a move's first set-up, from rest.
+void StartNewCommand(PLANNER_GROUP& g, double overridePercent);
 
 // Axis speeds of the cycle; the path speed over X, Y, Z becomes the profile's
 // start speed and adds to the path done.

@@ -340,34 +340,30 @@ std::uint8_t CheckSoftLimits(int group, const PLANNER_GROUP& g, const double* po
   return 0;
 }
 
+// A move's result: -1 it ended or could not run (nothing to emit); anything
+// else it moved this cycle and arms the in-position wait.
+void TakeMoveResult(PLANNER_GROUP& g, std::int32_t result) {
+  if (result == -1) {
+    g.bSegmentActive = 0;
+  } else {
+    g.bSegmentActive = 1;
+    g.nInPosArmed = 1;
+  }
+}
+
 void RunCommand(PLANNER_GROUP& g, std::uint16_t code) {
   switch (code) {
     case QMX_CMD_LINE:
       g.nPlannerResult = PlanLineCycle(g, g.NextCommand);
-      if (g.nPlannerResult == -1) {
-        g.bSegmentActive = 0;
-      } else {
-        g.bSegmentActive = 1;
-        g.nInPosArmed = 1;
-      }
+      TakeMoveResult(g, g.nPlannerResult);
       break;
     case QMX_CMD_JOG:
       g.nPlannerResult = PlanJogCycle(g, g.NextCommand);
-      if (g.nPlannerResult == -1) {
-        g.bSegmentActive = 0;
-      } else {
-        g.bSegmentActive = 1;
-        g.nInPosArmed = 1;
-      }
+      TakeMoveResult(g, g.nPlannerResult);
       break;
     case QMX_CMD_PTP:
       g.nAxisResult[0] = PlanPtPCycle(g, g.NextCommand);
-      if (g.nAxisResult[0] == -1) {
-        g.bSegmentActive = 0;
-      } else {
-        g.bSegmentActive = 1;
-        g.nInPosArmed = 1;
-      }
+      TakeMoveResult(g, g.nAxisResult[0]);
       break;
     case QMX_CMD_ARC:
       g.nPlannerResult = PlanArcCycle(g, g.NextCommand);

@@ -83,16 +83,7 @@ std::int32_t PlanHelixCycle(PLANNER_GROUP& g, QUEUED_COMMAND command) {
     g.dfPathDone = 0.0;
     g.Helix.dfAngle = 0.0;
     g.dfAngleDone = 0.0;
-    if (p.bNewCommand == 1) {
-      p.dfStartSpeed = 0.0;
-      p.bStartMode = kStartNormal;
-      g.dfRequestedSpeed = g.NextCommand.dfSpeed;
-      g.nSubCode = g.NextCommand.wSubCode;
-      g.NextCommand.dfSpeed = g.dfFeedOverrideUse * g.dfRequestedSpeed * 0.01;
-      p.bNewCommand = 0;
-      g.ExecCommand = g.NextCommand;
-      Hooks().plannerEventHook(1);
-    }
+    if (p.bNewCommand == 1) StartNewCommand(g, g.dfFeedOverrideUse);
     command = g.ExecCommand;
     const std::int32_t r = SetUpHelix(g, command);
     if (r == 1) return EndWhereStanding(g, 1);

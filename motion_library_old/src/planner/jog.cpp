@@ -80,16 +80,7 @@ std::int32_t PlanJogCycle(PLANNER_GROUP& g, QUEUED_COMMAND command) {
   if (g.nPathPhase == PathPhase::SetUp) {
     g.MoveStart = g.NomPos;
     g.dfPathDone = 0.0;
-    if (p.bNewCommand == 1) {
-      p.dfStartSpeed = 0.0;
-      p.bStartMode = kStartNormal;
-      g.nSubCode = g.NextCommand.wSubCode;
-      g.dfRequestedSpeed = g.NextCommand.dfSpeed;
-      g.NextCommand.dfSpeed = g.dfPtPOverrideUse * g.dfRequestedSpeed * 0.01;
-      p.bNewCommand = 0;
-      g.ExecCommand = g.NextCommand;
-      Hooks().plannerEventHook(1);
-    }
+    if (p.bNewCommand == 1) StartNewCommand(g, g.dfPtPOverrideUse);
     command = g.ExecCommand;
     if (SetUpJogProfile(g, command) != JogSetUp::Planned) {
       ClearEndPoint(g);  // nothing ran: no correction onto its targets

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "blend.h"
+#include "curve_move.h"
 
 namespace pelmor::planner {
 namespace {
@@ -104,16 +105,7 @@ std::int32_t PlanLineCycle(PLANNER_GROUP& g, QUEUED_COMMAND command) {
     g.MoveStart = g.NomPos;
     g.StageStart = g.NomPos;
     g.dfPathDone = 0.0;
-    if (p.bNewCommand == 1) {
-      p.dfStartSpeed = 0.0;
-      p.bStartMode = kStartNormal;
-      g.nSubCode = g.NextCommand.wSubCode;
-      g.dfRequestedSpeed = g.NextCommand.dfSpeed;
-      g.NextCommand.dfSpeed = g.dfFeedOverrideUse * g.dfRequestedSpeed * 0.01;
-      p.bNewCommand = 0;
-      g.ExecCommand = g.NextCommand;
-      Hooks().plannerEventHook(1);
-    }
+    if (p.bNewCommand == 1) StartNewCommand(g, g.dfFeedOverrideUse);
     command = g.ExecCommand;
     if (SetUpLine(g, command) != LineSetUp::Planned) {
       ClearEndPoint(g);  // a line without speed stays where it is; no correction jumps to its target
