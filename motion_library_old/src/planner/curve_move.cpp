@@ -19,6 +19,23 @@ void StartNewCommand(PLANNER_GROUP& g, double overridePercent) {
   TakeOverCommand(g, g.NextCommand, overridePercent);
 }
 
+void StartStageFromNominal(PLANNER_GROUP& g) {
+  switch (g.nProfileStage) {
+    case Stage::BlendBegin:
+      g.Path.dfStartSpeed = 0.0;
+      g.nFetchNext = 1;
+      g.Path.bNewCommand = 1;
+      [[fallthrough]];
+    case Stage::RampUpBegin:
+    case Stage::CruiseBegin:
+    case Stage::RampDownBegin:
+      g.StageStart = g.NomPos;
+      break;
+    default:
+      break;
+  }
+}
+
 void MeasureCycleSpeed(PLANNER_GROUP& g) {
   const double ts = g.Geo.dfPeriod * 0.001;
   const int path = g.Geo.nAxes < 3 ? g.Geo.nAxes : 3;

@@ -13,6 +13,11 @@ void TakeOverCommand(PLANNER_GROUP& g, QUEUED_COMMAND& command, double overrideP
 // The same for the fetched command at a move's first set-up, from rest.
 void StartNewCommand(PLANNER_GROUP& g, double overridePercent);
 
+// Lines and jogs: a stage that begins starts from the nominal position; a
+// blend (or junction) that begins also hands the following command to the
+// next fetch, from rest.
+void StartStageFromNominal(PLANNER_GROUP& g);
+
 // Axis speeds of the cycle; the path speed over X, Y, Z becomes the profile's
 // start speed and adds to the path done.
 void MeasureCycleSpeed(PLANNER_GROUP& g);

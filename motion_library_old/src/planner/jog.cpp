@@ -91,20 +91,7 @@ std::int32_t PlanJogCycle(PLANNER_GROUP& g, QUEUED_COMMAND command) {
   }
   std::int32_t answer = kAnswerAgain;
   while (answer == kAnswerAgain) answer = Hooks().jogPhaseHook(g, command);
-  switch (g.nProfileStage) {
-    case Stage::BlendBegin:
-      p.dfStartSpeed = 0.0;
-      g.nFetchNext = 1;
-      p.bNewCommand = 1;
-      [[fallthrough]];
-    case Stage::RampUpBegin:
-    case Stage::CruiseBegin:
-    case Stage::RampDownBegin:
-      g.StageStart = g.NomPos;
-      break;
-    default:
-      break;
-  }
+  StartStageFromNominal(g);
   if (answer == kAnswerArrived) return Arrive(g);
   double offset[kAxes]{};
   if (answer == kAnswerJogJunction) {

@@ -116,20 +116,7 @@ std::int32_t PlanLineCycle(PLANNER_GROUP& g, QUEUED_COMMAND command) {
   }
   std::int32_t answer = kAnswerAgain;
   while (answer == kAnswerAgain) answer = Hooks().linePhaseHook(g, command);
-  switch (g.nProfileStage) {
-    case Stage::BlendBegin:  // a corner blend starts: the following command is fetched next cycle
-      p.dfStartSpeed = 0.0;
-      g.nFetchNext = 1;
-      p.bNewCommand = 1;
-      [[fallthrough]];
-    case Stage::RampUpBegin:
-    case Stage::CruiseBegin:
-    case Stage::RampDownBegin:
-      g.StageStart = g.NomPos;
-      break;
-    default:
-      break;
-  }
+  StartStageFromNominal(g);
   const STAGE_PIECE& s = g.StagePiece;
   double t = 0.0;
   switch (answer) {
