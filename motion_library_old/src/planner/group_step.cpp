@@ -351,6 +351,18 @@ void TakeMoveResult(PLANNER_GROUP& g, std::int32_t result) {
   }
 }
 
+// An arc's or helix's result: 1 skipped (no speed); `failed` its geometry
+// cannot run (error 0x90); anything else it moved this cycle.
+void TakeCurveResult(PLANNER_GROUP& g, std::int32_t result, std::int32_t failed, bool armsInPosition) {
+  if (result == 1 || result == failed) {
+    g.bSegmentActive = 0;
+    if (result == failed) g.bErrorCode = kGeometryError;
+  } else {
+    g.bSegmentActive = 1;
+    if (armsInPosition) g.nInPosArmed = 1;
+  }
+}
+
 void RunCommand(PLANNER_GROUP& g, std::uint16_t code) {
   switch (code) {
     case QMX_CMD_LINE:
@@ -367,26 +379,11 @@ void RunCommand(PLANNER_GROUP& g, std::uint16_t code) {
       break;
     case QMX_CMD_ARC:
       g.nPlannerResult = PlanArcCycle(g, g.NextCommand);
-      if (g.nPlannerResult == 1) {
-        g.bSegmentActive = 0;
-      } else if (g.nPlannerResult == kGeometryError) {
-        g.bSegmentActive = 0;
-        g.bErrorCode = kGeometryError;
-      } else {
-        g.bSegmentActive = 1;
-        g.nInPosArmed = 1;
-      }
+      TakeCurveResult(g, g.nPlannerResult, kGeometryError, true);
       break;
     case QMX_CMD_HELIX:  // a helix does not arm the in-position wait
       g.nPlannerResult = PlanHelixCycle(g, g.NextCommand);
-      if (g.nPlannerResult == 1) {
-        g.bSegmentActive = 0;
-      } else if (g.nPlannerResult == kHelixFailed) {
-        g.bSegmentActive = 0;
-        g.bErrorCode = kGeometryError;
-      } else {
-        g.bSegmentActive = 1;
-      }
+      TakeCurveResult(g, g.nPlannerResult, kHelixFailed, false);
       break;
     case QMX_CMD_BLEND_ON:
       g.nBlend = 1;
