@@ -149,7 +149,10 @@ std::int32_t PlanArcCycle(PLANNER_GROUP& g, QUEUED_COMMAND command) {
   }
   if (answer == kAnswerArrived) {
     g.Arc.dfAngle = 0.0;
-    return ArriveOnTarget(g);
+    ArriveOnTarget(g);
+    if (g.bBlendGeometryError == 0) return -1;
+    g.bBlendGeometryError = 0;  // blended into, it could not run: at rest on the corner, in error
+    return kGeometryError;
   }
   bool moved = false;
   const double along = PathStageStep(g, answer, moved);

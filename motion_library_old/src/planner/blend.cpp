@@ -60,7 +60,7 @@ void PrepareBlendCurve(PLANNER_GROUP& g, int mode) {
   const int n = g.Geo.nAxes;
   const double* start = g.NomPos.dfCoord;
   const double* corner = p.LastCommand.dfTarget;
-  const double f = p.dfRampUpTime * 0.5 / p.dfMovingTime;
+  const double f = g.nBlendTargetNull == 1 ? 0.0 : p.dfRampUpTime * 0.5 / p.dfMovingTime;
   double c[kAxes]{}, q[kAxes]{}, d[kAxes]{};
   if (mode == 1) {
     for (int i = 0; i < n; ++i) c[i] = corner[i];
@@ -73,7 +73,9 @@ void PrepareBlendCurve(PLANNER_GROUP& g, int mode) {
     for (int i = 0; i < n; ++i)
       c[i] = start[i] + (i < 3 ? b.dfPrevLength * b.dfPrevDecShare * t1[i] : b.dfPrevDecShare * a.dfDelta[i]);
   }
-  if (mode == 2) {
+  if (g.nBlendTargetNull == 1) {  // to rest on the corner
+    for (int i = 0; i < n; ++i) q[i] = d[i] = corner[i];
+  } else if (mode == 2) {
     for (int i = 0; i < n; ++i) {
       q[i] = corner[i] + f * (p.ThisCommand.dfTarget[i] - corner[i]);
       d[i] = corner[i];
@@ -108,6 +110,17 @@ void CornerIsMoveStart(PLANNER_GROUP& g, bool axes) {
   for (int i = 0; i < g.Geo.nAxes; ++i)
     (axes ? g.MoveStart.dfAxis : g.MoveStart.dfCoord)[i] = g.Path.ThisCommand.dfTarget[i];
 }
+
+// The following move has nothing to move or cannot run: the blend comes to
+// rest on the corner, and that move ends there, also for the fetch that
+// records its end point from the queued head (no correction onto targets it
+// never ran to).
+void RestOnCorner(PLANNER_GROUP& g, QUEUED_COMMAND& head, bool axes) {
+  g.nBlendTargetNull = 1;
+  head.wSubCode = QMX_TARGET_ABSOLUTE;
+  for (int i = 0; i < g.Geo.nAxes; ++i)
+    g.Path.ThisCommand.dfTarget[i] = head.dfTarget[i] = (axes ? g.MoveStart.dfAxis : g.MoveStart.dfCoord)[i];
+}
 }  // namespace
 
 void TakeOverHead(PLANNER_GROUP& g, QUEUED_COMMAND& head, double overridePercent) {
@@ -122,7 +135,7 @@ void BlendLineToLine(PLANNER_GROUP& g, double out[6]) {
     CornerIsMoveStart(g, false);
     if (QUEUED_COMMAND* head = HeadCommand(g)) {
       TakeOverHead(g, *head, g.dfFeedOverrideUse);
-      if (SetUpLine(g, g.ExecCommand) != LineSetUp::Planned) g.nBlendTargetNull = 1;
+      if (SetUpLine(g, g.ExecCommand) != LineSetUp::Planned) RestOnCorner(g, *head, false);
     } else {
       g.nBlendTargetNull = 1;
     }
@@ -148,8 +161,20 @@ void BlendWithArc(PLANNER_GROUP& g, double out[6]) {
     const int mode = !fromArc ? 1 : (intoArc ? 3 : 2);
     if (head) {
       TakeOverHead(g, *head, g.dfFeedOverrideUse);
-      if (intoArc) SetUpArc(g, g.ExecCommand);
-      else SetUpLine(g, g.ExecCommand);
+      bool runs = true;
+      if (!intoArc) {
+        runs = SetUpLine(g, g.ExecCommand) == LineSetUp::Planned;
+      } else if (!CheckArcPoints(g, g.ExecCommand)) {
+        p.dfRampUpTime = g.dfDecTime;  // as the arc's set-up would have planned it
+        p.LastCommand = p.ThisCommand;
+        p.ThisCommand = g.ExecCommand;
+        runs = false;
+        g.bBlendGeometryError = 1;
+      } else if (const std::int32_t r = SetUpArc(g, g.ExecCommand); r != 0) {
+        runs = false;
+        g.bBlendGeometryError = r == kGeometryError ? 1 : 0;
+      }
+      if (!runs) RestOnCorner(g, *head, false);
     }
     StartBlendClock(g);
     PrepareBlendCurve(g, mode);
@@ -157,7 +182,7 @@ void BlendWithArc(PLANNER_GROUP& g, double out[6]) {
   const double u = AdvanceBlendClock(g);
   for (int i = 0; i < g.Geo.nAxes; ++i) out[i] = EvalBlendCurve(g.Blend, u, i);
   // Ending in an arc: the angle its own ramp up would have reached.
-  if (g.nProfileStage == Stage::BlendDone && g.Path.ThisCommand.wCode == QMX_CMD_ARC)
+  if (g.nProfileStage == Stage::BlendDone && g.nBlendTargetNull == 0 && g.Path.ThisCommand.wCode == QMX_CMD_ARC)
     g.Arc.dfAngle = g.Arc.dfTotalAngle * g.Path.dfRampUpTime * 0.5 / g.Path.dfMovingTime;
 }
 
@@ -168,7 +193,7 @@ void JogJunctionStep(PLANNER_GROUP& g, double out[6]) {
     const double endingDecTime = g.dfPtPDecTime[g.nDominantAxis];
     if (QUEUED_COMMAND* head = HeadCommand(g)) {
       TakeOverHead(g, *head, g.dfPtPOverrideUse);
-      if (SetUpJogProfile(g, g.ExecCommand) != JogSetUp::Planned) g.nBlendTargetNull = 1;
+      if (SetUpJogProfile(g, g.ExecCommand) != JogSetUp::Planned) RestOnCorner(g, *head, true);
     } else {
       g.nBlendTargetNull = 1;
     }

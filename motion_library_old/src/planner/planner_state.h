@@ -135,6 +135,7 @@ struct PLANNER_GROUP {
   double dfHalfUp;                 // half the duration of a blend or junction, ms
   std::int32_t nBlendTargetNull;   // 1: the move blended into has nothing to move
   std::int32_t nBlendSpeedLoaded;  // 1: a blend took the following command over while it was queued
+  std::uint8_t bBlendGeometryError;  // 1: the arc a blend went into cannot run; error 0x90 when it ends
   double dfAngleDone;
   // Point-to-point moves: one profile per axis.
   PATH_PROFILE AxisProfile[kAxes];

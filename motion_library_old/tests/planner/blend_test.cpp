@@ -178,6 +178,58 @@ TEST_F(Blends, ZeroLengthFollowerStopsExactlyAtTheCorner) {
   }
 }
 
+TEST_F(Blends, FollowersThatCannotRunEndTheBlendAtRestOnTheCorner) {
+  ASSERT_GE(QMX_EnableBlend(0), 0);
+  struct {
+    const char* what;
+    std::uint16_t code;
+    double speed, radiusOff;
+    bool error;
+  } cases[] = {
+      {"a line without speed", QMX_CMD_LINE, 0.0, 0.0, false},
+      {"an arc without speed", QMX_CMD_ARC, 0.0, 0.0, false},
+      {"an arc whose radii disagree", QMX_CMD_ARC, 10.0, 0.5, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const double x0 = Card().OutputCounter(0) / kPulsesPerMm, y0 = Card().OutputCounter(1) / kPulsesPerMm;
+    QUEUED_COMMAND line{};
+    line.wCode = QMX_CMD_LINE;
+    line.dfSpeed = kFeed;
+    line.wSubCode = QMX_TARGET_ABSOLUTE;
+    line.dfTarget[0] = x0 + 3.0;
+    line.dfTarget[1] = y0;
+    QUEUED_COMMAND next = line;
+    next.wCode = c.code;
+    next.dfSpeed = c.speed;
+    next.dfTarget[0] = x0 + 4.0;  // a quarter circle about (x0 + 3, y0 + 1), one radius half off
+    next.dfTarget[1] = y0 + 1.0 + c.radiusOff;
+    next.dfCentre[0] = x0 + 3.0;
+    next.dfCentre[1] = y0 + 1.0;
+    next.nDirection = 1;
+    next.wPlane = QMX_PLANE_XY;
+    if (!c.error) {
+      RunRaw({line, next});
+    } else {  // a group in error stays running and plans nothing: run long enough instead
+      Mark();
+      for (QUEUED_COMMAND r : {line, next}) ASSERT_EQ(QMX_EnqueueCommand(&r, 0), QMX_OK);
+      L().planner[0].bStartReq.Store(kRaised);
+      for (int n = 0; n < 600; ++n) {
+        ASSERT_TRUE(Advance(1));
+        trace_.push_back(Now());
+      }
+    }
+    EXPECT_EQ(Card().OutputCounter(0), static_cast<std::int32_t>(std::lround((x0 + 3.0) * kPulsesPerMm)));
+    EXPECT_EQ(Card().OutputCounter(1), static_cast<std::int32_t>(std::lround(y0 * kPulsesPerMm)));
+    double furthest = -1e9;
+    for (const Counts& p : trace_) furthest = std::max(furthest, p[0]);
+    EXPECT_LE(furthest, (x0 + 3.0) * kPulsesPerMm + 0.5) << "never past the corner";
+    EXPECT_EQ(L().planner[0].bErrorCodeOut.Load(), c.error ? 0x90 : 0);
+    for (double v : planner::Groups()[0].CurPos.dfCoord) EXPECT_TRUE(std::isfinite(v));
+    ASSERT_EQ(QMX_ClearError(0), QMX_OK);
+  }
+}
+
 TEST_F(Blends, ThreeLinesWithAMiddleOneWithoutCruise) {
   ASSERT_GE(QMX_EnableBlend(0), 0);
   Mark();
