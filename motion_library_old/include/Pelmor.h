@@ -300,6 +300,21 @@ PELMOR_API QMX_RESULT QMX_SetSpindleSpeed(double speed, uint16_t group); /* comm
 PELMOR_API QMX_RESULT QMX_RunSpindle(uint8_t direction, uint16_t group);  /* 0 or 1; command index */
 PELMOR_API QMX_RESULT QMX_StopSpindle(uint16_t group);                    /* command index */
 
+/* ---- homing settings, for whichever card is homed next ---------------- */
+PELMOR_API QMX_RESULT QMX_SetGoHomeAccTime(double x, double y, double z, double u, double v, double w);
+PELMOR_API QMX_RESULT QMX_SetGoHomeDecTime(double x, double y, double z, double u, double v, double w);
+PELMOR_API QMX_RESULT QMX_GetGoHomeAccTime(double* x, double* y, double* z, double* u, double* v, double* w);
+PELMOR_API QMX_RESULT QMX_GetGoHomeDecTime(double* x, double* y, double* z, double* u, double* v, double* w);
+PELMOR_API QMX_RESULT QMX_SetGoHomeAccStep(int32_t x, int32_t y, int32_t z, int32_t u, int32_t v, int32_t w);
+PELMOR_API QMX_RESULT QMX_SetGoHomeDecStep(int32_t x, int32_t y, int32_t z, int32_t u, int32_t v, int32_t w);
+PELMOR_API QMX_RESULT QMX_GetGoHomeAccStep(uint32_t* x, uint32_t* y, uint32_t* z, uint32_t* u, uint32_t* v,
+                                           uint32_t* w);
+PELMOR_API QMX_RESULT QMX_GetGoHomeDecStep(uint32_t* x, uint32_t* y, uint32_t* z, uint32_t* u, uint32_t* v,
+                                           uint32_t* w);
+PELMOR_API QMX_RESULT QMX_SetLeaveHomeSensorSpeed(double x, double y, double z, double u, double v, double w,
+                                                  uint16_t card);
+PELMOR_API QMX_RESULT QMX_GetHomeSensorStatus(uint16_t* state, uint16_t axis, uint16_t card); /* 1 on */
+
 /* ---- servo, local I/O, encoders, timer, D/A, A/D, remote I/O ---------- */
 PELMOR_API QMX_RESULT QMX_SetServoOn(uint16_t axis, uint16_t card);
 PELMOR_API QMX_RESULT QMX_SetServoOff(uint16_t axis, uint16_t card);

@@ -143,6 +143,10 @@ struct Library {
       homeLeaveSpeed[kAxisRecords]{};
   Shared<std::uint8_t> homeIndexSkip[kAxisRecords]{};
   Shared<std::int32_t> homeOffsetPulses[kAxes]{};
+  // Homing settings for whichever card is homed next, per axis 0-5.
+  Shared<std::uint16_t> homeAccStepSet[kAxes]{50, 50, 50, 50, 50, 50};
+  Shared<std::uint16_t> homeDecStepSet[kAxes]{50, 50, 50, 50, 50, 50};
+  Shared<double> homeFindStepSet[kAxes]{}, homeLeaveStepSet[kAxes]{};
   GroupSettings group[kGroups];
   Shared<std::uint8_t> cardOpen[kCards]{};
   std::uint16_t cardListNumber[kCards]{};

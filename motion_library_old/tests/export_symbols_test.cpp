@@ -105,6 +105,11 @@ const std::set<std::string> kExports = {
     "QMX_GetErrorCode",
     "QMX_GetErrorCount",
     "QMX_GetFeedSpeed",
+    "QMX_GetGoHomeAccStep",
+    "QMX_GetGoHomeAccTime",
+    "QMX_GetGoHomeDecStep",
+    "QMX_GetGoHomeDecTime",
+    "QMX_GetHomeSensorStatus",
     "QMX_GetIPOCommandFlagPtr",
     "QMX_GetIPORunFlagPtr",
     "QMX_GetInPosStableTime",
@@ -191,6 +196,10 @@ const std::set<std::string> kExports = {
     "QMX_SetENCRoutineEx",
     "QMX_SetEncoderConfig",
     "QMX_SetFeedSpeed",
+    "QMX_SetGoHomeAccStep",
+    "QMX_SetGoHomeAccTime",
+    "QMX_SetGoHomeDecStep",
+    "QMX_SetGoHomeDecTime",
     "QMX_SetGroupConfig",
     "QMX_SetGroupContent",
     "QMX_SetHomeConfig",
@@ -201,6 +210,7 @@ const std::set<std::string> kExports = {
     "QMX_SetLIORoutine",
     "QMX_SetLIORoutineEx",
     "QMX_SetLIOTriggerType",
+    "QMX_SetLeaveHomeSensorSpeed",
     "QMX_SetMacParam",
     "QMX_SetMachParam",
     "QMX_SetMaxPulseAcc",
@@ -263,7 +273,7 @@ std::vector<Symbol> DefinedDynamicSymbols(const std::string& library) {
 }
 
 TEST(PelmorExports, AreExactlyTheLibrarysFunctions) {
-  ASSERT_EQ(kExports.size(), 228u);
+  ASSERT_EQ(kExports.size(), 238u);
   const std::vector<Symbol> symbols = DefinedDynamicSymbols(PELMOR_LIBRARY_PATH);
   ASSERT_FALSE(symbols.empty()) << "nm found no symbols in " << PELMOR_LIBRARY_PATH;
   std::set<std::string> found;
