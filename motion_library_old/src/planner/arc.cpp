@@ -16,6 +16,15 @@ double Distance(const double a[3], const double b[3], int n) {
   return std::sqrt(s);
 }
 
+// Nothing moves: the profile's end point is where the group stands.
+std::int32_t Refuse(PLANNER_GROUP& g, std::int32_t result) {
+  for (int i = 0; i < g.Geo.nAxes; ++i) g.Path.ThisCommand.dfTarget[i] = g.CurPos.dfCoord[i];
+  g.nFetchNext = 1;
+  g.bSegmentActive = 0;
+  return result;
+}
+}  // namespace
+
 void MeasureCycleSpeed(PLANNER_GROUP& g) {
   const double ts = g.Geo.dfPeriod * 0.001;
   double s2 = 0.0;
@@ -28,15 +37,6 @@ void MeasureCycleSpeed(PLANNER_GROUP& g) {
   g.Path.dfStartSpeed = s / ts;
   g.dfPathDone += s;
 }
-
-// Nothing moves: the profile's end point is where the group stands.
-std::int32_t Refuse(PLANNER_GROUP& g, std::int32_t result) {
-  for (int i = 0; i < g.Geo.nAxes; ++i) g.Path.ThisCommand.dfTarget[i] = g.CurPos.dfCoord[i];
-  g.nFetchNext = 1;
-  g.bSegmentActive = 0;
-  return result;
-}
-}  // namespace
 
 bool CheckArcPoints(const PLANNER_GROUP& g, const QUEUED_COMMAND& c) {
   const int n = PathAxes(g);

@@ -1,6 +1,7 @@
 // Hold: the running move ramps down to rest along its own path and stays the
 // executing command, so that a continue can finish it; a hold that coincides
 // with the move's own last ramp down completes the move.
+#include "arc.h"
 #include "control_steps.h"
 #include "line.h"
 #include "point_to_point.h"
@@ -56,16 +57,31 @@ void SetUpPathRampDown(PLANNER_GROUP& g, double D) {
   if (g.nProfileStage == Stage::RampDownBegin) g.StageStart = g.NomPos;
 }
 
-void HoldLine(PLANNER_GROUP& g) {
+enum class PathFamily { Line, Arc };
+
+// One hold step of a line or an arc: the ramp down from where the group stood
+// when the hold began, along the move's own path.
+void HoldPath(PLANNER_GROUP& g, PathFamily family) {
   if (g.nProfileStage == Stage::BlendDone) g.nPlannerResult = kAnswerCruise;
-  if (g.nSegmentStart == 1) SetUpPathRampDown(g, g.dfDecTime);
+  if (g.nSegmentStart == 1) {
+    SetUpPathRampDown(g, g.dfDecTime);
+    if (family == PathFamily::Arc && g.nProfileStage == Stage::RampDownBegin) {
+      // An arc's stage starts are angles from the move's start.
+      g.dfAngleDone = g.Arc.dfAngle;
+      g.StageStart = g.MoveStart;
+    }
+  }
   const STAGE_PIECE& s = g.StagePiece;
   double t = 0.0;
   const double along = RampDownStep(g.Clock, g.nProfileStage, s.dfSpeed, s.dfLength, s.dfRampDownTime,
                                     s.nRampDownType, g.Geo.dfPeriod, t, g.Path.dfStageFraction);
   g.Path.dfStageElapsed = t;
   double offset[kAxes]{};
-  for (int i = 0; i < g.Geo.nAxes; ++i) offset[i] = along * g.Path.dfDir[i];
+  if (family == PathFamily::Arc) {
+    ArcPointAt(g, along / g.Arc.dfRadius, offset);
+  } else {
+    for (int i = 0; i < g.Geo.nAxes; ++i) offset[i] = along * g.Path.dfDir[i];
+  }
   ApplyDisplacement(g, offset, 2);
   Hooks().coordToAxisHook(g, g.CurPos.dfCoord, g.CurPos.dfAxis);
   if (g.nProfileStage != Stage::RampDownDone) return;
@@ -189,8 +205,12 @@ HoldStep PlanHold(PLANNER_GROUP& g, std::uint16_t code) {
       MeasurePtPCycleSpeeds(g);
       return HoldStep::Stepped;
     case QMX_CMD_LINE:
-      HoldLine(g);
+      HoldPath(g, PathFamily::Line);
       MeasureLineSpeed(g);
+      return HoldStep::Stepped;
+    case QMX_CMD_ARC:
+      HoldPath(g, PathFamily::Arc);
+      MeasureCycleSpeed(g);
       return HoldStep::Stepped;
     default:
       return HoldStep::NotHeldHere;

@@ -90,15 +90,21 @@ bool ReplanPtPAxis(PLANNER_GROUP& g, int k) {
 
 }  // namespace
 
+// What is left of the running arc: the angle still to turn, on its radius.
+double ArcRemaining(const PLANNER_GROUP& g) {
+  return std::fabs(std::fabs(g.Arc.dfTotalAngle) - std::fabs(g.Arc.dfAngle)) * g.Arc.dfRadius;
+}
+
 std::int32_t ReplanPathSpeed(PLANNER_GROUP& g) {
-  // Only a line is re-planned here so far; other families take the new
+  // Lines and arcs are re-planned here; helices and jogs take the new
   // override from their next set-up.
-  if (g.NextCommand.wCode != QMX_CMD_LINE || g.nFetchNext == 1) return 0;
+  const std::uint16_t code = g.NextCommand.wCode;
+  if ((code != QMX_CMD_LINE && code != QMX_CMD_ARC) || g.nFetchNext == 1) return 0;
   if (g.nPathPhase == PathPhase::SetUp) return 0;  // sets itself up with the new override anyway
   const Stage stage = g.nProfileStage;
   if (stage == Stage::BlendBegin || stage == Stage::BlendRun || stage == Stage::BlendDone) return 0;
   PATH_PROFILE& p = g.Path;
-  const double r = LineRemaining(g);
+  const double r = code == QMX_CMD_LINE ? LineRemaining(g) : ArcRemaining(g);
   const double s = g.dfDecTime * p.dfStartSpeed * 0.0005;
   if (r == 0.0) return 0;  // at rest on its end: left as it is
   g.nSubCode = QMX_TARGET_ABSOLUTE;

@@ -61,6 +61,20 @@ TEST_F(Hold, HoldThenContinueInEveryStageEndsExactlyOnTarget) {
   }
 }
 
+TEST_F(Hold, AnArcHeldInItsCruiseContinuesToItsEnd) {
+  ASSERT_GT(QMX_ArcXY(20.0, 20.0, 40.0, 0.0, 0), 0);  // a half circle about (20, 0)
+  ASSERT_TRUE(RunUntil([&] { return G().nPathPhase == PathPhase::Cruise && G().Clock.cycle >= 10; }));
+  ASSERT_EQ(QMX_HoldMotion(0), QMX_OK);
+  ASSERT_TRUE(RunUntil([&] { return Card().FifoStock(0) == 0 && Card().FifoStock(1) == 0; }));
+  const double x = Counter(0) / kScale - 20.0, y = Counter(1) / kScale;
+  EXPECT_NEAR(std::sqrt(x * x + y * y), 20.0, 0.002) << "stopped on the circle";
+  EXPECT_LT(Counter(0), Pulses(40.0));
+  EXPECT_EQ(QMX_ContiMotion(0), QMX_OK);
+  ASSERT_TRUE(RunOut());
+  EXPECT_EQ(Counter(0), Pulses(40.0));
+  EXPECT_EQ(Counter(1), 0);
+}
+
 // Started faster than its new cruise (an override down), a move holds from
 // its present speed over the whole deceleration time.
 TEST_F(Hold, AHoldInTheFirstRampDownAfterAnOverrideKeepsTheDeceleration) {

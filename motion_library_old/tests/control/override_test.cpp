@@ -49,6 +49,18 @@ TEST_F(Override, AFeedOverrideDuringTheCruiseChangesTheSpeedAndEndsOnTarget) {
   }
 }
 
+TEST_F(Override, AnArcChangesSpeedAndEndsOnTarget) {
+  ASSERT_GT(QMX_ArcXY(20.0, 20.0, 40.0, 0.0, 0), 0);
+  ASSERT_TRUE(RunUntil([&] { return G().nPathPhase == PathPhase::Cruise && G().Clock.cycle >= 3; }));
+  const double cruise = G().Path.dfCruiseSpeed;
+  EXPECT_DOUBLE_EQ(QMX_SetOverSpeed(60.0, 0), 60.0);
+  ASSERT_TRUE(RunUntil([&] { return G().nPathPhase == PathPhase::Cruise; }));
+  EXPECT_NEAR(G().Path.dfCruiseSpeed, 0.6 * cruise, 1.0);
+  ASSERT_TRUE(RunOut());
+  EXPECT_EQ(Counter(0), Pulses(40.0));
+  EXPECT_EQ(Counter(1), 0);
+}
+
 // Closer to the end than the stopping distance: the final ramp down starts at
 // once over whole, even cycles and ends on the end point.
 TEST_F(Override, InsideTheStoppingDistanceTheFinalRampStartsAtOnce) {
