@@ -45,40 +45,45 @@ double PostOverride(int group, SettingKind kind, Shared<double>& stored, double 
   return stored.Load();
 }
 
-double SetOverSpeed(double percent, int group) {
-  if (const std::int32_t r = CheckReadyGroup(group)) return r;
-  if (!std::isfinite(percent)) return QMX_BAD_ARGUMENT;
+// A feed override no faster than the system speed: capped by the running
+// cruise speed, or by the feed speed before the group has one.
+double CapFeedOverride(int group, double p) {
   Library& l = L();
-  GroupSettings& s = l.group[group];
-  double p = percent < 1.0 ? 1.0 : percent;
-  const double feed = s.feedSpeed.Load();
+  const double feed = l.group[group].feedSpeed.Load();
   const double top = l.sysMaxSpeed.Load();
-  if (p * feed * 0.01 > top) {
-    // Capped by the running cruise speed; before the group has one, by the feed speed.
-    const double cruise = l.planner[group].cruiseSpeedOut.Load();
-    p = top / (cruise > 0.0 ? cruise : feed) * 100.0;
-  }
-  return PostOverride(group, SettingKind::FeedOverride, s.feedOverride, p);
+  if (p * feed * 0.01 <= top) return p;
+  const double cruise = l.planner[group].cruiseSpeedOut.Load();
+  return top / (cruise > 0.0 ? cruise : feed) * 100.0;
 }
 
-double SetPtPOverSpeed(double percent, int group) {
-  if (const std::int32_t r = CheckReadyGroup(group)) return r;
-  if (!std::isfinite(percent)) return QMX_BAD_ARGUMENT;
+// A point-to-point override no faster than the system speed on any mapped axis.
+double CapPtPOverride(int group, double p) {
   Library& l = L();
-  GroupSettings& s = l.group[group];
-  double p = percent < 1.0 ? 1.0 : percent;
+  const double ratio = l.group[group].ptpSpeedRatio;
   const double top = l.sysMaxSpeed.Load();
   const int card = l.groupTable[group].card.Load();
   for (int slot = 0; slot < kAxes; ++slot) {
     const int ch = l.groupTable[group].channel[slot].Load();
     if (!ValidChannel(ch) || !ValidCard(card)) continue;
     const MACH_PARAM& m = l.axisParams[AxisRecord(card, ch)];
-    const double vmax = m.wRPM * m.dfPitch / (m.dfGearRatio * 60.0);
-    const double cap = top / vmax * 100.0;
-    if (p * s.ptpSpeedRatio * 0.01 > cap) p = cap / s.ptpSpeedRatio * 100.0;
+    const double cap = top / (m.wRPM * m.dfPitch / (m.dfGearRatio * 60.0)) * 100.0;
+    if (p * ratio * 0.01 > cap) p = cap / ratio * 100.0;
   }
-  return PostOverride(group, SettingKind::PtPOverride, s.ptpOverride, p);
+  return p;
 }
+
+// Stores the override (at least 1 %, capped) and posts it: the stored percent, or a refusal.
+double SetOverride(double percent, int group, SettingKind kind) {
+  if (const std::int32_t r = CheckReadyGroup(group)) return r;
+  if (!std::isfinite(percent)) return QMX_BAD_ARGUMENT;
+  GroupSettings& s = L().group[group];
+  const double p = percent < 1.0 ? 1.0 : percent;
+  if (kind == SettingKind::FeedOverride) return PostOverride(group, kind, s.feedOverride, CapFeedOverride(group, p));
+  return PostOverride(group, kind, s.ptpOverride, CapPtPOverride(group, p));
+}
+
+double SetOverSpeed(double percent, int group) { return SetOverride(percent, group, SettingKind::FeedOverride); }
+double SetPtPOverSpeed(double percent, int group) { return SetOverride(percent, group, SettingKind::PtPOverride); }
 
 double StoredOverride(int group, bool ptp) {
   if (const std::int32_t r = CheckReadyGroup(group)) return r;
