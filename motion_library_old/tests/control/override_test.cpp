@@ -114,6 +114,25 @@ TEST_F(Override, AnOverrideOfTheOtherFamilyOrAtRestChangesNothingRunning) {
   EXPECT_EQ(Counter(0), Pulses(40.0));
 }
 
+// A line at rest on its end, still the executing command while the group
+// waits for in-position: the override leaves it as it is, and the next line
+// sets itself up at the new speed.
+TEST_F(Override, AtRestInTheInPositionWaitTheMoveIsLeftAsItIs) {
+  ASSERT_GT(QMX_EnableInPos(0), 0);
+  ASSERT_GT(QMX_Line(10.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0), 0);
+  ASSERT_GT(QMX_Line(60.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0), 0);
+  ASSERT_TRUE(RunUntil([&] {
+    return G().NextCommand.wCode == QMX_CMD_LINE && G().NextCommand.dfTarget[0] == 10.0 && G().nFetchNext == 1;
+  }));
+  EXPECT_DOUBLE_EQ(QMX_SetOverSpeed(140.0, 0), 140.0);
+  ASSERT_TRUE(RunUntil([&] { return G().nPathPhase == PathPhase::Cruise; }));
+  EXPECT_EQ(G().NextCommand.dfTarget[0], 60.0);
+  EXPECT_NEAR(G().Path.dfCruiseSpeed, 140.0, 1.5) << "the next line at the new speed";
+  ASSERT_TRUE(RunOut());
+  EXPECT_EQ(Counter(0), Pulses(60.0));
+  EXPECT_LE(LargestStepChange(0), RampPeak(140.0) + 3.0);
+}
+
 TEST_F(Override, SettingsOfTheOverrideExports) {
   EXPECT_DOUBLE_EQ(QMX_SetOverSpeed(0.5, 0), 1.0) << "floor 1 %";
   EXPECT_DOUBLE_EQ(QMX_OverrideSpeed(120.0, 0), 120.0);
