@@ -308,6 +308,45 @@ PELMOR_API QMX_RESULT QMX_CheckDelay(uint16_t group);
 PELMOR_API void QMX_TimeDelay(uint32_t ms);
 PELMOR_API void QMX_EnableSimulation(void);
 PELMOR_API void QMX_DisableSimulation(void);
+PELMOR_API QMX_RESULT QMX_HoldMotion(uint16_t group);
+PELMOR_API QMX_RESULT QMX_ContiMotion(uint16_t group);
+PELMOR_API QMX_RESULT QMX_AbortMotionEx(double ms, uint16_t group);
+PELMOR_API QMX_RESULT QMX_ResetCommandIndex(uint16_t group);
+
+/* ---- overrides: percent of the programmed speed ----------------------- */
+PELMOR_API double QMX_SetOverSpeed(double percent, uint16_t group);
+PELMOR_API double QMX_OverrideSpeed(double percent, uint16_t group);
+PELMOR_API double QMX_GetOverSpeed(uint16_t group);
+PELMOR_API double QMX_GetOverrideRate(uint16_t group);
+PELMOR_API double QMX_ChangeFeedSpeed(double speed, uint16_t group);
+PELMOR_API double QMX_SetPtPOverSpeed(double percent, uint16_t group);
+PELMOR_API double QMX_OverridePtPSpeed(double percent, uint16_t group);
+PELMOR_API double QMX_GetPtPOverSpeed(uint16_t group);
+PELMOR_API double QMX_GetPtPOverrideRate(uint16_t group);
+PELMOR_API double QMX_ChangePtPSpeed(double ratio, uint16_t group);
+
+/* ---- spindle: one axis slot of a group turning at a speed ------------- */
+PELMOR_API QMX_RESULT QMX_SetSpindleChannel(uint16_t axis, uint16_t group);
+PELMOR_API QMX_RESULT QMX_SetSpindleAccTime(double ms, uint16_t group);
+PELMOR_API QMX_RESULT QMX_SetSpindleDecTime(double ms, uint16_t group);
+PELMOR_API QMX_RESULT QMX_SetSpindleSpeed(double speed, uint16_t group); /* command index */
+PELMOR_API QMX_RESULT QMX_RunSpindle(uint8_t direction, uint16_t group);  /* 0 or 1; command index */
+PELMOR_API QMX_RESULT QMX_StopSpindle(uint16_t group);                    /* command index */
+
+/* ---- homing settings, for whichever card is homed next ---------------- */
+PELMOR_API QMX_RESULT QMX_SetGoHomeAccTime(double x, double y, double z, double u, double v, double w);
+PELMOR_API QMX_RESULT QMX_SetGoHomeDecTime(double x, double y, double z, double u, double v, double w);
+PELMOR_API QMX_RESULT QMX_GetGoHomeAccTime(double* x, double* y, double* z, double* u, double* v, double* w);
+PELMOR_API QMX_RESULT QMX_GetGoHomeDecTime(double* x, double* y, double* z, double* u, double* v, double* w);
+PELMOR_API QMX_RESULT QMX_SetGoHomeAccStep(int32_t x, int32_t y, int32_t z, int32_t u, int32_t v, int32_t w);
+PELMOR_API QMX_RESULT QMX_SetGoHomeDecStep(int32_t x, int32_t y, int32_t z, int32_t u, int32_t v, int32_t w);
+PELMOR_API QMX_RESULT QMX_GetGoHomeAccStep(uint32_t* x, uint32_t* y, uint32_t* z, uint32_t* u, uint32_t* v,
+                                           uint32_t* w);
+PELMOR_API QMX_RESULT QMX_GetGoHomeDecStep(uint32_t* x, uint32_t* y, uint32_t* z, uint32_t* u, uint32_t* v,
+                                           uint32_t* w);
+PELMOR_API QMX_RESULT QMX_SetLeaveHomeSensorSpeed(double x, double y, double z, double u, double v, double w,
+                                                  uint16_t card);
+PELMOR_API QMX_RESULT QMX_GetHomeSensorStatus(uint16_t* state, uint16_t axis, uint16_t card); /* 1 on */
 
 /* ---- servo, local I/O, encoders, timer, D/A, A/D, remote I/O ---------- */
 PELMOR_API QMX_RESULT QMX_SetServoOn(uint16_t axis, uint16_t card);

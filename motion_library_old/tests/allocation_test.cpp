@@ -61,5 +61,32 @@ TEST_F(Allocation, PlannedMovesAllocateNothing) {
   EXPECT_EQ(L().planner[0].bQueueEmpty.Get(), kRaised) << "every move ran";
 }
 
+TEST_F(Allocation, HoldsOverridesAndTheSpindleAllocateNothing) {
+  Install();
+  ASSERT_EQ(QMX_SetSysMaxSpeed(150.0), QMX_OK);
+  ASSERT_EQ(Open(), QMX_OK);
+  ASSERT_GT(QMX_SetFeedSpeed(100.0, 0), 0.0);
+  ASSERT_EQ(QMX_SetSpindleChannel(3, 0), QMX_OK);
+  ASSERT_GT(QMX_SetSpindleSpeed(5.0, 0), 0);
+  ASSERT_GT(QMX_RunSpindle(1, 0), 0);
+  ASSERT_GT(QMX_Line(40.0, 10.0, 0.0, 0.0, 0.0, 0.0, 0), 0);
+  ASSERT_GT(QMX_DelayMotion(50, 0), 0);
+  ASSERT_GT(QMX_PtP(40.0, 12.0, 0.0, 0.0, 0.0, 0.0, 0), 0);
+  ASSERT_GT(QMX_StopSpindle(0), 0);
+  {
+    AllocationCount count;
+    ASSERT_TRUE(Advance(80));
+    EXPECT_EQ(QMX_HoldMotion(0), QMX_OK);
+    ASSERT_TRUE(Advance(20));
+    EXPECT_EQ(QMX_ContiMotion(0), QMX_OK);
+    ASSERT_TRUE(Advance(20));
+    EXPECT_DOUBLE_EQ(QMX_SetOverSpeed(130.0, 0), 130.0);
+    EXPECT_DOUBLE_EQ(QMX_SetPtPOverSpeed(60.0, 0), 60.0);
+    ASSERT_TRUE(Advance(3000));
+    EXPECT_EQ(count.Allocations(), 0);
+  }
+  EXPECT_EQ(L().planner[0].bQueueEmpty.Load(), kRaised) << "every command ran";
+}
+
 }  // namespace
 }  // namespace pelmor::test

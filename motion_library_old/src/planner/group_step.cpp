@@ -8,6 +8,7 @@
 #include "arc.h"
 #include "helix.h"
 #include "jog.h"
+#include "control_steps.h"
 #include "line.h"
 #include "emission.h"
 #include "machine_scale.h"
@@ -86,6 +87,9 @@ void ResetGroup(int group, PLANNER_GROUP& g) {
   }
   g.Out = PulseRecord{};
   ClearEndPoint(g);
+  ResetSpindle(g);
+  g.dfDwellCount = 0.0;
+  g.nHoldEndsMove = 0;
   p.bErrorCodeOut = 0;
   p.bErrorFlag = 0;
   p.bQueueEmpty = kRaised;
@@ -102,6 +106,7 @@ void LoadDefaults(int group, PLANNER_GROUP& g) {
   g.wInPosCheckTime = 50;
   g.dfFeedOverrideUse = 100.0;
   g.dfPtPOverrideUse = 100.0;
+  g.nSpindleAccSteps = g.nSpindleDecSteps = 30;
   for (int k = 0; k < kAxes; ++k) {
     g.AxisProfile[k].nRampUpType = ShapeCode(s.ptpAccType[k]);
     g.AxisProfile[k].nRampDownType = ShapeCode(s.ptpDecType[k]);
@@ -168,7 +173,9 @@ void CorrectEndPoint(int group, PLANNER_GROUP& g) {
   UnitsToPulses(g, g.dfEndPoint, end);
   std::int32_t corrections[kAxes]{};
   bool any = false;
+  const bool spindle = SpindleTurning(g);
   for (int i = 0; i < kAxes; ++i) {
+    if (spindle && i == g.Geo.nSpindleAxis) continue;  // the spindle's count is its own
     // The card ends on the end point truncated toward zero, from whichever side it came.
     const double whole = WholeEndPoint(end[i]);
     corrections[i] = static_cast<std::int32_t>(whole - c.refPosOffset[i].Get());
@@ -189,6 +196,20 @@ void CorrectEndPoint(int group, PLANNER_GROUP& g) {
 
 void ClearRequests(PlannerGroup& p) {
   for (auto* b : {&p.bResetReq, &p.bHoldReq, &p.bContiReq, &p.bAbortReq, &p.bStartReq}) *b = 0;
+}
+
+// A held command with targets relative to its start continues to the
+// absolute targets its set-up fixed.
+void MakeTargetsAbsolute(PLANNER_GROUP& g) {
+  if (g.nSubCode != QMX_TARGET_RELATIVE) return;
+  if (g.NextCommand.wCode == QMX_CMD_PTP) {
+    for (int k = 0; k < kAxes; ++k) g.ExecCommand.dfTarget[k] = g.AxisProfile[k].ThisCommand.dfTarget[k];
+  } else {
+    g.ExecCommand = g.Path.ThisCommand;
+  }
+  g.nSubCode = QMX_TARGET_ABSOLUTE;
+  g.ExecCommand.wSubCode = QMX_TARGET_ABSOLUTE;
+  g.NextCommand = g.ExecCommand;
 }
 
 // The executing move's phases back to set-up.
@@ -263,7 +284,10 @@ std::uint16_t Fetch(int group, PLANNER_GROUP& g) {
   }
   FillCurCommand(p, g.NextCommand);
   for (int i = 0; i < kAxes; ++i) g.dfEndPoint[i] = g.NextCommand.dfTarget[i];
-  if (g.NextCommand.wCode == QMX_CMD_DWELL) ClearEndPoint(g);
+  if (g.NextCommand.wCode == QMX_CMD_DWELL) {
+    g.dfDwellCount = 0.0;
+    ClearEndPoint(g);
+  }
   p.bQueueEmpty = 0;
   g.nSegmentStart = 1;
   g.Path.bNewCommand = 1;
@@ -286,6 +310,7 @@ std::uint16_t NextPlanCode(int group, PLANNER_GROUP& g) {
   if (Take(p.bErrorClearReq)) g.bErrorCode = 0;
   if (g.bErrorCode >= kSoftLimitError) return kIdleCode;
   if (g.wPushStatus == kQueueFull) return kIdleCode;
+  if (g.nSpindleWait == 1) return kIdleCode;  // the spindle ramps up: nothing else is planned
   std::uint16_t code = kIdleCode;
   if (g.bRunState == Byte(RunState::Stopped)) {
     if (TakeReset(p, g)) return kResetCode;
@@ -322,12 +347,14 @@ std::uint16_t NextPlanCode(int group, PLANNER_GROUP& g) {
 
 // Whole pulses of the cycle's movement; the fraction is carried.
 void EmitPulses(PLANNER_GROUP& g) {
+  const bool spindle = SpindleTurning(g);
   for (int i = 0; i < g.Geo.nAxes; ++i) {
+    if (spindle && i == g.Geo.nSpindleAxis) continue;  // the spindle step gave its count
     const std::int32_t n = WholePulses(g.CurPos.dfPulse[i] - g.PrevPos.dfPulse[i], g.dfResidual[i]);
     g.Out.pulses[i] += n;
     g.nCmdPulses[i] += n;
   }
-  g.Out.flag = 0;
+  if (!spindle) g.Out.flag = 0;
 }
 
 std::uint8_t CheckSoftLimits(int group, const PLANNER_GROUP& g, const double* pos) {
@@ -363,8 +390,36 @@ void TakeCurveResult(PLANNER_GROUP& g, std::int32_t result, std::int32_t failed,
   }
 }
 
+// A command that sets something and is done in the cycle that runs it.
+void EndSettingCommand(PLANNER_GROUP& g) {
+  g.nWaitCycles = 0;
+  g.bSegmentActive = 0;
+  g.nFetchNext = 1;
+  ClearEndPoint(g);
+}
+
 void RunCommand(PLANNER_GROUP& g, std::uint16_t code) {
   switch (code) {
+    case QMX_CMD_DWELL:
+      g.nWaitCycles = 0;
+      // A waiting dwell pushes an all-zero record, so the dwell's cycles pass on the card.
+      if (DwellStep(g, g.NextCommand) == DwellAnswer::Waiting) g.nPulsesReady = 1;
+      g.bSegmentActive = 0;
+      break;
+    case QMX_CMD_SPINDLE_SPEED:
+      SpindleSpeedStep(g, g.NextCommand);
+      EndSettingCommand(g);
+      break;
+    case QMX_CMD_SPINDLE_RUN_CW:
+    case QMX_CMD_SPINDLE_RUN_CCW:
+      SpindleRunStep(g, code == QMX_CMD_SPINDLE_RUN_CW ? 1 : -1);
+      EndSettingCommand(g);
+      break;
+    case QMX_CMD_SPINDLE_STOP:
+    case QMX_CMD_SPINDLE_HALT:
+      SpindleStopStep(g);
+      EndSettingCommand(g);
+      break;
     case QMX_CMD_LINE:
       g.nPlannerResult = PlanLineCycle(g, g.NextCommand);
       TakeMoveResult(g, g.nPlannerResult);
@@ -431,6 +486,13 @@ void Publish(int group, PLANNER_GROUP& g) {
   }
   p.positionSnap.Store(pos);
   p.axisSpeeds.Store(speed);
+  p.cruiseSpeedOut.Store(g.Path.dfCruiseSpeed);
+  if (p.curIndexResetReq.Load() != 0) {
+    CUR_COMMAND shown = p.curCommand.Load();
+    shown.nCommandIndex = 0;
+    p.curCommand.Store(shown);
+    p.curIndexResetReq.Store(0);
+  }
 }
 
 void StepGroup(int group, int pass) {
@@ -452,8 +514,9 @@ void StepGroup(int group, int pass) {
   }
   g.Geo.dfMaxFeed = l.sysMaxSpeed.Get();
   if (Take(p.bSettingReq)) {
-    p.bSettingDone = 0;
-    p.bSettingDone = kRaised;
+    p.bSettingDone.Store(0);
+    ApplySetting(group, g, p.bSettingKind.Load());
+    p.bSettingDone.Store(kRaised);
   }
   g.nPulsesReady = 0;
   const std::uint16_t code = NextPlanCode(group, g);
@@ -470,12 +533,24 @@ void StepGroup(int group, int pass) {
       g.nWaitCycles = 0;
       g.nSegmentStart = 1;
       PhasesToSetUp(g);
+      if (g.nFetchNext == 0) MakeTargetsAbsolute(g);
       g.bSegmentActive = 0;
       break;
     case kHoldCode:
-      // Hold deceleration comes later: the running move finishes, then the group is held.
-      if (g.nFetchNext == 0) RunCommand(g, g.NextCommand.wCode);
-      if (g.nFetchNext == 1) g.bRunState = Byte(RunState::Held);
+      g.nWaitCycles = 0;
+      switch (PlanHold(g, g.NextCommand.wCode)) {
+        case HoldStep::Stepped:
+          g.bSegmentActive = 1;
+          break;
+        case HoldStep::HeldAtOnce:
+          g.bSegmentActive = 0;
+          break;
+        case HoldStep::NotHeldHere:
+          // No hold ramp for this family yet: the move runs to its end, then the group is held.
+          RunCommand(g, g.NextCommand.wCode);
+          if (g.nFetchNext == 1) g.bRunState = Byte(RunState::Held);
+          break;
+      }
       break;
     case kAbortHeldCode:
       g.nWaitCycles = 0;
@@ -488,6 +563,7 @@ void StepGroup(int group, int pass) {
       break;
   }
   if (code == kResetCode) return;
+  SpindleCycle(g);
   if (g.bSegmentActive == 1) {
     UnitsToPulses(g, g.CurPos.dfAxis, g.CurPos.dfPulse);
     g.bErrorCode = CheckSoftLimits(group, g, g.CurPos.dfPulse);

@@ -89,6 +89,22 @@ struct BLEND_CURVE {
   double dfPrevDecShare;  // its ramp-down length over its length
 };
 
+// The spindle of a group: one axis slot turning at a commanded speed.
+struct SPINDLE_STATE {
+  std::uint8_t bRunning;
+  std::uint8_t bIdle;
+  std::int8_t cDirection;
+  double dfFromSpeed;  // speed the running ramp began at; the reached speed once a ramp up ended
+  double dfToSpeed;
+  double dfRate;       // speed change per second of the running ramp
+  double dfUpTime, dfDownTime, dfElapsed;  // ms
+  std::int32_t nPulses;
+  double dfRampPos;  // pulses of the running ramp since it began, truncated
+  // At speed: steps run and pulses sent since the speed was reached, so the
+  // fraction of a pulse is carried rather than dropped.
+  std::int64_t nAtSpeedSteps, nAtSpeedSent;
+};
+
 struct PLANNER_GROUP {
   std::uint8_t bRunState;
   std::uint8_t bErrorCode;
@@ -149,6 +165,14 @@ struct PLANNER_GROUP {
   double dfPtPOverrideUse;
   GROUP_GEOMETRY Geo;
   double dfStepLength;
+  // Hold, overrides, spindle and dwell.
+  std::int32_t nHoldEndsMove;  // path moves: the hold's ramp down is the move's own last one
+  std::int32_t nHoldAtEnd;     // point-to-point: axes whose hold ends their move, or already arrived
+  std::int32_t nBlendSpeedLoaded;
+  std::int32_t nSpindleAccSteps, nSpindleDecSteps;  // as applied
+  SPINDLE_STATE Spindle;
+  std::int32_t nSpindleWait;  // 1 while the spindle ramps up: the group plans nothing else
+  double dfDwellCount;
 };
 
 // No end point recorded: the next fetch corrects nothing.
