@@ -32,10 +32,18 @@ void SetUpPathRampDown(PLANNER_GROUP& g, double D) {
       s.dfLength = p.dfStartSpeed * s.dfRampDownTime * 0.0005;
       break;
     case kAnswerCruise:
-      if (g.nProfileStage == Stage::CruiseDone) g.nHoldEndsMove = 1;
+      // D may have changed since the move was planned (an abort with its own
+      // deceleration time): mid-cruise the ramp runs from the cruise speed
+      // over D; at the cruise's end it is the move's own planned final ramp.
+      if (g.nProfileStage == Stage::CruiseDone) {
+        g.nHoldEndsMove = 1;
+        s.dfRampDownTime = p.dfRampDownTime;
+        s.dfLength = p.dfRampDownLength;
+      } else {
+        s.dfRampDownTime = D;
+        s.dfLength = p.dfCruiseSpeed * D * 0.0005;
+      }
       g.nProfileStage = Stage::RampDownBegin;
-      s.dfRampDownTime = D;
-      s.dfLength = p.dfRampDownLength;
       break;
     case kAnswerRampDown:
       if (g.nPathPhase == PathPhase::FirstRampDown) {
@@ -45,8 +53,8 @@ void SetUpPathRampDown(PLANNER_GROUP& g, double D) {
         s.dfRampDownTime = D;
         s.dfLength = p.dfStartSpeed * D * 0.0005;
       } else {
-        g.nHoldEndsMove = 1;  // the move's own final ramp down goes on to its end
-        s.dfRampDownTime = D;
+        g.nHoldEndsMove = 1;  // the move's own final ramp down goes on to its end, as planned
+        s.dfRampDownTime = p.dfRampDownTime;
         s.dfLength = p.dfRampDownLength;
       }
       break;

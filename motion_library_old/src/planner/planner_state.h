@@ -168,7 +168,6 @@ struct PLANNER_GROUP {
   // Hold, overrides, spindle and dwell.
   std::int32_t nHoldEndsMove;  // path moves: the hold's ramp down is the move's own last one
   std::int32_t nHoldAtEnd;     // point-to-point: axes whose hold ends their move, or already arrived
-  std::int32_t nBlendSpeedLoaded;
   std::int32_t nSpindleAccSteps, nSpindleDecSteps;  // as applied
   SPINDLE_STATE Spindle;
   std::int32_t nSpindleWait;  // 1 while the spindle ramps up: the group plans nothing else

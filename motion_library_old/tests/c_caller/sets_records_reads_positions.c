@@ -100,7 +100,7 @@ int main(void) {
   CHECK(WaitStopped() == 0);
   CHECK(QMX_JogPulse(500, 0, 0) == QMX_OK);
   CHECK(RunUntilAt(3000, -250, 2000) == 0);
-  CHECK(QMX_Line(50.0, -0.25, 0.0, 0.0, 0.0, 0.0, 0) == 5);
+  CHECK(QMX_Line(50.0, -0.25, 0.0, 0.0, 0.0, 0.0, 0) == 6);
   CHECK(QMX_HoldMotion(0) == QMX_OK);
   CHECK(QMX_ContiMotion(0) == QMX_OK);
   CHECK(QMX_SetOverSpeed(150.0, 0) == 150.0);

@@ -140,7 +140,11 @@ TEST_F(Hold, AbortMotionExHoldsThenDropsTheHeldCommand) {
   const std::int32_t stoppedAt = Counter(0);
   EXPECT_GT(stoppedAt, 0);
   EXPECT_LT(stoppedAt, Pulses(40.0)) << "neither line finished";
-  EXPECT_LE(LargestStepChange(0), RampPeak(100.0) + 3.0);
+  // The hold ramps down over the given 100 ms, not the group's own 30 cycles,
+  // from the cruise speed (no jump in the step at its start).
+  const double rampCycles = std::floor(100.0 / period_);
+  EXPECT_LE(LargestStepChange(0), RampPeak(100.0) * 30.0 / rampCycles + 3.0);
+  EXPECT_GT(LargestStepChange(0), RampPeak(100.0) + 3.0);
   // The next command starts from where the group stopped.
   ASSERT_GT(QMX_Line(10.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0), 0);
   ASSERT_TRUE(RunOut());
