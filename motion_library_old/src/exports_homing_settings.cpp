@@ -4,6 +4,7 @@
 
 #include "Pelmor.h"
 #include "driver_calls.h"
+#include "homing/homing_arithmetic.h"
 #include "io_checks.h"
 #include "library_state.h"
 #include "settings.h"
@@ -104,11 +105,7 @@ PELMOR_API QMX_RESULT QMX_SetLeaveHomeSensorSpeed(double x, double y, double z, 
   Library& l = L();
   const double period = l.interpPeriod.Load();
   for (int i = 0; i < kAxes; ++i) {
-    const MACH_PARAM& m = l.axisParams[AxisRecord(card, i)];
-    double rate = speed[i] / (m.dfPitch / m.dfGearRatio);
-    const double top = m.wRPM * 0.013333333333333334;
-    if (rate > top) rate = top;
-    const double step = period * rate * m.dwPPR * 0.001;
+    const double step = homing::SpeedStep(speed[i], l.axisParams[AxisRecord(card, i)], period, homing::kLeaveRateCap);
     l.homeLeaveStepSet[i].Store(step < 1.0 ? 1.0 : step);
   }
   return QMX_OK;

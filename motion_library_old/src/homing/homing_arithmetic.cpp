@@ -1,6 +1,8 @@
 #include "homing_arithmetic.h"
 
 #include <cmath>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 namespace pelmor::homing {
@@ -23,6 +25,20 @@ FindStep LimitFindStep(FindStep set) {
     return {set.step, whole, whole};
   }
   return set;
+}
+
+double SpeedStep(double speed, const MACH_PARAM& record, double periodMs, double rateCap) {
+  double rate = speed / (record.dfPitch / record.dfGearRatio);
+  const double top = record.wRPM * rateCap;
+  if (rate > top) rate = top;
+  return periodMs * rate * record.dwPPR * 0.001;
+}
+
+std::int32_t OffsetPulses(const MACH_PARAM& record) {
+  const double p = std::trunc(record.dwPPR * record.dfGearRatio * record.HomeConfig.dfOffset / record.dfPitch);
+  if (std::isnan(p)) return 0;  // a record without a pitch: no offset to move
+  if (p < -2147483648.0) return INT32_MIN;
+  return p > 2147483647.0 ? INT32_MAX : static_cast<std::int32_t>(p);
 }
 
 void BuildOrderTable(const std::uint8_t (&order)[kHomeAxes], OrderTable& table) {

@@ -4,6 +4,8 @@
 // and allocation-free, so that every number a run sends can be checked by hand.
 #include <cstdint>
 
+#include "motion_records.h"
+
 namespace pelmor::homing {
 
 inline constexpr int kHomeAxes = 6;
@@ -27,6 +29,16 @@ struct FindStep {
   std::uint16_t accSteps, decSteps;
 };
 FindStep LimitFindStep(FindStep set);
+
+// Turns per second per wRPM that cap a find speed (the motor's top rate)
+// and a leave speed (four fifths of it).
+inline constexpr double kFindRateCap = 0.016666666666666666;
+inline constexpr double kLeaveRateCap = 0.013333333333333334;
+// A speed in user units per second as pulses per cycle of `periodMs`, its
+// turn rate cut to wRPM x `rateCap`.
+double SpeedStep(double speed, const MACH_PARAM& record, double periodMs, double rateCap);
+// The record's home offset in pulses, truncated toward zero.
+std::int32_t OffsetPulses(const MACH_PARAM& record);
 
 // The axes of each order step, in axis order. A gap in the orders is an
 // empty step; the table ends with the step at which every ordered axis is placed.

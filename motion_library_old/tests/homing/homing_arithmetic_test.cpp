@@ -2,6 +2,7 @@
 // order steps and the home offset move, checked against hand-worked figures.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <numeric>
 #include <vector>
 
@@ -48,6 +49,32 @@ TEST(HomingArithmetic, FindStepsBelowTenShortenTheRamps) {
     EXPECT_EQ(out.accSteps, c.accOut) << c.step;
     EXPECT_EQ(out.decSteps, c.decOut) << c.step;
   }
+}
+
+TEST(HomingArithmetic, SpeedsAsPulsesPerCycleCutToTheMotorsRate) {
+  MACH_PARAM m{};
+  m.dfPitch = 5.0;  // mm per turn of the screw
+  m.dfGearRatio = 1.0;
+  m.dwPPR = 1000;
+  m.wRPM = 3000;  // 50 turns per second; leave speeds at most 40
+  // 10 mm/s is 2 turns per second: 2000 pulses per second, 10 per 5 ms cycle.
+  EXPECT_DOUBLE_EQ(SpeedStep(10.0, m, 5.0, kFindRateCap), 10.0);
+  EXPECT_NEAR(SpeedStep(1000.0, m, 5.0, kFindRateCap), 250.0, 1e-9) << "200 turns per second cut to 50";
+  EXPECT_NEAR(SpeedStep(1000.0, m, 5.0, kLeaveRateCap), 200.0, 1e-9) << "leave speeds to 40";
+  m.dfGearRatio = 2.0;  // two motor turns per screw turn: 2.5 mm per motor turn
+  EXPECT_DOUBLE_EQ(SpeedStep(10.0, m, 5.0, kFindRateCap), 20.0);
+
+  m.HomeConfig.dfOffset = 1.2345;  // 2.5 mm per turn of 1000 pulses: 493.8 pulses
+  EXPECT_EQ(OffsetPulses(m), 493);
+  m.HomeConfig.dfOffset = -1.2345;
+  EXPECT_EQ(OffsetPulses(m), -493);
+  m.HomeConfig.dfOffset = 1e12;
+  EXPECT_EQ(OffsetPulses(m), INT32_MAX);
+  m.dfPitch = 0.0;
+  m.HomeConfig.dfOffset = 0.0;
+  EXPECT_EQ(OffsetPulses(m), 0) << "no pitch and no offset: nothing to move";
+  m.HomeConfig.dfOffset = -1.0;
+  EXPECT_EQ(OffsetPulses(m), INT32_MIN);
 }
 
 TEST(HomingArithmetic, OrderSteps) {
