@@ -34,14 +34,15 @@ void SetUpPathRampDown(PLANNER_GROUP& g, double D) {
     case kAnswerCruise:
       // D may have changed since the move was planned (an abort with its own
       // deceleration time): mid-cruise the ramp runs from the cruise speed
-      // over D; at the cruise's end it is the move's own planned final ramp.
+      // over D, never longer than the planned final ramp, which alone is sure
+      // to fit before the end; at the cruise's end it is that ramp itself.
       if (g.nProfileStage == Stage::CruiseDone) {
         g.nHoldEndsMove = 1;
         s.dfRampDownTime = p.dfRampDownTime;
         s.dfLength = p.dfRampDownLength;
       } else {
-        s.dfRampDownTime = D;
-        s.dfLength = p.dfCruiseSpeed * D * 0.0005;
+        s.dfRampDownTime = D < p.dfRampDownTime ? D : p.dfRampDownTime;
+        s.dfLength = p.dfCruiseSpeed * s.dfRampDownTime * 0.0005;
       }
       g.nProfileStage = Stage::RampDownBegin;
       break;

@@ -61,6 +61,22 @@ TEST_F(Hold, HoldThenContinueInEveryStageEndsExactlyOnTarget) {
   }
 }
 
+TEST_F(Hold, AHoldAfterALongerDecelerationWasPostedNeverRunsPastTheEnd) {
+  ASSERT_GT(QMX_Line(50.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0), 0);
+  ASSERT_TRUE(RunUntil([&] { return G().nPathPhase == PathPhase::Cruise && G().Clock.cycle >= 3; }));
+  // Ten times the planned ramp: taken while cruising, for what follows.
+  ASSERT_EQ(QMX_ChangeDecStep(300, 0), QMX_OK);
+  ASSERT_TRUE(RunUntil([&] { return G().nPathPhase == PathPhase::Cruise && G().CurPos.dfCoord[0] >= 38.0; }));
+  ASSERT_GT(G().dfDecTime, 200 * period_) << "the longer time is in force";
+  ASSERT_EQ(QMX_HoldMotion(0), QMX_OK);
+  ASSERT_TRUE(RunUntil([&] { return QMX_GetMotionStatus(0) == 2; }));
+  EXPECT_LE(Counter(0), Pulses(50.0)) << "the hold ramps down within the move";
+  EXPECT_LE(LargestStepChange(0), RampPeak(100.0) + 3.0);
+  EXPECT_EQ(QMX_ContiMotion(0), QMX_OK);
+  ASSERT_TRUE(RunOut());
+  EXPECT_EQ(Counter(0), Pulses(50.0));
+}
+
 TEST_F(Hold, AnArcHeldInItsCruiseContinuesToItsEnd) {
   ASSERT_GT(QMX_ArcXY(20.0, 20.0, 40.0, 0.0, 0), 0);  // a half circle about (20, 0)
   ASSERT_TRUE(RunUntil([&] { return G().nPathPhase == PathPhase::Cruise && G().Clock.cycle >= 10; }));
