@@ -257,9 +257,42 @@ PELMOR_API QMX_RESULT QMX_ArcYZ(double viaY, double viaZ, double endY, double en
 PELMOR_API QMX_RESULT QMX_CircleXY(double centreX, double centreY, uint8_t direction, uint16_t group);
 PELMOR_API QMX_RESULT QMX_CircleZX(double centreZ, double centreX, uint8_t direction, uint16_t group);
 PELMOR_API QMX_RESULT QMX_CircleYZ(double centreY, double centreZ, uint8_t direction, uint16_t group);
+PELMOR_API QMX_RESULT QMX_ArcXYUVW(double viaX, double viaY, double endX, double endY, double u, double v, double w,
+                                   uint16_t group);
+PELMOR_API QMX_RESULT QMX_ArcZXUVW(double viaZ, double viaX, double endZ, double endX, double u, double v, double w,
+                                   uint16_t group);
+PELMOR_API QMX_RESULT QMX_ArcYZUVW(double viaY, double viaZ, double endY, double endZ, double u, double v, double w,
+                                   uint16_t group);
+PELMOR_API QMX_RESULT QMX_ArcXYZUVW(double viaX, double viaY, double viaZ, double endX, double endY, double endZ,
+                                    double u, double v, double w, uint16_t group);
+PELMOR_API QMX_RESULT QMX_ArcXYZ(double viaX, double viaY, double viaZ, double endX, double endY, double endZ,
+                                 uint16_t group);
+PELMOR_API QMX_RESULT QMX_ArcThetaXY(double centreX, double centreY, double degrees, uint16_t group);
+PELMOR_API QMX_RESULT QMX_ArcThetaZX(double centreZ, double centreX, double degrees, uint16_t group);
+PELMOR_API QMX_RESULT QMX_ArcThetaYZ(double centreY, double centreZ, double degrees, uint16_t group);
+PELMOR_API QMX_RESULT QMX_CircleXYUVW(double centreX, double centreY, double u, double v, double w, uint8_t direction,
+                                      uint16_t group);
+PELMOR_API QMX_RESULT QMX_CircleZXUVW(double centreZ, double centreX, double u, double v, double w, uint8_t direction,
+                                      uint16_t group);
+PELMOR_API QMX_RESULT QMX_CircleYZUVW(double centreY, double centreZ, double u, double v, double w, uint8_t direction,
+                                      uint16_t group);
+PELMOR_API QMX_RESULT QMX_HelicaXY_Z(double centreX, double centreY, double endZ, double pitch, uint8_t direction,
+                                     uint16_t group);
+PELMOR_API QMX_RESULT QMX_HelicaZX_Y(double centreZ, double centreX, double endY, double pitch, uint8_t direction,
+                                     uint16_t group);
+PELMOR_API QMX_RESULT QMX_HelicaYZ_X(double centreY, double centreZ, double endX, double pitch, uint8_t direction,
+                                     uint16_t group);
+PELMOR_API QMX_RESULT QMX_HelicaXY_Z_UVW(double centreX, double centreY, double endZ, double u, double v, double w,
+                                         double pitch, uint8_t direction, uint16_t group);
+PELMOR_API QMX_RESULT QMX_HelicaZX_Y_UVW(double centreZ, double centreX, double endY, double u, double v, double w,
+                                         double pitch, uint8_t direction, uint16_t group);
+PELMOR_API QMX_RESULT QMX_HelicaYZ_X_UVW(double centreY, double centreZ, double endX, double u, double v, double w,
+                                         double pitch, uint8_t direction, uint16_t group);
 
 /* ---- motion control --------------------------------------------------- */
 PELMOR_API QMX_RESULT QMX_JogPulse(int32_t pulses, char slot, uint16_t group);
+PELMOR_API QMX_RESULT QMX_JogSpace(double distance, double ratio, char slot, uint16_t group);
+PELMOR_API QMX_RESULT QMX_JogConti(int32_t direction, double ratio, char slot, uint16_t group);
 PELMOR_API QMX_RESULT QMX_GetMotionStatus(uint16_t group); /* 0 moving, 1 stopped, 2 held, 3 dwelling */
 PELMOR_API QMX_RESULT QMX_GetCommandCount(uint32_t* count, uint16_t group);
 PELMOR_API QMX_RESULT QMX_SetMaxPulseStockNo(int32_t count); /* 1 when set */
@@ -275,6 +308,45 @@ PELMOR_API QMX_RESULT QMX_CheckDelay(uint16_t group);
 PELMOR_API void QMX_TimeDelay(uint32_t ms);
 PELMOR_API void QMX_EnableSimulation(void);
 PELMOR_API void QMX_DisableSimulation(void);
+PELMOR_API QMX_RESULT QMX_HoldMotion(uint16_t group);
+PELMOR_API QMX_RESULT QMX_ContiMotion(uint16_t group);
+PELMOR_API QMX_RESULT QMX_AbortMotionEx(double ms, uint16_t group);
+PELMOR_API QMX_RESULT QMX_ResetCommandIndex(uint16_t group);
+
+/* ---- overrides: percent of the programmed speed ----------------------- */
+PELMOR_API double QMX_SetOverSpeed(double percent, uint16_t group);
+PELMOR_API double QMX_OverrideSpeed(double percent, uint16_t group);
+PELMOR_API double QMX_GetOverSpeed(uint16_t group);
+PELMOR_API double QMX_GetOverrideRate(uint16_t group);
+PELMOR_API double QMX_ChangeFeedSpeed(double speed, uint16_t group);
+PELMOR_API double QMX_SetPtPOverSpeed(double percent, uint16_t group);
+PELMOR_API double QMX_OverridePtPSpeed(double percent, uint16_t group);
+PELMOR_API double QMX_GetPtPOverSpeed(uint16_t group);
+PELMOR_API double QMX_GetPtPOverrideRate(uint16_t group);
+PELMOR_API double QMX_ChangePtPSpeed(double ratio, uint16_t group);
+
+/* ---- spindle: one axis slot of a group turning at a speed ------------- */
+PELMOR_API QMX_RESULT QMX_SetSpindleChannel(uint16_t axis, uint16_t group);
+PELMOR_API QMX_RESULT QMX_SetSpindleAccTime(double ms, uint16_t group);
+PELMOR_API QMX_RESULT QMX_SetSpindleDecTime(double ms, uint16_t group);
+PELMOR_API QMX_RESULT QMX_SetSpindleSpeed(double speed, uint16_t group); /* command index */
+PELMOR_API QMX_RESULT QMX_RunSpindle(uint8_t direction, uint16_t group);  /* 0 or 1; command index */
+PELMOR_API QMX_RESULT QMX_StopSpindle(uint16_t group);                    /* command index */
+
+/* ---- homing settings, for whichever card is homed next ---------------- */
+PELMOR_API QMX_RESULT QMX_SetGoHomeAccTime(double x, double y, double z, double u, double v, double w);
+PELMOR_API QMX_RESULT QMX_SetGoHomeDecTime(double x, double y, double z, double u, double v, double w);
+PELMOR_API QMX_RESULT QMX_GetGoHomeAccTime(double* x, double* y, double* z, double* u, double* v, double* w);
+PELMOR_API QMX_RESULT QMX_GetGoHomeDecTime(double* x, double* y, double* z, double* u, double* v, double* w);
+PELMOR_API QMX_RESULT QMX_SetGoHomeAccStep(int32_t x, int32_t y, int32_t z, int32_t u, int32_t v, int32_t w);
+PELMOR_API QMX_RESULT QMX_SetGoHomeDecStep(int32_t x, int32_t y, int32_t z, int32_t u, int32_t v, int32_t w);
+PELMOR_API QMX_RESULT QMX_GetGoHomeAccStep(uint32_t* x, uint32_t* y, uint32_t* z, uint32_t* u, uint32_t* v,
+                                           uint32_t* w);
+PELMOR_API QMX_RESULT QMX_GetGoHomeDecStep(uint32_t* x, uint32_t* y, uint32_t* z, uint32_t* u, uint32_t* v,
+                                           uint32_t* w);
+PELMOR_API QMX_RESULT QMX_SetLeaveHomeSensorSpeed(double x, double y, double z, double u, double v, double w,
+                                                  uint16_t card);
+PELMOR_API QMX_RESULT QMX_GetHomeSensorStatus(uint16_t* state, uint16_t axis, uint16_t card); /* 1 on */
 
 /* ---- servo, local I/O, encoders, timer, D/A, A/D, remote I/O ---------- */
 PELMOR_API QMX_RESULT QMX_SetServoOn(uint16_t axis, uint16_t card);

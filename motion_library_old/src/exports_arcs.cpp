@@ -1,43 +1,14 @@
-// Three-point arcs and full circles in the XY, ZX and YZ planes.
+// Three-point arcs and full circles in the XY, ZX and YZ planes, with or
+// without U, V, W moving along.
 #include <cmath>
 
 #include "Pelmor.h"
 #include "library_state.h"
+#include "arc_building.h"
 #include "motion_build.h"
-#include "planner/vectors.h"
 
 namespace pelmor {
 namespace {
-
-constexpr double kCollinear = 0.00001;
-constexpr std::int32_t kCollinearStamp = 0xF104;
-
-// The plane's two axes in argument order, and its normal axis.
-struct Plane {
-  std::uint16_t code;
-  int first, second, normal;
-};
-constexpr Plane kXY{QMX_PLANE_XY, 0, 1, 2};
-constexpr Plane kZX{QMX_PLANE_ZX, 2, 0, 1};
-constexpr Plane kYZ{QMX_PLANE_YZ, 1, 2, 0};
-
-// The centre of the circle through three points: 0, or -1 when they lie in one line.
-int ArcCentreFromThreePoints(const double p0[3], const double p1[3], const double p2[3], double centre[3],
-                             double normal[3]) {
-  double a[3], b[3];
-  for (int i = 0; i < 3; ++i) {
-    a[i] = p1[i] - p0[i];
-    b[i] = p2[i] - p0[i];
-  }
-  planner::Cross(normal, a, b);
-  if (std::fabs(normal[0]) < kCollinear && std::fabs(normal[1]) < kCollinear && std::fabs(normal[2]) < kCollinear)
-    return -1;
-  const double aa = planner::Dot(a, a), bb = planner::Dot(b, b), ab = planner::Dot(a, b);
-  const double d = aa * bb - ab * ab;
-  const double s = bb * (aa - ab) / (2.0 * d), t = aa * (bb - ab) / (2.0 * d);
-  for (int i = 0; i < 3; ++i) centre[i] = p0[i] + s * a[i] + t * b[i];
-  return 0;
-}
 
 struct ThreePoint {
   Plane plane;
@@ -62,7 +33,10 @@ std::int32_t FillThreePoint(QUEUED_COMMAND& rec, GroupSettings& s, const void* c
   return QMX_OK;
 }
 
-std::int32_t QueueThreePoint(const Plane& plane, double via1, double via2, double end1, double end2, int group) {
+}  // namespace
+
+std::int32_t QueueThreePoint(const Plane& plane, double via1, double via2, double end1, double end2,
+                             const double* uvw, int group) {
   const ThreePoint context{plane, {via1, via2}};
   MotionArgs a{};
   a.code = QMX_CMD_ARC;
@@ -73,10 +47,10 @@ std::int32_t QueueThreePoint(const Plane& plane, double via1, double via2, doubl
   a.extra[1] = via2;
   a.fill = FillThreePoint;
   a.context = &context;
-  QUEUED_COMMAND rec{};
-  return BuildMotionCommand(a, rec, group);
+  return QueueCurve(a, uvw, group);
 }
 
+namespace {
 struct Circle {
   Plane plane;
   double centre[2];
@@ -98,7 +72,8 @@ std::int32_t FillCircle(QUEUED_COMMAND& rec, GroupSettings& s, const void* conte
   return QMX_OK;
 }
 
-std::int32_t QueueCircle(const Plane& plane, double c1, double c2, std::uint8_t direction, int group) {
+std::int32_t QueueCircle(const Plane& plane, double c1, double c2, const double* uvw, std::uint8_t direction,
+                         int group) {
   const Circle context{plane, {c1, c2}, direction};
   MotionArgs a{};
   a.code = QMX_CMD_ARC;
@@ -107,8 +82,7 @@ std::int32_t QueueCircle(const Plane& plane, double c1, double c2, std::uint8_t 
   a.check = CheckCircle;
   a.fill = FillCircle;
   a.context = &context;
-  QUEUED_COMMAND rec{};
-  return BuildMotionCommand(a, rec, group);
+  return QueueCurve(a, uvw, group);
 }
 
 }  // namespace
@@ -117,20 +91,50 @@ std::int32_t QueueCircle(const Plane& plane, double c1, double c2, std::uint8_t 
 using namespace pelmor;
 
 PELMOR_API QMX_RESULT QMX_ArcXY(double viaX, double viaY, double endX, double endY, uint16_t group) {
-  return QueueThreePoint(kXY, viaX, viaY, endX, endY, group);
+  return QueueThreePoint(kXY, viaX, viaY, endX, endY, nullptr, group);
 }
 PELMOR_API QMX_RESULT QMX_ArcZX(double viaZ, double viaX, double endZ, double endX, uint16_t group) {
-  return QueueThreePoint(kZX, viaZ, viaX, endZ, endX, group);
+  return QueueThreePoint(kZX, viaZ, viaX, endZ, endX, nullptr, group);
 }
 PELMOR_API QMX_RESULT QMX_ArcYZ(double viaY, double viaZ, double endY, double endZ, uint16_t group) {
-  return QueueThreePoint(kYZ, viaY, viaZ, endY, endZ, group);
+  return QueueThreePoint(kYZ, viaY, viaZ, endY, endZ, nullptr, group);
 }
 PELMOR_API QMX_RESULT QMX_CircleXY(double centreX, double centreY, uint8_t direction, uint16_t group) {
-  return QueueCircle(kXY, centreX, centreY, direction, group);
+  return QueueCircle(kXY, centreX, centreY, nullptr, direction, group);
 }
 PELMOR_API QMX_RESULT QMX_CircleZX(double centreZ, double centreX, uint8_t direction, uint16_t group) {
-  return QueueCircle(kZX, centreZ, centreX, direction, group);
+  return QueueCircle(kZX, centreZ, centreX, nullptr, direction, group);
 }
 PELMOR_API QMX_RESULT QMX_CircleYZ(double centreY, double centreZ, uint8_t direction, uint16_t group) {
-  return QueueCircle(kYZ, centreY, centreZ, direction, group);
+  return QueueCircle(kYZ, centreY, centreZ, nullptr, direction, group);
+}
+PELMOR_API QMX_RESULT QMX_ArcXYUVW(double viaX, double viaY, double endX, double endY, double u, double v,
+                                   double w, uint16_t group) {
+  const double uvw[3]{u, v, w};
+  return QueueThreePoint(kXY, viaX, viaY, endX, endY, uvw, group);
+}
+PELMOR_API QMX_RESULT QMX_ArcZXUVW(double viaZ, double viaX, double endZ, double endX, double u, double v,
+                                   double w, uint16_t group) {
+  const double uvw[3]{u, v, w};
+  return QueueThreePoint(kZX, viaZ, viaX, endZ, endX, uvw, group);
+}
+PELMOR_API QMX_RESULT QMX_ArcYZUVW(double viaY, double viaZ, double endY, double endZ, double u, double v,
+                                   double w, uint16_t group) {
+  const double uvw[3]{u, v, w};
+  return QueueThreePoint(kYZ, viaY, viaZ, endY, endZ, uvw, group);
+}
+PELMOR_API QMX_RESULT QMX_CircleXYUVW(double centreX, double centreY, double u, double v, double w,
+                                      uint8_t direction, uint16_t group) {
+  const double uvw[3]{u, v, w};
+  return QueueCircle(kXY, centreX, centreY, uvw, direction, group);
+}
+PELMOR_API QMX_RESULT QMX_CircleZXUVW(double centreZ, double centreX, double u, double v, double w,
+                                      uint8_t direction, uint16_t group) {
+  const double uvw[3]{u, v, w};
+  return QueueCircle(kZX, centreZ, centreX, uvw, direction, group);
+}
+PELMOR_API QMX_RESULT QMX_CircleYZUVW(double centreY, double centreZ, double u, double v, double w,
+                                      uint8_t direction, uint16_t group) {
+  const double uvw[3]{u, v, w};
+  return QueueCircle(kYZ, centreY, centreZ, uvw, direction, group);
 }

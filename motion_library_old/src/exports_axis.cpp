@@ -3,6 +3,7 @@
 
 #include "Pelmor.h"
 #include "bring_up.h"
+#include "group_step.h"
 #include "library_state.h"
 #include "lifecycle.h"
 #include "waits.h"
@@ -146,6 +147,8 @@ std::int32_t UpdateMachParam() {
   FillAxisTables(l.axisUpdate);
   ApplyAxisHardware(l.axisUpdate);
   if (l.systemOpen.Load() == kOpen) l.axisUpdateReq.Store(kRaised);
+  // The reset below reloads each group's geometry from the planner's copy.
+  if (l.systemOpen.Load() == kOpen && !PlannerTakesMachineParams()) return QMX_TIMEOUT;
   const std::int32_t r = ResetMotion();
   for (auto& g : l.group) g.nextCommandIndex = 0;
   return r;

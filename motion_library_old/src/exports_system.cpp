@@ -111,18 +111,19 @@ PELMOR_API QMX_RESULT QMX_ResetDevice(uint16_t card) {
     l.resetRequest.Store(kRaised);
     if (!PollUntil([&] { return l.resetRequest.Load() == 0; })) return QMX_TIMEOUT;
   }
-  const bool timerMode = l.cardListNumber[0] == card && l.timerMode.Load();
-  Cards().DdaAuxSetTime(static_cast<float>(l.cyclePeriod.Load()), 5, card);
   const int done = Cards().ResetModule(10, card);
-  // The cycle comes back the way the bring-up started it.
-  if (l.cardListNumber[0] == card) {
-    if (timerMode) {
-      RAVO_LIO_SetTimer(200000, card);
-      RAVO_LIO_EnableTimer(card);
-      RAVO_LIO_EnableTimerInt(card);
-    } else {
-      Cards().DdaEnableCycleInt(card);
-    }
+  // The reset returns the chip to power-on: the cycle comes back the way the
+  // bring-up started it, from the source chosen at the open.
+  const bool cycleCard = l.cardListNumber[0] == card;
+  const double period = l.requestedPeriod;
+  if (cycleCard && l.timerMode.Load()) {
+    Cards().DdaAuxSetTime(static_cast<float>(period), period >= 0.5 ? 4 : 3, card);
+    RAVO_LIO_SetTimer(200000, card);
+    RAVO_LIO_EnableTimer(card);
+    RAVO_LIO_EnableTimerInt(card);
+  } else {
+    Cards().DdaAuxSetTime(static_cast<float>(l.cyclePeriod.Load()), 5, card);
+    if (cycleCard) Cards().DdaEnableCycleInt(card);
   }
   return done ? QMX_OK : QMX_FAILED;
 }

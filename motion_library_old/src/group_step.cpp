@@ -5,6 +5,7 @@
 #include "cycle.h"
 #include "library_state.h"
 #include "planner/planner.h"
+#include "planner/posted_changes.h"
 
 namespace pelmor {
 namespace {
@@ -66,7 +67,9 @@ void PlannerInit() { planner::PlannerInit(); }
 
 void PlannerRelease() { planner::PlannerRelease(); }
 
-void ChangeAccStepsNow(int, int) {}
-void ChangeDecStepsNow(int, int) {}
+void ChangeAccStepsNow(int group, int steps) { planner::PostAccSteps(group, steps); }
+void ChangeDecStepsNow(int group, int steps) { planner::PostDecSteps(group, steps); }
+
+bool PlannerTakesMachineParams() { return planner::PostMachineParams(L().axisParams); }
 
 }  // namespace pelmor

@@ -21,5 +21,8 @@ void PlannerRelease();
 // The planner's step entries for a running profile (no-ops until the planner comes).
 void ChangeAccStepsNow(int group, int steps);
 void ChangeDecStepsNow(int group, int steps);
+// Posts the current axis records for the planner's next reset: false when
+// the last ones posted were never taken.
+bool PlannerTakesMachineParams();
 
 }  // namespace pelmor

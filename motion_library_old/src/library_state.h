@@ -47,6 +47,11 @@ struct GroupSettings {
   std::int32_t nextCommandIndex = -1;
   std::int32_t abortPending = 0;
   Shared<std::int32_t> overTravelCheck[kAxes]{};
+  // Planner settings posted to the group step, which takes them over.
+  Shared<double> feedOverride{100.0}, ptpOverride{100.0};
+  Shared<std::int32_t> spindleAccSteps{30}, spindleDecSteps{30};
+  Shared<std::uint8_t> spindleAxis{5};
+  Shared<std::uint8_t> settingClaim{0};  // one posted setting of the group at a time
 };
 
 // The planner's side of a group: its requests and what it publishes. The
@@ -60,6 +65,8 @@ struct PlannerGroup {
   Shared<std::uint8_t> bMotionDone{kRaised};
   Shared<std::uint8_t> bErrorCodeOut{0};
   Shared<std::uint8_t> flushCommandsReq{0};
+  Shared<std::uint8_t> curIndexResetReq{0};  // the shown command's index to 0
+  Shared<double> cruiseSpeedOut{0.0};         // cruise speed of the running path profile
   Seqlock<CUR_COMMAND> curCommand;
   Seqlock<Six> lastPushed;
   Seqlock<SixF> axisSpeeds;    // per axis, mm/s, of the last cycle
@@ -136,6 +143,12 @@ struct Library {
       homeLeaveSpeed[kAxisRecords]{};
   Shared<std::uint8_t> homeIndexSkip[kAxisRecords]{};
   Shared<std::int32_t> homeOffsetPulses[kAxes]{};
+  // Homing settings for whichever card is homed next, per axis 0-5.
+  Shared<std::uint16_t> homeAccStepSet[kAxes]{Shared<std::uint16_t>(50), Shared<std::uint16_t>(50), Shared<std::uint16_t>(50),
+                                          Shared<std::uint16_t>(50), Shared<std::uint16_t>(50), Shared<std::uint16_t>(50)};
+  Shared<std::uint16_t> homeDecStepSet[kAxes]{Shared<std::uint16_t>(50), Shared<std::uint16_t>(50), Shared<std::uint16_t>(50),
+                                          Shared<std::uint16_t>(50), Shared<std::uint16_t>(50), Shared<std::uint16_t>(50)};
+  Shared<double> homeFindStepSet[kAxes]{}, homeLeaveStepSet[kAxes]{};
   GroupSettings group[kGroups];
   Shared<std::uint8_t> cardOpen[kCards]{};
   std::uint16_t cardListNumber[kCards]{};

@@ -113,6 +113,12 @@ void ResetGroupSettings(bool profileOnly) {
     s.absoluteMode = 1;
     s.blendEnabled = 0;
     s.errorStamp.Store(0);
+    s.feedOverride.Store(100.0);
+    s.ptpOverride.Store(100.0);
+    s.spindleAccSteps.Store(30);
+    s.spindleDecSteps.Store(30);
+    s.spindleAxis.Store(5);
+    s.settingClaim.Store(0);
   }
 }
 

@@ -68,7 +68,8 @@ std::int32_t AbortMotion(int group) {
   if (OnCycleThread()) l.group[group].abortPending = 1;
   p.bAbortReq.Store(kRaised);
   if (!PollGroupUntil(group, [&] { return p.bAbortReq.Load() != kRaised; })) return QMX_ABORT_TIMEOUT;
-  SleepTick(static_cast<unsigned>(std::trunc(l.interpPeriod.Load())));
+  // Inside a routine on the cycle's thread a sleep would stall the cycle itself.
+  if (!OnCycleThread()) SleepTick(static_cast<unsigned>(std::trunc(l.interpPeriod.Load())));
   if (const std::int32_t r = PostPositionRequest(group, static_cast<std::uint8_t>(PositionRequest::Resync), 0))
     return r;
   TargetFromSnapshot(group);

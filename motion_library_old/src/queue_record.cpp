@@ -36,6 +36,12 @@ int QueueRemove(QueueRecord& q, void* out) {
   return kQueueDone;
 }
 
+void* QueueHead(QueueRecord& q) {
+  const std::uint32_t read = q.nRead.load(std::memory_order_relaxed);
+  if (read == q.nWrite.load(std::memory_order_acquire)) return nullptr;
+  return q.pData + static_cast<std::size_t>(read) * q.nElementSize;
+}
+
 bool QueueIsEmpty(const QueueRecord& q) {
   return q.nRead.load(std::memory_order_acquire) == q.nWrite.load(std::memory_order_acquire);
 }

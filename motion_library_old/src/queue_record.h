@@ -29,6 +29,9 @@ void QueueInit(QueueRecord& q, bool plain);
 int QueueInsert(QueueRecord& q, const void* element);
 int QueueRemove(QueueRecord& q, void* out);
 bool QueueIsEmpty(const QueueRecord& q);
+// The element at the read index, left in the ring; null when it is empty.
+// Only the reader may call it, and only the reader may change the element.
+void* QueueHead(QueueRecord& q);
 // Drops every element; only the reader may call it.
 void QueueFlush(QueueRecord& q);
 

@@ -1,7 +1,7 @@
 // The cycle allocates nothing: every operator new of the process is counted
 // while 10,000 card cycles run with records flowing, requests served and
-// limit polls made, and while the planner runs lines, arcs, circles and
-// point-to-point moves.
+// limit polls made, and while the planner runs lines, arcs, circles,
+// point-to-point moves, helices and arcs in space.
 #include <gtest/gtest.h>
 
 #include "Pelmor.h"
@@ -50,12 +50,42 @@ TEST_F(Allocation, PlannedMovesAllocateNothing) {
   ASSERT_EQ(QMX_ArcXY(2.0, 3.0, 3.0, 2.0, 0), 2);
   ASSERT_EQ(QMX_CircleXY(2.0, 2.0, 0, 0), 3);
   ASSERT_EQ(QMX_PtP(0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0), 4);
+  ASSERT_EQ(QMX_HelicaXY_Z(1.0, 0.0, 2.0, 1.5, 1, 0), 5);
+  ASSERT_EQ(QMX_ArcXYZ(1.0, 1.0, 2.5, 2.0, 0.0, 3.0, 0), 6);
+  ASSERT_EQ(QMX_ArcThetaXY(0.0, 0.0, 90.0, 0), 7);
   {
     AllocationCount count;
-    ASSERT_TRUE(Advance(3000));
+    ASSERT_TRUE(Advance(5000));
     EXPECT_EQ(count.Allocations(), 0);
   }
   EXPECT_EQ(L().planner[0].bQueueEmpty.Load(), kRaised) << "every move ran";
+}
+
+TEST_F(Allocation, HoldsOverridesAndTheSpindleAllocateNothing) {
+  Install();
+  ASSERT_EQ(QMX_SetSysMaxSpeed(150.0), QMX_OK);
+  ASSERT_EQ(Open(), QMX_OK);
+  ASSERT_GT(QMX_SetFeedSpeed(100.0, 0), 0.0);
+  ASSERT_EQ(QMX_SetSpindleChannel(3, 0), QMX_OK);
+  ASSERT_GT(QMX_SetSpindleSpeed(5.0, 0), 0);
+  ASSERT_GT(QMX_RunSpindle(1, 0), 0);
+  ASSERT_GT(QMX_Line(40.0, 10.0, 0.0, 0.0, 0.0, 0.0, 0), 0);
+  ASSERT_GT(QMX_DelayMotion(50, 0), 0);
+  ASSERT_GT(QMX_PtP(40.0, 12.0, 0.0, 0.0, 0.0, 0.0, 0), 0);
+  ASSERT_GT(QMX_StopSpindle(0), 0);
+  {
+    AllocationCount count;
+    ASSERT_TRUE(Advance(80));
+    EXPECT_EQ(QMX_HoldMotion(0), QMX_OK);
+    ASSERT_TRUE(Advance(20));
+    EXPECT_EQ(QMX_ContiMotion(0), QMX_OK);
+    ASSERT_TRUE(Advance(20));
+    EXPECT_DOUBLE_EQ(QMX_SetOverSpeed(130.0, 0), 130.0);
+    EXPECT_DOUBLE_EQ(QMX_SetPtPOverSpeed(60.0, 0), 60.0);
+    ASSERT_TRUE(Advance(3000));
+    EXPECT_EQ(count.Allocations(), 0);
+  }
+  EXPECT_EQ(L().planner[0].bQueueEmpty.Load(), kRaised) << "every command ran";
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ struct Library {
   std::int32_t (*closeSystem)() = nullptr;
   std::int32_t (*setAccStep)(std::int32_t, std::uint16_t) = nullptr;
   std::int32_t (*getAccStep)(std::uint16_t) = nullptr;
+  void (*enableSimulation)() = nullptr;
+  void (*disableSimulation)() = nullptr;
 
   Library(const char* path, int flags) {
     handle = dlopen(path, RTLD_NOW | flags);
@@ -36,6 +38,8 @@ struct Library {
     Bind(closeSystem, "QMX_CloseSystem");
     Bind(setAccStep, "QMX_SetAccStep");
     Bind(getAccStep, "QMX_GetAccStep");
+    Bind(enableSimulation, "QMX_EnableSimulation");
+    Bind(disableSimulation, "QMX_DisableSimulation");
   }
   ~Library() {
     if (handle) dlclose(handle);
@@ -49,8 +53,8 @@ struct Library {
     getVersion(text);
     return text;
   }
-  std::int32_t Open() {
-    CardEntry card{2, 0, 0, 0};
+  std::int32_t Open(std::uint16_t type = 2) {
+    CardEntry card{type, 0, 0, 0};
     return initSystem(5, &card, 1);
   }
 };
@@ -91,6 +95,50 @@ TEST_F(BothLibraries, EachKeepsItsOwnVersionStateAndCard) {
   EXPECT_EQ(older.Open(), -14) << "the card is held by the newer build";
   ASSERT_EQ(newer.closeSystem(), 0);
   ASSERT_EQ(older.Open(), 0) << "released by the newer build, the older opens it";
+  ASSERT_EQ(older.closeSystem(), 0);
+}
+
+// One build on the card and the other simulated, both open at once; then
+// the two change places. A six-axis card, so that the default six-slot group
+// a simulated open leaves behind fits the card afterwards.
+TEST_F(BothLibraries, OneOnTheCardTheOtherSimulatedThenSwapped) {
+  marvek_sim::BusConfig config;
+  config.time_mode = marvek_sim::TimeMode::Lockstep;
+  config.interrupt_timeout_ms = 5000;
+  config.cards.clear();
+  marvek_sim::CardConfig six;
+  six.model = marvek_sim::CardModel::SixAxis;
+  config.cards.push_back(six);
+  bus_ = marvek_sim::Bus::Create(config);
+  platform::kdrv::InstallKernelDriver(bus_);
+  constexpr std::uint16_t kSixAxisCard = 3;
+  Library newer(QMX_LIBRARY_PATH, RTLD_GLOBAL);
+  Library older(PELMOR_LIBRARY_PATH, RTLD_LOCAL);
+  ASSERT_NE(newer.handle, nullptr) << dlerror();
+  ASSERT_NE(older.handle, nullptr) << dlerror();
+  ASSERT_NE(older.enableSimulation, nullptr);
+  ASSERT_NE(newer.enableSimulation, nullptr);
+
+  ASSERT_EQ(older.Open(kSixAxisCard), 0) << "the older build on the card";
+  newer.enableSimulation();
+  ASSERT_EQ(newer.Open(kSixAxisCard), 0) << "the newer build simulated: it touches no card";
+  older.setAccStep(7, 0);
+  newer.setAccStep(11, 0);
+  EXPECT_EQ(older.getAccStep(0), 8);
+  EXPECT_EQ(newer.getAccStep(0), 12) << "each keeps its own settings";
+  ASSERT_EQ(newer.closeSystem(), 0);
+  ASSERT_EQ(older.closeSystem(), 0);
+
+  newer.disableSimulation();
+  older.enableSimulation();
+  ASSERT_EQ(newer.Open(kSixAxisCard), 0) << "swapped: the newer build on the card";
+  ASSERT_EQ(older.Open(kSixAxisCard), 0) << "and the older simulated";
+  older.setAccStep(3, 0);
+  EXPECT_EQ(older.getAccStep(0), 4);
+  ASSERT_EQ(older.closeSystem(), 0);
+  ASSERT_EQ(newer.closeSystem(), 0);
+  older.disableSimulation();
+  ASSERT_EQ(older.Open(kSixAxisCard), 0) << "simulation off again: the older build takes the released card";
   ASSERT_EQ(older.closeSystem(), 0);
 }
 

@@ -9,6 +9,7 @@
 #include "library_state.h"
 #include "lifecycle.h"
 #include "lockstep_fixture.h"
+#include "waits.h"
 
 namespace pelmor::test {
 namespace {
@@ -228,6 +229,91 @@ TEST_F(Lifecycle, ResetDeviceAndANewPeriodKeepTheCycleRunning) {
   g_cycles = 0;
   ASSERT_TRUE(Advance(20));
   EXPECT_GT(g_cycles.load(), 0);
+}
+
+}  // namespace
+}  // namespace pelmor::test
+
+namespace pelmor::test {
+namespace {
+
+// A timer-mode open comes back from a device reset with the local timer and
+// its interrupt running the cycle, as the bring-up started them.
+TEST_F(Lifecycle, ResetDeviceInTimerModeBringsTheCycleBack) {
+  for (const double period : {0.999, 0.5}) {
+    SCOPED_TRACE(period);
+    Install();
+    ASSERT_EQ(Open(period), QMX_OK);
+    ASSERT_TRUE(L().timerMode.Load());
+    const double before = L().cyclePeriod.Load();
+    PassCounter counter;
+    InstallGroupStep(&CountPasses, &counter);
+    // The local timer runs on its own clock: card cycles until it has run out twice.
+    auto runsTwice = [&] {
+      counter.steps = 0;
+      const int passes = 2 + static_cast<int>(std::trunc(5.0 / before));
+      for (int n = 0; n < 40 && counter.steps < 2 * passes; ++n)
+        if (!Advance(10)) return false;
+      return counter.steps >= 2 * passes;
+    };
+    ASSERT_TRUE(runsTwice());
+    EXPECT_EQ(QMX_ResetDevice(0), QMX_OK);
+    EXPECT_TRUE(runsTwice()) << "the timer interrupt runs the cycle again";
+    EXPECT_TRUE(L().timerMode.Load()) << "the source chosen at the open is kept";
+    EXPECT_DOUBLE_EQ(L().cyclePeriod.Load(), before);
+    InstallGroupStep(nullptr, nullptr);
+    ASSERT_EQ(CloseSystem(), QMX_OK);
+    bus_.reset();
+  }
+}
+
+// 0.999 ms is below the card's 1 ms floor of the DDA source: the card's next
+// step, 1.2288 ms, runs from the timer with 2 + trunc(5 / 1.2288) = 6 passes.
+TEST_F(Lifecycle, APeriodOf0999GivesTheCards12288AndRunsFromTheTimer) {
+  Install();
+  ASSERT_EQ(Open(0.999), QMX_OK);
+  EXPECT_EQ(static_cast<float>(L().cyclePeriod.Load()), 1.2288f);
+  EXPECT_EQ(static_cast<float>(L().interpPeriod.Load()), 1.2288f);
+  EXPECT_TRUE(L().timerMode.Load());
+  PassCounter counter;
+  InstallGroupStep(&CountPasses, &counter);
+  ASSERT_TRUE(Advance(40));
+  EXPECT_GT(counter.steps, 0);
+  EXPECT_EQ(counter.steps % 6, 0) << counter.steps;
+  InstallGroupStep(nullptr, nullptr);
+}
+
+// Which routine may serve waits inline: only the one on the cycle's card.
+struct Marks {
+  std::atomic<int> onCycleCard{-1}, onOtherCard{-1}, calls0{0}, calls1{0};
+};
+Marks g_marks;
+void MarkCard0(char*) {
+  g_marks.onCycleCard = OnCycleThread() ? 1 : 0;
+  g_marks.calls0.fetch_add(1);
+}
+void MarkCard1(char*) {
+  g_marks.onOtherCard = OnCycleThread() ? 1 : 0;
+  g_marks.calls1.fetch_add(1);
+}
+
+TEST_F(Lifecycle, TheInInterruptMarkerIsThatOfTheCycleCardsThreadOnly) {
+  Install({marvek_sim::CardModel::FourAxis, marvek_sim::CardModel::FourAxis});
+  ASSERT_EQ(Open(5.0, 2), QMX_OK);
+  ASSERT_EQ(QMX_SetLIORoutine(&MarkCard0, 0), QMX_OK);
+  ASSERT_EQ(QMX_SetLIORoutine(&MarkCard1, 1), QMX_OK);
+  for (std::uint16_t card : {0, 1}) {
+    ASSERT_EQ(QMX_SetTimer(200000, card), QMX_OK);
+    ASSERT_EQ(QMX_EnableTimerTrigger(card), QMX_OK);
+    ASSERT_EQ(QMX_EnableTimer(card), QMX_OK);
+  }
+  ASSERT_TRUE(Advance(10));
+  EXPECT_GT(g_marks.calls0.load(), 0);
+  EXPECT_GT(g_marks.calls1.load(), 0);
+  EXPECT_EQ(g_marks.onCycleCard.load(), 1) << "card 0 runs the cycle: its routines serve waits inline";
+  EXPECT_EQ(g_marks.onOtherCard.load(), 0) << "card 1's routines wait as callers do";
+  EXPECT_FALSE(OnCycleThread()) << "nor does the test's own thread";
+  for (std::uint16_t card : {0, 1}) QMX_SetLIORoutine(nullptr, card);
 }
 
 }  // namespace

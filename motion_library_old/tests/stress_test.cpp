@@ -10,6 +10,7 @@
 #include "Pelmor.h"
 #include "library_state.h"
 #include "lockstep_fixture.h"
+#include "planner/planner_state.h"
 #include "scripted_group.h"
 #include "settings.h"
 
@@ -65,6 +66,54 @@ TEST_F(Stress, CallersDuringTheCycle) {
   EXPECT_GT(g_routineCalls.load(), 0);
   EXPECT_GT(script.next, 1000u);
   InstallScript(nullptr);
+}
+
+// Hold, continue and abort requests and posted settings from several threads
+// while the planner runs lines; posts of one group never lose a setting.
+TEST_F(Stress, HoldContinueAbortAndSettingPostersAgainstTheCycle) {
+  Install();
+  ASSERT_EQ(QMX_SetSysMaxSpeed(150.0), QMX_OK);
+  ASSERT_EQ(Open(), QMX_OK);
+  ASSERT_GT(QMX_SetFeedSpeed(100.0, 0), 0.0);
+  ASSERT_EQ(QMX_SetSpindleChannel(3, 0), QMX_OK);
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> callers;
+  callers.emplace_back([&] {  // the group's one queueing thread, holding and continuing too
+    for (int n = 0; n < 40 && !stop; ++n) {
+      QMX_Line(5.0 * (n % 3), 2.0 * (n % 2), 0.0, 0.0, 0.0, 0.0, 0);
+      if (n % 3 == 0) QMX_SetSpindleSpeed(2.0 + n, 0);
+      if (n % 5 == 1 && QMX_HoldMotion(0) == QMX_OK) QMX_ContiMotion(0);
+      if (n % 11 == 10) QMX_AbortMotionEx(n % 2 ? 30.0 : 0.0, 0);
+    }
+  });
+  callers.emplace_back([&] {
+    for (int n = 0; n < 40 && !stop; ++n) {
+      QMX_SetOverSpeed(50.0 + n, 0);
+      QMX_SetPtPOverSpeed(30.0 + n, 0);
+    }
+  });
+  callers.emplace_back([&] {
+    for (int n = 0; n < 40 && !stop; ++n) {
+      QMX_SetSpindleAccTime(10.0 + n, 0);
+      QMX_SetSpindleDecTime(20.0 + n, 0);
+    }
+  });
+  callers.emplace_back([&] {
+    while (!stop) {
+      QMX_GetOverSpeed(0);
+      QMX_GetMotionStatus(0);
+      double p[6];
+      QMX_GetCurPos(&p[0], &p[1], &p[2], &p[3], &p[4], &p[5], 0);
+    }
+  });
+  for (int n = 0; n < 4000; ++n) ASSERT_TRUE(Advance(1));
+  stop = true;
+  for (auto& t : callers) t.join();
+  ASSERT_TRUE(Advance(20));
+  // The last value each poster stored is the one the group step applies.
+  EXPECT_DOUBLE_EQ(planner::Groups()[0].dfFeedOverrideUse, QMX_GetOverSpeed(0));
+  EXPECT_DOUBLE_EQ(planner::Groups()[0].dfPtPOverrideUse, QMX_GetPtPOverSpeed(0));
+  EXPECT_EQ(planner::Groups()[0].nSpindleDecSteps, L().group[0].spindleDecSteps.Load());
 }
 
 }  // namespace

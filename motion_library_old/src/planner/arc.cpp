@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "blend.h"
+#include "curve_move.h"
 #include "vectors.h"
 
 namespace pelmor::planner {
@@ -16,26 +18,6 @@ double Distance(const double a[3], const double b[3], int n) {
   return std::sqrt(s);
 }
 
-void MeasureCycleSpeed(PLANNER_GROUP& g) {
-  const double ts = g.Geo.dfPeriod * 0.001;
-  double s2 = 0.0;
-  for (int i = 0; i < g.Geo.nAxes; ++i) {
-    const double d = g.CurPos.dfCoord[i] - g.PrevPos.dfCoord[i];
-    g.dfAxisSpeed[i] = d / ts;
-    if (i < PathAxes(g)) s2 += d * d;
-  }
-  const double s = std::sqrt(s2);
-  g.Path.dfStartSpeed = s / ts;
-  g.dfPathDone += s;
-}
-
-// Nothing moves: the profile's end point is where the group stands.
-std::int32_t Refuse(PLANNER_GROUP& g, std::int32_t result) {
-  for (int i = 0; i < g.Geo.nAxes; ++i) g.Path.ThisCommand.dfTarget[i] = g.CurPos.dfCoord[i];
-  g.nFetchNext = 1;
-  g.bSegmentActive = 0;
-  return result;
-}
 }  // namespace
 
 bool CheckArcPoints(const PLANNER_GROUP& g, const QUEUED_COMMAND& c) {
@@ -136,18 +118,11 @@ std::int32_t PlanArcCycle(PLANNER_GROUP& g, QUEUED_COMMAND command) {
     g.Arc.dfAngle = 0.0;
     g.dfAngleDone = 0.0;
     if (p.bNewCommand == 1) {
-      p.dfStartSpeed = 0.0;
-      p.bStartMode = kStartNormal;
-      g.dfRequestedSpeed = g.NextCommand.dfSpeed;
-      g.nSubCode = g.NextCommand.wSubCode;
-      g.NextCommand.dfSpeed = g.dfFeedOverrideUse * g.dfRequestedSpeed * 0.01;
-      p.bNewCommand = 0;
-      if (!CheckArcPoints(g, g.NextCommand)) return Refuse(g, kGeometryError);
-      g.ExecCommand = g.NextCommand;
-      Hooks().plannerEventHook(1);
+      StartNewCommand(g, g.dfFeedOverrideUse);
+      if (!CheckArcPoints(g, g.ExecCommand)) return EndWhereStanding(g, kGeometryError);
     }
     command = g.ExecCommand;
-    if (const std::int32_t r = SetUpArc(g, command)) return Refuse(g, r);
+    if (const std::int32_t r = SetUpArc(g, command)) return EndWhereStanding(g, r);
     g.bMotionDone = 0;
   }
   std::int32_t answer = kAnswerAgain;
@@ -157,40 +132,34 @@ std::int32_t PlanArcCycle(PLANNER_GROUP& g, QUEUED_COMMAND command) {
   } else if (g.nProfileStage == Stage::CruiseBegin || g.nProfileStage == Stage::RampDownBegin) {
     g.StageStart = g.MoveStart;
     g.dfAngleDone = g.Arc.dfAngle;
+  } else if (g.nProfileStage == Stage::BlendBegin) {  // a corner blend starts
+    g.nFetchNext = 1;
+    p.dfStartSpeed = 0.0;
+    g.StageStart = g.NomPos;
+    p.bNewCommand = 1;
   }
-  const STAGE_PIECE& s = g.StagePiece;
-  double t = 0.0, along = 0.0;
-  switch (answer) {
-    case kAnswerRampUp:
-      along = RampUpStep(g.Clock, g.nProfileStage, s.dfSpeed, s.dfLength, s.dfRampUpTime, s.nRampUpType,
-                         g.Geo.dfPeriod, t, p.dfStageFraction);
-      break;
-    case kAnswerCruise:
-      along = CruiseStep(g.Clock, g.nProfileStage, s.dfLength, s.dfCruiseTime, g.Geo.dfPeriod, t, p.dfStageFraction);
-      break;
-    case kAnswerRampDown:
-      along = RampDownStep(g.Clock, g.nProfileStage, s.dfSpeed, s.dfLength, s.dfRampDownTime, s.nRampDownType,
-                           g.Geo.dfPeriod, t, p.dfStageFraction);
-      break;
-    case kAnswerArrived: {
-      g.Arc.dfAngle = 0.0;
-      p.LastCommand = p.ThisCommand;
-      for (int i = 0; i < g.Geo.nAxes; ++i) g.NomPos.dfCoord[i] = p.ThisCommand.dfTarget[i];
-      Hooks().coordToAxisHook(g, g.NomPos.dfCoord, g.NomPos.dfAxis);
-      for (int i = 0; i < g.Geo.nAxes; ++i) g.CurPos.dfCoord[i] = g.NomPos.dfCoord[i];
-      Hooks().coordToAxisHook(g, g.CurPos.dfCoord, g.CurPos.dfAxis);
-      g.PrevPos = g.CurPos;
-      g.bMotionDone = kRaised;
-      g.nFetchNext = 1;
-      Hooks().plannerEventHook(3);
-      MeasureCycleSpeed(g);
-      return -1;
-    }
-    default:
-      MeasureCycleSpeed(g);
-      return answer;
+  if (answer == kAnswerArcBlend) {
+    double at[kAxes]{}, offset[kAxes]{};
+    BlendWithArc(g, at);
+    for (int i = 0; i < g.Geo.nAxes; ++i) offset[i] = at[i] - g.StageStart.dfCoord[i];
+    ApplyDisplacement(g, offset, 2);
+    Hooks().coordToAxisHook(g, g.CurPos.dfCoord, g.CurPos.dfAxis);
+    MeasureCycleSpeed(g);
+    return answer;
   }
-  p.dfStageElapsed = t;
+  if (answer == kAnswerArrived) {
+    g.Arc.dfAngle = 0.0;
+    ArriveOnTarget(g);
+    if (g.bBlendGeometryError == 0) return -1;
+    g.bBlendGeometryError = 0;  // blended into, it could not run: at rest on the corner, in error
+    return kGeometryError;
+  }
+  bool moved = false;
+  const double along = PathStageStep(g, answer, moved);
+  if (!moved) {
+    MeasureCycleSpeed(g);
+    return answer;
+  }
   double d[kAxes]{};
   ArcPointAt(g, along / g.Arc.dfRadius, d);
   ApplyDisplacement(g, d, 2);

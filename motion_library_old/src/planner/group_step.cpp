@@ -6,8 +6,14 @@
 #include "cycle.h"
 #include "library_state.h"
 #include "arc.h"
+#include "helix.h"
+#include "jog.h"
+#include "control_steps.h"
 #include "line.h"
+#include "emission.h"
+#include "machine_scale.h"
 #include "planner.h"
+#include "posted_changes.h"
 #include "planner_state.h"
 #include "point_to_point.h"
 
@@ -35,15 +41,9 @@ void LoadGeometry(int group, PLANNER_GROUP& g) {
   geo.nAxes = kAxes;
   geo.nSpindleAxis = 5;
   geo.dfPeriod = l.interpPeriod.Load();
-  int card = l.groupTable[group].card.Load();
-  if (card < 0 || card >= kCards) card = 0;
-  double step2 = 0.0;
   for (int i = 0; i < kAxes; ++i) {
-    int ch = l.groupTable[group].channel[i].Load();
-    if (ch < 0 || ch >= kChannels) ch = 0;
-    const MACH_PARAM& m = g_machine[AxisRecord(card, ch)];
-    double scale = m.dwPPR * m.dfGearRatio / m.dfPitch;
-    if (m.wDirection != 0) scale = -scale;
+    const MACH_PARAM& m = g_machine[SlotRecord(l.groupTable[group], i)];
+    const double scale = PulsesPerUnit(m);
     geo.dfScale[i] = scale;
     geo.dfMaxSpeed[i] = m.wRPM * m.dfPitch / (m.dfGearRatio * 60.0);
     geo.dfMaxStep[i] = geo.dfPeriod * 0.001 * geo.dfMaxSpeed[i] * scale;
@@ -52,14 +52,9 @@ void LoadGeometry(int group, PLANNER_GROUP& g) {
     if (m.wDirection != 0) std::swap(high, low);
     geo.dfSoftHigh[i] = high;
     geo.dfSoftLow[i] = low;
-    if (i < 3) step2 += 1.0 / (scale * scale);
   }
   geo.dfMaxFeed = geo.dfMaxFeed2 = l.sysMaxSpeed.Load();
-  g.dfStepLength = std::sqrt(step2);
-}
-
-void ClearEndPoint(PLANNER_GROUP& g) {
-  for (int i = 0; i < kAxes; ++i) g.dfEndPoint[i] = kNoEndPoint;
+  g.dfStepLength = StepLength(g_machine, l.groupTable[group]);
 }
 
 bool EndPointRecorded(const PLANNER_GROUP& g) {
@@ -92,6 +87,9 @@ void ResetGroup(int group, PLANNER_GROUP& g) {
   }
   g.Out = PulseRecord{};
   ClearEndPoint(g);
+  ResetSpindle(g);
+  g.dfDwellCount = 0.0;
+  g.nHoldEndsMove = 0;
   p.bErrorCodeOut.Store(0);
   p.bErrorFlag.Store(0);
   p.bQueueEmpty.Store(kRaised);
@@ -108,6 +106,7 @@ void LoadDefaults(int group, PLANNER_GROUP& g) {
   g.wInPosCheckTime = 50;
   g.dfFeedOverrideUse = 100.0;
   g.dfPtPOverrideUse = 100.0;
+  g.nSpindleAccSteps = g.nSpindleDecSteps = 30;
   for (int k = 0; k < kAxes; ++k) {
     g.AxisProfile[k].nRampUpType = ShapeCode(s.ptpAccType[k]);
     g.AxisProfile[k].nRampDownType = ShapeCode(s.ptpDecType[k]);
@@ -174,10 +173,11 @@ void CorrectEndPoint(int group, PLANNER_GROUP& g) {
   UnitsToPulses(g, g.dfEndPoint, end);
   std::int32_t corrections[kAxes]{};
   bool any = false;
+  const bool spindle = SpindleTurning(g);
   for (int i = 0; i < kAxes; ++i) {
+    if (spindle && i == g.Geo.nSpindleAxis) continue;  // the spindle's count is its own
     // The card ends on the end point truncated toward zero, from whichever side it came.
-    const double nudged = end[i] > 0.0 ? end[i] + 1e-10 : (end[i] < 0.0 ? end[i] - 1e-10 : end[i]);
-    const double whole = std::trunc(nudged);
+    const double whole = WholeEndPoint(end[i]);
     corrections[i] = static_cast<std::int32_t>(whole - c.refPosOffset[i].Load());
     g.dfResidual[i] = end[i] - whole;
     any = any || corrections[i] != 0;
@@ -196,6 +196,20 @@ void CorrectEndPoint(int group, PLANNER_GROUP& g) {
 
 void ClearRequests(PlannerGroup& p) {
   for (auto* b : {&p.bResetReq, &p.bHoldReq, &p.bContiReq, &p.bAbortReq, &p.bStartReq}) b->Store(0);
+}
+
+// A held command with targets relative to its start continues to the
+// absolute targets its set-up fixed.
+void MakeTargetsAbsolute(PLANNER_GROUP& g) {
+  if (g.nSubCode != QMX_TARGET_RELATIVE) return;
+  if (g.NextCommand.wCode == QMX_CMD_PTP) {
+    for (int k = 0; k < kAxes; ++k) g.ExecCommand.dfTarget[k] = g.AxisProfile[k].ThisCommand.dfTarget[k];
+  } else {
+    g.ExecCommand = g.Path.ThisCommand;
+  }
+  g.nSubCode = QMX_TARGET_ABSOLUTE;
+  g.ExecCommand.wSubCode = QMX_TARGET_ABSOLUTE;
+  g.NextCommand = g.ExecCommand;
 }
 
 // The executing move's phases back to set-up.
@@ -270,7 +284,10 @@ std::uint16_t Fetch(int group, PLANNER_GROUP& g) {
   }
   FillCurCommand(p, g.NextCommand);
   for (int i = 0; i < kAxes; ++i) g.dfEndPoint[i] = g.NextCommand.dfTarget[i];
-  if (g.NextCommand.wCode == QMX_CMD_DWELL) ClearEndPoint(g);
+  if (g.NextCommand.wCode == QMX_CMD_DWELL) {
+    g.dfDwellCount = 0.0;
+    ClearEndPoint(g);
+  }
   p.bQueueEmpty.Store(0);
   g.nSegmentStart = 1;
   g.Path.bNewCommand = 1;
@@ -293,6 +310,7 @@ std::uint16_t NextPlanCode(int group, PLANNER_GROUP& g) {
   if (Take(p.bErrorClearReq)) g.bErrorCode = 0;
   if (g.bErrorCode >= kSoftLimitError) return kIdleCode;
   if (g.wPushStatus == kQueueFull) return kIdleCode;
+  if (g.nSpindleWait == 1) return kIdleCode;  // the spindle ramps up: nothing else is planned
   std::uint16_t code = kIdleCode;
   if (g.bRunState == Byte(RunState::Stopped)) {
     if (TakeReset(p, g)) return kResetCode;
@@ -329,14 +347,14 @@ std::uint16_t NextPlanCode(int group, PLANNER_GROUP& g) {
 
 // Whole pulses of the cycle's movement; the fraction is carried.
 void EmitPulses(PLANNER_GROUP& g) {
+  const bool spindle = SpindleTurning(g);
   for (int i = 0; i < g.Geo.nAxes; ++i) {
-    const double d = (g.CurPos.dfPulse[i] - g.PrevPos.dfPulse[i]) + g.dfResidual[i];
-    const double n = std::trunc(d);
-    g.dfResidual[i] = d - n;
-    g.Out.pulses[i] += static_cast<std::int32_t>(n);
-    g.nCmdPulses[i] += static_cast<std::int32_t>(n);
+    if (spindle && i == g.Geo.nSpindleAxis) continue;  // the spindle step gave its count
+    const std::int32_t n = WholePulses(g.CurPos.dfPulse[i] - g.PrevPos.dfPulse[i], g.dfResidual[i]);
+    g.Out.pulses[i] += n;
+    g.nCmdPulses[i] += n;
   }
-  g.Out.flag = 0;
+  if (!spindle) g.Out.flag = 0;
 }
 
 std::uint8_t CheckSoftLimits(int group, const PLANNER_GROUP& g, const double* pos) {
@@ -349,41 +367,83 @@ std::uint8_t CheckSoftLimits(int group, const PLANNER_GROUP& g, const double* po
   return 0;
 }
 
+// A move's result: -1 it ended or could not run (nothing to emit); anything
+// else it moved this cycle and arms the in-position wait.
+void TakeMoveResult(PLANNER_GROUP& g, std::int32_t result) {
+  if (result == -1) {
+    g.bSegmentActive = 0;
+  } else {
+    g.bSegmentActive = 1;
+    g.nInPosArmed = 1;
+  }
+}
+
+// An arc's or helix's result: 1 skipped (no speed); `failed` its geometry
+// cannot run (error 0x90); anything else it moved this cycle.
+void TakeCurveResult(PLANNER_GROUP& g, std::int32_t result, std::int32_t failed, bool armsInPosition) {
+  if (result == 1 || result == failed) {
+    g.bSegmentActive = 0;
+    if (result == failed) g.bErrorCode = kGeometryError;
+  } else {
+    g.bSegmentActive = 1;
+    if (armsInPosition) g.nInPosArmed = 1;
+  }
+}
+
+// A command that sets something and is done in the cycle that runs it.
+void EndSettingCommand(PLANNER_GROUP& g) {
+  g.nWaitCycles = 0;
+  g.bSegmentActive = 0;
+  g.nFetchNext = 1;
+  ClearEndPoint(g);
+}
+
 void RunCommand(PLANNER_GROUP& g, std::uint16_t code) {
   switch (code) {
+    case QMX_CMD_DWELL:
+      g.nWaitCycles = 0;
+      // A waiting dwell pushes an all-zero record, so the dwell's cycles pass on the card.
+      if (DwellStep(g, g.NextCommand) == DwellAnswer::Waiting) g.nPulsesReady = 1;
+      g.bSegmentActive = 0;
+      break;
+    case QMX_CMD_SPINDLE_SPEED:
+      SpindleSpeedStep(g, g.NextCommand);
+      EndSettingCommand(g);
+      break;
+    case QMX_CMD_SPINDLE_RUN_CW:
+    case QMX_CMD_SPINDLE_RUN_CCW:
+      SpindleRunStep(g, code == QMX_CMD_SPINDLE_RUN_CW ? 1 : -1);
+      EndSettingCommand(g);
+      break;
+    case QMX_CMD_SPINDLE_STOP:
+    case QMX_CMD_SPINDLE_HALT:
+      SpindleStopStep(g);
+      EndSettingCommand(g);
+      break;
     case QMX_CMD_LINE:
       g.nPlannerResult = PlanLineCycle(g, g.NextCommand);
-      if (g.nPlannerResult == -1) {
-        g.bSegmentActive = 0;
-      } else {
-        g.bSegmentActive = 1;
-        g.nInPosArmed = 1;
-      }
+      TakeMoveResult(g, g.nPlannerResult);
+      break;
+    case QMX_CMD_JOG:
+      g.nPlannerResult = PlanJogCycle(g, g.NextCommand);
+      TakeMoveResult(g, g.nPlannerResult);
       break;
     case QMX_CMD_PTP:
       g.nAxisResult[0] = PlanPtPCycle(g, g.NextCommand);
-      if (g.nAxisResult[0] == -1) {
-        g.bSegmentActive = 0;
-      } else {
-        g.bSegmentActive = 1;
-        g.nInPosArmed = 1;
-      }
+      TakeMoveResult(g, g.nAxisResult[0]);
       break;
     case QMX_CMD_ARC:
       g.nPlannerResult = PlanArcCycle(g, g.NextCommand);
-      if (g.nPlannerResult == 1) {
-        g.bSegmentActive = 0;
-      } else if (g.nPlannerResult == kGeometryError) {
-        g.bSegmentActive = 0;
-        g.bErrorCode = kGeometryError;
-      } else {
-        g.bSegmentActive = 1;
-        g.nInPosArmed = 1;
-      }
+      TakeCurveResult(g, g.nPlannerResult, kGeometryError, true);
+      break;
+    case QMX_CMD_HELIX:  // a helix does not arm the in-position wait
+      g.nPlannerResult = PlanHelixCycle(g, g.NextCommand);
+      TakeCurveResult(g, g.nPlannerResult, kHelixFailed, false);
       break;
     case QMX_CMD_BLEND_ON:
-      g.nBlend = 0;  // corner blends come with the blend planners; until then every move ends at rest
-      g.Path.bBlend = 0;
+      g.nBlend = 1;
+      g.Path.bBlend = 1;
+      for (PATH_PROFILE& axis : g.AxisProfile) axis.bBlend = 1;
       g.nInPosCheck = 0;
       g.bSegmentActive = 0;
       g.nFetchNext = 1;
@@ -408,6 +468,7 @@ void RunCommand(PLANNER_GROUP& g, std::uint16_t code) {
     default:  // unknown codes, and the dwell and spindle steps still to come, end at once
       g.nFetchNext = 1;
       g.bSegmentActive = 0;
+      ClearEndPoint(g);  // skipped: its targets are not corrected onto
       break;
   }
 }
@@ -425,6 +486,13 @@ void Publish(int group, PLANNER_GROUP& g) {
   }
   p.positionSnap.Store(pos);
   p.axisSpeeds.Store(speed);
+  p.cruiseSpeedOut.Store(g.Path.dfCruiseSpeed);
+  if (p.curIndexResetReq.Load() != 0) {
+    CUR_COMMAND shown = p.curCommand.Load();
+    shown.nCommandIndex = 0;
+    p.curCommand.Store(shown);
+    p.curIndexResetReq.Store(0);
+  }
 }
 
 void StepGroup(int group, int pass) {
@@ -433,14 +501,21 @@ void StepGroup(int group, int pass) {
   PLANNER_GROUP& g = Groups()[group];
   PlannerGroup& p = l.planner[group];
   if (g.wPushStatus != kQueueFull) g.Out = PulseRecord{};
+  TakeStepChanges(group, g);
   if (Take(p.bAbortReq)) {
     AbortGroup(group, g, false);
     AbortGroupOutput(group);
   }
-  if (Take(p.flushCommandsReq)) AbortGroup(group, g, false);
+  if (Take(p.flushCommandsReq)) {
+    // A reset raised with the flush (the motion reset raises both) still runs.
+    const bool reset = p.bResetReq.Load() == kRaised;
+    AbortGroup(group, g, false);
+    if (reset) p.bResetReq.Store(kRaised);
+  }
   g.Geo.dfMaxFeed = l.sysMaxSpeed.Load();
   if (Take(p.bSettingReq)) {
     p.bSettingDone.Store(0);
+    ApplySetting(group, g, p.bSettingKind.Load());
     p.bSettingDone.Store(kRaised);
   }
   g.nPulsesReady = 0;
@@ -458,12 +533,24 @@ void StepGroup(int group, int pass) {
       g.nWaitCycles = 0;
       g.nSegmentStart = 1;
       PhasesToSetUp(g);
+      if (g.nFetchNext == 0) MakeTargetsAbsolute(g);
       g.bSegmentActive = 0;
       break;
     case kHoldCode:
-      // Hold deceleration comes later: the running move finishes, then the group is held.
-      if (g.nFetchNext == 0) RunCommand(g, g.NextCommand.wCode);
-      if (g.nFetchNext == 1) g.bRunState = Byte(RunState::Held);
+      g.nWaitCycles = 0;
+      switch (PlanHold(g, g.NextCommand.wCode)) {
+        case HoldStep::Stepped:
+          g.bSegmentActive = 1;
+          break;
+        case HoldStep::HeldAtOnce:
+          g.bSegmentActive = 0;
+          break;
+        case HoldStep::NotHeldHere:
+          // No hold ramp for this family yet: the move runs to its end, then the group is held.
+          RunCommand(g, g.NextCommand.wCode);
+          if (g.nFetchNext == 1) g.bRunState = Byte(RunState::Held);
+          break;
+      }
       break;
     case kAbortHeldCode:
       g.nWaitCycles = 0;
@@ -476,6 +563,7 @@ void StepGroup(int group, int pass) {
       break;
   }
   if (code == kResetCode) return;
+  SpindleCycle(g);
   if (g.bSegmentActive == 1) {
     UnitsToPulses(g, g.CurPos.dfAxis, g.CurPos.dfPulse);
     g.bErrorCode = CheckSoftLimits(group, g, g.CurPos.dfPulse);
@@ -507,6 +595,7 @@ void PlannerReset() {
   Library& l = L();
   PLANNER_GROUP* groups = Groups();
   if (!groups) return;
+  TakeMachineParams(g_machine);
   for (int group = 0; group < kGroups; ++group)
     if (IsUsable(group)) ResetGroup(group, groups[group]);
   InstallDefaultHooks();
@@ -516,6 +605,7 @@ void PlannerReset() {
 void PlannerInit() {
   Library& l = L();
   std::memcpy(g_machine, l.axisParams, sizeof g_machine);
+  DropPostedMachineParams();
   AllocateGroups();
   PLANNER_GROUP* groups = Groups();
   for (int group = 0; group < kGroups; ++group) {

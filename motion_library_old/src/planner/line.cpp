@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "blend.h"
+#include "curve_move.h"
+
 namespace pelmor::planner {
 namespace {
 constexpr double kStill = 1e-5;
@@ -102,18 +105,10 @@ std::int32_t PlanLineCycle(PLANNER_GROUP& g, QUEUED_COMMAND command) {
     g.MoveStart = g.NomPos;
     g.StageStart = g.NomPos;
     g.dfPathDone = 0.0;
-    if (p.bNewCommand == 1) {
-      p.dfStartSpeed = 0.0;
-      p.bStartMode = kStartNormal;
-      g.nSubCode = g.NextCommand.wSubCode;
-      g.dfRequestedSpeed = g.NextCommand.dfSpeed;
-      g.NextCommand.dfSpeed = g.dfFeedOverrideUse * g.dfRequestedSpeed * 0.01;
-      p.bNewCommand = 0;
-      g.ExecCommand = g.NextCommand;
-      Hooks().plannerEventHook(1);
-    }
+    if (p.bNewCommand == 1) StartNewCommand(g, g.dfFeedOverrideUse);
     command = g.ExecCommand;
     if (SetUpLine(g, command) != LineSetUp::Planned) {
+      ClearEndPoint(g);  // a line without speed stays where it is; no correction jumps to its target
       g.nFetchNext = 1;
       return -1;
     }
@@ -121,15 +116,7 @@ std::int32_t PlanLineCycle(PLANNER_GROUP& g, QUEUED_COMMAND command) {
   }
   std::int32_t answer = kAnswerAgain;
   while (answer == kAnswerAgain) answer = Hooks().linePhaseHook(g, command);
-  switch (g.nProfileStage) {
-    case Stage::RampUpBegin:
-    case Stage::CruiseBegin:
-    case Stage::RampDownBegin:
-      g.StageStart = g.NomPos;
-      break;
-    default:
-      break;
-  }
+  StartStageFromNominal(g);
   const STAGE_PIECE& s = g.StagePiece;
   double t = 0.0;
   switch (answer) {
@@ -145,6 +132,18 @@ std::int32_t PlanLineCycle(PLANNER_GROUP& g, QUEUED_COMMAND command) {
       MoveAlong(g, RampDownStep(g.Clock, g.nProfileStage, s.dfSpeed, s.dfLength, s.dfRampDownTime,
                                 s.nRampDownType, g.Geo.dfPeriod, t, p.dfStageFraction));
       break;
+    case kAnswerLineBlend:
+    case kAnswerArcBlend: {
+      double at[kAxes]{};
+      if (answer == kAnswerLineBlend) BlendLineToLine(g, at);
+      else BlendWithArc(g, at);
+      double offset[kAxes]{};
+      for (int i = 0; i < g.Geo.nAxes; ++i) offset[i] = at[i] - g.StageStart.dfCoord[i];
+      ApplyDisplacement(g, offset, 2);
+      Hooks().coordToAxisHook(g, g.CurPos.dfCoord, g.CurPos.dfAxis);
+      MeasureLineSpeed(g);
+      return answer;
+    }
     case kAnswerArrived:
       return Arrive(g);
     default:

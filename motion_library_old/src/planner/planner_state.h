@@ -67,6 +67,44 @@ struct ARC_GEOMETRY {
   double dfAngle;
 };
 
+// The geometry of the running helix: a circle in a coordinate plane and a
+// straight move of the plane's normal axis, the linear axis.
+struct HELIX_GEOMETRY {
+  double dfDelta[kAxes];
+  double dfCentre[3];
+  double dfRadial[3];
+  double dfTangent[3];
+  double dfAxisVector[3];
+  double dfRadius;
+  double dfTotalAngle;
+  double dfAngle;
+  double dfPitch;
+  std::int32_t nLinearAxis;
+};
+
+// The cubic Bezier of a corner blend that involves an arc.
+struct BLEND_CURVE {
+  double dfP0[kAxes], dfP1[kAxes], dfP2[kAxes], dfP3[kAxes];
+  double dfPrevLength;    // length of the finishing arc
+  double dfPrevDecShare;  // its ramp-down length over its length
+};
+
+// The spindle of a group: one axis slot turning at a commanded speed.
+struct SPINDLE_STATE {
+  std::uint8_t bRunning;
+  std::uint8_t bIdle;
+  std::int8_t cDirection;
+  double dfFromSpeed;  // speed the running ramp began at; the reached speed once a ramp up ended
+  double dfToSpeed;
+  double dfRate;       // speed change per second of the running ramp
+  double dfUpTime, dfDownTime, dfElapsed;  // ms
+  std::int32_t nPulses;
+  double dfRampPos;  // pulses of the running ramp since it began, truncated
+  // At speed: steps run and pulses sent since the speed was reached, so the
+  // fraction of a pulse is carried rather than dropped.
+  std::int64_t nAtSpeedSteps, nAtSpeedSent;
+};
+
 struct PLANNER_GROUP {
   std::uint8_t bRunState;
   std::uint8_t bErrorCode;
@@ -107,6 +145,13 @@ struct PLANNER_GROUP {
   STAGE_PIECE StagePiece;
   StageClock Clock;
   ARC_GEOMETRY Arc;
+  ARC_GEOMETRY PrevArc;  // the arc a blend leaves
+  HELIX_GEOMETRY Helix;
+  BLEND_CURVE Blend;
+  double dfHalfUp;                 // half the duration of a blend or junction, ms
+  std::int32_t nBlendTargetNull;   // 1: the move blended into has nothing to move
+  std::int32_t nBlendSpeedLoaded;  // 1: a blend took the following command over while it was queued
+  std::uint8_t bBlendGeometryError;  // 1: the arc a blend went into cannot run; error 0x90 when it ends
   double dfAngleDone;
   // Point-to-point moves: one profile per axis.
   PATH_PROFILE AxisProfile[kAxes];
@@ -120,7 +165,19 @@ struct PLANNER_GROUP {
   double dfPtPOverrideUse;
   GROUP_GEOMETRY Geo;
   double dfStepLength;
+  // Hold, overrides, spindle and dwell.
+  std::int32_t nHoldEndsMove;  // path moves: the hold's ramp down is the move's own last one
+  std::int32_t nHoldAtEnd;     // point-to-point: axes whose hold ends their move, or already arrived
+  std::int32_t nSpindleAccSteps, nSpindleDecSteps;  // as applied
+  SPINDLE_STATE Spindle;
+  std::int32_t nSpindleWait;  // 1 while the spindle ramps up: the group plans nothing else
+  double dfDwellCount;
 };
+
+// No end point recorded: the next fetch corrects nothing.
+inline void ClearEndPoint(PLANNER_GROUP& g) {
+  for (double& v : g.dfEndPoint) v = kNoEndPoint;
+}
 
 // The hooks of the planner (one set for the library; the reset installs the defaults).
 using PhaseHook = std::int32_t (*)(PLANNER_GROUP& g, const QUEUED_COMMAND& command);
@@ -132,11 +189,16 @@ struct PlannerHooks {
   EventHook plannerEventHook;
   PhaseHook linePhaseHook;
   PhaseHook arcPhaseHook;
+  PhaseHook helixPhaseHook;
+  PhaseHook jogPhaseHook;
 };
 PlannerHooks& Hooks();
 
 // The planner's arrays (null outside init .. release).
 PLANNER_GROUP* Groups();
+// The command at the read index of the group's command queue, left queued;
+// null when the queue is empty. Only the group step may call it.
+QUEUED_COMMAND* HeadCommand(PLANNER_GROUP& g);
 
 // Conversions over the group's axes.
 void UnitsToPulses(const PLANNER_GROUP& g, const double* units, double* pulses);

@@ -58,6 +58,8 @@ double AxisStep(PLANNER_GROUP& g, int k, std::int32_t answer) {
   return d;
 }
 
+}  // namespace
+
 void MeasurePtPCycleSpeeds(PLANNER_GROUP& g) {
   const double ts = g.Geo.dfPeriod * 0.001;
   for (int k = 0; k < g.Geo.nAxes; ++k) {
@@ -67,7 +69,6 @@ void MeasurePtPCycleSpeeds(PLANNER_GROUP& g) {
     g.dfAxisSpeed[k] = d / ts;
   }
 }
-}  // namespace
 
 std::int32_t PlanPtPCycle(PLANNER_GROUP& g, QUEUED_COMMAND command) {
   const int n = g.Geo.nAxes;

@@ -1,4 +1,5 @@
 // The planner's arrays, its hooks and the per-axis conversions.
+#include "library_state.h"
 #include "path_sequencer.h"
 #include "planner_state.h"
 
@@ -13,6 +14,11 @@ void NoEvent(std::int32_t) {}
 }  // namespace
 
 PLANNER_GROUP* Groups() { return g_groups; }
+
+QUEUED_COMMAND* HeadCommand(PLANNER_GROUP& g) {
+  if (!g_groups || &g < g_groups || &g >= g_groups + kGroups) return nullptr;
+  return static_cast<QUEUED_COMMAND*>(QueueHead(L().commandQueue[&g - g_groups]));
+}
 PlannerHooks& Hooks() { return g_hooks; }
 
 void AllocateGroups() {
@@ -30,6 +36,8 @@ void InstallDefaultHooks() {
   if (!g_hooks.plannerEventHook) g_hooks.plannerEventHook = NoEvent;
   if (!g_hooks.linePhaseHook) g_hooks.linePhaseHook = NextLinePhase;
   if (!g_hooks.arcPhaseHook) g_hooks.arcPhaseHook = NextArcPhase;
+  if (!g_hooks.helixPhaseHook) g_hooks.helixPhaseHook = NextHelixPhase;
+  if (!g_hooks.jogPhaseHook) g_hooks.jogPhaseHook = NextJogPhase;
 }
 
 void UnitsToPulses(const PLANNER_GROUP& g, const double* units, double* pulses) {

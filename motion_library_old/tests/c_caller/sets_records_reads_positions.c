@@ -1,8 +1,10 @@
 /*
  * A C program on the older library alone: it defines a group, sets axis
  * records and group settings, opens the default simulated card, reads
- * positions and settings back, runs a line, an arc, a circle and a
- * point-to-point move, reads where they ended and closes. Exit 0 when every step did.
+ * positions and settings back, runs a line, an arc, a circle, a
+ * point-to-point move and a helix, jogs, holds and continues a line and
+ * overrides its speed, reads where they ended and closes. Exit 0 when every
+ * step did.
  */
 #include <stdio.h>
 #include <string.h>
@@ -17,15 +19,24 @@
     }                                                    \
   } while (0)
 
-/* Lets the cycle run until the queue ran empty with X and Y at the given pulses: 0, or 1. */
-static int RunUntilAt(int32_t wantX, int32_t wantY) {
+/* Lets the cycle run until the queue ran empty with X, Y and Z at the given pulses: 0, or 1. */
+static int RunUntilAt(int32_t wantX, int32_t wantY, int32_t wantZ) {
   const volatile uint8_t* queueEmpty = (const volatile uint8_t*)QMX_GetIPOCommandFlagPtr(0);
   if (!queueEmpty) return 1;
   for (int n = 0; n < 5000; ++n) {
     int32_t px, py, pz, pu, pv, pw;
     QMX_SetMaxPulseSpeed(32767, 32767, 32767, 32767, 32767, 32767);
     if (QMX_GetPulsePos(&px, &py, &pz, &pu, &pv, &pw, 0) != QMX_OK) return 1;
-    if (px == wantX && py == wantY && *queueEmpty == 255) return 0;
+    if (px == wantX && py == wantY && pz == wantZ && *queueEmpty == 255) return 0;
+  }
+  return 1;
+}
+
+/* Lets the cycle run until the group has stopped with every pulse out: 0, or 1. */
+static int WaitStopped(void) {
+  for (int n = 0; n < 5000; ++n) {
+    if (QMX_GetMotionStatus(0) == 1) return 0;
+    QMX_SetMaxPulseSpeed(32767, 32767, 32767, 32767, 32767, 32767);
   }
   return 1;
 }
@@ -70,15 +81,32 @@ int main(void) {
 
   /* Moves: every posted setting waits for the cycle, which lets the card run. */
   CHECK(QMX_Line(1.0, 2.0, 0.0, 0.0, 0.0, 0.0, 0) == 1);
-  CHECK(RunUntilAt(1000, 2000) == 0);
+  CHECK(RunUntilAt(1000, 2000, 0) == 0);
   CHECK(QMX_ArcXY(2.0, 3.0, 3.0, 2.0, 0) == 2); /* about (2, 2), through (2, 3) */
-  CHECK(RunUntilAt(3000, 2000) == 0);
+  CHECK(RunUntilAt(3000, 2000, 0) == 0);
   CHECK(QMX_CircleXY(2.0, 2.0, 1, 0) == 3);
-  CHECK(RunUntilAt(3000, 2000) == 0);
+  CHECK(RunUntilAt(3000, 2000, 0) == 0);
   CHECK(QMX_PtP(0.5, -0.25, 0.0, 0.0, 0.0, 0.0, 0) == 4);
-  CHECK(RunUntilAt(500, -250) == 0);
+  CHECK(RunUntilAt(500, -250, 0) == 0);
   CHECK(QMX_GetCurPos(&x, &y, &z, &u, &v, &w, 0) == QMX_OK);
   CHECK(x > 0.499 && x < 0.501 && y > -0.251 && y < -0.249);
+  /* Two and a half turns about (1.5, -0.25) while Z rises by 2. */
+  CHECK(QMX_HelicaXY_Z(1.5, -0.25, 2.0, 0.8, 1, 0) == 5);
+  CHECK(RunUntilAt(2500, -250, 2000) == 0);
+  CHECK(QMX_GetCurPos(&x, &y, &z, &u, &v, &w, 0) == QMX_OK);
+  CHECK(x > 2.499 && x < 2.501 && z > 1.999 && z < 2.001);
+
+  /* One cycle's pulses on X past the planner, then a line held, continued and sped up. */
+  CHECK(WaitStopped() == 0);
+  CHECK(QMX_JogPulse(500, 0, 0) == QMX_OK);
+  CHECK(RunUntilAt(3000, -250, 2000) == 0);
+  CHECK(QMX_Line(50.0, -0.25, 0.0, 0.0, 0.0, 0.0, 0) == 6);
+  CHECK(QMX_HoldMotion(0) == QMX_OK);
+  CHECK(QMX_ContiMotion(0) == QMX_OK);
+  CHECK(QMX_SetOverSpeed(150.0, 0) == 150.0);
+  CHECK(QMX_GetOverSpeed(0) == 150.0);
+  CHECK(RunUntilAt(50000, -250, 0) == 0);
+  CHECK(QMX_SetOverSpeed(100.0, 0) == 100.0);
   CHECK(QMX_ResetMotion() == QMX_OK);
 
   CHECK(QMX_CloseSystem() == QMX_OK);

@@ -6,21 +6,13 @@
 
 #include "Pelmor.h"
 #include "library_state.h"
-#include "lockstep_fixture.h"
+#include "curve_run.h"
 
 namespace pelmor::test {
 namespace {
 
-class PlannerArcs : public LockstepTest {
+class PlannerArcs : public CurveRun {
  protected:
-  void SetUp() override {
-    LockstepTest::SetUp();
-    Install();
-    ASSERT_EQ(Open(), QMX_OK);
-    ASSERT_EQ(QMX_SetSysMaxSpeed(150.0), QMX_OK);
-    ASSERT_DOUBLE_EQ(QMX_SetFeedSpeed(20.0, 0), 20.0);
-  }
-
   // Runs until the group stops; the largest distance of any cycle's card
   // position from the circle about (cx, cy) of radius r, and the Y extremes.
   void RunOnCircle(double cx, double cy, double r) {

@@ -1,0 +1,109 @@
+#include "homing_run.h"
+
+namespace pelmor::homing {
+namespace {
+bool IndexReferenced(std::uint16_t mode) { return mode == 13 || mode == 14 || mode == 15; }
+}  // namespace
+
+bool HomingRun::Start(const HomeAxisSetup (&axes)[kHomeAxes]) {
+  std::uint8_t order[kHomeAxes];
+  for (int i = 0; i < kHomeAxes; ++i) {
+    order[i] = axes[i].order;
+    if (order[i] != kNotHomed && (axes[i].mode < 3 || axes[i].mode > 16)) return false;
+  }
+  for (int i = 0; i < kHomeAxes; ++i) {
+    axes_[i] = axes[i];
+    search_[i].Reset(axes[i].mode, axes[i].findDir, axes[i].leaveStep);
+    search_[i].ramp.BuildTables(axes[i].accSteps, axes[i].decSteps, axes[i].findStep, axes[i].leaveStep);
+    offset_[i].Clear();
+    indexTravel_[i] = 0;
+  }
+  BuildOrderTable(order, order_);
+  step_ = 0;
+  firstPoll_ = true;
+  count_ = 0;
+  stage_ = RunStage::Search;
+  return true;
+}
+
+void HomingRun::SearchCycle(HomingPort& port, std::int32_t (&pulses)[kHomeAxes]) {
+  // The step is finished when every axis of it has stopped on its reference.
+  while (step_ < order_.stepCount) {
+    const OrderTable::Step& s = order_.step[step_];
+    bool finished = true;
+    for (int k = 0; k < s.count; ++k) {
+      SensorSearch& a = search_[s.axis[k]];
+      if (a.Finished()) a.state = SearchState::Done;
+      finished = finished && a.state == SearchState::Done;
+    }
+    if (!finished) break;
+    ++step_;
+  }
+  if (firstPoll_) {
+    for (int i = 0; i < kHomeAxes; ++i)
+      if (axes_[i].order != kNotHomed) search_[i].FirstPoll(port.Inputs(i).sensorOn);
+    firstPoll_ = false;
+  }
+  if (step_ >= order_.stepCount) {
+    stage_ = RunStage::Settle;
+    count_ = 1;
+    return;
+  }
+  const OrderTable::Step& s = order_.step[step_];
+  for (int k = 0; k < s.count; ++k) {
+    const int axis = s.axis[k];
+    std::uint8_t actions = 0;
+    pulses[axis] = search_[axis].Cycle(port.Inputs(axis), actions);
+    if (actions) port.Act(axis, actions);
+  }
+}
+
+void HomingRun::OffsetCycle(std::int32_t (&pulses)[kHomeAxes]) {
+  bool done = true;
+  for (int i = 0; i < kHomeAxes; ++i) {
+    if (axes_[i].order == kNotHomed) continue;
+    const std::int32_t d = axes_[i].offset - indexTravel_[i];
+    if (d == 0) continue;
+    if (count_ == 0) offset_[i].SetUp(d, axes_[i].findStep);
+    pulses[i] = offset_[i].Step(axes_[i].accSteps);
+    done = done && offset_[i].Done();
+  }
+  count_ = 1;  // the moves are set up
+  if (done) {
+    stage_ = RunStage::EndCount;
+    count_ = 2;
+  }
+}
+
+bool HomingRun::Cycle(HomingPort& port) {
+  std::int32_t pulses[kHomeAxes]{};
+  switch (stage_) {
+    case RunStage::Search:
+      SearchCycle(port, pulses);
+      break;
+    case RunStage::Settle:
+      // Nothing is sent while the axes settle; then the travel past the index.
+      if (++count_ < kSettleCycles) return false;
+      for (int i = 0; i < kHomeAxes; ++i)
+        indexTravel_[i] = axes_[i].order != kNotHomed && IndexReferenced(axes_[i].mode) ? port.IndexTravel(i) : 0;
+      stage_ = RunStage::Offset;
+      count_ = 0;
+      return false;
+    case RunStage::Offset:
+      OffsetCycle(pulses);
+      break;
+    case RunStage::EndCount:
+      if (++count_ < kSettleCycles) break;
+      for (int i = 0; i < kHomeAxes; ++i)
+        if (axes_[i].order != kNotHomed) port.ClearCounter(i);
+      stage_ = RunStage::Finished;
+      return true;
+    case RunStage::Finished:
+      return true;
+  }
+  for (int i = 0; i < kHomeAxes; ++i)
+    if (axes_[i].order != kNotHomed && search_[i].state != SearchState::Frozen) port.Send(i, pulses[i]);
+  return false;
+}
+
+}  // namespace pelmor::homing

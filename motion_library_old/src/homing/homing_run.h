@@ -1,0 +1,64 @@
+#pragma once
+// One homing run of the axes of one card, home modes 3-16: order step by
+// order step each axis searches its reference (SensorSearch); then, all
+// together, a settle of 130 cycles that measures the travel past the index,
+// the offset moves, an end count of 130 cycles, and the counters zeroed.
+// Modes 0-2 (sensor leaving and index creep) are not run here yet.
+#include <cstdint>
+
+#include "homing_arithmetic.h"
+#include "sensor_search.h"
+
+namespace pelmor::homing {
+
+// What the run does to the card; the engine implements it on the driver.
+class HomingPort {
+ public:
+  virtual AxisInputs Inputs(int axis) = 0;
+  virtual void Act(int axis, std::uint8_t actions) = 0;
+  // Encoder travel since the index was latched.
+  virtual std::int32_t IndexTravel(int axis) = 0;
+  virtual void Send(int axis, std::int32_t pulses) = 0;
+  virtual void ClearCounter(int axis) = 0;
+
+ protected:
+  ~HomingPort() = default;
+};
+
+struct HomeAxisSetup {
+  std::uint16_t mode = 3;
+  std::int8_t findDir = 1;
+  std::uint8_t order = kNotHomed;
+  std::uint16_t accSteps = kDefaultRamp, decSteps = kDefaultRamp;  // working lengths
+  double findStep = 1.0, leaveStep = 1.0;  // pulses per cycle
+  std::int32_t offset = 0;                 // pulses
+};
+
+enum class RunStage : std::uint8_t { Search, Settle, Offset, EndCount, Finished };
+
+class HomingRun {
+ public:
+  static constexpr int kSettleCycles = 130;
+  // False, and nothing started, when an ordered axis has a mode outside 3-16.
+  bool Start(const HomeAxisSetup (&axes)[kHomeAxes]);
+  // One cycle; true once the run has finished (counters zeroed).
+  bool Cycle(HomingPort& port);
+  RunStage stage() const { return stage_; }
+  const SensorSearch& search(int axis) const { return search_[axis]; }
+
+ private:
+  void SearchCycle(HomingPort& port, std::int32_t (&pulses)[kHomeAxes]);
+  void OffsetCycle(std::int32_t (&pulses)[kHomeAxes]);
+
+  HomeAxisSetup axes_[kHomeAxes]{};
+  SensorSearch search_[kHomeAxes];
+  OffsetMove offset_[kHomeAxes];
+  std::int32_t indexTravel_[kHomeAxes]{};
+  OrderTable order_{};
+  std::int32_t step_ = 0;
+  bool firstPoll_ = true;
+  RunStage stage_ = RunStage::Finished;
+  std::int32_t count_ = 0;
+};
+
+}  // namespace pelmor::homing

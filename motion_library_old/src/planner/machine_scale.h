@@ -1,0 +1,33 @@
+#pragma once
+// Pulses per user unit of an axis record, and the axis record of a group's
+// slot as the planner takes it (a card above 11 counts as 0, a channel above 5 as 0).
+#include <cmath>
+
+#include "library_state.h"
+
+namespace pelmor::planner {
+
+// Negative for a reversed axis.
+inline double PulsesPerUnit(const MACH_PARAM& m) {
+  const double scale = m.dwPPR * m.dfGearRatio / m.dfPitch;
+  return m.wDirection != 0 ? -scale : scale;
+}
+
+inline int SlotRecord(const GroupSlotMap& map, int slot) {
+  int card = map.card.Load(), ch = map.channel[slot].Load();
+  if (card < 0 || card >= kCards) card = 0;
+  if (ch < 0 || ch >= kChannels) ch = 0;
+  return AxisRecord(card, ch);
+}
+
+// The length of one pulse step in X, Y, Z: the geometric tolerance of arcs.
+inline double StepLength(const MACH_PARAM* records, const GroupSlotMap& map) {
+  double step2 = 0.0;
+  for (int i = 0; i < 3; ++i) {
+    const double scale = PulsesPerUnit(records[SlotRecord(map, i)]);
+    step2 += 1.0 / (scale * scale);
+  }
+  return std::sqrt(step2);
+}
+
+}  // namespace pelmor::planner
