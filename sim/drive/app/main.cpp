@@ -1,17 +1,13 @@
 // drive_sim: a simulated servo drive on a pseudo-terminal, published as COMk
 // for the tuning host to open. Control commands on standard input.
-#include <charconv>
-
 #include <QCoreApplication>
-#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "kerv_sim/drive_engine.h"
-#include "kerv_sim/pty_transport.h"
-#include "kerv_sim/sim_console.h"
 #include "kerv_sim/sim_control.h"
+#include "kerv_sim/sim_program.h"
 
 namespace {
 
@@ -30,29 +26,13 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   kerv_sim::DriveConfig config;
   kerv_sim::PtyOptions options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const bool has_value = i + 1 < argc;
-    if (arg == "--dir" && has_value) {
-      options.link_dir = argv[++i];
-    } else if (arg == "--port" && has_value) {
-      const std::string text = argv[++i];
-      int port = 0;
-      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
-      if (ec != std::errc{} || end != text.data() + text.size() || port < 1 || port > 255) {
-        std::cerr << "drive_sim: --port takes a COM number from 1 to 255, not \"" << text << "\"\n";
-        return 2;
-      }
-      options.port = port;
-    } else if (arg == "--params" && has_value) {
-      config.parameter_file = argv[++i];
-    } else if (arg == "--pace" && has_value) {
-      std::string error;
-      options.pace = platform::ParseSerialSettings(argv[++i], &error);
-      if (!options.pace) {
-        std::cerr << error << "\n";
-        return 2;
-      }
+  for (int i = 1; i < argc;) {
+    const kerv_sim::LineOption line = kerv_sim::TakeLineOption("drive_sim", argc, argv, &i, &options);
+    if (line == kerv_sim::LineOption::kBad) return 2;
+    if (line == kerv_sim::LineOption::kTaken) continue;
+    const std::string arg = argv[i++];
+    if (arg == "--params" && i < argc) {
+      config.parameter_file = argv[i++];
     } else if (arg == "--monitor") {
       config.start_in_boot_monitor = true;
     } else {
@@ -68,17 +48,8 @@ int main(int argc, char** argv) {
     std::cerr << "drive_sim: " << e.what() << "\n";
     return 1;
   }
-  kerv_sim::PtyDriveTransport transport(*engine, options);
-  if (!transport.ok()) {
-    std::cerr << "drive_sim: " << transport.error() << "\n";
-    return 1;
-  }
-  std::cout << "simulated drive on COM" << transport.port() << " (" << transport.link_path() << " -> "
-            << transport.slave_path() << ")\n"
-            << "type 'help' for the control commands\n"
-            << std::flush;
-
-  return kerv_sim::RunWithConsole(app, [&](std::string_view line, bool* quit) {
-    return kerv_sim::RunControlCommand(*engine, line, quit);
-  });
+  return kerv_sim::PublishAndServe(app, "drive_sim", "simulated drive", *engine, options,
+                                   [&](std::string_view line, bool* quit) {
+                                     return kerv_sim::RunControlCommand(*engine, line, quit);
+                                   });
 }
