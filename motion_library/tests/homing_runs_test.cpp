@@ -3,6 +3,8 @@
 // reversed axes, the default FIFO threshold and switch polarity.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "homing_stage.h"
 #include "library_state.h"
 
@@ -283,6 +285,65 @@ TEST_F(HomingRunTest, WithTwoCardsListedModeZeroLooksAtTheIndexBeforeArming) {
     ASSERT_EQ(RunHoming(), 1);
     EXPECT_NEAR(Position(0), G::MarkBeyond(G::ExitEdge(-f), -f) + kOffset, 4);
     ExpectOrigin(0);
+  }
+}
+
+// Mode 0 searching and leaving upwards with the default 300 ms ramps and T =
+// 60, on a stage whose limits lie far out. The sensor is seen only when the
+// stage reaches it, with T entries of full speed still in the FIFO, so the
+// search stops about F x (T + D / 2) past the near edge (F pulses per cycle,
+// D = 62 cycles). Within the 2000 pulses of the sensor that is up to about
+// 22 pulses per cycle (4400 pulses/s): leaving ends at the far edge and the
+// next mark is home whatever the speed. Faster, the search stops beyond the
+// sensor, the finishing stage finds it released and arms the index where the
+// axis is then: home is the first mark past that place, further out the
+// faster the search.
+TEST_F(HomingRunTest, ModeZeroPastTheSensorTakesTheMarkAfterTheFinishingStageBegins) {
+  limitMinus = -90000;
+  limitPlus = 90000;
+  // Per speed, whether X and Y end on the first mark beyond the sensor.
+  struct Case {
+    double pulsesPerSecond;
+    bool xOnFirstMark, yOnFirstMark;
+  } cases[] = {{2000, true, true}, {4000, true, true}, {8000, false, true}, {20000, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.pulsesPerSecond << " pulses/s");
+    TearDown();
+    SetUp();
+    HomeAxis x;
+    x.mode = 0;
+    x.findDir = +1;
+    x.leaveDir = +1;
+    x.offsetMm = 0.0;
+    x.accMs = x.decMs = 300.0;
+    HomeAxis y = x;
+    y.channel = 1;
+    y.start = 7000;
+    ASSERT_EQ(Open({x, y}, 60), 0);
+    const double speed = c.pulsesPerSecond / G::kPulsesPerMm;
+    ASSERT_EQ(QMX_GoHome(speed, speed, 1, 1, 1, 1, 0, 1, 255, 255, 255, 255, 0), 0);  // X, then Y
+
+    // Where each axis stands when the finishing stage begins.
+    std::int64_t atFinish[2] = {0, 0};
+    for (int n = 0; n < 5000 && State().homing.job.stage.Load() == homing::kSearching; ++n) {
+      ASSERT_TRUE(Advance(1));
+      atFinish[0] = Position(0);
+      atFinish[1] = Position(1);
+    }
+    ASSERT_EQ(RunHoming(), 1);
+    const std::int64_t firstMark = G::MarkBeyond(G::kHomeHigh, +1);
+    for (int ch : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "channel " << ch);
+      // Still on the sensor, leaving arms the index at the far edge.
+      EXPECT_NEAR(Position(ch), G::MarkBeyond(std::max(atFinish[ch], G::kHomeHigh), +1), 4);
+      const bool onFirstMark = ch == 0 ? c.xOnFirstMark : c.yOnFirstMark;
+      if (onFirstMark) {
+        EXPECT_NEAR(Position(ch), firstMark, 4);
+      } else {
+        EXPECT_GT(Position(ch), firstMark + 4);
+      }
+      ExpectOrigin(ch);
+    }
   }
 }
 

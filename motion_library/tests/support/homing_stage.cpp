@@ -36,8 +36,8 @@ marvek_sim::AxisConfig HomingStageTest::Stage(std::int64_t start) const {
   using C = marvek_sim::Contact;
   marvek_sim::AxisConfig a;
   a.start_position = start;
-  a.limit_minus = StageGeometry::kLimitMinus;
-  a.limit_plus = StageGeometry::kLimitPlus;
+  a.limit_minus = limitMinus;
+  a.limit_plus = limitPlus;
   a.home_low = StageGeometry::kHomeLow;
   a.home_high = StageGeometry::kHomeHigh;
   a.index_offset = StageGeometry::kIndexOffset;

@@ -80,6 +80,8 @@ class HomingStageTest : public ::testing::Test {
   std::optional<qmx_testing::SimulatedCardLibrary> lib;
   StraightMoves moves;
   bool normallyClosed = false;   // switch polarity of every sensor of the stage
+  std::int64_t limitMinus = StageGeometry::kLimitMinus;  // where the limits of every stage lie
+  std::int64_t limitPlus = StageGeometry::kLimitPlus;
   int cardCount = 1;             // further cards are listed after card 0 and left alone
   int encoderSign = 1;
 };
