@@ -43,6 +43,8 @@ class HomingRun {
   bool Start(const HomeAxisSetup (&axes)[kHomeAxes]);
   // One cycle; true once the run has finished (counters zeroed).
   bool Cycle(HomingPort& port);
+  // Ends the run at once where the axes are (an abort): nothing more is sent.
+  void Abort() { stage_ = RunStage::Finished; }
   RunStage stage() const { return stage_; }
   const SensorSearch& search(int axis) const { return search_[axis]; }
 
