@@ -156,10 +156,7 @@ void StopAxes(Engine& e) {
 
 }  // namespace
 
-HomingRequest& HomeRequest() {
-  static HomingRequest request;
-  return request;
-}
+HomingRequest& HomeRequest() { return L().homeRequest; }
 
 void HomingCycle() {
   Library& l = L();
