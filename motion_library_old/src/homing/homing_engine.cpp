@@ -47,7 +47,8 @@ class CardPort final : public homing::HomingPort {
     if (actions & homing::kArmIndex) {
       h.latchDone[axis] = 0;
       Cards().EncSetIndexInt(ch, true, card);
-      Cards().EncSetTrigMode(ch, 0, card);
+      // A skipped index needs the latch re-armed on every pulse.
+      Cards().EncSetTrigMode(ch, L().homeIndexSkip[AxisRecord(card, axis)].Load() > 1 ? 1 : 0, card);
       Cards().EncSetTrigSource(ch, static_cast<U16>(1u << axis), card);
     }
     if (actions & homing::kDisableIndex) Cards().EncSetIndexInt(ch, false, card);
