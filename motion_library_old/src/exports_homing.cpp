@@ -1,7 +1,7 @@
 // The homing run exports: start (speeds from the axis records or given),
 // follow, abort. They post the request and the home event; the engine takes
-// the run over in the cycle. Modes 0-2 are not run by this build: an ordered
-// axis set to one of them is refused (-5) before anything changes.
+// the run over in the cycle. An ordered axis with a home mode above 16 is
+// refused (-5) before anything changes.
 #include <cmath>
 
 #include "Pelmor.h"
@@ -18,7 +18,7 @@ namespace {
 
 using Orders = std::int32_t[kAxes];
 
-bool RunnableMode(std::uint16_t mode) { return mode >= 3 && mode <= 16; }
+bool RunnableMode(std::uint16_t mode) { return mode <= 16; }
 
 // -1, or -5 for a card, an order or an ordered axis's mode this build cannot run.
 std::int32_t CheckStart(const Orders& order, std::uint16_t card) {
@@ -55,6 +55,9 @@ void Post(const Orders& order, std::uint16_t card) {
     r.order[i].Store(static_cast<std::uint8_t>(order[i]));
     r.mode[i].Store(rec.HomeConfig.wType);
     r.findDir[i].Store(static_cast<std::int8_t>(rec.HomeConfig.wPhase0Dir == 0 ? 1 : -1));
+    // Modes 0-2 leave the sensor and creep to the index in their own direction.
+    const std::uint16_t leave = rec.HomeConfig.wType <= 2 ? rec.HomeConfig.wPhase1Dir : rec.HomeConfig.wPhase0Dir;
+    r.leaveDir[i].Store(static_cast<std::int8_t>(leave == 0 ? 1 : -1));
     r.sensorLogic[i].Store(rec.HomeConfig.wSensorMode);
     l.homeOffsetPulses[i].Store(homing::OffsetPulses(rec));
   }

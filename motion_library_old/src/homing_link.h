@@ -12,9 +12,11 @@ using qmx::Shared;
 // Written by the start exports only; the engine reads them when a run begins.
 struct HomingRequest {
   Shared<std::uint16_t> card{0};
-  Shared<std::uint8_t> order[6]{};
+  Shared<std::uint8_t> order[6]{Shared<std::uint8_t>(255), Shared<std::uint8_t>(255), Shared<std::uint8_t>(255),
+                                Shared<std::uint8_t>(255), Shared<std::uint8_t>(255), Shared<std::uint8_t>(255)};  // none homed
   Shared<std::uint16_t> mode[6]{};
   Shared<std::int8_t> findDir[6]{};
+  Shared<std::int8_t> leaveDir[6]{};
   Shared<std::uint16_t> sensorLogic[6]{};
   Shared<std::uint8_t> started{0};
   Shared<std::int32_t> statusLast{-1};

@@ -125,6 +125,7 @@ void Setup(Engine& e) {
     a.order = r.order[i].Load();
     a.mode = r.mode[i].Load();
     a.findDir = r.findDir[i].Load();
+    a.leaveDir = r.leaveDir[i].Load();
     a.accSteps = homing::WorkingRampLength(l.homeAccStepSet[i].Load());
     a.decSteps = homing::WorkingRampLength(l.homeDecStepSet[i].Load());
     a.findStep = l.homeFindStepSet[i].Load();
@@ -192,6 +193,7 @@ void HomingReset() {
   e.run.Abort();
   e.setupDone = false;
   e.lastStamp = 0;
+  Latch().searchDone = false;
 }
 
 }  // namespace pelmor

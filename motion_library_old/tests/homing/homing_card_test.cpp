@@ -35,10 +35,11 @@ class HomingCardTest : public LockstepTest {
     ASSERT_EQ(Open(5.0), QMX_OK);
   }
   // Channel 0's record: mode, find direction (0 plus), one index counted.
-  void SetMode(std::uint16_t mode, std::uint16_t findDir) {
+  void SetMode(std::uint16_t mode, std::uint16_t findDir, std::uint16_t leaveDir = 1) {
     MACH_PARAM& r = L().axisParams[0];
     r.HomeConfig.wType = mode;
     r.HomeConfig.wPhase0Dir = findDir;
+    r.HomeConfig.wPhase1Dir = leaveDir;
     r.HomeConfig.wSensorMode = OnLevel();
     r.HomeConfig.dfOffset = 0.0;
     L().homeIndexSkip[0].Store(1);
@@ -65,19 +66,27 @@ class HomingCardTest : public LockstepTest {
 
 struct ModeCase {
   std::uint16_t mode;
-  std::uint16_t findDir;  // 0 plus, 1 minus
+  std::uint16_t findDir;  // 0 plus, 1 minus; modes 0-2 leave in minus
   std::int64_t start;
-  std::int64_t reference;  // where the mode's reference is met
+  std::int64_t low, high;  // where the run may end
 };
 
-// Each run ends past its reference by no more than the ramp down from the
-// find speed (50 cycles) and the pulses still queued on the card.
+// The ramp down from the find speed (50 cycles) and the pulses still queued
+// on the card carry an axis at most this far past where it saw its reference.
+constexpr std::int64_t kOvershoot = kStepPulses * 50 / 2 + 4 * kStepPulses;
+
 TEST_F(HomingCardTest, ModesEndAtTheirReferenceWithCountersZeroed) {
   const ModeCase cases[] = {
-      {3, 0, 6000, kHomeLow},    // sensor from below
-      {3, 1, 15000, kHomeHigh},  // sensor from above
-      {6, 0, 6000, 10500},       // sensor, then the next index mark at speed
-      {13, 0, 6000, 10500},      // as 6
+      {3, 0, 6000, kHomeLow, kHomeLow + kOvershoot},     // sensor from below
+      {3, 1, 15000, kHomeHigh - kOvershoot, kHomeHigh},  // sensor from above
+      {6, 0, 6000, 10500, 10500 + kOvershoot},           // sensor, then the next index mark at speed
+      {13, 0, 6000, 10499, 10501},  // as 6, then back by the travel past the mark
+      {1, 0, 6000, kHomeLow - 20, kHomeLow - 1},  // onto the sensor, then creep off it below
+      {0, 0, 6000, 9499, 9501},     // as 1, then creep on to the mark below, less the travel past it
+      {2, 0, 6000, 6499, 6501},     // the first mark ahead, less the travel past it
+      {1, 0, 10800, kHomeLow - 20, kHomeLow - 1},  // started on the sensor: creeps off it at once
+      {0, 0, 10800, 9499, 9501},
+      {2, 1, 10800, 10499, 10501},  // searching in minus
   };
   for (const ModeCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " dir " << c.findDir << " from " << c.start);
@@ -88,10 +97,8 @@ TEST_F(HomingCardTest, ModesEndAtTheirReferenceWithCountersZeroed) {
     EXPECT_EQ(QMX_GetGoHomeStatus(), QMX_NOT_HOMING);
     ASSERT_EQ(GoHome(), QMX_OK);
     ASSERT_TRUE(RunToEnd());
-    const int dir = c.findDir == 0 ? 1 : -1;
-    const std::int64_t past = (Card().AxisPosition(0) - c.reference) * dir;
-    EXPECT_GE(past, 0);
-    EXPECT_LE(past, kStepPulses * 50 / 2 + 4 * kStepPulses);
+    EXPECT_GE(Card().AxisPosition(0), c.low);
+    EXPECT_LE(Card().AxisPosition(0), c.high);
     EXPECT_EQ(Card().OutputCounter(0), 0);
     EXPECT_EQ(L().systemStateOut.Load(), static_cast<std::uint8_t>(SystemState::Idle));
     EXPECT_EQ(QMX_GetGoHomeStatus(), 1);  // also on a repeated call
@@ -121,7 +128,7 @@ TEST_F(HomingCardTest, AbortStopsTheAxisAndLeavesTheStatusRunning) {
 
 TEST_F(HomingCardTest, RefusedStartsChangeNothing) {
   Start(6000);
-  for (std::uint16_t mode : {0, 1, 2, 17}) {
+  for (std::uint16_t mode : {17, 100}) {
     SetMode(mode, 0);
     EXPECT_EQ(GoHome(), QMX_BAD_ARGUMENT) << mode;
     EXPECT_EQ(QMX_Home(0, 255, 255, 255, 255, 255, 0), QMX_BAD_ARGUMENT) << mode;
@@ -131,7 +138,7 @@ TEST_F(HomingCardTest, RefusedStartsChangeNothing) {
   EXPECT_EQ(QMX_Home(0, 255, 255, 255, 255, 255, 3), QMX_BAD_ARGUMENT);  // card not open
   EXPECT_EQ(QMX_GoHome(0.0, 1, 1, 1, 1, 1, 0, 255, 255, 255, 255, 255, 0), QMX_BAD_ARGUMENT);
   // A mode refused on an axis left out does not matter.
-  L().axisParams[1].HomeConfig.wType = 1;
+  L().axisParams[1].HomeConfig.wType = 17;
   ASSERT_TRUE(Advance(10));
   EXPECT_EQ(L().systemStateOut.Load(), static_cast<std::uint8_t>(SystemState::Idle));
   EXPECT_EQ(Card().AxisPosition(0), 6000);
