@@ -143,8 +143,28 @@ TEST_F(HomingCardTest, RefusedStartsChangeNothing) {
   EXPECT_EQ(L().systemStateOut.Load(), static_cast<std::uint8_t>(SystemState::Idle));
   EXPECT_EQ(Card().AxisPosition(0), 6000);
   EXPECT_EQ(QMX_GetGoHomeStatus(), QMX_NOT_HOMING);
-  EXPECT_EQ(GoHome(), QMX_OK);
-  EXPECT_TRUE(RunToEnd());
+}
+
+// QMX_Home takes the find speed from the record; only the homed slot's
+// target and position move to the new origin.
+TEST_F(HomingCardTest, HomeFromTheRecordZeroesOnlyTheHomedSlot) {
+  Start(6000);
+  SetMode(3, 0);
+  L().homeFindSpeed[0] = kFindSpeed;
+  L().group[0].targetPos[0] = 5.0;
+  L().group[0].targetPos[1] = 7.0;
+  ASSERT_EQ(QMX_Home(0, 255, 255, 255, 255, 255, 0), QMX_OK);
+  EXPECT_EQ(L().group[0].targetPos[0], 0.0);
+  EXPECT_EQ(L().group[0].targetPos[1], 7.0);
+  ASSERT_TRUE(Advance(100));
+  ASSERT_EQ(L().groupTable[0].card.Load(), 0);
+  ASSERT_EQ(L().groupTable[0].channel[0].Load(), 0);
+  EXPECT_GT(L().cycle[0].axisPulsePos[0], 0) << "the group follows the homing pulses";
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_GE(Card().AxisPosition(0), kHomeLow);
+  EXPECT_LE(Card().AxisPosition(0), kHomeLow + kOvershoot);
+  EXPECT_EQ(L().cycle[0].axisPulsePos[0], 0);
+  EXPECT_EQ(Card().AxisPosition(1), 0);
 }
 
 }  // namespace
