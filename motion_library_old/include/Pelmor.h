@@ -347,6 +347,12 @@ PELMOR_API QMX_RESULT QMX_GetGoHomeDecStep(uint32_t* x, uint32_t* y, uint32_t* z
 PELMOR_API QMX_RESULT QMX_SetLeaveHomeSensorSpeed(double x, double y, double z, double u, double v, double w,
                                                   uint16_t card);
 PELMOR_API QMX_RESULT QMX_GetHomeSensorStatus(uint16_t* state, uint16_t axis, uint16_t card); /* 1 on */
+/* homing run: orders 0-5 per axis, 255 = not homed; home modes 0-16 (others refused with -5) */
+PELMOR_API QMX_RESULT QMX_Home(int32_t x, int32_t y, int32_t z, int32_t u, int32_t v, int32_t w, uint16_t card);
+PELMOR_API QMX_RESULT QMX_GoHome(double sx, double sy, double sz, double su, double sv, double sw, int32_t x,
+                                 int32_t y, int32_t z, int32_t u, int32_t v, int32_t w, uint16_t card);
+PELMOR_API QMX_RESULT QMX_GetGoHomeStatus(void); /* 1 finished, 0 running, -10 never homed */
+PELMOR_API QMX_RESULT QMX_AbortGoHome(void);
 
 /* ---- servo, local I/O, encoders, timer, D/A, A/D, remote I/O ---------- */
 PELMOR_API QMX_RESULT QMX_SetServoOn(uint16_t axis, uint16_t card);

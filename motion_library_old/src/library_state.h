@@ -13,6 +13,7 @@
 #include "queue_record.h"
 #include "seqlock.h"
 #include "shared_word.h"
+#include "homing_link.h"
 
 namespace pelmor {
 
@@ -149,6 +150,7 @@ struct Library {
   Shared<std::uint16_t> homeDecStepSet[kAxes]{Shared<std::uint16_t>(50), Shared<std::uint16_t>(50), Shared<std::uint16_t>(50),
                                           Shared<std::uint16_t>(50), Shared<std::uint16_t>(50), Shared<std::uint16_t>(50)};
   Shared<double> homeFindStepSet[kAxes]{}, homeLeaveStepSet[kAxes]{};
+  HomingRequest homeRequest;
   GroupSettings group[kGroups];
   Shared<std::uint8_t> cardOpen[kCards]{};
   std::uint16_t cardListNumber[kCards]{};

@@ -1,7 +1,7 @@
 // The cycle allocates nothing: every operator new of the process is counted
 // while 10,000 card cycles run with records flowing, requests served and
 // limit polls made, and while the planner runs lines, arcs, circles,
-// point-to-point moves, helices and arcs in space.
+// point-to-point moves, helices and arcs in space, and while a homing run goes.
 #include <gtest/gtest.h>
 
 #include "Pelmor.h"
@@ -86,6 +86,22 @@ TEST_F(Allocation, HoldsOverridesAndTheSpindleAllocateNothing) {
     EXPECT_EQ(count.Allocations(), 0);
   }
   EXPECT_EQ(L().planner[0].bQueueEmpty.Load(), kRaised) << "every command ran";
+}
+
+TEST_F(Allocation, AHomingRunAllocatesNothing) {
+  Install();
+  ASSERT_EQ(Open(5.0), QMX_OK);
+  // Channel 0 homes on the first index mark ahead, then zeroes its counters.
+  L().axisParams[0].HomeConfig.wType = 2;
+  L().axisParams[0].HomeConfig.wPhase0Dir = 0;
+  ASSERT_EQ(QMX_GoHome(4.0, 1, 1, 1, 1, 1, 0, 255, 255, 255, 255, 255, 0), QMX_OK);
+  {
+    AllocationCount count;
+    for (int n = 0; n < 2000 && QMX_GetGoHomeStatus() != 1; ++n) ASSERT_TRUE(Advance(1));
+    EXPECT_EQ(count.Allocations(), 0);
+  }
+  EXPECT_EQ(QMX_GetGoHomeStatus(), 1);
+  EXPECT_EQ(Card().OutputCounter(0), 0);
 }
 
 }  // namespace

@@ -130,6 +130,10 @@ const std::set<std::string> kExports = {
     "QMX_GetGoHomeDecStep",
     "QMX_GetGoHomeDecTime",
     "QMX_GetHomeSensorStatus",
+    "QMX_Home",
+    "QMX_GoHome",
+    "QMX_GetGoHomeStatus",
+    "QMX_AbortGoHome",
     "QMX_GetIPOCommandFlagPtr",
     "QMX_GetIPORunFlagPtr",
     "QMX_GetInPosStableTime",
@@ -293,7 +297,7 @@ std::vector<Symbol> DefinedDynamicSymbols(const std::string& library) {
 }
 
 TEST(PelmorExports, AreExactlyTheLibrarysFunctions) {
-  ASSERT_EQ(kExports.size(), 257u);
+  ASSERT_EQ(kExports.size(), 261u);
   const std::vector<Symbol> symbols = DefinedDynamicSymbols(PELMOR_LIBRARY_PATH);
   ASSERT_FALSE(symbols.empty()) << "nm found no symbols in " << PELMOR_LIBRARY_PATH;
   std::set<std::string> found;

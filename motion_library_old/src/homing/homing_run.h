@@ -3,7 +3,8 @@
 // order step each axis searches its reference (SensorSearch); then, all
 // together, a settle of 130 cycles that measures the travel past the index,
 // the offset moves, an end count of 130 cycles, and the counters zeroed.
-// Modes 0-2 (sensor leaving and index creep) are not run here yet.
+// Axes of modes 0-2 then leave their sensor (Leave) and mode 0 creeps to its
+// index (Index), all together, before the settle.
 #include <cstdint>
 
 #include "homing_arithmetic.h"
@@ -32,23 +33,31 @@ struct HomeAxisSetup {
   std::uint16_t accSteps = kDefaultRamp, decSteps = kDefaultRamp;  // working lengths
   double findStep = 1.0, leaveStep = 1.0;  // pulses per cycle
   std::int32_t offset = 0;                 // pulses
+  std::int8_t leaveDir = -1;               // modes 0-2: leaving the sensor, creeping to the index
 };
 
-enum class RunStage : std::uint8_t { Search, Settle, Offset, EndCount, Finished };
+enum class RunStage : std::uint8_t { Search, Leave, Index, Settle, Offset, EndCount, Finished };
 
 class HomingRun {
  public:
   static constexpr int kSettleCycles = 130;
-  // False, and nothing started, when an ordered axis has a mode outside 3-16.
+  // False, and nothing started, when an ordered axis has a mode above 16.
   bool Start(const HomeAxisSetup (&axes)[kHomeAxes]);
   // One cycle; true once the run has finished (counters zeroed).
   bool Cycle(HomingPort& port);
+  // Ends the run at once where the axes are (an abort): nothing more is sent.
+  void Abort() { stage_ = RunStage::Finished; }
   RunStage stage() const { return stage_; }
   const SensorSearch& search(int axis) const { return search_[axis]; }
 
  private:
   void SearchCycle(HomingPort& port, std::int32_t (&pulses)[kHomeAxes]);
   void OffsetCycle(std::int32_t (&pulses)[kHomeAxes]);
+  void LeaveCycle(HomingPort& port, std::int32_t (&pulses)[kHomeAxes]);
+  void IndexCycle(HomingPort& port, std::int32_t (&pulses)[kHomeAxes]);
+  void ArmStep(HomingPort& port);
+  bool Low(int axis) const { return axes_[axis].order != kNotHomed && axes_[axis].mode <= 2; }
+  std::int32_t Creep(int axis) const;
 
   HomeAxisSetup axes_[kHomeAxes]{};
   SensorSearch search_[kHomeAxes];
@@ -57,6 +66,9 @@ class HomingRun {
   OrderTable order_{};
   std::int32_t step_ = 0;
   bool firstPoll_ = true;
+  std::int32_t armedStep_ = -1;
+  bool leavePending_[kHomeAxes]{};
+  bool anyLow_ = false;
   RunStage stage_ = RunStage::Finished;
   std::int32_t count_ = 0;
 };

@@ -20,7 +20,20 @@ void SensorSearch::Reset(std::uint16_t mode, std::int8_t findDir, double leaveSt
 }
 
 void SensorSearch::FirstPoll(bool sensorOn) {
-  if (sensorOn) state = SearchState::StartedOnSensor;
+  // Modes 0 and 1 on their sensor end the search at once (the ramp is at rest).
+  if (sensorOn && !LowMode()) state = SearchState::StartedOnSensor;
+}
+
+std::int32_t SensorSearch::LowModeCycle(const AxisInputs& in) {
+  std::int32_t pulses = 0;
+  if (ramp.phase == RampPhase::Accelerating) {
+    pulses = ramp.AcceleratingPulses();
+    if (mode_ == 2 ? in.latchDone : in.sensorOn) ramp.StartDecel();
+  } else {
+    pulses = ramp.DeceleratingPulses(false);
+  }
+  ramp.StepUpdate(false, leaveStep_);
+  return pulses;
 }
 
 // A stop at once sends nothing more this cycle.
@@ -33,6 +46,7 @@ void SensorSearch::StopNow(std::uint8_t& actions, std::int32_t& pulses) {
 std::int32_t SensorSearch::Cycle(const AxisInputs& in, std::uint8_t& actions) {
   actions = 0;
   if (state == SearchState::Done || state == SearchState::Frozen) return 0;
+  if (LowMode()) return LowModeCycle(in);
   const bool slowToLeave = mode_ == 5 && !ramp.fast;
   std::int32_t pulses = 0;
   if (ramp.phase != RampPhase::Decelerating) {

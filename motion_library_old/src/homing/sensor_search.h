@@ -1,5 +1,7 @@
 #pragma once
-// The search of one axis in home modes 3-16: a state machine over its home
+// The search of one axis. Modes 0-2 run to their sensor (0, 1) or index (2)
+// and ramp down; the run leaves the sensor and creeps to the index later.
+// Home modes 3-16: a state machine over its home
 // sensor, its two limit inputs and its index latch, moving on a HomeRamp.
 // It reports the card actions the engine makes for it (empty the axis's
 // queue, arm or disarm the index) and never talks to the card itself.
@@ -57,13 +59,18 @@ class SensorSearch {
   std::int32_t Cycle(const AxisInputs& in, std::uint8_t& actions);
   // Stopped with its reference found (the order step may go on).
   bool Finished() const {
-    return ramp.phase == RampPhase::Stopped && (state == SearchState::Found || state == SearchState::Done);
+    return ramp.phase == RampPhase::Stopped &&
+           (LowMode() || state == SearchState::Found || state == SearchState::Done);
   }
+  // Modes 0-2: the sensor is left and the index reached after the search.
+  bool LowMode() const { return mode_ <= 2; }
+  std::uint16_t mode() const { return mode_; }
 
   HomeRamp ramp;
   SearchState state = SearchState::Searching;
 
  private:
+  std::int32_t LowModeCycle(const AxisInputs& in);
   void StateStep(const AxisInputs& in, std::uint8_t& actions, std::int32_t& pulses);
   void StopNow(std::uint8_t& actions, std::int32_t& pulses);
   bool Mode(std::initializer_list<std::uint16_t> modes) const;

@@ -98,12 +98,10 @@ TEST(HomingRun, TheRunSettlesAndCountsAtTheEnd) {
 
 TEST(HomingRun, RefusalsAndAFrozenAxis) {
   static HomingRun run;
-  HomeAxisSetup axes[kHomeAxes] = {Axis(0, 0, 0), Axis(3, kNotHomed, 0), Axis(3, kNotHomed, 0),
+  HomeAxisSetup axes[kHomeAxes] = {Axis(17, 0, 0), Axis(3, kNotHomed, 0), Axis(3, kNotHomed, 0),
                                    Axis(3, kNotHomed, 0), Axis(3, kNotHomed, 0), Axis(3, kNotHomed, 0)};
-  EXPECT_FALSE(run.Start(axes)) << "modes 0-2 are not run here";
-  axes[0].mode = 17;
   EXPECT_FALSE(run.Start(axes));
-  axes[0].mode = 2;
+  axes[0].mode = 40;
   axes[0].order = kNotHomed;
   EXPECT_TRUE(run.Start(axes)) << "an axis left out may have any mode";
 
