@@ -149,6 +149,32 @@ PELMOR_API QMX_RESULT QMX_ResetMotion(void);
 PELMOR_API QMX_RESULT QMX_ResetDevice(uint16_t card);
 PELMOR_API QMX_RESULT QMX_SetMotionConfig(MOTION_CONFIG* config, uint16_t group);
 PELMOR_API QMX_RESULT QMX_SetPtPMotionConfig(PTP_MOTION_CONFIG* config, uint16_t group);
+PELMOR_API QMX_RESULT QMX_SetPtPAccType(char x, char y, char z, char u, char v, char w, uint16_t group);
+PELMOR_API QMX_RESULT QMX_SetPtPDecType(char x, char y, char z, char u, char v, char w, uint16_t group);
+PELMOR_API QMX_RESULT QMX_GetPtPAccType(uint8_t* x, uint8_t* y, uint8_t* z, uint8_t* u, uint8_t* v, uint8_t* w,
+                                        uint16_t group);
+PELMOR_API QMX_RESULT QMX_GetPtPDecType(uint8_t* x, uint8_t* y, uint8_t* z, uint8_t* u, uint8_t* v, uint8_t* w,
+                                        uint16_t group);
+PELMOR_API QMX_RESULT QMX_SetPtPAccTime(double x, double y, double z, double u, double v, double w,
+                                        uint16_t group);
+PELMOR_API QMX_RESULT QMX_SetPtPDecTime(double x, double y, double z, double u, double v, double w,
+                                        uint16_t group);
+PELMOR_API QMX_RESULT QMX_GetPtPAccTime(double* x, double* y, double* z, double* u, double* v, double* w,
+                                        uint16_t group);
+PELMOR_API QMX_RESULT QMX_GetPtPDecTime(double* x, double* y, double* z, double* u, double* v, double* w,
+                                        uint16_t group);
+PELMOR_API QMX_RESULT QMX_SetPtPAccStep(int32_t x, int32_t y, int32_t z, int32_t u, int32_t v, int32_t w,
+                                        uint16_t group);
+PELMOR_API QMX_RESULT QMX_SetPtPDecStep(int32_t x, int32_t y, int32_t z, int32_t u, int32_t v, int32_t w,
+                                        uint16_t group);
+PELMOR_API QMX_RESULT QMX_GetPtPAccStep(uint32_t* x, uint32_t* y, uint32_t* z, uint32_t* u, uint32_t* v,
+                                        uint32_t* w, uint16_t group);
+PELMOR_API QMX_RESULT QMX_GetPtPDecStep(uint32_t* x, uint32_t* y, uint32_t* z, uint32_t* u, uint32_t* v,
+                                        uint32_t* w, uint16_t group);
+/* The ratio stored (percent of each axis's top speed, held to 0-100 and to the
+   system maximum speed); -1.0 not ready, -6.0 bad group. */
+PELMOR_API double QMX_SetPtPSpeed(double ratio, uint16_t group);
+PELMOR_API double QMX_GetPtPSpeed(uint16_t group);
 
 /* ---- direct queue access ------------------------------------------------ */
 PELMOR_API QMX_RESULT QMX_EnqueueCommand(QUEUED_COMMAND* record, uint16_t group);

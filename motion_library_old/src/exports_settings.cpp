@@ -65,12 +65,6 @@ std::int32_t ChangeSteps(std::int32_t steps, int group, bool accel) {
   return QMX_OK;
 }
 
-bool AllPointers(std::initializer_list<const void*> ps) {
-  for (const void* p : ps)
-    if (!p) return false;
-  return true;
-}
-
 std::int32_t StoreLimits(Shared<std::int32_t> (&table)[kAxes], const std::int32_t (&v)[kAxes], HwRequest code) {
   for (std::int32_t x : v)
     if (x < 0 || x > 32767) return QMX_BAD_ARGUMENT;

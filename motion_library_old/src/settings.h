@@ -2,6 +2,7 @@
 // Internal bodies other exports of this build call; their own exports come
 // with the motion control and point-to-point commands.
 #include <cstdint>
+#include <initializer_list>
 
 #include "Pelmor.h"
 
@@ -9,6 +10,12 @@ namespace pelmor {
 
 // -1 not ready, -6 bad group; the checks every group export makes first.
 std::int32_t CheckReadyGroup(int group);
+// True when no out-pointer of an export is null.
+inline bool AllPointers(std::initializer_list<const void*> ps) {
+  for (const void* p : ps)
+    if (!p) return false;
+  return true;
+}
 std::int32_t CheckGroup(int group);
 
 double SetPtPSpeed(double ratio, int group);

@@ -16,6 +16,20 @@ const std::set<std::string> kExports = {
     "QMX_AbortMotion",
     "QMX_AbortMotionEx",
     "QMX_ArcXY",
+    "QMX_GetPtPAccStep",
+    "QMX_GetPtPAccTime",
+    "QMX_GetPtPAccType",
+    "QMX_GetPtPDecStep",
+    "QMX_GetPtPDecTime",
+    "QMX_GetPtPDecType",
+    "QMX_GetPtPSpeed",
+    "QMX_SetPtPAccStep",
+    "QMX_SetPtPAccTime",
+    "QMX_SetPtPAccType",
+    "QMX_SetPtPDecStep",
+    "QMX_SetPtPDecTime",
+    "QMX_SetPtPDecType",
+    "QMX_SetPtPSpeed",
     "QMX_ArcYZ",
     "QMX_ArcZX",
     "QMX_JogSpace",
@@ -297,7 +311,7 @@ std::vector<Symbol> DefinedDynamicSymbols(const std::string& library) {
 }
 
 TEST(PelmorExports, AreExactlyTheLibrarysFunctions) {
-  ASSERT_EQ(kExports.size(), 261u);
+  ASSERT_EQ(kExports.size(), 275u);
   const std::vector<Symbol> symbols = DefinedDynamicSymbols(PELMOR_LIBRARY_PATH);
   ASSERT_FALSE(symbols.empty()) << "nm found no symbols in " << PELMOR_LIBRARY_PATH;
   std::set<std::string> found;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "Pelmor.h"
 #include "library_state.h"
@@ -156,6 +157,53 @@ TEST_F(SettingsTest, MotionConfigAppliesTheRestBeforeRefusingAFeedSpeed) {
   EXPECT_DOUBLE_EQ(L().group[0].ptpSpeedRatio, 50.0);
   p.dfSpeedRatio = 100.5;
   EXPECT_EQ(QMX_SetPtPMotionConfig(&p, 0), QMX_BAD_ARGUMENT);
+}
+
+TEST_F(SettingsTest, PointToPointShapesLengthsTimesAndRatio) {
+  // Shapes: all six are checked before any is stored.
+  EXPECT_EQ(QMX_SetPtPAccType('S', 'T', 's', 't', 'S', 'x', 0), QMX_BAD_ARGUMENT);
+  std::uint8_t t[6] = {9, 9, 9, 9, 9, 9};
+  ASSERT_EQ(QMX_GetPtPAccType(&t[0], &t[1], &t[2], &t[3], &t[4], &t[5], 0), QMX_OK);
+  EXPECT_EQ(std::vector<int>(t, t + 6), (std::vector<int>{1, 1, 1, 1, 1, 1}));
+  ASSERT_EQ(QMX_SetPtPDecType('S', 'T', 's', 't', 'S', 'T', 0), QMX_OK);
+  ASSERT_EQ(QMX_GetPtPDecType(&t[0], &t[1], &t[2], &t[3], &t[4], &t[5], 0), QMX_OK);
+  EXPECT_EQ(std::vector<int>(t, t + 6), (std::vector<int>{1, 0, 1, 0, 1, 0}));
+  EXPECT_EQ(QMX_GetPtPDecType(&t[0], &t[1], nullptr, &t[3], &t[4], &t[5], 0), QMX_BAD_ARGUMENT);
+
+  // Lengths: odd ones raised to even, at least 2; one below 1 refuses all.
+  ASSERT_EQ(QMX_SetPtPAccStep(3, 4, 1, 5, 2, 2, 0), QMX_OK);
+  std::uint32_t n[6] = {};
+  ASSERT_EQ(QMX_GetPtPAccStep(&n[0], &n[1], &n[2], &n[3], &n[4], &n[5], 0), QMX_OK);
+  EXPECT_EQ(std::vector<std::uint32_t>(n, n + 6), (std::vector<std::uint32_t>{4, 4, 2, 6, 2, 2}));
+  EXPECT_EQ(QMX_SetPtPAccStep(8, 8, 8, 8, 8, 0, 0), QMX_BAD_ARGUMENT);
+  ASSERT_EQ(QMX_GetPtPAccStep(&n[0], &n[1], &n[2], &n[3], &n[4], &n[5], 0), QMX_OK);
+  EXPECT_EQ(n[0], 4u);
+  ASSERT_EQ(QMX_SetPtPDecStep(7, 7, 7, 7, 7, 7, 0), QMX_OK);
+  ASSERT_EQ(QMX_GetPtPDecStep(&n[0], &n[1], &n[2], &n[3], &n[4], &n[5], 0), QMX_OK);
+  EXPECT_EQ(n[5], 8u);
+
+  // Times: lengths at the 5 ms period, read back as length x period.
+  ASSERT_EQ(QMX_SetPtPDecTime(50.0, 0.0, 12.0, 100.0, 5.0, 40.0, 0), QMX_OK);
+  double ms[6] = {};
+  ASSERT_EQ(QMX_GetPtPDecTime(&ms[0], &ms[1], &ms[2], &ms[3], &ms[4], &ms[5], 0), QMX_OK);
+  EXPECT_EQ(std::vector<double>(ms, ms + 6), (std::vector<double>{50.0, 10.0, 10.0, 100.0, 10.0, 40.0}));
+  EXPECT_EQ(QMX_SetPtPAccTime(10.0, 10.0, -1.0, 10.0, 10.0, 10.0, 0), QMX_BAD_ARGUMENT);
+  EXPECT_EQ(QMX_SetPtPAccTime(10.0, NAN, 10.0, 10.0, 10.0, 10.0, 0), QMX_BAD_ARGUMENT);
+  ASSERT_EQ(QMX_GetPtPAccTime(&ms[0], &ms[1], &ms[2], &ms[3], &ms[4], &ms[5], 0), QMX_OK);
+  EXPECT_DOUBLE_EQ(ms[0], 20.0) << "the refused times left the lengths stored above";
+
+  // Ratio: held to 0-100, and to the system maximum speed on every mapped axis.
+  EXPECT_DOUBLE_EQ(QMX_SetPtPSpeed(150.0, 0), 100.0);
+  EXPECT_DOUBLE_EQ(QMX_SetPtPSpeed(-3.0, 0), 0.0);
+  EXPECT_DOUBLE_EQ(QMX_SetPtPSpeed(35.0, 0), 35.0);
+  EXPECT_DOUBLE_EQ(QMX_GetPtPSpeed(0), 35.0);
+
+  // Group and readiness checks, as every setting export makes them.
+  EXPECT_EQ(QMX_SetPtPAccStep(2, 2, 2, 2, 2, 2, 72), QMX_NO_GROUP);
+  EXPECT_DOUBLE_EQ(QMX_GetPtPSpeed(72), static_cast<double>(QMX_NO_GROUP));
+  L().systemOpen.Store(0);
+  EXPECT_DOUBLE_EQ(QMX_SetPtPSpeed(20.0, 0), static_cast<double>(QMX_NOT_READY));
+  EXPECT_EQ(QMX_GetPtPAccType(&t[0], &t[1], &t[2], &t[3], &t[4], &t[5], 0), QMX_NOT_READY);
 }
 
 TEST_F(SettingsTest, LibraryWideSettingsAndPositions) {
