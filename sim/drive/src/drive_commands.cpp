@@ -99,13 +99,8 @@ void DriveEngine::Move(const CommandLine& c) {
 
 void DriveEngine::Positions(const CommandLine& c) {
   if (!c.args.empty()) return ReplyUnknown();
-  const auto& dir = config_.sensor_direction;
-  if (c.keyword == "DR") {
-    Reply(" " + Whole(dir[0] * x_um_) + " " + Whole(dir[1] * x_um_) + " " + Whole(dir[2] * y_um_));
-  } else if (c.keyword == "DD") {
+  if (c.keyword == "DD") {
     Reply(" " + Whole(x_um_) + " " + Whole(y_um_));
-  } else if (c.keyword == "FF") {
-    Reply(Joined(params_.Values("NPS")));
   } else if (status_.fixed_signals) {
     Reply(FixedSignalsAnswer(*status_.fixed_signals));
   } else {

@@ -64,7 +64,7 @@ DriveEngine::DriveEngine(DriveConfig config)
   main_commands_["CL"] = &DriveEngine::Cl;
   main_commands_["PR"] = &DriveEngine::Move;
   main_commands_["PA"] = &DriveEngine::Move;
-  for (const char* k : {"DR", "DD", "FF", "G"}) main_commands_[k] = &DriveEngine::Positions;
+  for (const char* k : {"DD", "G"}) main_commands_[k] = &DriveEngine::Positions;
   for (const char* k : {"DE", "BF"}) main_commands_[k] = &DriveEngine::Fixed;
   main_commands_["CB"] = &DriveEngine::CaptureStart;
   main_commands_["O"] = &DriveEngine::CaptureOut;
