@@ -13,6 +13,11 @@ elseif(MCP_SANITIZE STREQUAL "thread")
 elseif(NOT MCP_SANITIZE STREQUAL "")
   message(FATAL_ERROR "MCP_SANITIZE must be '', 'address' or 'thread'")
 endif()
+# The sanitizer builds exist to run the tests: line tables are all their
+# reports need, and full debug information costs compile time.
+if(NOT MCP_SANITIZE STREQUAL "")
+  add_compile_options(-g1)
+endif()
 
 # Every test runs on the simulated card, never on a real one that may be
 # bound on the machine (a separate property, so ENVIRONMENT stays free).
@@ -22,6 +27,13 @@ set(MCP_TEST_BACKEND "MARVEK_BACKEND=set:sim")
 # Registers a GoogleTest executable with ctest; every test carries its
 # subsystem label. THREADED marks tests of threaded code: only these are built
 # in the ThreadSanitizer build.
+# mcp_test_needs(<targets...>): programs a test runs that no link names.
+# `test_programs` builds them with every test program and shared library, so
+# a build that only tests (the ThreadSanitizer one) compiles no more than that.
+function(mcp_test_needs)
+  set_property(GLOBAL APPEND PROPERTY MCP_TEST_TARGETS ${ARGN})
+endfunction()
+
 function(mcp_add_gtest target)
   cmake_parse_arguments(T "THREADED" "LABEL" "SOURCES;LIBS;INCLUDES" ${ARGN})
   if(NOT T_LABEL)
@@ -31,6 +43,7 @@ function(mcp_add_gtest target)
     return()
   endif()
   add_executable(${target} ${T_SOURCES})
+  mcp_test_needs(${target})
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   if(T_INCLUDES)
     target_include_directories(${target} PRIVATE ${T_INCLUDES})
@@ -49,4 +62,32 @@ function(mcp_add_benchmark target)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${B_SOURCES})
   target_link_libraries(${target} PRIVATE ${B_LIBS} benchmark::benchmark)
+endfunction()
+
+# Every shared library in <dir> and below: some are only loaded at run time.
+function(mcp_collect_shared_libraries dir out)
+  set(found)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+      list(APPEND found ${t})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    mcp_collect_shared_libraries(${sub} sub_found)
+    list(APPEND found ${sub_found})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# test_programs: what the registered tests run, and nothing else.
+function(mcp_add_test_programs_target)
+  get_property(tests GLOBAL PROPERTY MCP_TEST_TARGETS)
+  mcp_collect_shared_libraries(${CMAKE_SOURCE_DIR} libraries)
+  add_custom_target(test_programs)
+  if(tests OR libraries)
+    add_dependencies(test_programs ${tests} ${libraries})
+  endif()
 endfunction()

@@ -34,6 +34,14 @@ configure_and_build_release() {
   configure_and_build_as Release "$dir" "" "$@"
 }
 
+# configure_and_build_target <target> <build-dir> <sanitizer> [extra cmake args...]
+# A test build that compiles only <target> and what it needs.
+configure_and_build_target() {
+  local target="$1" dir="$2" san="$3"; shift 3
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMCP_SANITIZE="$san" "$@"
+  cmake --build "$dir" --parallel "$(nproc)" --target "$target"
+}
+
 configure_and_build_as() {
   local type="$1" dir="$2" san="$3"; shift 3
   cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DMCP_SANITIZE="$san" "$@"

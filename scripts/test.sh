@@ -18,6 +18,7 @@ configure_and_build "$ROOT/build-asan" address -DMCP_BUILD_BENCHMARKS=OFF -DMCP_
 ctest --test-dir "$ROOT/build-asan" --output-on-failure --parallel "$jobs"
 
 if [ "${MCP_SKIP_TSAN:-0}" != "1" ]; then
-  configure_and_build "$ROOT/build-tsan" thread -DMCP_BUILD_BENCHMARKS=OFF -DMCP_WERROR=ON
+  # Only what the threaded tests run: the test programs and the shared libraries.
+  configure_and_build_target test_programs "$ROOT/build-tsan" thread -DMCP_BUILD_BENCHMARKS=OFF -DMCP_WERROR=ON
   ctest --test-dir "$ROOT/build-tsan" --output-on-failure --parallel "$jobs"
 fi
