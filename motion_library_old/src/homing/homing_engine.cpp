@@ -133,6 +133,11 @@ void Setup(Engine& e) {
     a.offset = l.homeOffsetPulses[i].Load();
     e.port.sensorLogic[i] = r.sensorLogic[i].Load();
     e.ordered[i] = a.order != kNotHomed;
+    // The index latch and the limit stop go by the modes this run homes in,
+    // not by those the card was opened with.
+    const int rec = AxisRecord(e.port.card, i);
+    h.homeMode[rec] = a.mode;
+    l.axis[rec].homeMode = a.mode;
     h.indexAccept[i] = 1;
     h.indexCount[i] = 0;
     h.latchDone[i] = 0;
