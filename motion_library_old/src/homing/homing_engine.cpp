@@ -73,6 +73,9 @@ class CardPort final : public homing::HomingPort {
 
   void ClearCounter(int axis) override {
     ForEachSlot(axis, [](std::int32_t& pos) { pos = 0; });
+    // The position reads add the counter as last read: the run's end reads 0
+    // at once, not a cycle later.
+    L().axis[AxisRecord(card, axis)].outputPulseCount.Store(0);
     const U16 ch = static_cast<U16>(axis);
     RAVO_DDA_DisablePulseCounter(ch, card);
     Cards().DdaClearPulseCounter(ch, card);

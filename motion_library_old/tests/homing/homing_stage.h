@@ -140,6 +140,14 @@ class HomingStageTest : public LockstepTest {
         }
       }
     }
+    // Group 0's position read says so at once.
+    std::int32_t p[kAxes];
+    ASSERT_EQ(QMX_GetPulsePos(&p[0], &p[1], &p[2], &p[3], &p[4], &p[5], 0), QMX_OK);
+    for (int s = 0; s < kAxes; ++s) {
+      if (L().groupTable[0].card.Load() == card && L().groupTable[0].channel[s].Load() == channel) {
+        EXPECT_EQ(p[s], 0) << s;
+      }
+    }
     EXPECT_EQ(QMX_GetGoHomeStatus(), 1);
   }
 };
