@@ -87,9 +87,11 @@ int main(void) {
   axis.wOverTravelUpSensorMode = 2;
   axis.wOverTravelDownSensorMode = 2;
   for (uint16_t channel = 0; channel < 4; ++channel) CHECK(QMX_SetMachParam(&axis, channel, 0) == QMX_OK);
-  /* U jogs on to soft limits near by. */
+  /* U jogs on to soft limits near by: 2 mm less 0.25 above, -2 mm plus 0.5 below. */
   axis.dfHighLimit = 2.0;
   axis.dfLowimit = -2.0;
+  axis.dfHighLimitMargin = 0.25;
+  axis.dfLowLimitMargin = 0.5;
   CHECK(QMX_SetMachParam(&axis, 3, 0) == QMX_OK);
   CHECK(QMX_SetSysMaxSpeed(200.0) == QMX_OK);
 
@@ -167,16 +169,16 @@ int main(void) {
   CHECK(RunUntilAt(45000, -250, 0) == 0);
   CHECK(QMX_SetPtPOverSpeed(100.0, 0) == 100.0);
 
-  /* Jogs: Z by 1.5 mm, U on to the last pulse inside its high and then its low soft limit. */
+  /* Jogs: Z by 1.5 mm, U on to the last pulse inside its high and then its low soft limit, margins applied. */
   CHECK(WaitStopped() == 0);
   CHECK(QMX_JogSpace(1.5, 10.0, 2, 0) > 0);
   CHECK(RunUntilAt(45000, -250, 1500) == 0);
   CHECK(WaitStopped() == 0);
   CHECK(QMX_JogConti(1, 20.0, 3, 0) > 0);
-  CHECK(RunUntilAtU(45000, -250, 1500, 1999) == 0);
+  CHECK(RunUntilAtU(45000, -250, 1500, 1749) == 0);
   CHECK(WaitStopped() == 0);
   CHECK(QMX_JogConti(-1, 20.0, 3, 0) > 0);
-  CHECK(RunUntilAtU(45000, -250, 1500, -1999) == 0);
+  CHECK(RunUntilAtU(45000, -250, 1500, -1499) == 0);
   CHECK(WaitStopped() == 0);
   CHECK(QMX_GetErrorCode(0) == 0);
 
@@ -201,17 +203,17 @@ int main(void) {
   CHECK(WaitHomed() == 0);
   CHECK(QMX_GetGoHomeStatus() == 1);
   CHECK(QMX_GetPulsePos(&px, &py, &pz, &pu, &pv, &pw, 0) == QMX_OK);
-  CHECK(px == 0 && py == 0 && pz == 1500 && pu == -1999);
+  CHECK(px == 0 && py == 0 && pz == 1500 && pu == -1499);
   CHECK(QMX_GetCurPos(&x, &y, &z, &u, &v, &w, 0) == QMX_OK);
   CHECK(x == 0.0 && y == 0.0);
   CHECK(HomeSensor(1) == 1);
   CHECK(HomeSensor(0) == 0);
   /* X's origin is the mark 1000 below its sensor: 1.5 mm on is on the sensor, 2.5 mm past it. */
-  CHECK(QMX_Line(1.5, 0.0, 1.5, -1.999, 0.0, 0.0, 0) > 0);
-  CHECK(RunUntilAtU(1500, 0, 1500, -1999) == 0);
+  CHECK(QMX_Line(1.5, 0.0, 1.5, -1.499, 0.0, 0.0, 0) > 0);
+  CHECK(RunUntilAtU(1500, 0, 1500, -1499) == 0);
   CHECK(HomeSensor(0) == 1);
-  CHECK(QMX_Line(2.5, 0.0, 1.5, -1.999, 0.0, 0.0, 0) > 0);
-  CHECK(RunUntilAtU(2500, 0, 1500, -1999) == 0);
+  CHECK(QMX_Line(2.5, 0.0, 1.5, -1.499, 0.0, 0.0, 0) > 0);
+  CHECK(RunUntilAtU(2500, 0, 1500, -1499) == 0);
   CHECK(HomeSensor(0) == 0);
   CHECK(WaitStopped() == 0);
 

@@ -1,7 +1,8 @@
 // Home modes 3-16 on the lockstep card's stage: each mode from before, on and
 // beyond its sensor, in both find directions, with the limit sensor setting
 // 0 and 1 (each direction sees both). Every run ends where the stage says,
-// with the counter zeroed and status 1.
+// with the counter zeroed and status 1. Six runs of a few hundred cycles per
+// mode, one test per mode, so each stays well under a second.
 #include <gtest/gtest.h>
 
 #include "homing_stage.h"
