@@ -136,7 +136,9 @@ void LatchHomeIndex(const char* flags, int channelGroup, int interruptCard) {
       h.indexAccept[c] = 0;
       h.latchValue[c] = value;
       const int count = ++h.indexCount[c];
-      if (count == L().homeIndexSkip[card * 6 + c].Load()) h.latchDone[c] = kRaised;
+      // A record never given a skip (0 at load) takes the first index.
+      const int skip = L().homeIndexSkip[card * 6 + c].Load();
+      if (count == (skip == 0 ? 1 : skip)) h.latchDone[c] = kRaised;
     } else {
       h.latchValue[c] = value;
       h.latchDone[c] = kRaised;

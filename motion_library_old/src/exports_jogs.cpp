@@ -44,7 +44,10 @@ PELMOR_API QMX_RESULT QMX_JogSpace(double distance, double ratio, char slot, uin
   return JogSpace(distance, ratio, static_cast<unsigned char>(slot), group);
 }
 
-// On to the axis's high limit (direction +1) or low limit (-1), margins not applied.
+// On to the last whole pulse inside the axis's high limit (direction +1) or
+// low limit (-1), margins applied: the planner stops a move with an error
+// once it reaches a soft limit, so a jog aimed at the limit itself would
+// end short of it with 0xF30x.
 PELMOR_API QMX_RESULT QMX_JogConti(int32_t direction, double ratio, char slot, uint16_t group) {
   if (const std::int32_t r = CheckReadyGroup(group)) return r;
   Library& l = L();
@@ -54,7 +57,9 @@ PELMOR_API QMX_RESULT QMX_JogConti(int32_t direction, double ratio, char slot, u
   const int card = l.groupTable[group].card.Load(), ch = l.groupTable[group].channel[s].Load();
   if (!ValidCard(card) || !ValidChannel(ch)) return QMX_BAD_ARGUMENT;
   const MACH_PARAM& m = l.axisParams[AxisRecord(card, ch)];
-  const double limit = direction == 1 ? m.dfHighLimit : m.dfLowimit;
+  const double scale = m.dwPPR * m.dfGearRatio / m.dfPitch;
+  const double limit = direction == 1 ? (std::ceil((m.dfHighLimit - m.dfHighLimitMargin) * scale) - 1.0) / scale
+                                      : (std::floor((m.dfLowimit + m.dfLowLimitMargin) * scale) + 1.0) / scale;
   const double distance = (limit - l.planner[group].positionSnap.Load()[s]) / l.group[group].unitFactor;
   return JogSpace(distance, ratio, s, group);
 }

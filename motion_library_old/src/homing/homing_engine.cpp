@@ -73,6 +73,9 @@ class CardPort final : public homing::HomingPort {
 
   void ClearCounter(int axis) override {
     ForEachSlot(axis, [](std::int32_t& pos) { pos = 0; });
+    // The position reads add the counter as last read: the run's end reads 0
+    // at once, not a cycle later.
+    L().axis[AxisRecord(card, axis)].outputPulseCount.Store(0);
     const U16 ch = static_cast<U16>(axis);
     RAVO_DDA_DisablePulseCounter(ch, card);
     Cards().DdaClearPulseCounter(ch, card);
@@ -133,6 +136,11 @@ void Setup(Engine& e) {
     a.offset = l.homeOffsetPulses[i].Load();
     e.port.sensorLogic[i] = r.sensorLogic[i].Load();
     e.ordered[i] = a.order != kNotHomed;
+    // The index latch and the limit stop go by the modes this run homes in,
+    // not by those the card was opened with.
+    const int rec = AxisRecord(e.port.card, i);
+    h.homeMode[rec] = a.mode;
+    l.axis[rec].homeMode = a.mode;
     h.indexAccept[i] = 1;
     h.indexCount[i] = 0;
     h.latchDone[i] = 0;

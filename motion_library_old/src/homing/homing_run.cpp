@@ -13,8 +13,11 @@ bool HomingRun::Start(const HomeAxisSetup (&axes)[kHomeAxes]) {
   }
   for (int i = 0; i < kHomeAxes; ++i) {
     axes_[i] = axes[i];
-    search_[i].Reset(axes[i].mode, axes[i].findDir, axes[i].leaveStep);
-    search_[i].ramp.BuildTables(axes[i].accSteps, axes[i].decSteps, axes[i].findStep, axes[i].leaveStep);
+    // Below one pulse per cycle the leave ramps would send nothing and the
+    // modes that search at the leave speed would never finish.
+    const double leave = axes[i].leaveStep < 1.0 ? 1.0 : axes[i].leaveStep;
+    search_[i].Reset(axes[i].mode, axes[i].findDir, leave);
+    search_[i].ramp.BuildTables(axes[i].accSteps, axes[i].decSteps, axes[i].findStep, leave);
     offset_[i].Clear();
     indexTravel_[i] = 0;
   }
