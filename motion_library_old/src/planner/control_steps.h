@@ -13,8 +13,6 @@ namespace pelmor::planner {
 enum class HoldStep {
   Stepped,      // the hold's ramp down moved the group this cycle
   HeldAtOnce,   // nothing under way to ramp down: held without a move
-  NotHeldHere,  // a family without its own hold ramp yet (arcs, helices, jogs):
-                // the caller runs the move on to its end and holds there
 };
 HoldStep PlanHold(PLANNER_GROUP& g, std::uint16_t code);
 
