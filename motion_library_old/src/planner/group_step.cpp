@@ -547,7 +547,10 @@ void StepGroup(int group, int pass) {
       g.nSegmentStart = 1;
       PhasesToSetUp(g);
       KeepTakenOverCommand(g);
-      if (g.nFetchNext == 0) MakeTargetsAbsolute(g);
+      if (g.nFetchNext == 0) {
+        MakeTargetsAbsolute(g);
+        ExecSpeedFromOverride(g);
+      }
       g.bSegmentActive = 0;
       break;
     case kHoldCode:

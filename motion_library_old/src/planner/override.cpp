@@ -72,6 +72,22 @@ bool ReplanPtPAxis(PLANNER_GROUP& g, int k) {
 
 }  // namespace
 
+void ExecSpeedFromOverride(PLANNER_GROUP& g) {
+  const std::uint16_t code = g.NextCommand.wCode;
+  PathFamily family = PathFamily::Line;
+  double percent = 0.0;
+  if (code == QMX_CMD_PTP) {
+    if (g.AxisProfile[0].bNewCommand != 0) return;
+    percent = g.dfPtPOverrideUse;
+  } else if (PathFamilyOf(code, family)) {
+    if (g.Path.bNewCommand != 0) return;
+    percent = family == PathFamily::Jog ? g.dfPtPOverrideUse : g.dfFeedOverrideUse;
+  } else {
+    return;
+  }
+  g.ExecCommand.dfSpeed = percent * g.dfRequestedSpeed * 0.01;
+}
+
 std::int32_t ReplanPathSpeed(PLANNER_GROUP& g) {
   PathFamily family = PathFamily::Line;
   if (!PathFamilyOf(g.NextCommand.wCode, family) || g.nFetchNext == 1) return 0;
@@ -79,9 +95,7 @@ std::int32_t ReplanPathSpeed(PLANNER_GROUP& g) {
   const bool jog = family == PathFamily::Jog;
   const double speed = (jog ? g.dfPtPOverrideUse : g.dfFeedOverrideUse) * g.dfRequestedSpeed * 0.01;
   if (g.nPathPhase == PathPhase::SetUp) {
-    // Not set up yet: a fetched move takes the override at its set-up; a
-    // continued one is set up again from its executing copy.
-    if (p.bNewCommand == 0) g.ExecCommand.dfSpeed = speed;
+    ExecSpeedFromOverride(g);  // continued, and set up again at its next step
     return 0;
   }
   const Stage stage = g.nProfileStage;
@@ -119,8 +133,7 @@ std::int32_t ReplanPtPSpeed(PLANNER_GROUP& g) {
   bool settingUp = true;
   for (int k = 0; k < n; ++k) settingUp = settingUp && g.nAxisPhase[k] == PathPhase::SetUp;
   if (settingUp) {
-    // A continued move is set up again from its executing copy.
-    if (g.AxisProfile[0].bNewCommand == 0) g.ExecCommand.dfSpeed = g.dfPtPOverrideUse * g.dfRequestedSpeed * 0.01;
+    ExecSpeedFromOverride(g);
     return 0;
   }
   g.nSubCode = QMX_TARGET_ABSOLUTE;

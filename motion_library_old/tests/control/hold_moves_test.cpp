@@ -279,6 +279,26 @@ TEST_F(HoldMoves, AHoldDuringACornerBlendLetsTheBlendFinishFirst) {
 }
 
 
+// An override set while a move is held applies to the rest of it.
+TEST_F(HoldMoves, AnOverrideSetWhileHeldAppliesWhenTheMoveContinues) {
+  for (Kind kind : {Kind::Arc, Kind::Helix, Kind::Jog}) {
+    SCOPED_TRACE(Name(kind));
+    Queue(kind, kind == Kind::Jog ? 50.0 : 100.0);
+    ASSERT_TRUE(RunUntil([&] { return G().nPathPhase == PathPhase::Cruise && G().Clock.cycle >= 3; }));
+    const double cruise = G().Path.dfCruiseSpeed;
+    ASSERT_EQ(QMX_HoldMotion(0), QMX_OK);
+    ASSERT_TRUE(HeldAtRest());
+    SetOverride(kind, 50.0);
+    EXPECT_EQ(QMX_ContiMotion(0), QMX_OK);
+    ASSERT_TRUE(RunUntil([&] { return G().nPathPhase == PathPhase::RampUp; }));
+    ASSERT_TRUE(RunUntil([&] { return G().nPathPhase == PathPhase::Cruise; }));
+    EXPECT_NEAR(G().Path.dfCruiseSpeed, 0.5 * cruise, 0.02 * cruise);
+    ASSERT_TRUE(RunOut());
+    ExpectOnTarget();
+    SetOverride(kind, 100.0);
+  }
+}
+
 // A continuous jog ends on the last whole pulse inside the soft limit, margin
 // applied, without the soft-limit error; held on its way and continued, it
 // ends there too. Y is a reversed axis.
