@@ -206,13 +206,14 @@ TEST_F(HoldMoves, AnOverrideReachesARunningMoveAndItEndsOnTarget) {
 // continue then finishes exactly on target. The same for a hold in the step
 // right after the blend ended.
 TEST_F(HoldMoves, AHoldDuringACornerBlendLetsTheBlendFinishFirst) {
-  enum class Corner { LineLine, LineArc, JogJog };
-  const char* const names[] = {"two lines", "a line into an arc", "two jogs"};
+  enum class Corner { LineLine, LineArc, LineShortArc, JogJog };
+  const char* const names[] = {"two lines", "a line into an arc", "a line into an arc without constant speed",
+                               "two jogs"};
   ASSERT_GE(QMX_EnableBlend(0), 0);
   // The group steps once per card cycle (not twice while its FIFO fills), so
   // every step of the blend can be caught.
   ASSERT_EQ(QMX_SetMaxPulseStockNo(1), 1);
-  for (Corner corner : {Corner::LineLine, Corner::LineArc, Corner::JogJog}) {
+  for (Corner corner : {Corner::LineLine, Corner::LineArc, Corner::LineShortArc, Corner::JogJog}) {
     for (bool afterTheBlend : {false, true}) {
       SCOPED_TRACE(testing::Message() << names[static_cast<int>(corner)] << (afterTheBlend ? ", just after" : ", during"));
       const double x = Counter(0) / kScale, y = Counter(1) / kScale;
@@ -233,6 +234,12 @@ TEST_F(HoldMoves, AHoldDuringACornerBlendLetsTheBlendFinishFirst) {
           ASSERT_GT(QMX_ArcXY(x + 40.0, y + 20.0, x + 60.0, y, 0), 0);
           end[0] = x + 60.0;
           break;
+        case Corner::LineShortArc:  // a quarter circle of radius 5 about (x + 25, y): too short to cruise
+          ASSERT_GT(QMX_Line(x + 20.0, y, end[2], end[3], 0.0, 0.0, 0), 0);
+          ASSERT_GT(QMX_ArcXY(x + 25.0 - 5.0 * std::sqrt(0.5), y + 5.0 * std::sqrt(0.5), x + 25.0, y + 5.0, 0), 0);
+          end[0] = x + 25.0;
+          end[1] = y + 5.0;
+          break;
         case Corner::JogJog:
           for (double to : {x + 2.0, x + 5.0}) {
             QUEUED_COMMAND jog{};
@@ -252,7 +259,11 @@ TEST_F(HoldMoves, AHoldDuringACornerBlendLetsTheBlendFinishFirst) {
       ASSERT_TRUE(RunUntil([&] { return G().nProfileStage == when && G().Clock.cycle >= 3; }));
       ASSERT_EQ(QMX_HoldMotion(0), QMX_OK);
       ASSERT_TRUE(HeldAtRest());
-      EXPECT_EQ(G().nFetchNext, 0) << "the entered move goes on after the hold";
+      // The hold from the end of the blend ramps down on the entered move; on
+      // an arc without constant speed that ramp is the arc's own last one, so
+      // it ends the arc (set up again from its end, it would turn a whole circle).
+      const bool endsMove = corner == Corner::LineShortArc;
+      EXPECT_EQ(G().nFetchNext, endsMove ? 1 : 0) << "the entered move goes on after the hold";
       switch (corner) {
         case Corner::LineLine:
           EXPECT_NEAR(Counter(0), Pulses(x + 40.0), 1) << "held on the second line";
@@ -263,15 +274,24 @@ TEST_F(HoldMoves, AHoldDuringACornerBlendLetsTheBlendFinishFirst) {
           ExpectOnPath(Kind::Arc);
           EXPECT_GT(Counter(1), Pulses(y)) << "on the arc";
           break;
+        case Corner::LineShortArc:
+          EXPECT_NEAR(Counter(0), Pulses(end[0]), 1) << "held on the arc's end";
+          EXPECT_NEAR(Counter(1), Pulses(end[1]), 1);
+          break;
         case Corner::JogJog:
           EXPECT_GT(Counter(0), Pulses(x + 2.0)) << "held on the second jog";
           EXPECT_LT(Counter(0), Pulses(x + 5.0));
           break;
       }
+      const std::size_t continued = Samples();
       EXPECT_EQ(QMX_ContiMotion(0), QMX_OK);
       ASSERT_TRUE(RunOut());
       for (int a = 0; a < kCardAxes; ++a)
         EXPECT_EQ(Counter(a), static_cast<std::int32_t>(planner::WholeEndPoint(end[a] * kScale))) << "axis " << a;
+      if (endsMove) {
+        for (std::size_t k = continued; k < Samples(); ++k)
+          ASSERT_LE(std::abs(Sampled(k, 1) - Counter(1)), 1) << "at rest on the end once continued";
+      }
       const double speed = corner == Corner::JogJog ? 0.5 * kAxisMax : 100.0;
       for (int a = 0; a < 2; ++a) EXPECT_LE(LargestStepChange(a, from_ + 1), 2.0 * RampPeak(speed) + 3.0) << a;
     }
