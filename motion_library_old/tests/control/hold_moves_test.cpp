@@ -299,6 +299,41 @@ TEST_F(HoldMoves, AHoldDuringACornerBlendLetsTheBlendFinishFirst) {
 }
 
 
+// With blending on and a jog next, a jog that an override finds inside its
+// stopping distance ramps down onto its end rather than entering the
+// junction at once, which would leave slower than it runs (a jump in its
+// speed); the next jog then starts from there. Inside the stopping distance:
+// far faster than a low override's cruise and close to the end.
+TEST_F(HoldMoves, AJogInsideItsStoppingDistanceWithAJogNextStopsOnItsEnd) {
+  ASSERT_GE(QMX_EnableBlend(0), 0);
+  ASSERT_EQ(QMX_SetMaxPulseStockNo(1), 1);
+  for (double to : {8.0, 12.0}) {
+    QUEUED_COMMAND jog{};
+    jog.wCode = QMX_CMD_JOG;
+    jog.dfSpeed = 100.0;
+    jog.wSubCode = QMX_TARGET_ABSOLUTE;
+    jog.dfTarget[0] = to;
+    ASSERT_EQ(QMX_EnqueueCommand(&jog, 0), QMX_OK);
+  }
+  L().planner[0].bStartReq.Store(kRaised);
+  from_ = Samples();
+  ASSERT_TRUE(RunUntil([&] { return G().nPathPhase == PathPhase::Cruise && G().NomPos.dfAxis[0] >= 6.5; }));
+  SetOverride(Kind::Jog, 10.0);
+  ASSERT_TRUE(RunUntil([&] { return G().nPathPhase == PathPhase::FirstRampDown && G().Clock.cycle >= 15; }));
+  const double remaining = 8.0 - G().NomPos.dfAxis[0];
+  ASSERT_LT(remaining, G().dfPtPDecTime[0] * G().Path.dfStartSpeed * 0.0005) << "inside the stopping distance";
+  SetOverride(Kind::Jog, 150.0);
+  EXPECT_EQ(G().nPathPhase, PathPhase::FinalRampDown) << "no junction from here";
+  const long cycles = std::lround(G().Path.dfRampDownTime / period_);
+  ASSERT_GT(cycles, 0);
+  ASSERT_TRUE(RunUntil([&] { return G().NextCommand.dfTarget[0] == 12.0; }));
+  EXPECT_EQ(Counter(0), Pulses(8.0)) << "the first jog ended on its end";
+  ASSERT_TRUE(RunOut());
+  EXPECT_EQ(Counter(0), Pulses(12.0));
+  EXPECT_LE(LargestSpeedChange(), RampPeak(kAxisMax) * 30.0 / static_cast<double>(cycles) + 3.0) << "no jump";
+  SetOverride(Kind::Jog, 100.0);
+}
+
 // An override set while a move is held applies to the rest of it.
 TEST_F(HoldMoves, AnOverrideSetWhileHeldAppliesWhenTheMoveContinues) {
   for (Kind kind : {Kind::Arc, Kind::Helix, Kind::Jog}) {
