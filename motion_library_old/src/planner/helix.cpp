@@ -76,19 +76,10 @@ void HelixPointAt(PLANNER_GROUP& g, double stageAngle, double out[6]) {
 }
 
 void MeasureHelixSpeed(PLANNER_GROUP& g) {
-  const double ts = g.Geo.dfPeriod * 0.001;
-  double plane2 = 0.0;
-  for (int i = 0; i < g.Geo.nAxes; ++i) {
-    const double d = g.CurPos.dfCoord[i] - g.PrevPos.dfCoord[i];
-    g.dfAxisSpeed[i] = d / ts;
-    if (i < 3 && i != g.Helix.nLinearAxis) plane2 += d * d;
-  }
   // The profile runs along the circle, so its speed is the speed in the
   // plane: with the linear axis counted in, a re-plan would start faster
   // than the helix runs.
-  const double m = std::sqrt(plane2);
-  g.Path.dfStartSpeed = m / ts;
-  g.dfPathDone += m;
+  MeasureCycleSpeed(g, g.Helix.nLinearAxis);
 }
 
 std::int32_t PlanHelixCycle(PLANNER_GROUP& g, QUEUED_COMMAND command) {
