@@ -201,21 +201,23 @@ TEST_F(HoldMoves, AnOverrideReachesARunningMoveAndItEndsOnTarget) {
 }
 
 
-// With blending on, a hold while a corner blend (or a jog junction) runs
-// lets it finish first: the group is held on the move it entered, which a
-// continue then finishes exactly on target. The same for a hold in the step
-// right after the blend ended.
+// With blending on, a hold while a corner blend (or a jog junction) runs,
+// from its first step on, lets it finish first: the group is held on the
+// move it entered, which a continue then finishes exactly on target. The
+// same for a hold in the step right after the blend ended.
 TEST_F(HoldMoves, AHoldDuringACornerBlendLetsTheBlendFinishFirst) {
   enum class Corner { LineLine, LineArc, LineShortArc, JogJog };
   const char* const names[] = {"two lines", "a line into an arc", "a line into an arc without constant speed",
                                "two jogs"};
+  enum class When { AsItBegins, During, JustAfter };
+  const char* const whenNames[] = {"as it begins", "during", "just after"};
   ASSERT_GE(QMX_EnableBlend(0), 0);
   // The group steps once per card cycle (not twice while its FIFO fills), so
   // every step of the blend can be caught.
   ASSERT_EQ(QMX_SetMaxPulseStockNo(1), 1);
   for (Corner corner : {Corner::LineLine, Corner::LineArc, Corner::LineShortArc, Corner::JogJog}) {
-    for (bool afterTheBlend : {false, true}) {
-      SCOPED_TRACE(testing::Message() << names[static_cast<int>(corner)] << (afterTheBlend ? ", just after" : ", during"));
+    for (When when : {When::AsItBegins, When::During, When::JustAfter}) {
+      SCOPED_TRACE(testing::Message() << names[static_cast<int>(corner)] << ", " << whenNames[static_cast<int>(when)]);
       const double x = Counter(0) / kScale, y = Counter(1) / kScale;
       double end[kAxes]{};
       for (int a = 0; a < kAxes; ++a) end[a] = G().CurPos.dfAxis[a];
@@ -255,8 +257,18 @@ TEST_F(HoldMoves, AHoldDuringACornerBlendLetsTheBlendFinishFirst) {
           break;
       }
       from_ = Samples();
-      const Stage when = afterTheBlend ? Stage::BlendDone : Stage::BlendRun;
-      ASSERT_TRUE(RunUntil([&] { return G().nProfileStage == when && G().Clock.cycle >= 3; }));
+      ASSERT_TRUE(RunUntil([&] {
+        const PLANNER_GROUP& g = G();
+        switch (when) {
+          case When::AsItBegins:  // its first step: the move it enters is not fetched yet
+            return g.nProfileStage == Stage::BlendRun && g.nFetchNext == 1;
+          case When::During:
+            return g.nProfileStage == Stage::BlendRun && g.Clock.cycle >= 3;
+          case When::JustAfter:
+            return g.nProfileStage == Stage::BlendDone;
+        }
+        return false;
+      }));
       ASSERT_EQ(QMX_HoldMotion(0), QMX_OK);
       ASSERT_TRUE(HeldAtRest());
       // The hold from the end of the blend ramps down on the entered move; on
