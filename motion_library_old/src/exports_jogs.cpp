@@ -4,6 +4,7 @@
 
 #include "Pelmor.h"
 #include "library_state.h"
+#include "planner/machine_scale.h"
 #include "settings.h"
 
 namespace pelmor {
@@ -35,6 +36,19 @@ std::int32_t JogSpace(double distance, double ratio, int slot, int group) {
   return rec.nIndex;
 }
 
+// The position, in mm, of the last whole pulse inside the axis's soft limit
+// toward +units (direction 1) or -units (-1).
+double LastPulseInside(const MACH_PARAM& m, int direction) {
+  const double scale = planner::PulsesPerUnit(m);
+  const double limit = direction == 1 ? m.dfHighLimit - m.dfHighLimitMargin : m.dfLowimit + m.dfLowLimitMargin;
+  const double bound = limit * scale;  // pulses
+  // A clear millionth of a pulse inside, whatever the rounding of the way back to mm.
+  constexpr double kInside = 1e-6;
+  const bool boundAbove = (direction == 1) == (scale > 0.0);
+  const double pulse = boundAbove ? std::ceil(bound - kInside) - 1.0 : std::floor(bound + kInside) + 1.0;
+  return pulse / scale;
+}
+
 }  // namespace
 }  // namespace pelmor
 
@@ -44,10 +58,10 @@ PELMOR_API QMX_RESULT QMX_JogSpace(double distance, double ratio, char slot, uin
   return JogSpace(distance, ratio, static_cast<unsigned char>(slot), group);
 }
 
-// On to the last whole pulse inside the axis's high limit (direction +1) or
-// low limit (-1), margins applied: the planner stops a move with an error
-// once it reaches a soft limit, so a jog aimed at the limit itself would
-// end short of it with 0xF30x.
+// On to the axis's high limit (direction +1) or low limit (-1): to the last
+// pulse inside the soft limits, margins applied, so that the jog ramps down
+// to rest there rather than being stopped by the soft-limit check (which
+// counts a position on the limit as outside).
 PELMOR_API QMX_RESULT QMX_JogConti(int32_t direction, double ratio, char slot, uint16_t group) {
   if (const std::int32_t r = CheckReadyGroup(group)) return r;
   Library& l = L();
@@ -57,9 +71,9 @@ PELMOR_API QMX_RESULT QMX_JogConti(int32_t direction, double ratio, char slot, u
   const int card = l.groupTable[group].card.Load(), ch = l.groupTable[group].channel[s].Load();
   if (!ValidCard(card) || !ValidChannel(ch)) return QMX_BAD_ARGUMENT;
   const MACH_PARAM& m = l.axisParams[AxisRecord(card, ch)];
-  const double scale = m.dwPPR * m.dfGearRatio / m.dfPitch;
-  const double limit = direction == 1 ? (std::ceil((m.dfHighLimit - m.dfHighLimitMargin) * scale) - 1.0) / scale
-                                      : (std::floor((m.dfLowimit + m.dfLowLimitMargin) * scale) + 1.0) / scale;
-  const double distance = (limit - l.planner[group].positionSnap.Load()[s]) / l.group[group].unitFactor;
+  const double target = LastPulseInside(m, direction);
+  if (!std::isfinite(target)) return QMX_BAD_ARGUMENT;
+  // From where the jog starts: the group's target position.
+  const double distance = (target - l.group[group].targetPos[s]) / l.group[group].unitFactor;
   return JogSpace(distance, ratio, s, group);
 }

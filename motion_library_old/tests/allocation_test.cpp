@@ -7,6 +7,7 @@
 #include "Pelmor.h"
 #include "library_state.h"
 #include "lockstep_fixture.h"
+#include "planner/planner_state.h"
 #include "platform/allocation_count.h"
 #include "scripted_group.h"
 #include "waits.h"
@@ -86,6 +87,46 @@ TEST_F(Allocation, HoldsOverridesAndTheSpindleAllocateNothing) {
     EXPECT_EQ(count.Allocations(), 0);
   }
   EXPECT_EQ(L().planner[0].bQueueEmpty.Load(), kRaised) << "every command ran";
+}
+
+// Holds of a corner blend, a helix and a jog, continues and overrides of them.
+TEST_F(Allocation, HoldsAndOverridesOfBlendsHelicesAndJogsAllocateNothing) {
+  Install();
+  ASSERT_EQ(QMX_SetSysMaxSpeed(150.0), QMX_OK);
+  ASSERT_EQ(Open(), QMX_OK);
+  ASSERT_GT(QMX_SetFeedSpeed(100.0, 0), 0.0);
+  ASSERT_GE(QMX_EnableBlend(0), 0);
+  ASSERT_GT(QMX_Line(20.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0), 0);
+  ASSERT_GT(QMX_Line(20.0, 20.0, 0.0, 0.0, 0.0, 0.0, 0), 0);
+  ASSERT_GT(QMX_HelicaXY_Z(30.0, 20.0, 20.0, 10.0, 1, 0), 0);
+  const planner::PLANNER_GROUP& g = planner::Groups()[0];
+  const auto until = [this](auto&& done) {
+    for (int n = 0; n < 3000 && !done(); ++n) ASSERT_TRUE(Advance(1));
+  };
+  {
+    AllocationCount count;
+    until([&] { return g.nProfileStage == planner::Stage::BlendRun; });
+    EXPECT_EQ(QMX_HoldMotion(0), QMX_OK);
+    EXPECT_EQ(QMX_ContiMotion(0), QMX_OK);
+    until([&] { return g.NextCommand.wCode == QMX_CMD_HELIX && g.nPathPhase == planner::PathPhase::Cruise; });
+    EXPECT_DOUBLE_EQ(QMX_SetOverSpeed(60.0, 0), 60.0);
+    ASSERT_TRUE(Advance(20));
+    EXPECT_EQ(QMX_HoldMotion(0), QMX_OK);
+    EXPECT_EQ(QMX_ContiMotion(0), QMX_OK);
+    until([] { return QMX_GetMotionStatus(0) == 1; });
+    EXPECT_GT(QMX_JogSpace(-8.0, 50.0, 0, 0), 0);
+    ASSERT_TRUE(Advance(40));
+    EXPECT_DOUBLE_EQ(QMX_SetPtPOverSpeed(150.0, 0), 150.0);
+    ASSERT_TRUE(Advance(20));
+    EXPECT_EQ(QMX_HoldMotion(0), QMX_OK);
+    EXPECT_EQ(QMX_ContiMotion(0), QMX_OK);
+    until([] { return QMX_GetMotionStatus(0) == 1; });
+    EXPECT_EQ(count.Allocations(), 0);
+  }
+  // Two whole turns end above the helix's start; the jog goes back 8.
+  EXPECT_EQ(Card().OutputCounter(0), 12000) << "every move ran to its end";
+  EXPECT_EQ(Card().OutputCounter(1), 20000);
+  EXPECT_EQ(Card().OutputCounter(2), 20000);
 }
 
 TEST_F(Allocation, AHomingRunAllocatesNothing) {

@@ -69,18 +69,21 @@ TEST_F(Stress, CallersDuringTheCycle) {
 }
 
 // Hold, continue and abort requests and posted settings from several threads
-// while the planner runs lines; posts of one group never lose a setting.
+// while the planner runs blended lines and helices; posts of one group never
+// lose a setting.
 TEST_F(Stress, HoldContinueAbortAndSettingPostersAgainstTheCycle) {
   Install();
   ASSERT_EQ(QMX_SetSysMaxSpeed(150.0), QMX_OK);
   ASSERT_EQ(Open(), QMX_OK);
   ASSERT_GT(QMX_SetFeedSpeed(100.0, 0), 0.0);
   ASSERT_EQ(QMX_SetSpindleChannel(3, 0), QMX_OK);
+  ASSERT_GE(QMX_EnableBlend(0), 0);  // holds also meet corner blends
   std::atomic<bool> stop{false};
   std::vector<std::thread> callers;
   callers.emplace_back([&] {  // the group's one queueing thread, holding and continuing too
     for (int n = 0; n < 40 && !stop; ++n) {
       QMX_Line(5.0 * (n % 3), 2.0 * (n % 2), 0.0, 0.0, 0.0, 0.0, 0);
+      if (n % 4 == 2) QMX_HelicaXY_Z(5.0 * (n % 3) + 1.0, 2.0 * (n % 2), 1.0, 2.0, 1, 0);  // from the line's end
       if (n % 3 == 0) QMX_SetSpindleSpeed(2.0 + n, 0);
       if (n % 5 == 1 && QMX_HoldMotion(0) == QMX_OK) QMX_ContiMotion(0);
       if (n % 11 == 10) QMX_AbortMotionEx(n % 2 ? 30.0 : 0.0, 0);
@@ -114,6 +117,7 @@ TEST_F(Stress, HoldContinueAbortAndSettingPostersAgainstTheCycle) {
   EXPECT_DOUBLE_EQ(planner::Groups()[0].dfFeedOverrideUse, QMX_GetOverSpeed(0));
   EXPECT_DOUBLE_EQ(planner::Groups()[0].dfPtPOverrideUse, QMX_GetPtPOverSpeed(0));
   EXPECT_EQ(planner::Groups()[0].nSpindleDecSteps, L().group[0].spindleDecSteps.Load());
+  EXPECT_EQ(L().planner[0].bErrorCodeOut.Load(), 0) << "every helix started from its line's end";
 }
 
 }  // namespace

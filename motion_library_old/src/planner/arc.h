@@ -10,7 +10,5 @@ std::int32_t PlanArcCycle(PLANNER_GROUP& g, QUEUED_COMMAND command);
 std::int32_t SetUpArc(PLANNER_GROUP& g, const QUEUED_COMMAND& command);
 bool CheckArcPoints(const PLANNER_GROUP& g, const QUEUED_COMMAND& command);
 void ArcPointAt(PLANNER_GROUP& g, double step, double out[6]);
-// The path speed of the last cycle, into the profile's start speed.
-void MeasureCycleSpeed(PLANNER_GROUP& g);
 
 }  // namespace pelmor::planner

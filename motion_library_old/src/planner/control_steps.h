@@ -13,8 +13,6 @@ namespace pelmor::planner {
 enum class HoldStep {
   Stepped,      // the hold's ramp down moved the group this cycle
   HeldAtOnce,   // nothing under way to ramp down: held without a move
-  NotHeldHere,  // a family without its own hold ramp yet (arcs, helices, jogs):
-                // the caller runs the move on to its end and holds there
 };
 HoldStep PlanHold(PLANNER_GROUP& g, std::uint16_t code);
 
@@ -25,6 +23,10 @@ enum class SettingKind : std::uint8_t {
 // Applies the group's posted setting; an override re-plans the running move.
 void ApplySetting(int group, PLANNER_GROUP& g, std::uint8_t kind);
 std::int32_t ReplanPathSpeed(PLANNER_GROUP& g);
+// The executing copy of a move that is set up again from it (after a
+// continue) runs at the override in use, also one set while it was held; a
+// move not yet taken over takes the override at its first set-up.
+void ExecSpeedFromOverride(PLANNER_GROUP& g);
 std::int32_t ReplanPtPSpeed(PLANNER_GROUP& g);
 
 void ResetSpindle(PLANNER_GROUP& g);

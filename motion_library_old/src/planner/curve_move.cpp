@@ -36,14 +36,14 @@ void StartStageFromNominal(PLANNER_GROUP& g) {
   }
 }
 
-void MeasureCycleSpeed(PLANNER_GROUP& g) {
+void MeasureCycleSpeed(PLANNER_GROUP& g, int offPath) {
   const double ts = g.Geo.dfPeriod * 0.001;
   const int path = g.Geo.nAxes < 3 ? g.Geo.nAxes : 3;
   double s2 = 0.0;
   for (int i = 0; i < g.Geo.nAxes; ++i) {
     const double d = g.CurPos.dfCoord[i] - g.PrevPos.dfCoord[i];
     g.dfAxisSpeed[i] = d / ts;
-    if (i < path) s2 += d * d;
+    if (i < path && i != offPath) s2 += d * d;
   }
   const double s = std::sqrt(s2);
   g.Path.dfStartSpeed = s / ts;

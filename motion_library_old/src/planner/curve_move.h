@@ -18,9 +18,9 @@ void StartNewCommand(PLANNER_GROUP& g, double overridePercent);
 // next fetch, from rest.
 void StartStageFromNominal(PLANNER_GROUP& g);
 
-// Axis speeds of the cycle; the path speed over X, Y, Z becomes the profile's
-// start speed and adds to the path done.
-void MeasureCycleSpeed(PLANNER_GROUP& g);
+// Axis speeds of the cycle; the path speed over X, Y, Z (but the axis
+// `offPath`, if any) becomes the profile's start speed and adds to the path done.
+void MeasureCycleSpeed(PLANNER_GROUP& g, int offPath = -1);
 
 // The move arrived this cycle: the position is put on its targets exactly
 // (the group step emits the last fraction); the next command is fetched. -1.

@@ -9,6 +9,7 @@
 #include "helix.h"
 #include "jog.h"
 #include "control_steps.h"
+#include "path_family.h"
 #include "line.h"
 #include "emission.h"
 #include "machine_scale.h"
@@ -296,6 +297,13 @@ std::uint16_t Fetch(int group, PLANNER_GROUP& g) {
   return g.NextCommand.wCode;
 }
 
+// A corner blend or jog junction has begun and not yet ended.
+bool BlendUnderWay(const PLANNER_GROUP& g) {
+  PathFamily family = PathFamily::Line;
+  return g.nPathPhase == PathPhase::Blend && g.nProfileStage == Stage::BlendRun &&
+         PathFamilyOf(g.NextCommand.wCode, family) && family != PathFamily::Helix;
+}
+
 // A reset request: the group stops and the planner is reset.
 bool TakeReset(PlannerGroup& p, PLANNER_GROUP& g) {
   if (!Take(p.bResetReq)) return false;
@@ -340,7 +348,12 @@ std::uint16_t NextPlanCode(int group, PLANNER_GROUP& g) {
       return kAbortHeldCode;
     }
   }
-  if (g.bRunState == Byte(RunState::Holding)) code = kHoldCode;
+  if (g.bRunState == Byte(RunState::Holding)) {
+    // A corner blend (or jog junction) under way runs to its end first, with
+    // the move it enters fetched as usual; the hold then ramps that move down.
+    if (BlendUnderWay(g)) code = g.nFetchNext == 1 ? Fetch(group, g) : g.NextCommand.wCode;
+    else code = kHoldCode;
+  }
   ClearRequests(p);
   return code;
 }
@@ -533,7 +546,11 @@ void StepGroup(int group, int pass) {
       g.nWaitCycles = 0;
       g.nSegmentStart = 1;
       PhasesToSetUp(g);
-      if (g.nFetchNext == 0) MakeTargetsAbsolute(g);
+      KeepTakenOverCommand(g);
+      if (g.nFetchNext == 0) {
+        MakeTargetsAbsolute(g);
+        ExecSpeedFromOverride(g);
+      }
       g.bSegmentActive = 0;
       break;
     case kHoldCode:
@@ -544,11 +561,6 @@ void StepGroup(int group, int pass) {
           break;
         case HoldStep::HeldAtOnce:
           g.bSegmentActive = 0;
-          break;
-        case HoldStep::NotHeldHere:
-          // No hold ramp for this family yet: the move runs to its end, then the group is held.
-          RunCommand(g, g.NextCommand.wCode);
-          if (g.nFetchNext == 1) g.bRunState = Byte(RunState::Held);
           break;
       }
       break;

@@ -75,6 +75,13 @@ void HelixPointAt(PLANNER_GROUP& g, double stageAngle, double out[6]) {
   for (int i = 3; i < g.Geo.nAxes; ++i) out[i] = h.dfAngle * g.Path.dfDir[i];
 }
 
+void MeasureHelixSpeed(PLANNER_GROUP& g) {
+  // The profile runs along the circle, so its speed is the speed in the
+  // plane: with the linear axis counted in, a re-plan would start faster
+  // than the helix runs.
+  MeasureCycleSpeed(g, g.Helix.nLinearAxis);
+}
+
 std::int32_t PlanHelixCycle(PLANNER_GROUP& g, QUEUED_COMMAND command) {
   PATH_PROFILE& p = g.Path;
   if (g.nPathPhase == PathPhase::SetUp) {
@@ -108,7 +115,7 @@ std::int32_t PlanHelixCycle(PLANNER_GROUP& g, QUEUED_COMMAND command) {
     ApplyDisplacement(g, d, 2);
     Hooks().coordToAxisHook(g, g.CurPos.dfCoord, g.CurPos.dfAxis);
   }
-  MeasureCycleSpeed(g);
+  MeasureHelixSpeed(g);
   return answer;
 }
 

@@ -12,6 +12,9 @@ inline constexpr std::int32_t kHelixFailed = 0xFF;
 std::int32_t PlanHelixCycle(PLANNER_GROUP& g, QUEUED_COMMAND command);
 // 0 planned; 1 no speed; -1 no geometry to run.
 std::int32_t SetUpHelix(PLANNER_GROUP& g, const QUEUED_COMMAND& command);
+// Axis speeds of the cycle; the speed in the helix's plane becomes the
+// profile's start speed.
+void MeasureHelixSpeed(PLANNER_GROUP& g);
 // Displacement of every axis from the helix start at the stage's angle.
 void HelixPointAt(PLANNER_GROUP& g, double stageAngle, double out[6]);
 

@@ -1,9 +1,15 @@
 // Hold: the running move ramps down to rest along its own path and stays the
 // executing command, so that a continue can finish it; a hold that coincides
 // with the move's own last ramp down completes the move.
+#include <cmath>
+
 #include "arc.h"
 #include "control_steps.h"
+#include "curve_move.h"
+#include "helix.h"
+#include "jog.h"
 #include "line.h"
+#include "path_family.h"
 #include "point_to_point.h"
 
 namespace pelmor::planner {
@@ -16,20 +22,38 @@ void BecomeHeld(PLANNER_GROUP& g) {
   g.bMotionDone = kRaised;
 }
 
+// A ramp the hold starts now, from `speed` to rest over `time` ms.
+void LoadRamp(STAGE_PIECE& s, double speed, double time) {
+  s.dfRampDownTime = time;
+  s.dfLength = speed * time * 0.0005;
+}
+
+// A new ramp that would reach the move's end (`r` away), or pass it (a move
+// that started much faster than it cruises), ends on it instead, from the
+// present speed over whole, even cycles: the hold then completes the move.
+// True when it does.
+bool EndsOnTheEnd(STAGE_PIECE& s, double speed, double r, double tolerance, double period) {
+  if (r - s.dfLength > tolerance) return false;
+  s.dfLength = r;
+  s.dfRampDownTime = StoppingTime(r, speed, period);
+  return true;
+}
+
 // The ramp down the hold runs, set up once per hold from the stage the move
-// ran in its last step. D is the family's deceleration time.
-void SetUpPathRampDown(PLANNER_GROUP& g, double D) {
+// ran in its last step.
+void SetUpPathRampDown(PLANNER_GROUP& g, PathFamily family) {
   PATH_PROFILE& p = g.Path;
   STAGE_PIECE& s = g.StagePiece;
+  const double D = PathDecTime(g, family);
   g.nSegmentStart = 0;
   g.nHoldEndsMove = 0;
   s.nRampDownType = p.nRampDownType;
   s.dfSpeed = 0.0;
+  double from = p.dfStartSpeed;  // the speed a new ramp starts from
   switch (g.nPlannerResult) {
     case kAnswerRampUp:
       g.nProfileStage = Stage::RampDownBegin;
-      s.dfRampDownTime = p.dfRampDownTime;
-      s.dfLength = p.dfStartSpeed * s.dfRampDownTime * 0.0005;
+      LoadRamp(s, from, p.dfRampDownTime);
       break;
     case kAnswerCruise:
       // D may have changed since the move was planned (an abort with its own
@@ -41,8 +65,8 @@ void SetUpPathRampDown(PLANNER_GROUP& g, double D) {
         s.dfRampDownTime = p.dfRampDownTime;
         s.dfLength = p.dfRampDownLength;
       } else {
-        s.dfRampDownTime = D < p.dfRampDownTime ? D : p.dfRampDownTime;
-        s.dfLength = p.dfCruiseSpeed * s.dfRampDownTime * 0.0005;
+        from = p.dfCruiseSpeed;
+        LoadRamp(s, from, D < p.dfRampDownTime ? D : p.dfRampDownTime);
       }
       g.nProfileStage = Stage::RampDownBegin;
       break;
@@ -51,60 +75,96 @@ void SetUpPathRampDown(PLANNER_GROUP& g, double D) {
         // From the present speed to rest over the whole deceleration time:
         // what is left of the first ramp would break the promised deceleration.
         g.nProfileStage = Stage::RampDownBegin;
-        s.dfRampDownTime = D;
-        s.dfLength = p.dfStartSpeed * D * 0.0005;
+        LoadRamp(s, from, D);
       } else {
         g.nHoldEndsMove = 1;  // the move's own final ramp down goes on to its end, as planned
         s.dfRampDownTime = p.dfRampDownTime;
         s.dfLength = p.dfRampDownLength;
       }
       break;
-    default:
+    default:  // nothing under way to ramp down: at rest where it stands
+      g.nProfileStage = Stage::RampDownBegin;
+      LoadRamp(s, 0.0, 0.0);
       break;
   }
   g.nPlannerResult = kAnswerRampDown;
-  if (g.nProfileStage == Stage::RampDownBegin) g.StageStart = g.NomPos;
-}
-
-enum class PathFamily { Line, Arc };
-
-// One hold step of a line or an arc: the ramp down from where the group stood
-// when the hold began, along the move's own path.
-void HoldPath(PLANNER_GROUP& g, PathFamily family) {
-  if (g.nProfileStage == Stage::BlendDone) g.nPlannerResult = kAnswerCruise;
-  if (g.nSegmentStart == 1) {
-    SetUpPathRampDown(g, g.dfDecTime);
-    if (family == PathFamily::Arc && g.nProfileStage == Stage::RampDownBegin) {
-      // An arc's stage starts are angles from the move's start.
+  if (g.nProfileStage != Stage::RampDownBegin) return;
+  if (g.nHoldEndsMove == 0 &&
+      EndsOnTheEnd(s, from, PathRemaining(g, family), PathEndTolerance(g, family), g.Geo.dfPeriod))
+    g.nHoldEndsMove = 1;
+  // The ramp starts where the group stands; arcs and helices count their
+  // stages as angles from the move's start.
+  switch (family) {
+    case PathFamily::Arc:
       g.dfAngleDone = g.Arc.dfAngle;
       g.StageStart = g.MoveStart;
-    }
+      break;
+    case PathFamily::Helix:
+      g.dfAngleDone = g.Helix.dfAngle;
+      g.StageStart = g.MoveStart;
+      break;
+    default:
+      g.StageStart = g.NomPos;
+      break;
   }
+}
+
+// The group `along` the move's path from the ramp's start. Jogs move in axis
+// coordinates, the others in program coordinates.
+void MoveAlongPath(PLANNER_GROUP& g, PathFamily family, double along) {
+  double offset[kAxes]{};
+  switch (family) {
+    case PathFamily::Arc:
+      ArcPointAt(g, along / g.Arc.dfRadius, offset);
+      break;
+    case PathFamily::Helix:
+      HelixPointAt(g, along / g.Helix.dfRadius, offset);
+      break;
+    default:
+      for (int i = 0; i < g.Geo.nAxes; ++i) offset[i] = along * g.Path.dfDir[i];
+      break;
+  }
+  if (family == PathFamily::Jog) {
+    ApplyDisplacement(g, offset, 1);
+    Hooks().axisToCoordHook(g, g.CurPos.dfAxis, g.CurPos.dfCoord);
+  } else {
+    ApplyDisplacement(g, offset, 2);
+    Hooks().coordToAxisHook(g, g.CurPos.dfCoord, g.CurPos.dfAxis);
+  }
+}
+
+// Positions of the family's own coordinates mapped into the other ones.
+void MapPosition(PLANNER_GROUP& g, PathFamily family, POSITION_SET& pos) {
+  if (family == PathFamily::Jog) Hooks().axisToCoordHook(g, pos.dfAxis, pos.dfCoord);
+  else Hooks().coordToAxisHook(g, pos.dfCoord, pos.dfAxis);
+}
+
+// One hold step of a path move: the ramp down from where the group stood
+// when the hold began, along the move's own path.
+void HoldPath(PLANNER_GROUP& g, PathFamily family) {
+  if (g.nProfileStage == Stage::BlendDone) g.nPlannerResult = kAnswerCruise;  // a blend has just ended
+  if (g.nSegmentStart == 1) SetUpPathRampDown(g, family);
   const STAGE_PIECE& s = g.StagePiece;
   double t = 0.0;
   const double along = RampDownStep(g.Clock, g.nProfileStage, s.dfSpeed, s.dfLength, s.dfRampDownTime,
                                     s.nRampDownType, g.Geo.dfPeriod, t, g.Path.dfStageFraction);
   g.Path.dfStageElapsed = t;
-  double offset[kAxes]{};
-  if (family == PathFamily::Arc) {
-    ArcPointAt(g, along / g.Arc.dfRadius, offset);
-  } else {
-    for (int i = 0; i < g.Geo.nAxes; ++i) offset[i] = along * g.Path.dfDir[i];
-  }
-  ApplyDisplacement(g, offset, 2);
-  Hooks().coordToAxisHook(g, g.CurPos.dfCoord, g.CurPos.dfAxis);
+  MoveAlongPath(g, family, along);
   if (g.nProfileStage != Stage::RampDownDone) return;
   BecomeHeld(g);
   if (g.nHoldEndsMove == 1) {
+    // The move is complete: on its targets exactly, the next command comes on continue.
     g.nHoldEndsMove = 0;
     g.nFetchNext = 1;
     g.Path.LastCommand = g.Path.ThisCommand;
-    for (int i = 0; i < g.Geo.nAxes; ++i) g.CurPos.dfCoord[i] = g.Path.ThisCommand.dfTarget[i];
-    Hooks().coordToAxisHook(g, g.CurPos.dfCoord, g.CurPos.dfAxis);
+    double* own = family == PathFamily::Jog ? g.CurPos.dfAxis : g.CurPos.dfCoord;
+    for (int i = 0; i < g.Geo.nAxes; ++i) own[i] = g.Path.ThisCommand.dfTarget[i];
+    MapPosition(g, family, g.CurPos);
+    g.NomPos = g.CurPos;
     Hooks().plannerEventHook(3);
   }
   g.PrevPos = g.CurPos;  // pulse coordinates still those of the last cycle
-  Hooks().coordToAxisHook(g, g.NomPos.dfCoord, g.NomPos.dfAxis);
+  MapPosition(g, family, g.NomPos);
 }
 
 void SetUpAxisRampDown(PLANNER_GROUP& g, int k) {
@@ -117,14 +177,14 @@ void SetUpAxisRampDown(PLANNER_GROUP& g, int k) {
   s.nRampDownType = p.nRampDownType;
   s.dfSpeed = 0.0;
   const double D = g.dfPtPDecTime[k];
+  bool endsMove = false;
   switch (g.nAxisResult[k]) {
     case kAnswerRampUp:
       g.nAxisStage[k] = Stage::RampDownBegin;
-      s.dfRampDownTime = p.dfRampDownTime;
-      s.dfLength = p.dfStartSpeed * s.dfRampDownTime * 0.0005;
+      LoadRamp(s, p.dfStartSpeed, p.dfRampDownTime);
       break;
     case kAnswerCruise:
-      if (g.nAxisStage[k] == Stage::CruiseDone) ++g.nHoldAtEnd;
+      endsMove = g.nAxisStage[k] == Stage::CruiseDone;
       g.nAxisStage[k] = Stage::RampDownBegin;
       s.dfRampDownTime = D;
       s.dfLength = p.dfRampDownLength;
@@ -132,10 +192,9 @@ void SetUpAxisRampDown(PLANNER_GROUP& g, int k) {
     case kAnswerRampDown:
       if (g.nAxisPhase[k] == PathPhase::FirstRampDown) {
         g.nAxisStage[k] = Stage::RampDownBegin;
-        s.dfRampDownTime = D;
-        s.dfLength = p.dfStartSpeed * D * 0.0005;
+        LoadRamp(s, p.dfStartSpeed, D);
       } else {
-        ++g.nHoldAtEnd;
+        endsMove = true;
         s.dfRampDownTime = D;
         s.dfLength = p.dfRampDownLength;
       }
@@ -144,7 +203,13 @@ void SetUpAxisRampDown(PLANNER_GROUP& g, int k) {
       break;
   }
   g.nAxisResult[k] = kAnswerRampDown;
-  if (g.nAxisStage[k] == Stage::RampDownBegin) g.StageStart.dfAxis[k] = g.NomPos.dfAxis[k];
+  if (g.nAxisStage[k] == Stage::RampDownBegin) {
+    const double r = std::fabs(p.ThisCommand.dfTarget[k] - g.NomPos.dfAxis[k]);
+    const double scale = std::fabs(g.Geo.dfScale[k]);
+    if (!endsMove) endsMove = EndsOnTheEnd(s, p.dfStartSpeed, r, scale > 0.0 ? 1.0 / scale : 0.0, g.Geo.dfPeriod);
+    g.StageStart.dfAxis[k] = g.NomPos.dfAxis[k];
+  }
+  if (endsMove) ++g.nHoldAtEnd;
 }
 
 void HoldPtP(PLANNER_GROUP& g) {
@@ -196,34 +261,36 @@ bool NotUnderWay(const PLANNER_GROUP& g, std::uint16_t code) {
   return g.nPathPhase == PathPhase::SetUp;
 }
 
+// The family's speed measurement after a hold step.
+void MeasureAfterHold(PLANNER_GROUP& g, PathFamily family) {
+  switch (family) {
+    case PathFamily::Line: MeasureLineSpeed(g); break;
+    case PathFamily::Arc: MeasureCycleSpeed(g); break;
+    case PathFamily::Helix: MeasureHelixSpeed(g); break;
+    case PathFamily::Jog: MeasureJogCycleSpeed(g); break;
+  }
+}
+
 }  // namespace
 
 HoldStep PlanHold(PLANNER_GROUP& g, std::uint16_t code) {
-  const bool moves = code == QMX_CMD_PTP || code == QMX_CMD_LINE || code == QMX_CMD_ARC || code == QMX_CMD_JOG ||
-                     code == QMX_CMD_HELIX;
+  PathFamily family = PathFamily::Line;
+  const bool path = PathFamilyOf(code, family);
   // A hold of a command without motion, between commands, or before the
   // continued move took a step, is complete at once: a finished profile is
   // never run again.
-  if (!moves || NotUnderWay(g, code)) {
+  if ((!path && code != QMX_CMD_PTP) || NotUnderWay(g, code)) {
     BecomeHeld(g);
     return HoldStep::HeldAtOnce;
   }
-  switch (code) {
-    case QMX_CMD_PTP:
-      HoldPtP(g);
-      MeasurePtPCycleSpeeds(g);
-      return HoldStep::Stepped;
-    case QMX_CMD_LINE:
-      HoldPath(g, PathFamily::Line);
-      MeasureLineSpeed(g);
-      return HoldStep::Stepped;
-    case QMX_CMD_ARC:
-      HoldPath(g, PathFamily::Arc);
-      MeasureCycleSpeed(g);
-      return HoldStep::Stepped;
-    default:
-      return HoldStep::NotHeldHere;
+  if (path) {
+    HoldPath(g, family);
+    MeasureAfterHold(g, family);
+  } else {
+    HoldPtP(g);
+    MeasurePtPCycleSpeeds(g);
   }
+  return HoldStep::Stepped;
 }
 
 }  // namespace pelmor::planner

@@ -6,7 +6,6 @@
 #include "curve_move.h"
 
 namespace pelmor::planner {
-namespace {
 
 void MeasureJogCycleSpeed(PLANNER_GROUP& g) {
   const double ts = g.Geo.dfPeriod * 0.001;
@@ -19,6 +18,8 @@ void MeasureJogCycleSpeed(PLANNER_GROUP& g) {
   g.dfPathDone += lead;
   g.Path.dfStartSpeed = std::fabs(lead / ts);
 }
+
+namespace {
 
 void MoveTo(PLANNER_GROUP& g, const double* offset) {
   ApplyDisplacement(g, offset, 1);

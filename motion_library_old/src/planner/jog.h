@@ -12,5 +12,7 @@ enum class JogSetUp : std::int32_t { Planned = 0, NoSpeed = 1, NothingMoves = 2,
 // One cycle: the sequencer's answer, or -1 when the jog arrived or could not be planned.
 std::int32_t PlanJogCycle(PLANNER_GROUP& g, QUEUED_COMMAND command);
 JogSetUp SetUpJogProfile(PLANNER_GROUP& g, const QUEUED_COMMAND& command);
+// Axis speeds of the cycle; the lead axis's speed becomes the profile's start speed.
+void MeasureJogCycleSpeed(PLANNER_GROUP& g);
 
 }  // namespace pelmor::planner

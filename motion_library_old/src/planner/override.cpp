@@ -7,18 +7,11 @@
 #include "control_steps.h"
 #include "library_state.h"
 #include "line.h"
+#include "path_family.h"
 #include "point_to_point.h"
 
 namespace pelmor::planner {
 namespace {
-
-
-// A linear ramp from the present speed to rest over r, in whole, even cycles.
-double StoppingTime(double r, double startSpeed, double period) {
-  const double t = 2.0 * r / startSpeed * 1000.0;
-  const std::int32_t n = static_cast<std::int32_t>(std::ceil(t / period));
-  return 2.0 * (n / 2) * period;
-}
 
 void LoadFinalRamp(PATH_PROFILE& p, double r, double period) {
   p.dfRampDownLength = r;
@@ -27,25 +20,14 @@ void LoadFinalRamp(PATH_PROFILE& p, double r, double period) {
   p.dfRampDownTime = StoppingTime(r, p.dfStartSpeed, period);
 }
 
-// What is left of the running line from where it stands: the travelled count
-// is not used, since it also holds the steps of U-W.
-double LineRemaining(const PLANNER_GROUP& g) {
-  const double* target = g.Path.ThisCommand.dfTarget;
-  if (g.nXyzMove != 1) return std::fabs(target[g.nDominantAxis] - g.NomPos.dfCoord[g.nDominantAxis]);
-  double sum = 0.0;
-  for (int i = 0; i < 3 && i < g.Geo.nAxes; ++i) {
-    const double d = target[i] - g.NomPos.dfCoord[i];
-    sum += d * d;
-  }
-  return std::sqrt(sum);
-}
-
-// 1 when the final ramp down starts now (without corner blends every stop does).
-std::int32_t StopPathNow(PLANNER_GROUP& g, double r) {
+// The final ramp down starts now. A junction into a following jog, line or
+// arc from here would leave slower than the move runs (a jump in speed), so
+// with blending on too the move stops on its end, and the next one starts
+// from there.
+void StopPathNow(PLANNER_GROUP& g, double r) {
   LoadFinalRamp(g.Path, r, g.Geo.dfPeriod);
   g.nProfileStage = Stage::RampDownBegin;
   g.nPathPhase = PathPhase::FinalRampDown;
-  return 1;
 }
 
 void StopPtPAxisNow(PLANNER_GROUP& g, int k, double r) {
@@ -90,41 +72,58 @@ bool ReplanPtPAxis(PLANNER_GROUP& g, int k) {
 
 }  // namespace
 
-// What is left of the running arc: the angle still to turn, on its radius.
-double ArcRemaining(const PLANNER_GROUP& g) {
-  return std::fabs(std::fabs(g.Arc.dfTotalAngle) - std::fabs(g.Arc.dfAngle)) * g.Arc.dfRadius;
+void ExecSpeedFromOverride(PLANNER_GROUP& g) {
+  const std::uint16_t code = g.NextCommand.wCode;
+  PathFamily family = PathFamily::Line;
+  double percent = 0.0;
+  if (code == QMX_CMD_PTP) {
+    if (g.AxisProfile[0].bNewCommand != 0) return;
+    percent = g.dfPtPOverrideUse;
+  } else if (PathFamilyOf(code, family)) {
+    if (g.Path.bNewCommand != 0) return;
+    percent = family == PathFamily::Jog ? g.dfPtPOverrideUse : g.dfFeedOverrideUse;
+  } else {
+    return;
+  }
+  g.ExecCommand.dfSpeed = percent * g.dfRequestedSpeed * 0.01;
 }
 
 std::int32_t ReplanPathSpeed(PLANNER_GROUP& g) {
-  // Lines and arcs are re-planned here; helices and jogs take the new
-  // override from their next set-up.
-  const std::uint16_t code = g.NextCommand.wCode;
-  if ((code != QMX_CMD_LINE && code != QMX_CMD_ARC) || g.nFetchNext == 1) return 0;
-  if (g.nPathPhase == PathPhase::SetUp) return 0;  // sets itself up with the new override anyway
+  PathFamily family = PathFamily::Line;
+  if (!PathFamilyOf(g.NextCommand.wCode, family) || g.nFetchNext == 1) return 0;
+  PATH_PROFILE& p = g.Path;
+  const bool jog = family == PathFamily::Jog;
+  const double speed = (jog ? g.dfPtPOverrideUse : g.dfFeedOverrideUse) * g.dfRequestedSpeed * 0.01;
+  if (g.nPathPhase == PathPhase::SetUp) {
+    ExecSpeedFromOverride(g);  // continued, and set up again at its next step
+    return 0;
+  }
   const Stage stage = g.nProfileStage;
   if (stage == Stage::BlendBegin || stage == Stage::BlendRun || stage == Stage::BlendDone) return 0;
-  PATH_PROFILE& p = g.Path;
-  const double r = code == QMX_CMD_LINE ? LineRemaining(g) : ArcRemaining(g);
-  const double s = g.dfDecTime * p.dfStartSpeed * 0.0005;
+  const double r = PathRemaining(g, family);
   if (r == 0.0) return 0;  // at rest on its end: left as it is
+  const double s = PathDecTime(g, family) * p.dfStartSpeed * 0.0005;
   g.nSubCode = QMX_TARGET_ABSOLUTE;
   g.ExecCommand = p.ThisCommand;
   if (r <= s) {
     StopPathNow(g, r);
   } else {
-    const double f = g.dfFeedOverrideUse * g.dfRequestedSpeed * 0.01;
-    double ratio = f / g.Geo.dfMaxFeed;
-    if (ratio > 1.0) ratio = 1.0;
-    const double v = ratio * g.Geo.dfMaxFeed;
-    g.ExecCommand.dfSpeed = f;
-    g.dfAccTime = 2.0 * (g.nAccSteps / 2) * g.Geo.dfPeriod;
+    g.ExecCommand.dfSpeed = speed;
+    double v = 0.0;
+    if (jog) {
+      double ratio = speed * 0.01;
+      if (ratio > 1.0) ratio = 1.0;
+      v = ratio * g.Geo.dfMaxSpeed[g.nDominantAxis];
+    } else {
+      double ratio = speed / g.Geo.dfMaxFeed;
+      if (ratio > 1.0) ratio = 1.0;
+      v = ratio * g.Geo.dfMaxFeed;
+      g.dfAccTime = 2.0 * (g.nAccSteps / 2) * g.Geo.dfPeriod;
+    }
     p.bStartMode = v <= p.dfStartSpeed ? kStartFast : kStartNormal;
     g.nPathPhase = PathPhase::SetUp;
   }
-  if (g.nBlendSpeedLoaded == 1) {
-    p.bNewCommand = 0;
-    g.nBlendSpeedLoaded = 0;
-  }
+  KeepTakenOverCommand(g);
   return 0;
 }
 
@@ -133,7 +132,10 @@ std::int32_t ReplanPtPSpeed(PLANNER_GROUP& g) {
   const int n = g.Geo.nAxes;
   bool settingUp = true;
   for (int k = 0; k < n; ++k) settingUp = settingUp && g.nAxisPhase[k] == PathPhase::SetUp;
-  if (settingUp) return 0;
+  if (settingUp) {
+    ExecSpeedFromOverride(g);
+    return 0;
+  }
   g.nSubCode = QMX_TARGET_ABSOLUTE;
   g.ExecCommand.wSubCode = QMX_TARGET_ABSOLUTE;
   double remaining[kAxes]{}, stopping[kAxes]{};

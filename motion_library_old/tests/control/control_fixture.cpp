@@ -61,11 +61,11 @@ bool ControlTest::RunUntil(const std::function<bool()>& done, int limit) {
   return done();
 }
 
-double ControlTest::LargestStepChange(int axis) const {
+double ControlTest::LargestStepChange(int axis, std::size_t from) const {
   double largest = 0.0, last = 0.0;
   for (std::size_t k = 1; k < Samples(); ++k) {
     const double step = Sampled(k, axis) - Sampled(k - 1, axis);
-    largest = std::max(largest, std::fabs(step - last));
+    if (k >= from) largest = std::max(largest, std::fabs(step - last));
     last = step;
   }
   return largest;

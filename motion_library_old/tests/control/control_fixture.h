@@ -28,8 +28,8 @@ class ControlTest : public LockstepTest {
   bool RunOut() { return RunUntil([this] { return Settled(); }); }
   std::int32_t Counter(int axis) { return Card().OutputCounter(axis); }
   static std::int32_t Pulses(double mm) { return static_cast<std::int32_t>(mm * kScale); }
-  // Largest change of one axis's per-cycle step over the samples, pulses.
-  double LargestStepChange(int axis) const;
+  // Largest change of one axis's per-cycle step over the samples from `from` on, pulses.
+  double LargestStepChange(int axis, std::size_t from = 0) const;
   // Largest per-cycle step of one axis over the samples from `from` on.
   double LargestStep(int axis, std::size_t from = 1) const;
   // Peak per-cycle step change of a ramp of 30 cycles to `speed` mm/s (S-curve 1.5x the mean).

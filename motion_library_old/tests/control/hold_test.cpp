@@ -106,6 +106,28 @@ TEST_F(Hold, AHoldInTheFirstRampDownAfterAnOverrideKeepsTheDeceleration) {
   EXPECT_EQ(Counter(0), Pulses(60.0));
 }
 
+// Much faster than its new cruise and close to its end, a move's hold from
+// its present speed over the whole deceleration time would pass the end:
+// it stops on the end instead, and the hold completes the move.
+TEST_F(Hold, AHoldThatWouldPassTheEndStopsOnIt) {
+  ASSERT_GT(QMX_Line(40.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0), 0);
+  ASSERT_TRUE(RunUntil([&] { return G().nPathPhase == PathPhase::Cruise && G().NomPos.dfCoord[0] >= 30.5; }));
+  EXPECT_DOUBLE_EQ(QMX_SetOverSpeed(10.0, 0), 10.0);
+  ASSERT_TRUE(RunUntil([&] { return G().nPathPhase == PathPhase::FirstRampDown && G().Clock.cycle >= 15; }));
+  const double speed = G().Path.dfStartSpeed, remaining = 40.0 - G().NomPos.dfCoord[0];
+  ASSERT_GT(speed * G().dfDecTime * 0.0005, remaining) << "the whole deceleration time would pass the end";
+  ASSERT_EQ(QMX_HoldMotion(0), QMX_OK);
+  ASSERT_TRUE(RunUntil([&] { return QMX_GetMotionStatus(0) == 2; }));
+  EXPECT_EQ(G().nFetchNext, 1) << "the hold completed the move";
+  double furthest = 0.0;
+  for (std::size_t k = 0; k < Samples(); ++k) furthest = std::max(furthest, static_cast<double>(Sampled(k, 0)));
+  EXPECT_LE(furthest, Pulses(40.0)) << "the end is never passed";
+  EXPECT_EQ(QMX_ContiMotion(0), QMX_OK);
+  ASSERT_TRUE(RunOut());
+  EXPECT_EQ(Counter(0), Pulses(40.0));
+  EXPECT_DOUBLE_EQ(QMX_SetOverSpeed(100.0, 0), 100.0);
+}
+
 TEST_F(Hold, APointToPointHoldKeepsAnArrivedAxisOnItsTarget) {
   ASSERT_GT(QMX_PtP(1.0, 6.0, 0.0, 0.0, 0.0, 0.0, 0), 0);
   ASSERT_TRUE(RunUntil([&] { return G().nAxisResult[0] == 0x30 && G().nAxisPhase[1] == PathPhase::Cruise; }));
