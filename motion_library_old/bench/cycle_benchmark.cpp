@@ -18,7 +18,8 @@
 // After the table the program prints each pair's least and median time over
 // the repetitions and their ratio older / newer; run it with
 // --benchmark_repetitions (and --benchmark_enable_random_interleaving on a
-// busy machine).
+// busy machine). homing_instructions.sh counts the instructions of the same
+// homing interrupts, which the machine's load does not move.
 #include <benchmark/benchmark.h>
 
 #include "QMXLPCI_50.h"

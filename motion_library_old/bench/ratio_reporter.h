@@ -5,7 +5,8 @@
 // iteration, real time and CPU time (the CPU time of the whole process where
 // a benchmark measures it). A pair may name a baseline of each build; then
 // the ratio of the two differences (benchmark less baseline, least CPU times)
-// follows: the share of the work the baseline leaves out.
+// follows: the share of the work the baseline leaves out. Small differences of
+// large times are steady only with the program on one core (taskset -c N).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -55,7 +56,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const double older = Of(o->cpu).least - Of(ob->cpu).least;
       const double newer = Of(n->cpu).least - Of(nb->cpu).least;
       out << "  less " << p.olderBaseline << " / " << p.newerBaseline << " (least cpu): " << Fixed(older, 0)
-          << " / " << Fixed(newer, 0) << " = " << Fixed(older / newer, 2) << "x\n";
+          << " / " << Fixed(newer, 0) << " = ";
+      // A difference lost in the noise has no ratio.
+      if (older > 0.0 && newer > 0.0) out << Fixed(older / newer, 2) << "x\n";
+      else out << "n/a (within the noise; pin the program to one core)\n";
     }
     ConsoleReporter::Finalize();
   }
