@@ -1,10 +1,10 @@
 #pragma once
 // The six-axis homing run both builds' homing benchmarks time: all six
 // channels of one six-axis card home in mode 3 (search the sensor, watching
-// both limits) in one order step, plus, from a start far before the sensor,
-// so that every interrupt measured is one of a search in progress. The stage
-// and the record values are the same for both builds; each build's rig stores
-// them through its own exports.
+// both limits) in one order step, searching in plus from a start far before
+// the sensor, so that every interrupt measured is one of a search in progress.
+// The stage and the record values are the same for both builds; each build's
+// rig stores them through its own exports.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -34,6 +34,7 @@ inline constexpr double kFindSpeed = 4.0;   // mm/s: about 20 pulses per 5 ms cy
 inline constexpr double kLeaveSpeed = 0.5;  // mm/s
 inline constexpr double kRampMs = 50.0;     // acceleration and deceleration
 inline constexpr double kPeriodMs = 5.0;
+
 // Both builds' MACH_PARAM and HOME_PARAM have these fields; `record` is the
 // record read back from the build, changed where homing needs it.
 template <class MachParam, class HomeParam>
