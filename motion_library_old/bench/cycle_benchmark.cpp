@@ -12,14 +12,13 @@
 // away, the run started again every so often (untimed) so that every
 // interrupt timed is one of a search in progress. NewerIdle and OlderIdle
 // are the same systems with nothing homing: most of an interrupt is the
-// simulated card's and the hand-over to its interrupt thread, and the
-// difference is the homing step's own share.
+// simulated card's and the hand-over to its interrupt thread.
 //
 // After the table the program prints each pair's least and median time over
 // the repetitions and their ratio older / newer; run it with
 // --benchmark_repetitions (and --benchmark_enable_random_interleaving on a
 // busy machine). homing_instructions.sh counts the instructions of the same
-// homing interrupts, which the machine's load does not move.
+// interrupts, homing and idle, which the machine's load does not move.
 #include <benchmark/benchmark.h>
 
 #include "QMXLPCI_50.h"
@@ -102,7 +101,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   pelmor::bench::RatioReporter reporter({{"BM_OlderScripted/6", "BM_NewerCruising/6"},
                                          {"BM_OlderScripted/72", "BM_NewerCruising/72"},
-                                         {"BM_OlderHoming", "BM_NewerHoming", "BM_OlderIdle", "BM_NewerIdle"},
+                                         {"BM_OlderHoming", "BM_NewerHoming"},
                                          {"BM_OlderIdle", "BM_NewerIdle"}});
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

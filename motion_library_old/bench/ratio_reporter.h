@@ -3,10 +3,7 @@
 // by each pair's figures and ratio older / newer over the repetitions
 // (--benchmark_repetitions) of one run: the least and the median time per
 // iteration, real time and CPU time (the CPU time of the whole process where
-// a benchmark measures it). A pair may name a baseline of each build; then
-// the ratio of the two differences (benchmark less baseline, least CPU times)
-// follows: the share of the work the baseline leaves out. Small differences of
-// large times are steady only with the program on one core (taskset -c N).
+// a benchmark measures it).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,7 +21,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
   // Benchmark names as printed, without the time-type suffix ("BM_Older/6").
   struct Pair {
     std::string older, newer;
-    std::string olderBaseline = {}, newerBaseline = {};
   };
   explicit RatioReporter(std::vector<Pair> pairs) : ConsoleReporter(OO_None), pairs_(std::move(pairs)) {}
 
@@ -50,16 +46,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
       out << p.older << " / " << p.newer << " (" << o->real.size() << " / " << n->real.size() << " runs)\n";
       Line(out, "real", Of(o->real), Of(n->real));
       Line(out, "cpu ", Of(o->cpu), Of(n->cpu));
-      const Samples* ob = Find(p.olderBaseline);
-      const Samples* nb = Find(p.newerBaseline);
-      if (!ob || !nb) continue;
-      const double older = Of(o->cpu).least - Of(ob->cpu).least;
-      const double newer = Of(n->cpu).least - Of(nb->cpu).least;
-      out << "  less " << p.olderBaseline << " / " << p.newerBaseline << " (least cpu): " << Fixed(older, 0)
-          << " / " << Fixed(newer, 0) << " = ";
-      // A difference lost in the noise has no ratio.
-      if (older > 0.0 && newer > 0.0) out << Fixed(older / newer, 2) << "x\n";
-      else out << "n/a (within the noise; pin the program to one core)\n";
     }
     ConsoleReporter::Finalize();
   }
