@@ -8,7 +8,7 @@
 
 namespace qmx::bench {
 
-BenchSystem::BenchSystem(int axes, bool simulatedCard, Interpolators* interpolators) {
+BenchSystem::BenchSystem(int axes, bool simulatedCard, Interpolators* interpolators, const StageSetup* stage) {
   ResetLibraryStateForTests();
   if (interpolators) InstallInterpolators(interpolators);
   groups_ = (axes + 5) / 6;
@@ -16,13 +16,17 @@ BenchSystem::BenchSystem(int axes, bool simulatedCard, Interpolators* interpolat
     marvek_sim::BusConfig config;
     config.time_mode = marvek_sim::TimeMode::Lockstep;
     config.cards.assign(static_cast<std::size_t>(groups_), marvek_sim::CardConfig{});
-    for (auto& c : config.cards) c.model = marvek_sim::CardModel::SixAxis;
+    for (auto& c : config.cards) {
+      c.model = marvek_sim::CardModel::SixAxis;
+      if (stage) c.axes.fill(stage->axis);
+    }
     bus_ = marvek_sim::Bus::Create(config);
     platform::kdrv::InstallKernelDriver(bus_);
   } else {
     fake_ = std::make_unique<test::FakeCard>();
     fake_->Install();
   }
+  if (stage && stage->storeRecords) stage->storeRecords(groups_);
   CARD_CONFIG cards[12];
   for (int g = 0; g < groups_; ++g) {
     const int n = axes - g * 6 < 6 ? axes - g * 6 : 6;

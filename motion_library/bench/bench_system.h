@@ -12,16 +12,27 @@
 
 namespace qmx::bench {
 
+// A stage for every axis of the simulated cards, and the axis records a rig
+// stores before the system opens (records of channels 0-5 of each card).
+struct StageSetup {
+  marvek_sim::AxisConfig axis;
+  void (*storeRecords)(int cards) = nullptr;
+};
+
 class BenchSystem {
  public:
-  // `interpolators` (optional) is installed before the system opens.
-  BenchSystem(int axes, bool simulatedCard, Interpolators* interpolators = nullptr);
+  // `interpolators` (optional) is installed before the system opens; so is
+  // `stage` (optional, simulated card only).
+  BenchSystem(int axes, bool simulatedCard, Interpolators* interpolators = nullptr,
+              const StageSetup* stage = nullptr);
   ~BenchSystem();
   BenchSystem(const BenchSystem&) = delete;
   BenchSystem& operator=(const BenchSystem&) = delete;
 
   bool ok() const { return ok_; }
   int groups() const { return groups_; }
+  // The simulated cards; null on the fake card.
+  marvek_sim::Bus* bus() const { return bus_.get(); }
   // One cycle interrupt.
   void Tick();
 

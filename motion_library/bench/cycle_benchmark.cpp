@@ -7,12 +7,18 @@
 // LibraryOnly runs on the in-process fake card, which isolates the library's
 // own share; SimCard runs the same through the card driver on the lockstep
 // simulated card (one interrupt per iteration, on the card's interrupt thread).
+//
+// SimCardHoming is one interrupt of a six-axis homing run on the simulated
+// card: all six axes of one card searching for a sensor far away (see
+// homing_bench.h); per_cycle is the time of one interrupt.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 
 #include "QMXLPCI_50.h"
 #include "bench_system.h"
+#include "homing_bench.h"
+#include "homing_rig.h"
 #include "library_state.h"
 #include "queues.h"
 
@@ -109,6 +115,17 @@ BENCHMARK(BM_SimCardLines)->Arg(1)->Arg(6)->Arg(24)->Arg(72)->UseRealTime();
 BENCHMARK(BM_SimCardArcs)->Arg(6)->Arg(24)->Arg(72)->UseRealTime();
 BENCHMARK(BM_SimCardPointToPoint)->Arg(1)->Arg(6)->Arg(24)->Arg(72)->UseRealTime();
 BENCHMARK(BM_SimCardJogs)->Arg(1)->Arg(6)->Arg(24)->Arg(72)->UseRealTime();
+
+void BM_SimCardHoming(benchmark::State& state) {
+  bench::HomingRig rig;
+  if (!rig.ok()) {
+    state.SkipWithError("the homing run did not start");
+    return;
+  }
+  bench::homing::TimeHomingCycles(state, rig);
+}
+
+BENCHMARK(BM_SimCardHoming)->UseRealTime();
 
 }  // namespace
 }  // namespace qmx

@@ -120,7 +120,7 @@ void OlderPlannerRig::Step() {
   PulseRecord taken;
   while (QueueRemove(l.pulseQueue[0], &taken) == kQueueDone) {
   }
-  l.cycle[0].outputFlag = 0;  // every pulse out
+  l.cycle[0].outputFlag.Store(0);  // every pulse out
 }
 
 bool OlderPlannerRig::refused() const { return L().planner[0].bErrorFlag.Load() != 0; }

@@ -66,9 +66,25 @@ class CardPort final : public homing::HomingPort {
     const std::int32_t out = a.direction == 1 ? -pulses : pulses;
     if (l.simStepFlag.Load()) a.outputPulseCount.Store(a.outputPulseCount.Load() + out);
     else Cards().DdaSendPulse(static_cast<U16>(axis), out, card);
-    ForEachSlot(axis, [pulses](std::int32_t& pos) {
+    for (int k = 0; k < mappedCount_; ++k) {
+      if (mapped_[k].channel != axis) continue;
+      std::int32_t& pos = *mapped_[k].pos;
       pos = static_cast<std::int32_t>(static_cast<std::uint32_t>(pos) + static_cast<std::uint32_t>(pulses));
-    });
+    }
+  }
+
+  // Gathers the slots that map a channel of the homing card, once per cycle
+  // before the run sends: the group table is walked once, not once per axis.
+  void MapSlots() {
+    Library& l = L();
+    mappedCount_ = 0;
+    for (int g = 0; g < kGroups; ++g) {
+      if (l.groupTable[g].card.Load() != card) continue;
+      for (int i = 0; i < kAxes; ++i) {
+        const int ch = l.groupTable[g].channel[i].Load();
+        if (ch >= 0 && ch < kHomeAxes) mapped_[mappedCount_++] = {&l.cycle[g].axisPulsePos[i], ch};
+      }
+    }
   }
 
   void ClearCounter(int axis) override {
@@ -89,6 +105,13 @@ class CardPort final : public homing::HomingPort {
   }
 
  private:
+  struct MappedSlot {
+    std::int32_t* pos;
+    int channel;
+  };
+  MappedSlot mapped_[kGroups * kAxes]{};
+  int mappedCount_ = 0;
+
   // Only the groups and slots that map this channel of the homing card.
   template <class F>
   void ForEachSlot(int axis, F f) {
@@ -176,6 +199,7 @@ void HomingCycle() {
   e.lastStamp = l.cycleStamp;
   if (!e.setupDone) Setup(e);
   if (!e.setupDone) return;
+  e.port.MapSlots();
   const bool finished = e.run.Cycle(e.port);
   Latch().searchDone = e.run.stage() != homing::RunStage::Search;
   if (!finished) return;
