@@ -152,7 +152,10 @@ std::error_code ProfileText::Set(std::string_view section, std::string_view key,
 
   const auto span = FindSection(lines_, section);
   if (!span) {
-    Append("[" + std::string(section) + "]");
+    // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "[" + string.
+    std::string header = "[";
+    header.append(section).push_back(']');
+    Append(std::move(header));
     Append(std::string(key) + "=" + std::string(value));
     return {};
   }
