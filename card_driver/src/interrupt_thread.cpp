@@ -13,6 +13,10 @@ namespace {
 
 constexpr std::uint32_t kInterruptStartRegister = 0x08;
 
+// The card whose interrupt this thread is serving for the kernel driver
+// (inline delivery), so that a callback cannot close its own card.
+thread_local const Card* t_inline_card = nullptr;
+
 // Bit 0 and bit 6 of the bridge byte let card interrupts through.
 void EnableBridgeInterrupt(Card& card) { WriteBridgeIntCsr(card, ReadBridgeIntCsr(card) | 0x41); }
 
@@ -47,6 +51,16 @@ void HandleInterrupt(Card& card) {
       if (source & (1u << module)) Dispatch(card, module);
     }
   }
+}
+
+// Called by a kernel driver that serves the interrupt on its own thread; the
+// close waits for it in IntDisable as it joins the thread.
+void HandleInterruptInline(void* context) {
+  Card& card = *static_cast<Card*>(context);
+  const Card* outer = t_inline_card;
+  t_inline_card = &card;
+  HandleInterrupt(card);
+  t_inline_card = outer;
 }
 
 // The handle and the description live until the close has joined this thread.
@@ -93,6 +107,10 @@ bool EnableCardInterrupt(Card& card) {
   card.interrupt.options |= kd::kIntLevelSensitive | kd::kIntCopyResults;
   card.interrupt.ack_commands = card.acknowledge.data();
   card.interrupt.ack_count = 2;
+  // The thread below still starts: a kernel driver may serve some interrupts
+  // inline and leave the others to it.
+  card.interrupt.inline_handler = &HandleInterruptInline;
+  card.interrupt.inline_context = &card;
 
   if (!card.handle->IntEnable(card.interrupt)) return false;
   try {
@@ -103,6 +121,10 @@ bool EnableCardInterrupt(Card& card) {
   }
   EnableBridgeInterrupt(card);
   return true;
+}
+
+bool ServingCardInterrupt(const Card& card) {
+  return card.thread.get_id() == std::this_thread::get_id() || t_inline_card == &card;
 }
 
 void DisableCardInterrupt(Card& card) {
