@@ -175,6 +175,20 @@ class CardApi : public ::testing::Test {
     RAVO_DDA_StartEngine(0);
   }
 
+  // Axis 0 with an index mark every 4000 pulses at 1234, its one-shot
+  // latch interrupt on.
+  void OpenWithIndexInterrupt(std::int64_t start_position) {
+    BusConfig config = Lockstep();
+    config.cards[0].axes[0].index_period = 4000;
+    config.cards[0].axes[0].index_offset = 1234;
+    config.cards[0].axes[0].start_position = start_position;
+    Install(config);
+    OpenLikeTheMotionLibrary();
+    ASSERT_EQ(RAVO_ENC_SetTrigMode(0, 0, 0), 1);
+    ASSERT_EQ(RAVO_ENC_SetTrigSource(0, 1u << 0, 0), 1);
+    ASSERT_EQ(RAVO_ENC_EnableIndexInt(0, 0), 1);
+  }
+
   // Runs cycles until axis 0 has nothing left to send and its FIFO is empty.
   void RunFeedToTheEnd() {
     for (int i = 0; i < 10000; ++i) {
@@ -225,15 +239,7 @@ TEST_F(CardApi, PulsesPacedOnTheStockMoveTheStageExactly) {
 }
 
 TEST_F(CardApi, IndexLatchHoldsTheMarkAtSpeed) {
-  BusConfig config = Lockstep();
-  config.cards[0].axes[0].index_period = 4000;
-  config.cards[0].axes[0].index_offset = 1234;
-  config.cards[0].axes[0].start_position = 500;
-  Install(config);
-  OpenLikeTheMotionLibrary();
-  ASSERT_EQ(RAVO_ENC_SetTrigMode(0, 0, 0), 1);
-  ASSERT_EQ(RAVO_ENC_SetTrigSource(0, 1u << 0, 0), 1);
-  ASSERT_EQ(RAVO_ENC_EnableIndexInt(0, 0), 1);
+  OpenWithIndexInterrupt(500);
   g->chunk = 3001;
   g->to_send = 30010;
   RunFeedToTheEnd();
@@ -384,14 +390,7 @@ TEST_F(CardApi, CloseWhileAnotherThreadAdvancesWaitsForTheCallbackServedThere) {
 // handler clears the request and unmasks it before the next interrupt, and
 // the modules of one interrupt are called in source order.
 TEST_F(CardApi, EachInterruptIsMaskedUntilTheHandlerUnmasksItAndServesModulesInOrder) {
-  BusConfig config = Lockstep();
-  config.cards[0].axes[0].index_period = 4000;
-  config.cards[0].axes[0].index_offset = 1234;
-  Install(config);
-  OpenLikeTheMotionLibrary();
-  ASSERT_EQ(RAVO_ENC_SetTrigMode(0, 0, 0), 1);
-  ASSERT_EQ(RAVO_ENC_SetTrigSource(0, 1u << 0, 0), 1);
-  ASSERT_EQ(RAVO_ENC_EnableIndexInt(0, 0), 1);
+  OpenWithIndexInterrupt(0);
   bus_->card(0).EnableTrace(4096);
   g->chunk = 500;
   g->to_send = 2000;
