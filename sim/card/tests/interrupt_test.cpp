@@ -72,27 +72,24 @@ TEST(Interrupts, LockstepAdvanceReturnsAfterEveryCallbackOnOneThread) {
 // it: never two handlers at once.
 TEST(Interrupts, InlineDeliveryServesStepsOnTheAdvancingThreadOneHandlerAtATime) {
   CardRig rig(LockstepConfig());
+  const std::thread::id advancing = std::this_thread::get_id();
   std::atomic<int> inside{0};
   std::atomic<bool> overlapped{false};
   std::atomic<bool> held{false};
   std::atomic<std::uint64_t> hold_until_cycle{0};
-  std::mutex mutex;
-  std::set<std::thread::id> cycle_threads, input_threads;
+  std::atomic<std::thread::id> input_thread{};
+  std::atomic<int> cycles_advancing{0}, cycles_elsewhere{0};
   rig.StartInterrupts(
       [&](std::uint16_t source) {
         if (++inside > 1) overlapped = true;
         if (source & (1u << reg::kSourceLio)) {
-          {
-            std::lock_guard lock(mutex);
-            input_threads.insert(std::this_thread::get_id());
-          }
+          input_thread = std::this_thread::get_id();
           held = true;
           // Holds until the advancing thread has run a cycle, and a while after.
           for (long i = 0; i < 100'000'000 && rig.card().Cycles() < hold_until_cycle; ++i) std::this_thread::yield();
           for (int i = 0; i < 2000; ++i) std::this_thread::yield();
         } else if (source & (1u << reg::kSourceDda)) {
-          std::lock_guard lock(mutex);
-          cycle_threads.insert(std::this_thread::get_id());
+          ++(std::this_thread::get_id() == advancing ? cycles_advancing : cycles_elsewhere);
         }
         rig.ServeAll(source);
         --inside;
@@ -101,10 +98,8 @@ TEST(Interrupts, InlineDeliveryServesStepsOnTheAdvancingThreadOneHandlerAtATime)
   RunCycleInterrupts(rig);
   rig.Write(reg::kDfiInterrupt, static_cast<std::uint16_t>(3u << (2 * 6)));  // DFI 6, both edges
   ASSERT_TRUE(rig.bus().Advance(2));
-  {
-    std::lock_guard lock(mutex);
-    EXPECT_EQ(cycle_threads, std::set{std::this_thread::get_id()});
-  }
+  EXPECT_EQ(cycles_advancing.load(), 2);
+  EXPECT_EQ(cycles_elsewhere.load(), 0);
 
   hold_until_cycle = rig.card().Cycles() + 1;
   std::thread changer([&] { rig.card().SetGeneralInputs(~0u, ~0x40u); });
@@ -114,18 +109,12 @@ TEST(Interrupts, InlineDeliveryServesStepsOnTheAdvancingThreadOneHandlerAtATime)
   changer.join();
   EXPECT_FALSE(overlapped);
   EXPECT_EQ(rig.served(reg::kSourceLio), 1);
+  EXPECT_NE(input_thread.load(), advancing) << "served by the interrupt thread";
 
-  {
-    std::lock_guard lock(mutex);
-    ASSERT_EQ(input_threads.size(), 1u);
-    EXPECT_NE(*input_threads.begin(), std::this_thread::get_id()) << "served by the interrupt thread";
-    cycle_threads.clear();
-  }
-  const int cycles = rig.served(reg::kSourceDda);
+  cycles_advancing = cycles_elsewhere = 0;
   ASSERT_TRUE(rig.bus().Advance(3));
-  EXPECT_EQ(rig.served(reg::kSourceDda) - cycles, 3);
-  std::lock_guard lock(mutex);
-  EXPECT_EQ(cycle_threads, std::set{std::this_thread::get_id()});
+  EXPECT_EQ(cycles_advancing.load(), 3);
+  EXPECT_EQ(cycles_elsewhere.load(), 0);
 }
 
 TEST(Interrupts, AcknowledgeProgramMasksTheBridgeForEitherMapping) {
