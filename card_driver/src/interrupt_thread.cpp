@@ -77,7 +77,7 @@ void InterruptThread(Card* card) {
 }  // namespace
 
 bool EnableCardInterrupt(Card& card) {
-  std::lock_guard lock(card.mutex);
+  std::unique_lock lock(card.mutex);
   if (!IsUsable(card) || !card.handle) return false;
   const std::uint8_t csr = ReadBridgeIntCsr(card);
   if (card.thread.joinable()) return false;
@@ -116,6 +116,8 @@ bool EnableCardInterrupt(Card& card) {
   try {
     card.thread = std::thread(InterruptThread, &card);
   } catch (const std::system_error&) {
+    // IntDisable waits for a handler served inline, which takes this lock.
+    lock.unlock();
     card.handle->IntDisable(card.interrupt);
     return false;
   }
