@@ -1,6 +1,7 @@
 #include "card_table.h"
 
 #include "card_lifecycle.h"
+#include "interrupt_thread.h"
 
 namespace ravo {
 
@@ -58,7 +59,7 @@ Card* CardTable::BeginClose(unsigned short index) {
   Card* card = At(index);
   if (!card) return nullptr;
   std::lock_guard lock(card->mutex);
-  if (card->state != CardState::Open || card->thread.get_id() == std::this_thread::get_id()) return nullptr;
+  if (card->state != CardState::Open || ServingCardInterrupt(*card)) return nullptr;
   card->state = CardState::Closing;
   return card;
 }

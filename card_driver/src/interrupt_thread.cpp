@@ -13,6 +13,10 @@ namespace {
 
 constexpr std::uint32_t kInterruptStartRegister = 0x08;
 
+// The card whose interrupt this thread is serving for the kernel driver
+// (inline delivery), so that a callback cannot close its own card.
+thread_local const Card* t_inline_card = nullptr;
+
 // Bit 0 and bit 6 of the bridge byte let card interrupts through.
 void EnableBridgeInterrupt(Card& card) { WriteBridgeIntCsr(card, ReadBridgeIntCsr(card) | 0x41); }
 
@@ -49,6 +53,16 @@ void HandleInterrupt(Card& card) {
   }
 }
 
+// Called by a kernel driver that serves the interrupt on its own thread; the
+// close waits for it in IntDisable as it joins the thread.
+void HandleInterruptInline(void* context) {
+  Card& card = *static_cast<Card*>(context);
+  const Card* outer = t_inline_card;
+  t_inline_card = &card;
+  HandleInterrupt(card);
+  t_inline_card = outer;
+}
+
 // The handle and the description live until the close has joined this thread.
 void InterruptThread(Card* card) {
   platform::UseCardThreadScheduling();
@@ -63,7 +77,7 @@ void InterruptThread(Card* card) {
 }  // namespace
 
 bool EnableCardInterrupt(Card& card) {
-  std::lock_guard lock(card.mutex);
+  std::unique_lock lock(card.mutex);
   if (!IsUsable(card) || !card.handle) return false;
   const std::uint8_t csr = ReadBridgeIntCsr(card);
   if (card.thread.joinable()) return false;
@@ -93,16 +107,26 @@ bool EnableCardInterrupt(Card& card) {
   card.interrupt.options |= kd::kIntLevelSensitive | kd::kIntCopyResults;
   card.interrupt.ack_commands = card.acknowledge.data();
   card.interrupt.ack_count = 2;
+  // The thread below still starts: a kernel driver may serve some interrupts
+  // inline and leave the others to it.
+  card.interrupt.inline_handler = &HandleInterruptInline;
+  card.interrupt.inline_context = &card;
 
   if (!card.handle->IntEnable(card.interrupt)) return false;
   try {
     card.thread = std::thread(InterruptThread, &card);
   } catch (const std::system_error&) {
+    // IntDisable waits for a handler served inline, which takes this lock.
+    lock.unlock();
     card.handle->IntDisable(card.interrupt);
     return false;
   }
   EnableBridgeInterrupt(card);
   return true;
+}
+
+bool ServingCardInterrupt(const Card& card) {
+  return card.thread.get_id() == std::this_thread::get_id() || t_inline_card == &card;
 }
 
 void DisableCardInterrupt(Card& card) {

@@ -2,6 +2,9 @@
 // One interrupt thread per open card: the kernel driver acknowledges each card
 // interrupt at the PCI bridge and wakes the thread, which asks the card which
 // modules want service and hands their conditions to the module callbacks.
+// A kernel driver that runs the card's time on its caller's thread (the
+// simulated card in lockstep) may instead serve the interrupt there with the
+// same handler, saving two thread switches per interrupt.
 #include "card_record.h"
 
 namespace ravo {
@@ -18,7 +21,11 @@ inline constexpr std::uint16_t kDispatchedSources = 0x01FF;
 // bridge space to acknowledge at, the thread already runs or the kernel
 // driver refuses. The caller does not hold the card's lock.
 bool EnableCardInterrupt(Card& card);
-// Stops delivery and waits until the thread has ended.
+// Whether the calling thread is serving this card's interrupt: its
+// interrupt thread, or a kernel-driver thread serving it inline. The caller
+// holds the card's lock.
+bool ServingCardInterrupt(const Card& card);
+// Stops delivery and waits until the thread has ended and no inline call runs.
 void DisableCardInterrupt(Card& card);
 
 }  // namespace ravo

@@ -1,7 +1,8 @@
 // Lockstep throughput of the simulated card: cycles per second of the bare
-// card (no interrupt thread), of the card served by an interrupt thread that
-// keeps four FIFOs fed, and of the motion library moving four axes through
-// the card driver. The first two bound what the simulation itself costs.
+// card (no interrupt thread), of the card whose handler keeps four FIFOs fed
+// (served by an interrupt thread, or inline on the advancing thread as the
+// card driver has it served), and of the motion library moving four axes
+// through the card driver. The first three bound what the simulation itself costs.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -65,14 +66,20 @@ void ServeCycle(CardRig& rig, std::uint16_t source) {
   }
 }
 
-// A lockstep card at 4.9152 ms with its encoders counting. With a thread,
-// the cycle interrupt is on and the thread keeps four FIFOs fed; without,
+enum class Service { None, Thread, Inline };
+
+// A lockstep card at 4.9152 ms with its encoders counting. With a handler,
+// the cycle interrupt is on and the handler keeps four FIFOs fed; without,
 // the FIFOs are erased before each iteration.
-void RunBareCard(benchmark::State& state, bool with_thread) {
+void RunBareCard(benchmark::State& state, Service service) {
   BusConfig config;
   config.time_mode = TimeMode::Lockstep;
   CardRig rig(config);
-  if (with_thread) rig.StartInterrupts([&](std::uint16_t source) { ServeCycle(rig, source); });
+  const bool with_thread = service != Service::None;
+  if (with_thread) {
+    rig.StartInterrupts([&](std::uint16_t source) { ServeCycle(rig, source); },
+                        service == Service::Inline ? CardRig::Delivery::Inline : CardRig::Delivery::Thread);
+  }
   rig.Write(reg::kCycle, kCycle4915us);
   rig.Write(reg::kEncoderControl, 0x8000);
   rig.Write(reg::kDdaControl, with_thread ? kEngineWithCycleInterrupt : kEngineOnly);
@@ -82,13 +89,18 @@ void RunBareCard(benchmark::State& state, bool with_thread) {
       for (int axis = 0; axis < 4; ++axis) rig.Write(reg::FifoErase(axis), 0);
     if (!rig.bus().Advance(kCyclesPerIteration)) state.SkipWithError("a handler timed out");
   }
-  tally.Report(state, with_thread ? "cycles/s, cycle interrupt served by a thread" : "cycles/s, no interrupt thread");
+  static constexpr const char* kLabel[] = {"cycles/s, no interrupt thread",
+                                           "cycles/s, cycle interrupt served by a thread",
+                                           "cycles/s, cycle interrupt served on the advancing thread"};
+  tally.Report(state, kLabel[static_cast<int>(service)]);
 }
 
-void BM_BareCard(benchmark::State& state) { RunBareCard(state, false); }
-void BM_CardWithInterruptThread(benchmark::State& state) { RunBareCard(state, true); }
+void BM_BareCard(benchmark::State& state) { RunBareCard(state, Service::None); }
+void BM_CardWithInterruptThread(benchmark::State& state) { RunBareCard(state, Service::Thread); }
+void BM_CardServedInline(benchmark::State& state) { RunBareCard(state, Service::Inline); }
 BENCHMARK(BM_BareCard)->UseRealTime();
 BENCHMARK(BM_CardWithInterruptThread)->UseRealTime();
+BENCHMARK(BM_CardServedInline)->UseRealTime();
 
 // The motion library on a four-axis card, moving X, Y, Z and U back and forth
 // on lines; the queue is topped up between iterations.

@@ -56,7 +56,7 @@ std::uint32_t CardRig::Read32(std::uint32_t low_offset) {
   return low | (std::uint32_t{Read(low_offset + 2)} << 16);
 }
 
-void CardRig::StartInterrupts(SourceHandler handler) {
+void CardRig::StartInterrupts(SourceHandler handler, Delivery delivery) {
   handler_ = std::move(handler);
   const kdrv::ResourceItem& bridge = resources_.items[0];
   const std::uint8_t csr = ReadBridge(reg::kBridgeIntCsr);
@@ -74,6 +74,9 @@ void CardRig::StartInterrupts(SourceHandler handler) {
   interrupt_.options = kdrv::kIntLevelSensitive | kdrv::kIntCopyResults;
   interrupt_.ack_commands = ack_;
   interrupt_.ack_count = 2;
+  const bool inline_delivery = delivery == Delivery::Inline;
+  interrupt_.inline_handler = inline_delivery ? &CardRig::ServeInline : nullptr;
+  interrupt_.inline_context = inline_delivery ? this : nullptr;
   if (!handle_->IntEnable(interrupt_)) throw std::runtime_error("interrupts would not enable");
   thread_ = std::thread([this] { InterruptLoop(); });
   WriteBridge(reg::kBridgeIntCsr, static_cast<std::uint8_t>(ReadBridge(reg::kBridgeIntCsr) | 0x41));
@@ -91,14 +94,20 @@ void CardRig::InterruptLoop() {
     handle_->IntWait(interrupt_);
     if (interrupt_.stopped == kdrv::kIntStopped) return;
     if (interrupt_.stopped == kdrv::kIntWaitAgain) continue;
-    Write(reg::kRequestClear, 0);
-    WriteBridge(reg::kBridgeIntCsr, static_cast<std::uint8_t>(ReadBridge(reg::kBridgeIntCsr) | 0x41));
-    for (std::uint16_t source = Read(reg::kResetAndSource); source != 0; source = Read(reg::kResetAndSource)) {
-      ++passes_;
-      handler_(source);
-    }
+    Serve();
   }
 }
+
+void CardRig::Serve() {
+  Write(reg::kRequestClear, 0);
+  WriteBridge(reg::kBridgeIntCsr, static_cast<std::uint8_t>(ReadBridge(reg::kBridgeIntCsr) | 0x41));
+  for (std::uint16_t source = Read(reg::kResetAndSource); source != 0; source = Read(reg::kResetAndSource)) {
+    ++passes_;
+    handler_(source);
+  }
+}
+
+void CardRig::ServeInline(void* rig) { static_cast<CardRig*>(rig)->Serve(); }
 
 std::uint16_t CardRig::ServeAll(std::uint16_t source) {
   static constexpr std::uint32_t kCondition[reg::kSourceCount] = {

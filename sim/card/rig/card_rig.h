@@ -26,6 +26,10 @@ inline BusConfig LockstepConfig(int cards = 1) {
 class CardRig {
  public:
   using SourceHandler = std::function<void(std::uint16_t source)>;
+  // Thread: every interrupt through IntWait. Inline: the handler is also
+  // given to the kernel driver, which in lockstep serves the interrupts of
+  // a step on the advancing thread, as the card driver does.
+  enum class Delivery { Thread, Inline };
 
   explicit CardRig(const BusConfig& config, int card = 0);
   CardRig(std::shared_ptr<Bus> bus, int card);
@@ -45,7 +49,7 @@ class CardRig {
 
   // Starts the interrupt thread; handler is called once per pass with the
   // source register (it should read the conditions it serves).
-  void StartInterrupts(SourceHandler handler);
+  void StartInterrupts(SourceHandler handler, Delivery delivery = Delivery::Thread);
   void StopInterrupts();
   std::thread::id InterruptThreadId() const { return thread_id_.load(); }
   int passes() const { return passes_.load(); }
@@ -58,6 +62,8 @@ class CardRig {
  private:
   void Open();
   void InterruptLoop();
+  void Serve();
+  static void ServeInline(void* rig);
   std::uint16_t Access(int item, std::uint32_t offset, unsigned width, bool write, std::uint16_t value);
 
   std::shared_ptr<Bus> bus_;

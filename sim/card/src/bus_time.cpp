@@ -54,6 +54,10 @@ std::optional<std::pair<std::uint64_t, SimCard*>> Bus::NextEvent() {
 
 bool Bus::Advance(unsigned cycles) {
   if (config_.time_mode != TimeMode::Lockstep) return false;
+  // A handler served inline runs on the thread that holds the step: time
+  // stands still for it, as for a handler on its own thread while another
+  // thread advances (below).
+  if (SimCard::ServingInline()) return true;
   // On a card's own interrupt thread (a handler that sleeps) the bus runs on
   // without waiting for that thread, and not at all while another thread is
   // advancing it: that thread is waiting for this handler to finish.
@@ -82,8 +86,10 @@ bool Bus::AdvanceLocked(unsigned cycles, const SimCard* own) {
     const std::uint64_t t = next->first > now_ticks_.load() ? next->first : now_ticks_.load();
     SimCard* card = next->second;
     now_ticks_.store(t);
-    const bool cycle = card->RunEventsAt(t, 0);
-    if (card != own && !card->WaitQuiescent(std::chrono::steady_clock::now() + timeout)) {
+    // A card's handler is served on this thread, unless this is a card's
+    // interrupt thread (it is inside a handler already).
+    const bool cycle = card->RunEventsAt(t, 0, own == nullptr);
+    if (card != own && !card->FinishStep(std::chrono::steady_clock::now() + timeout)) {
       ++timeouts_;
       return false;
     }

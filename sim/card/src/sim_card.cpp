@@ -15,6 +15,8 @@ using platform::kdrv::InterruptDescription;
 using platform::kdrv::TransferCommand;
 
 thread_local const SimCard* t_interrupt_card = nullptr;
+// The card whose interrupt the advancing thread is serving inline.
+thread_local const SimCard* t_inline_card = nullptr;
 
 constexpr std::uint8_t kIntCsrLineEnables = reg::kIntCsrLocalEnable | reg::kIntCsrPciEnable;
 
@@ -263,8 +265,9 @@ std::uint64_t SimCard::NextEventTime() {
   return local < next_cycle_ ? local : next_cycle_;
 }
 
-bool SimCard::RunEventsAt(std::uint64_t t, std::uint64_t due_ns) {
+bool SimCard::RunEventsAt(std::uint64_t t, std::uint64_t due_ns, bool serve_inline) {
   std::unique_lock lock(mutex_);
+  advancer_serves_ = serve_inline && lockstep_ && kernel_.inline_handler != nullptr;
   State& s = state_;
   bool cycle = false;
   if (next_cycle_ <= t) {
@@ -388,7 +391,7 @@ void SimCard::Acknowledge() {
   ++state_.delivered;
   if (kernel_.pending > 0) ++kernel_.lost;  // the waiter had not taken the last one yet
   kernel_.pending = 1;
-  if (state_.stall_cycles == 0) waiter_due_ = true;
+  if (state_.stall_cycles == 0 && !advancer_serves_) waiter_due_ = true;
 }
 
 bool SimCard::IntEnable(InterruptDescription& d) {
@@ -399,6 +402,8 @@ bool SimCard::IntEnable(InterruptDescription& d) {
   kernel_.enabled = true;
   kernel_.options = d.options;
   kernel_.ack_count = d.ack_count;
+  kernel_.inline_handler = d.inline_handler;
+  kernel_.inline_context = d.inline_context;
   for (std::uint32_t i = 0; i < d.ack_count; ++i) kernel_.ack[i] = d.ack_commands[i];
   line_ = false;  // a line already active interrupts at once
   UpdateLine();
@@ -443,21 +448,77 @@ void SimCard::IntWait(InterruptDescription& d) {
 }
 
 void SimCard::IntDisable() {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   kernel_.enabled = false;
   kernel_.stop = true;
   kernel_.in_handler = false;
   PublishHints();
   waiter_cv_.notify_all();
   quiet_cv_.notify_all();
+  // Like joining the interrupt thread: once this returns, no handler of the
+  // closing driver runs. Unbounded as that join; the handler itself cannot
+  // wait here.
+  if (t_inline_card != this) quiet_cv_.wait(lock, [&] { return !inline_running_; });
 }
 
 bool SimCard::Quiescent() const {
-  return !kernel_.enabled || state_.stall_cycles > 0 || (kernel_.pending == 0 && !kernel_.in_handler);
+  return !kernel_.enabled || state_.stall_cycles > 0 ||
+         (kernel_.pending == 0 && !kernel_.in_handler && !inline_running_);
 }
 
 bool SimCard::InterruptReady() const {
-  return kernel_.stop || !kernel_.enabled || (kernel_.pending > 0 && state_.stall_cycles == 0);
+  return kernel_.stop || !kernel_.enabled || (kernel_.pending > 0 && state_.stall_cycles == 0 && !advancer_serves_);
+}
+
+// The interrupt thread may still be in the handler of an interrupt raised
+// outside this step: one handler at a time, as on the card's own thread.
+bool SimCard::InlineServable() const {
+  return advancer_serves_ && kernel_.enabled && !kernel_.stop && kernel_.pending > 0 && state_.stall_cycles == 0 &&
+         !kernel_.in_handler && !inline_running_;
+}
+
+// Takes the pending interrupt as IntWait would and runs the driver's handler
+// on this thread, outside the lock.
+void SimCard::ServeInline(std::unique_lock<std::mutex>& lock) {
+  const platform::kdrv::InlineInterruptHandler handler = kernel_.inline_handler;
+  void* const context = kernel_.inline_context;
+  kernel_.pending = 0;
+  inline_running_ = true;
+  PublishHints();
+  lock.unlock();
+  const SimCard* outer = t_inline_card;
+  t_inline_card = this;
+  handler(context);
+  t_inline_card = outer;
+  lock.lock();
+  inline_running_ = false;
+  PublishHints();
+  quiet_cv_.notify_all();  // a closer may wait for the handler to end
+}
+
+bool SimCard::FinishStep(std::chrono::steady_clock::time_point deadline) {
+  if (!advancer_serves_) return WaitQuiescent(deadline);
+  std::unique_lock lock(mutex_);
+  bool quiet = true;
+  // What a handler raises (its bridge write re-enabling a line still
+  // requested) is served in the same step, as the thread would.
+  for (;;) {
+    if (InlineServable()) {
+      ServeInline(lock);
+      continue;
+    }
+    if (Quiescent()) break;
+    if (!quiet_cv_.wait_until(lock, deadline, [&] { return InlineServable() || Quiescent(); })) {
+      quiet = false;
+      break;
+    }
+  }
+  advancer_serves_ = false;
+  PublishHints();
+  const bool wake = InterruptReady();  // left pending: back to the interrupt thread
+  lock.unlock();
+  if (wake) waiter_cv_.notify_all();
+  return quiet;
 }
 
 void SimCard::PublishHints() {
@@ -471,6 +532,8 @@ bool SimCard::WaitQuiescent(std::chrono::steady_clock::time_point deadline) {
   return quiet_cv_.wait_until(lock, deadline, [&] { return Quiescent(); });
 }
 
-bool SimCard::OnInterruptThread() const { return t_interrupt_card == this; }
+bool SimCard::OnInterruptThread() const { return t_interrupt_card == this || t_inline_card == this; }
+
+bool SimCard::ServingInline() { return t_inline_card != nullptr; }
 
 }  // namespace marvek_sim

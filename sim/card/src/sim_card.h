@@ -77,17 +77,28 @@ class SimCard {
   std::uint16_t Access(int space, std::uint32_t offset, unsigned width, bool write, std::uint16_t value);
 
   std::uint64_t NextEventTime();
-  // Runs what falls due at t; true when a pulse-generator cycle ran.
-  bool RunEventsAt(std::uint64_t t, std::uint64_t due_ns);
+  // Runs what falls due at t; true when a pulse-generator cycle ran. With
+  // serve_inline (lockstep, on the advancing thread) the interrupts this
+  // raises are kept for FinishStep to serve through the driver's inline
+  // handler, when it gave one, instead of waking the interrupt thread.
+  bool RunEventsAt(std::uint64_t t, std::uint64_t due_ns, bool serve_inline = false);
+  // Lockstep, after RunEventsAt on the same thread: serves what is kept
+  // inline, then waits as WaitQuiescent. False on time-out.
+  bool FinishStep(std::chrono::steady_clock::time_point deadline);
 
   bool IntEnable(platform::kdrv::InterruptDescription& description);
   void IntWait(platform::kdrv::InterruptDescription& description);
+  // Returns once no inline handler runs (unless called from that handler).
   void IntDisable();
   // Lockstep: waits until the interrupt thread has handled every delivered
   // interrupt and waits again (or interrupts are off). False on time-out.
   bool WaitQuiescent(std::chrono::steady_clock::time_point deadline);
-  // Whether the calling thread is this card's interrupt thread.
+  // Whether the calling thread is serving this card's interrupts: its
+  // interrupt thread, or the advancing thread inside the inline handler.
   bool OnInterruptThread() const;
+  // Whether the calling thread is inside an inline handler of any card; it
+  // is then the thread that is advancing the bus.
+  static bool ServingInline();
 
   // Control API: Inspect reads, Change mutates and then lets inputs and the
   // interrupt line follow.
@@ -123,6 +134,8 @@ class SimCard {
     bool stop = false;
     bool in_handler = false;
     std::uint32_t options = 0;
+    platform::kdrv::InlineInterruptHandler inline_handler = nullptr;
+    void* inline_context = nullptr;
     std::array<platform::kdrv::Transfer, kMaxAckCommands> ack{};
     std::uint32_t ack_count = 0;
     std::uint32_t pending = 0;
@@ -150,6 +163,8 @@ class SimCard {
   void UpdateLine();
   void Acknowledge();
   bool Quiescent() const;
+  bool InlineServable() const;
+  void ServeInline(std::unique_lock<std::mutex>& lock);
 
   const int index_;
   const CardConfig config_;
@@ -167,6 +182,11 @@ class SimCard {
   std::uint64_t cycle_ticks_ = 0;
   bool line_ = false;
   bool waiter_due_ = false;  // an interrupt was delivered: wake the waiter once the lock is free
+  // Lockstep: between RunEventsAt and FinishStep the advancing thread serves
+  // what is delivered inline, and the interrupt thread leaves it. Written by
+  // the advancing thread only (under the lock).
+  bool advancer_serves_ = false;
+  bool inline_running_ = false;  // the inline handler is running on the advancing thread
   // Lockstep hand-over: what the two waits wait for, readable without the lock.
   std::atomic<bool> quiet_hint_{true};
   std::atomic<bool> ready_hint_{false};

@@ -66,6 +66,57 @@ TEST(Interrupts, LockstepAdvanceReturnsAfterEveryCallbackOnOneThread) {
   EXPECT_NE(*threads.begin(), std::this_thread::get_id());
 }
 
+// With inline delivery the advancing thread serves each step's interrupt
+// itself. One raised between steps (an input change) still goes to the
+// interrupt thread, and a step that comes while that handler runs waits for
+// it: never two handlers at once.
+TEST(Interrupts, InlineDeliveryServesStepsOnTheAdvancingThreadOneHandlerAtATime) {
+  CardRig rig(LockstepConfig());
+  const std::thread::id advancing = std::this_thread::get_id();
+  std::atomic<int> inside{0};
+  std::atomic<bool> overlapped{false};
+  std::atomic<bool> held{false};
+  std::atomic<std::uint64_t> hold_until_cycle{0};
+  std::atomic<std::thread::id> input_thread{};
+  std::atomic<int> cycles_advancing{0}, cycles_elsewhere{0};
+  rig.StartInterrupts(
+      [&](std::uint16_t source) {
+        if (++inside > 1) overlapped = true;
+        if (source & (1u << reg::kSourceLio)) {
+          input_thread = std::this_thread::get_id();
+          held = true;
+          // Holds until the advancing thread has run a cycle, and a while after.
+          for (long i = 0; i < 100'000'000 && rig.card().Cycles() < hold_until_cycle; ++i) std::this_thread::yield();
+          for (int i = 0; i < 2000; ++i) std::this_thread::yield();
+        } else if (source & (1u << reg::kSourceDda)) {
+          ++(std::this_thread::get_id() == advancing ? cycles_advancing : cycles_elsewhere);
+        }
+        rig.ServeAll(source);
+        --inside;
+      },
+      CardRig::Delivery::Inline);
+  RunCycleInterrupts(rig);
+  rig.Write(reg::kDfiInterrupt, static_cast<std::uint16_t>(3u << (2 * 6)));  // DFI 6, both edges
+  ASSERT_TRUE(rig.bus().Advance(2));
+  EXPECT_EQ(cycles_advancing.load(), 2);
+  EXPECT_EQ(cycles_elsewhere.load(), 0);
+
+  hold_until_cycle = rig.card().Cycles() + 1;
+  std::thread changer([&] { rig.card().SetGeneralInputs(~0u, ~0x40u); });
+  for (long i = 0; i < 100'000'000 && !held; ++i) std::this_thread::yield();
+  ASSERT_TRUE(held) << "the input change did not interrupt";
+  ASSERT_TRUE(rig.bus().Advance(3));
+  changer.join();
+  EXPECT_FALSE(overlapped);
+  EXPECT_EQ(rig.served(reg::kSourceLio), 1);
+  EXPECT_NE(input_thread.load(), advancing) << "served by the interrupt thread";
+
+  cycles_advancing = cycles_elsewhere = 0;
+  ASSERT_TRUE(rig.bus().Advance(3));
+  EXPECT_EQ(cycles_advancing.load(), 3);
+  EXPECT_EQ(cycles_elsewhere.load(), 0);
+}
+
 TEST(Interrupts, AcknowledgeProgramMasksTheBridgeForEitherMapping) {
   for (Mapping mapping : {Mapping::Memory, Mapping::Io}) {
     SCOPED_TRACE(static_cast<int>(mapping));

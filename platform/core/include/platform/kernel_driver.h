@@ -94,11 +94,23 @@ inline constexpr std::uint32_t kIntRunning = 0;   // an interrupt arrived
 inline constexpr std::uint32_t kIntStopped = 1;   // IntDisable was called: end the thread
 inline constexpr std::uint32_t kIntWaitAgain = 2; // woke without an interrupt: wait again
 
+// Serves one interrupt: what the thread calling IntWait does after it returns.
+using InlineInterruptHandler = void (*)(void* context);
+
 struct InterruptDescription {
   std::uint32_t interrupt_handle = 0;
   std::uint32_t options = 0;
   Transfer* ack_commands = nullptr;  // run by the kernel side at every interrupt
   std::uint32_t ack_count = 0;
+  // Optional, set before IntEnable. A backend that runs the card's time on a
+  // thread of its own caller (the simulated card in lockstep) may serve an
+  // interrupt raised there by calling this on that thread, after the
+  // acknowledge program, instead of waking IntWait; it never runs two calls,
+  // or a call and an IntWait return, at once, and IntDisable returns only
+  // once no call is running. Such a call fills none of the outputs below.
+  // Other backends ignore it and every interrupt comes through IntWait.
+  InlineInterruptHandler inline_handler = nullptr;
+  void* inline_context = nullptr;
   // Outputs of IntWait.
   std::uint32_t count = 0;
   std::uint32_t lost = 0;

@@ -12,6 +12,8 @@
 #include "RAVODrv.h"
 #include "card_rig.h"
 #include "marvek_sim/bus.h"
+#include "marvek_sim/registers.h"
+#include "platform/clock.h"
 #include "platform/kernel_driver.h"
 #include "platform/message_sink.h"
 
@@ -34,8 +36,27 @@ struct Shared {
   std::atomic<int> latched{0};
   std::atomic<bool> inside{false};
   std::atomic<int> slow_ms{0};
+  // What a callback saw and did, for the tests of callbacks served inline.
+  Bus* bus = nullptr;
+  std::atomic<bool> act{false};
+  std::atomic<bool> closing{false};
+  std::atomic<std::uint64_t> slept_us{1};
+  std::atomic<int> close_result{-1};
+  std::atomic<int> lio_calls{0};
+  std::thread::id lio_thread;                          // under the mutex
+  std::vector<std::pair<int, std::uint64_t>> order;   // module, card cycle; under the mutex
 };
 Shared* g = nullptr;
+
+constexpr int kDdaModule = 0;
+constexpr int kEnc012Module = 1;
+
+void RecordOrder(int module) {
+  if (!g->bus) return;
+  const std::uint64_t cycle = g->bus->card(0).Cycles();
+  std::lock_guard lock(g->mutex);
+  g->order.emplace_back(module, cycle);
+}
 
 // The motion library's output step in miniature: up to two entries per
 // cycle while the stock of axis 0 is below the threshold.
@@ -54,6 +75,7 @@ void FeedAxis0() {
 void OnCycle(char*) {
   g->inside = true;
   ++g->dda_calls;
+  RecordOrder(kDdaModule);
   {
     std::lock_guard lock(g->mutex);
     g->dda_threads.insert(std::this_thread::get_id());
@@ -71,10 +93,37 @@ void OnCycleCard1(char*) {
 
 void OnEncoders012(char* flags) {
   if (!flags[3]) return;  // index of channel 0
+  RecordOrder(kEnc012Module);
   int value = 0;
   RAVO_ENC_GetLatchValue(0, &value, 0);
   g->latched = value;
   ++g->index_events;
+}
+
+// Once asked: sleeps, changes its own card and tries to close it.
+void OnCycleActingOnItsCard(char*) {
+  ++g->dda_calls;
+  if (!g->act.exchange(false)) return;
+  const std::uint64_t before = g->bus->NowUs();
+  platform::SleepMs(3);
+  g->slept_us = g->bus->NowUs() - before;
+  g->bus->card(0).SetAdcInput(0, 1.0);
+  g->close_result = RAVO_Close(0);
+}
+
+// Holds the thread it runs on until a close has begun, and a while after.
+void OnCycleHeldUntilClosing(char*) {
+  g->inside = true;
+  ++g->dda_calls;
+  for (long i = 0; i < 100'000'000 && !g->closing; ++i) std::this_thread::yield();
+  for (int i = 0; i < 2000; ++i) std::this_thread::yield();
+  g->inside = false;
+}
+
+void OnLocalInputs(char*) {
+  ++g->lio_calls;
+  std::lock_guard lock(g->mutex);
+  g->lio_thread = std::this_thread::get_id();
 }
 
 class CardApi : public ::testing::Test {
@@ -97,13 +146,14 @@ class CardApi : public ::testing::Test {
 
   void Install(const BusConfig& config) {
     bus_ = Bus::Create(config);
+    g->bus = bus_.get();
     platform::kdrv::InstallKernelDriver(bus_);
   }
   static BusConfig Lockstep(int cards = 1) { return testing::LockstepConfig(cards); }
 
   // Opens card 0 and sets it up as the motion library does, with a 5 ms request.
-  void OpenLikeTheMotionLibrary() {
-    ASSERT_EQ(RAVO4000_Init(&OnCycle, &OnEncoders012, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+  void OpenLikeTheMotionLibrary(RAVO_ISR_FUNCTION on_cycle = &OnCycle, RAVO_ISR_FUNCTION on_inputs = nullptr) {
+    ASSERT_EQ(RAVO4000_Init(on_cycle, &OnEncoders012, nullptr, nullptr, nullptr, nullptr, nullptr, on_inputs,
                             nullptr, 0),
               1)
         << messages_;
@@ -125,6 +175,20 @@ class CardApi : public ::testing::Test {
     RAVO_DDA_StartEngine(0);
   }
 
+  // Axis 0 with an index mark every 4000 pulses at 1234, its one-shot
+  // latch interrupt on.
+  void OpenWithIndexInterrupt(std::int64_t start_position) {
+    BusConfig config = Lockstep();
+    config.cards[0].axes[0].index_period = 4000;
+    config.cards[0].axes[0].index_offset = 1234;
+    config.cards[0].axes[0].start_position = start_position;
+    Install(config);
+    OpenLikeTheMotionLibrary();
+    ASSERT_EQ(RAVO_ENC_SetTrigMode(0, 0, 0), 1);
+    ASSERT_EQ(RAVO_ENC_SetTrigSource(0, 1u << 0, 0), 1);
+    ASSERT_EQ(RAVO_ENC_EnableIndexInt(0, 0), 1);
+  }
+
   // Runs cycles until axis 0 has nothing left to send and its FIFO is empty.
   void RunFeedToTheEnd() {
     for (int i = 0; i < 10000; ++i) {
@@ -143,7 +207,7 @@ class CardApi : public ::testing::Test {
   std::string messages_;
 };
 
-TEST_F(CardApi, CycleOfFiveMillisecondsGivesExactCallbacksOnOneThread) {
+TEST_F(CardApi, CycleOfFiveMillisecondsGivesExactCallbacksOnTheAdvancingThread) {
   Install(Lockstep());
   OpenLikeTheMotionLibrary();
   EXPECT_EQ(cycle_ms_, 4.9152f);
@@ -155,7 +219,7 @@ TEST_F(CardApi, CycleOfFiveMillisecondsGivesExactCallbacksOnOneThread) {
   EXPECT_EQ(bus_->NowUs() - start, 491520u);
   std::lock_guard lock(g->mutex);
   ASSERT_EQ(g->dda_threads.size(), 1u);
-  EXPECT_NE(*g->dda_threads.begin(), std::this_thread::get_id());
+  EXPECT_EQ(*g->dda_threads.begin(), std::this_thread::get_id()) << "served inline, no hand-over";
 }
 
 TEST_F(CardApi, PulsesPacedOnTheStockMoveTheStageExactly) {
@@ -175,15 +239,7 @@ TEST_F(CardApi, PulsesPacedOnTheStockMoveTheStageExactly) {
 }
 
 TEST_F(CardApi, IndexLatchHoldsTheMarkAtSpeed) {
-  BusConfig config = Lockstep();
-  config.cards[0].axes[0].index_period = 4000;
-  config.cards[0].axes[0].index_offset = 1234;
-  config.cards[0].axes[0].start_position = 500;
-  Install(config);
-  OpenLikeTheMotionLibrary();
-  ASSERT_EQ(RAVO_ENC_SetTrigMode(0, 0, 0), 1);
-  ASSERT_EQ(RAVO_ENC_SetTrigSource(0, 1u << 0, 0), 1);
-  ASSERT_EQ(RAVO_ENC_EnableIndexInt(0, 0), 1);
+  OpenWithIndexInterrupt(500);
   g->chunk = 3001;
   g->to_send = 30010;
   RunFeedToTheEnd();
@@ -271,7 +327,7 @@ TEST_F(CardApi, ServoOutputsReachTheStage) {
   EXPECT_FALSE(bus_->card(0).PositionReady());
 }
 
-TEST_F(CardApi, TwoCardsInterruptOnTwoThreads) {
+TEST_F(CardApi, TwoCardsAreBothServedOnTheAdvancingThread) {
   Install(Lockstep(2));
   OpenLikeTheMotionLibrary();
   ASSERT_EQ(RAVO4000_Init(&OnCycleCard1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 1),
@@ -285,7 +341,109 @@ TEST_F(CardApi, TwoCardsInterruptOnTwoThreads) {
   std::lock_guard lock(g->mutex);
   ASSERT_EQ(g->dda_threads.size(), 1u);
   ASSERT_EQ(g->card1_threads.size(), 1u);
-  EXPECT_NE(*g->dda_threads.begin(), *g->card1_threads.begin());
+  EXPECT_EQ(*g->dda_threads.begin(), std::this_thread::get_id());
+  EXPECT_EQ(*g->card1_threads.begin(), std::this_thread::get_id());
+}
+
+// In lockstep the thread that advances the bus serves the card's interrupt
+// itself. A callback there sees simulated time stand still (it cannot
+// advance the bus it is part of), changes its own card without waiting for
+// itself, and cannot close its own card (the close would wait for it).
+TEST_F(CardApi, ACallbackServedInlineSeesTimeStandStillAndCannotCloseItsCard) {
+  BusConfig config = Lockstep();
+  config.interrupt_timeout_ms = 600'000;  // a wait for itself would hang
+  Install(config);
+  OpenLikeTheMotionLibrary(&OnCycleActingOnItsCard);
+  ASSERT_TRUE(bus_->Advance(1));
+  g->dda_calls = 0;
+  g->act = true;
+  const std::uint64_t start = bus_->NowUs();
+  ASSERT_TRUE(bus_->Advance(10));
+  EXPECT_EQ(g->dda_calls.load(), 10);
+  EXPECT_FALSE(g->act) << "the callback acted";
+  EXPECT_EQ(g->slept_us.load(), 0u);
+  EXPECT_EQ(bus_->NowUs() - start, 49152u) << "ten cycles of 4.9152 ms, no more";
+  EXPECT_EQ(g->close_result.load(), 0);
+  EXPECT_EQ(RAVO_Close(0), 1);
+}
+
+// The close waits for a callback running on the advancing thread as it
+// joins the interrupt thread; no callback of the closed card comes after.
+TEST_F(CardApi, CloseWhileAnotherThreadAdvancesWaitsForTheCallbackServedThere) {
+  Install(Lockstep());
+  OpenLikeTheMotionLibrary(&OnCycleHeldUntilClosing);
+  bool advanced = false;
+  std::thread advancer([&] { advanced = bus_->Advance(20); });
+  for (long i = 0; i < 100'000'000 && !g->inside; ++i) std::this_thread::yield();
+  ASSERT_TRUE(g->inside) << "no callback came";
+  g->closing = true;
+  EXPECT_EQ(RAVO_Close(0), 1);
+  EXPECT_FALSE(g->inside) << "the callback had finished";
+  const int calls = g->dda_calls;
+  advancer.join();
+  EXPECT_TRUE(advanced);
+  EXPECT_EQ(g->dda_calls.load(), calls) << "no callback after the close";
+}
+
+// What the card driver expects of every interrupt, served inline as on its
+// thread: the kernel side masks the card at the bridge (bit 6 clear), the
+// handler clears the request and unmasks it before the next interrupt, and
+// the modules of one interrupt are called in source order.
+TEST_F(CardApi, EachInterruptIsMaskedUntilTheHandlerUnmasksItAndServesModulesInOrder) {
+  OpenWithIndexInterrupt(0);
+  bus_->card(0).EnableTrace(4096);
+  g->chunk = 500;
+  g->to_send = 2000;
+  RunFeedToTheEnd();
+
+  const std::vector<TraceEntry> trace = bus_->card(0).Trace();
+  const auto is_csr = [](const TraceEntry& e) { return e.write && e.space == 1 && e.offset == reg::kBridgeIntCsr; };
+  int acknowledged = 0;
+  for (std::size_t i = 0; i < trace.size(); ++i) {
+    if (!trace[i].kernel || !is_csr(trace[i])) continue;
+    EXPECT_EQ(trace[i].value & 0x40, 0) << "the kernel side masks the card";
+    bool cleared = false;
+    std::size_t j = i + 1;
+    for (; j < trace.size() && !is_csr(trace[j]); ++j) {
+      ASSERT_FALSE(trace[j].kernel) << "an interrupt came while masked, entry " << j;
+      cleared = cleared || (trace[j].write && trace[j].space == 2 && trace[j].offset == reg::kRequestClear);
+    }
+    if (j == trace.size()) break;  // the trace ends inside this handler
+    ++acknowledged;
+    EXPECT_TRUE(cleared) << "the request is cleared before the card is unmasked";
+    EXPECT_FALSE(trace[j].kernel);
+    EXPECT_EQ(trace[j].value & 0x41, 0x41) << "the handler unmasks the card";
+  }
+  EXPECT_GT(acknowledged, 0);
+
+  std::lock_guard lock(g->mutex);
+  int index_calls = 0;
+  for (std::size_t k = 0; k < g->order.size(); ++k) {
+    const auto [module, cycle] = g->order[k];
+    if (module == kDdaModule) {
+      if (k > 0) {
+        EXPECT_EQ(cycle, g->order[k - 1].second + 1) << "one call per cycle";
+      }
+      continue;
+    }
+    ++index_calls;
+    ASSERT_GT(k, 0u);
+    EXPECT_EQ(g->order[k - 1], std::make_pair(kDdaModule, cycle)) << "the cycle's module is called first";
+  }
+  EXPECT_EQ(index_calls, 1);
+}
+
+// An interrupt raised between steps (here by an input change) is served by
+// the card's own interrupt thread, and the change returns once it has been.
+TEST_F(CardApi, AnInterruptRaisedBetweenStepsIsServedByTheCardsThread) {
+  Install(Lockstep());
+  OpenLikeTheMotionLibrary(&OnCycle, &OnLocalInputs);
+  ASSERT_EQ(RAVO_LIO_SetDFIIntType(0, 1, 0), 1);  // falling: the contact closes
+  ASSERT_EQ(RAVO_LIO_EnableDFIInt(0, 0), 1);
+  bus_->card(0).SetGeneralInputs(~0u, ~1u);
+  EXPECT_EQ(g->lio_calls.load(), 1);
+  std::lock_guard lock(g->mutex);
+  EXPECT_NE(g->lio_thread, std::this_thread::get_id());
 }
 
 TEST_F(CardApi, CloseDuringCallbacksReturnsAfterTheThreadHasEnded) {
