@@ -90,7 +90,12 @@ TEST(PortMutexOrder, AWaitingTakerGoesBeforeTheHolderAskingAgain) {
   });
   ASSERT_TRUE(LineReaches(m, 1));
   m.unlock();
-  EXPECT_FALSE(m.try_lock());  // not past the one in line
+  // Not past the one in line: the port is free at once only when the typer
+  // has already had its turn (it may be that quick).
+  if (m.try_lock()) {
+    EXPECT_EQ(order, (std::vector<char>{'t'}));
+    m.unlock();
+  }
   m.lock();
   order.push_back('r');
   m.unlock();
