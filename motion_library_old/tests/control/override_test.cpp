@@ -95,6 +95,37 @@ TEST_F(Override, APointToPointOverrideWithANearAndAFarAxis) {
   EXPECT_EQ(Counter(1), Pulses(20.0));
 }
 
+// A far axis whose re-plan would ramp from its present speed over a long
+// acceleration time has too little room left for that ramp alone (its cruise
+// speed would come out negative): it ramps down to its end point instead.
+TEST_F(Override, AFarAxisWithTooLittleRoomForItsRampStopsAtItsEnd) {
+  ASSERT_EQ(QMX_SetPtPAccTime(150.0, 600.0, 150.0, 150.0, 150.0, 150.0, 0), QMX_OK);
+  ASSERT_GT(QMX_PtP(20.5, 20.0, 0.0, 0.0, 0.0, 0.0, 0), 0);
+  const auto remaining = [&](int k) { return std::fabs(G().AxisProfile[k].ThisCommand.dfTarget[k] - G().NomPos.dfAxis[k]); };
+  const auto speed = [&](int k) { return G().AxisProfile[k].dfStartSpeed; };
+  // X inside its stopping distance, Y cruising with more room than its
+  // stopping distance but less than its acceleration time at its speed covers.
+  ASSERT_TRUE(RunUntil([&] {
+    return G().nAxisPhase[0] == PathPhase::FinalRampDown && G().nAxisPhase[1] == PathPhase::Cruise &&
+           remaining(1) > G().dfPtPDecTime[1] * speed(1) * 0.0005;
+  }));
+  const double roomY = remaining(1), speedY = speed(1);
+  ASSERT_LT(roomY, G().dfPtPAccTime[1] * speedY * 0.0005) << "the re-plan's cruise speed comes out negative";
+  ASSERT_LE(remaining(0), G().dfPtPDecTime[0] * speed(0) * 0.0005);
+  const std::size_t from = Samples();
+
+  EXPECT_DOUBLE_EQ(QMX_SetPtPOverSpeed(50.0, 0), 50.0);
+  EXPECT_EQ(G().nAxisPhase[0], PathPhase::FinalRampDown);
+  EXPECT_EQ(G().nAxisPhase[1], PathPhase::FinalRampDown) << "Y ramps down to its end now";
+  EXPECT_DOUBLE_EQ(G().AxisProfile[1].dfRampDownLength, roomY);
+  EXPECT_GT(G().AxisProfile[1].dfRampDownTime, G().dfPtPDecTime[1]) << "over its whole room";
+  ASSERT_TRUE(RunOut());
+  EXPECT_EQ(Counter(0), Pulses(20.5));
+  EXPECT_EQ(Counter(1), Pulses(20.0));
+  // From its cruise to rest over its whole room: gentler than its own ramp down.
+  EXPECT_LE(LargestStepChange(1, from), RampPeak(100.0 / 6.0) + 3.0);
+}
+
 // The point-to-point override leaves a line alone; the feed override a
 // point-to-point move; either at rest changes nothing but the stored percent.
 TEST_F(Override, AnOverrideOfTheOtherFamilyOrAtRestChangesNothingRunning) {
