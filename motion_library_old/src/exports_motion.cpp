@@ -129,6 +129,12 @@ PELMOR_API void QMX_DisableSimulation(void) {
 }
 
 // One cycle's pulses for one axis, past the planner: at most 2048 either way.
+//
+// The output step raises its stop in the step after a jog's record went out,
+// and the state machine takes it one step later; a start raised in between
+// arrives together with that stop, the stop wins and the record would wait in
+// the pulse queue for some later start. So a jog first lets a pending stop be
+// taken, and reports success only once its record has left the pulse queue.
 PELMOR_API QMX_RESULT QMX_JogPulse(int32_t pulses, char slot, U16 group) {
   if (const std::int32_t r = CheckReadyGroup(group)) return r;
   Library& l = L();
@@ -143,9 +149,11 @@ PELMOR_API QMX_RESULT QMX_JogPulse(int32_t pulses, char slot, U16 group) {
   if (!ValidChannel(ch)) return QMX_BAD_ARGUMENT;
   PulseRecord record{};
   record.pulses[s] = l.axisParams[AxisRecord(card, ch)].wDirection != 0 ? -count : count;
+  if (!PollUntil([&] { return l.evStop.Load() == 0; })) return QMX_TIMEOUT;
   if (const std::int32_t r = PlannerPushPulses(group, record)) return r;
-  // On the cycle's own thread the stop cannot come while we wait for it.
-  if (!OnCycleThread() && !PollUntil([&] { return GetMotionStatus(group) == 1; })) return QMX_TIMEOUT;
+  // On the cycle's own thread the record cannot go out while we wait for it.
+  const auto sent = [&] { return QueueIsEmpty(l.pulseQueue[group]) && GetMotionStatus(group) == 1; };
+  if (!OnCycleThread() && !PollUntil(sent)) return QMX_TIMEOUT;
   TargetFromSnapshot(group);
   return QMX_OK;
 }

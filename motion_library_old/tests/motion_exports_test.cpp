@@ -153,6 +153,38 @@ TEST_F(MotionExports, JogPulseSendsAtMostOneCyclesWorth) {
   L().planner[0].bErrorFlag.Store(0);
 }
 
+// Each jog returns with its record on the card and the stop after it still
+// to be taken: a jog straight after must not start into that stop and be
+// left waiting in the pulse queue.
+TEST_F(MotionExports, BackToBackJogPulsesAllArrive) {
+  struct Case {
+    const char* what;
+    std::int32_t jogs[3];
+    std::int32_t sum;
+  };
+  const Case cases[] = {
+      {"two the same way", {1000, 1000, 0}, 2000},
+      {"there and back", {700, -300, 0}, 400},
+      {"three, clamped to one cycle's worth", {5000, 5000, -5000}, 2048},
+  };
+  std::int32_t expected = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::int32_t pulses : c.jogs) {
+      if (pulses != 0) {
+        ASSERT_EQ(QMX_JogPulse(pulses, 0, 0), QMX_OK);
+      }
+    }
+    expected += c.sum;
+    for (int n = 0; n < 20 && (Card().FifoStock(0) > 0 || QMX_GetMotionStatus(0) != 1); ++n) ASSERT_TRUE(Advance(1));
+    ASSERT_TRUE(Advance(3));
+    EXPECT_EQ(Card().OutputCounter(0), expected) << "every jog arrived";
+    EXPECT_TRUE(QueueIsEmpty(L().pulseQueue[0])) << "none left waiting for a later start";
+    EXPECT_EQ(L().stateErrorOut.Load(), 0) << "no start collided with a stop";
+    EXPECT_EQ(L().systemStateOut.Load(), static_cast<std::uint8_t>(SystemState::Idle));
+  }
+}
+
 TEST_F(MotionExports, JogPulseFollowsAReversedAxis) {
   QMX_CloseSystem();
   L().axisParams[AxisRecord(0, 1)].wDirection = 1;
