@@ -151,7 +151,7 @@ PELMOR_API QMX_RESULT QMX_JogPulse(int32_t pulses, char slot, U16 group) {
   record.pulses[s] = l.axisParams[AxisRecord(card, ch)].wDirection != 0 ? -count : count;
   if (!PollUntil([&] { return l.evStop.Load() == 0; })) return QMX_TIMEOUT;
   if (const std::int32_t r = PlannerPushPulses(group, record)) return r;
-  // On the cycle's own thread the record cannot go out while we wait for it.
+  // Inside a routine the jog does not wait: the cycle running it sends the record.
   const auto sent = [&] { return QueueIsEmpty(l.pulseQueue[group]) && GetMotionStatus(group) == 1; };
   if (!OnCycleThread() && !PollUntil(sent)) return QMX_TIMEOUT;
   TargetFromSnapshot(group);

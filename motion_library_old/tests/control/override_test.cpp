@@ -101,7 +101,9 @@ TEST_F(Override, APointToPointOverrideWithANearAndAFarAxis) {
 TEST_F(Override, AFarAxisWithTooLittleRoomForItsRampStopsAtItsEnd) {
   ASSERT_EQ(QMX_SetPtPAccTime(150.0, 600.0, 150.0, 150.0, 150.0, 150.0, 0), QMX_OK);
   ASSERT_GT(QMX_PtP(20.5, 20.0, 0.0, 0.0, 0.0, 0.0, 0), 0);
-  const auto remaining = [&](int k) { return std::fabs(G().AxisProfile[k].ThisCommand.dfTarget[k] - G().NomPos.dfAxis[k]); };
+  const auto remaining = [&](int k) {
+    return std::fabs(G().AxisProfile[k].ThisCommand.dfTarget[k] - G().NomPos.dfAxis[k]);
+  };
   const auto speed = [&](int k) { return G().AxisProfile[k].dfStartSpeed; };
   // X inside its stopping distance, Y cruising with more room than its
   // stopping distance but less than its acceleration time at its speed covers.
