@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "marvek_sim/bus.h"
+#include "monotonic_time.h"
 #include "platform/realtime_scheduling.h"
 #include "sim_card.h"
 #include "wake_lead.h"
@@ -21,23 +22,9 @@ constexpr std::uint64_t kLongestSleepNs = 20'000'000;  // to notice a stop
 // instead of replaying the missed cycles.
 constexpr std::uint64_t kMaxBehindNs = 100'000'000;
 
-std::uint64_t MonotonicNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(ts.tv_nsec);
-}
-
 void SleepUntilNs(std::uint64_t ns) {
   timespec ts{static_cast<time_t>(ns / 1'000'000'000u), static_cast<long>(ns % 1'000'000'000u)};
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-  }
-}
-
-void WatchClockUntilNs(std::uint64_t ns) {
-  while (MonotonicNs() < ns) {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
   }
 }
 
@@ -138,6 +125,7 @@ void Bus::ClockThread() {
     const std::uint64_t t = next->first;
     const std::uint64_t ahead = t > anchor_ticks ? t - anchor_ticks : 0;
     std::uint64_t due = anchor_ns + static_cast<std::uint64_t>(static_cast<double>(ahead) * ns_per_tick);
+    next->second->ExpectEventAt(t, due);
     const std::uint64_t now = MonotonicNs();
     // Events far enough apart are met on time: sleep until the lead before
     // them, then watch the clock. Closer ones are served in bursts.
@@ -152,7 +140,7 @@ void Bus::ClockThread() {
       last_sleep_end = wake;
       continue;
     }
-    if (due > now) WatchClockUntilNs(due);
+    if (due > now) WatchClockUntilNs(due, [] { return false; });
     if (now > due && now - due > kMaxBehindNs) {
       anchor_ns += now - due;
       due = now;

@@ -7,6 +7,7 @@
 
 #include "address_map.h"
 #include "fixed_point.h"
+#include "monotonic_time.h"
 
 namespace marvek_sim {
 namespace {
@@ -430,7 +431,10 @@ void SimCard::IntWait(InterruptDescription& d) {
   quiet_cv_.notify_all();
   waiter_spin_.WatchFor(ready_hint_);
   std::unique_lock lock(mutex_);
-  waiter_cv_.wait(lock, [&] { return InterruptReady(); });
+  if (lockstep_)
+    waiter_cv_.wait(lock, [&] { return InterruptReady(); });
+  else
+    WaitInRealTime(lock);
   d.count = kernel_.count;
   d.lost = kernel_.lost;
   if (kernel_.stop || !kernel_.enabled) {
@@ -444,6 +448,45 @@ void SimCard::IntWait(InterruptDescription& d) {
   d.stopped = platform::kdrv::kIntRunning;
   if ((kernel_.options & platform::kdrv::kIntCopyResults) && d.ack_commands != nullptr) {
     for (std::uint32_t i = 0; i < kernel_.ack_count && i < d.ack_count; ++i) d.ack_commands[i].data = kernel_.ack[i].data;
+  }
+}
+
+void SimCard::ExpectEventAt(std::uint64_t t, std::uint64_t due_ns) {
+  std::lock_guard lock(mutex_);
+  if (t != next_cycle_ || due_ns == cycle_due_ns_) return;
+  cycle_due_ns_ = due_ns;
+  if (waiting_for_due_) waiter_cv_.notify_all();
+}
+
+// A woken thread starts late, by tens of microseconds on a virtual machine,
+// and a cycle's callback would carry that on top of the clock thread's own
+// lateness. So the interrupt thread, like the clock thread, sleeps until a
+// little before a cycle is due and watches for its interrupt from there, for
+// a bounded while; an interrupt at any other time wakes it as before.
+void SimCard::WaitInRealTime(std::unique_lock<std::mutex>& lock) {
+  // How long past its due time a cycle is still watched for before sleeping.
+  constexpr std::uint64_t kWatchPastNs = 200'000;
+  std::uint64_t watched = 0;
+  while (!InterruptReady()) {
+    const std::uint64_t due = cycle_due_ns_;
+    const std::uint64_t now = MonotonicNs();
+    const auto woken = [&] { return InterruptReady() || cycle_due_ns_ != due; };
+    if (due == 0 || due == watched || due + kWatchPastNs < now) {
+      waiting_for_due_ = true;
+      waiter_cv_.wait(lock, woken);
+      waiting_for_due_ = false;
+      continue;
+    }
+    const std::uint64_t lead = waiter_lead_.Ns();
+    if (due > now + lead) {
+      const std::uint64_t wake = due - lead;
+      if (!waiter_cv_.wait_until(lock, SteadyAtNs(wake), woken)) waiter_lead_.Observe(MonotonicNs() - wake);
+      continue;
+    }
+    watched = due;
+    lock.unlock();
+    WatchClockUntilNs(due + kWatchPastNs, [&] { return ready_hint_.load(std::memory_order_acquire); });
+    lock.lock();
   }
 }
 

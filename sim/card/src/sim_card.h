@@ -25,6 +25,7 @@
 #include "request_latch.h"
 #include "stage.h"
 #include "trace_ring.h"
+#include "wake_lead.h"
 
 namespace marvek_sim {
 
@@ -85,6 +86,11 @@ class SimCard {
   // Lockstep, after RunEventsAt on the same thread: serves what is kept
   // inline, then waits as WaitQuiescent. False on time-out.
   bool FinishStep(std::chrono::steady_clock::time_point deadline);
+
+  // Real time: the clock thread means to run this card's event at t when
+  // the monotonic clock reads due_ns. The interrupt thread uses it to be
+  // awake when a cycle falls due.
+  void ExpectEventAt(std::uint64_t t, std::uint64_t due_ns);
 
   bool IntEnable(platform::kdrv::InterruptDescription& description);
   void IntWait(platform::kdrv::InterruptDescription& description);
@@ -157,6 +163,7 @@ class SimCard {
   void AfterChange();
   void WakeWaiterUnlocked(std::unique_lock<std::mutex>& lock);
   bool InterruptReady() const;
+  void WaitInRealTime(std::unique_lock<std::mutex>& lock);
   // Copies the two wait conditions into their hints (under the lock).
   void PublishHints();
   bool LineAsserted() const;
@@ -192,6 +199,11 @@ class SimCard {
   std::atomic<bool> ready_hint_{false};
   HandoverSpin advancer_spin_;
   HandoverSpin waiter_spin_;
+  // Real time (under the lock): when the clock thread means to run the next
+  // cycle (0 while unknown), and whether the interrupt thread waits to learn it.
+  std::uint64_t cycle_due_ns_ = 0;
+  bool waiting_for_due_ = false;
+  WakeLead waiter_lead_;
   KernelInterrupt kernel_;
 };
 
