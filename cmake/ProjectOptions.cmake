@@ -14,9 +14,10 @@ elseif(NOT MCP_SANITIZE STREQUAL "")
   message(FATAL_ERROR "MCP_SANITIZE must be '', 'address' or 'thread'")
 endif()
 # The sanitizer builds exist to run the tests: line tables are all their
-# reports need, and full debug information costs compile time.
+# reports need, and full debug information and -O2 cost compile time (a
+# quarter of it, on a machine that builds both).
 if(NOT MCP_SANITIZE STREQUAL "")
-  add_compile_options(-g1)
+  add_compile_options(-O1 -g1)
 endif()
 
 # Every test runs on the simulated card, never on a real one that may be
