@@ -66,15 +66,14 @@ class CardPort final : public homing::HomingPort {
     const std::int32_t out = a.direction == 1 ? -pulses : pulses;
     if (l.simStepFlag.Load()) a.outputPulseCount.Store(a.outputPulseCount.Load() + out);
     else Cards().DdaSendPulse(static_cast<U16>(axis), out, card);
-    for (int k = 0; k < mappedCount_; ++k) {
-      if (mapped_[k].channel != axis) continue;
-      std::int32_t& pos = *mapped_[k].pos;
+    ForEachSlot(axis, [pulses](std::int32_t& pos) {
       pos = static_cast<std::int32_t>(static_cast<std::uint32_t>(pos) + static_cast<std::uint32_t>(pulses));
-    }
+    });
   }
 
   // Gathers the slots that map a channel of the homing card, once per cycle
-  // before the run sends: the group table is walked once, not once per axis.
+  // before the run sends or clears: the group table is walked once, not once
+  // per axis.
   void MapSlots() {
     Library& l = L();
     mappedCount_ = 0;
@@ -112,15 +111,12 @@ class CardPort final : public homing::HomingPort {
   MappedSlot mapped_[kGroups * kAxes]{};
   int mappedCount_ = 0;
 
-  // Only the groups and slots that map this channel of the homing card.
+  // Only the groups and slots that map this channel of the homing card, as
+  // gathered by MapSlots this cycle.
   template <class F>
   void ForEachSlot(int axis, F f) {
-    Library& l = L();
-    for (int g = 0; g < kGroups; ++g) {
-      if (l.groupTable[g].card.Load() != card) continue;
-      for (int i = 0; i < kAxes; ++i)
-        if (l.groupTable[g].channel[i].Load() == axis) f(l.cycle[g].axisPulsePos[i]);
-    }
+    for (int k = 0; k < mappedCount_; ++k)
+      if (mapped_[k].channel == axis) f(*mapped_[k].pos);
   }
 };
 
