@@ -1,5 +1,6 @@
 #include "drive_capture/capture_data.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -45,6 +46,16 @@ void CaptureData::SetStartupValues() {
     channels[static_cast<std::size_t>(k)].Multiplier = 1.0f;
     channels[static_cast<std::size_t>(k)].Offset = 0.0f;
   }
+}
+
+int SamplesPerChannel(double bytes, int channels) {
+  if (channels <= 0 || !(bytes > 0)) return 0;
+  const double held = std::min(bytes, static_cast<double>(kCaptureBlockBytes));
+  return static_cast<int>(std::floor(held / 4.0 / channels));
+}
+
+int CapturedSamplesPerChannel(const CaptureSetup& setup) {
+  return SamplesPerChannel(setup.CapturedByteCount, setup.CapturedChannelCount);
 }
 
 std::int16_t CaptureCountdownSeconds(const CaptureSetup& setup) {

@@ -4,6 +4,34 @@
 #include "platform/number_text.h"
 
 namespace drivara2 {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// One number written plainly: an optional sign, digits with at most one
+// point, an optional exponent; no blanks, no other characters.
+bool IsPlainNumber(const std::string& text) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t exponent_digits = 0;
+    while (i < text.size() && IsDigit(text[i])) ++i, ++exponent_digits;
+    if (exponent_digits == 0) return false;
+  }
+  return i == text.size() && platform::IsNumberText(text);
+}
+
+}  // namespace
+
 void TextBox_Input_Process::Send(const std::string& line) {
   if (host_.link().Send_Command(line, 5) == -1) {
     host_.CommunicationErrorBox();
@@ -24,7 +52,12 @@ void TextBox_Input_Process::FA_Input_Process(const std::string& text, std::int16
     if (v < 0) v = 1;
     main["txtFA_P2"].text = platform::DecimalText(v);
     host_.Changed();
-    Send("FA " + main["txtFA_P1"].text + " " + main["txtFA_P2"].text + "\r");
+    // The velocity goes as typed only when that is one plain number: no box
+    // text adds words or line ends to the command.
+    const std::string& velocity = main["txtFA_P1"].text;
+    const std::string first =
+        IsPlainNumber(velocity) ? velocity : platform::DecimalText(platform::LeadingNumberValue(velocity));
+    Send("FA " + first + " " + main["txtFA_P2"].text + "\r");
   }
 }
 

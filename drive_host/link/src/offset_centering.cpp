@@ -1,25 +1,12 @@
 #include "drive_link/offset_centering.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "drive_link/drivara2_host.h"
 #include "platform/number_text.h"
 
 namespace drivara2 {
-namespace {
-
-// Samples per channel of the capture, within what CaptureSamples holds: a
-// byte count from the drive may claim more, and no channels means none.
-int SampleCount(const CaptureSetup& setup) {
-  if (setup.ChannelCount == 0) return 0;
-  const double n = std::nearbyint(static_cast<double>(setup.ByteCount) / 4.0 / setup.ChannelCount);
-  if (!(n > 0)) return 0;
-  return static_cast<int>(std::min(n, static_cast<double>(kCaptureSampleSlots - 1)));
-}
-
-}  // namespace
 
 void Offset_Centering(Drivara2Host& host, std::int16_t channel) {
   if (channel < 1 || channel > 3) return;
@@ -28,9 +15,11 @@ void Offset_Centering(Drivara2Host& host, std::int16_t channel) {
   if (plot.Centred != 0) return;
   const std::string n_text = std::to_string(channel);
   const int plane = host.Main()["chkDifference_Data" + n_text].value == 1 ? 1 : 0;
-  const int signal = std::clamp<int>(plot.SignalNumber, 0, kCaptureSignalCount - 1);
+  // The channel as it was captured, not as the set-up stands now.
+  const int signal =
+      std::clamp<int>(capture.setup.CapturedSignals[static_cast<std::size_t>(channel)], 0, kCaptureSignalCount - 1);
   double maximum = -1e8, minimum = 1e8;
-  const int n = SampleCount(capture.setup);
+  const int n = CapturedSamplesPerChannel(capture.setup);
   for (int i = 1; i <= n; ++i) {
     const double s = capture.samples.at(signal, plane, i);
     if (s >= maximum) maximum = s;

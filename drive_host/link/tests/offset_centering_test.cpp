@@ -44,9 +44,11 @@ TEST_F(Centring, CentresTheChosenPlaneOnce) {
     SCOPED_TRACE(c.name);
     HostOnLockstep fresh;
     CaptureData& data = fresh.capture;
-    data.channels[1].SignalNumber = 5;
-    data.channels[2].SignalNumber = 6;
-    data.channels[3].SignalNumber = 7;
+    // The live set-up names other signals: the record decides.
+    data.channels[1].SignalNumber = 1;
+    data.channels[2].SignalNumber = 1;
+    data.channels[3].SignalNumber = 1;
+    data.setup.CapturedSignals = {0, 5, 6, 7};
     int i = 1;
     for (double v : {-1.0, 0.0, 5.0, 2.0, 1.0, 3.0, 4.0}) data.samples.at(6, 0, i++) = v;
     i = 1;
@@ -54,8 +56,10 @@ TEST_F(Centring, CentresTheChosenPlaneOnce) {
     data.samples.at(5, 0, 1) = 1000;  // the other plane is not read
     for (int k = 1; k <= 4; ++k) data.samples.at(7, 0, k) = 3.5;
     data.samples.at(6, 0, 0) = 1000;  // sample 0 is not read
-    data.setup.ByteCount = c.byte_count;
-    data.setup.ChannelCount = c.channels;
+    data.setup.ByteCount = 4;
+    data.setup.ChannelCount = 1;
+    data.setup.CapturedByteCount = c.byte_count;
+    data.setup.CapturedChannelCount = c.channels;
     data.setup.DataCaptured = kTrue;
     data.channels[static_cast<std::size_t>(c.channel)].Multiplier = c.multiplier;
     const std::string n = std::to_string(c.channel);

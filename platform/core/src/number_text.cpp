@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 
 namespace platform {
 namespace {
@@ -96,5 +97,32 @@ bool IsNumberText(std::string_view text) {
 
 std::string DecimalText(double value) { return Format(value, 15); }
 std::string DecimalText(float value) { return Format(static_cast<double>(value), 7); }
+
+double RoundHalfEven(double value, int places) {
+  if (!std::isfinite(value)) return value;
+  places = places < 0 ? 0 : places > 15 ? 15 : places;
+  const double scale = std::pow(10.0, places);
+  const double scaled = value * scale;
+  if (!(std::fabs(scaled) < 4503599627370496.0)) return value;  // 2^52: no fraction left
+  // The decimal digits as the value shows them decide whether it is a half.
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.14e", value);
+  const double shown = std::strtod(buf, nullptr) * scale;
+  const double below = std::floor(shown);
+  const double fraction = shown - below;
+  const double tolerance = 1e-9 * std::max(1.0, std::fabs(shown)) * 1e-3;
+  double whole;
+  if (std::fabs(fraction - 0.5) <= tolerance)
+    whole = std::fmod(below, 2.0) == 0 ? below : below + 1;
+  else
+    whole = std::nearbyint(scaled);
+  const double result = whole / scale;
+  return result == 0 ? 0.0 : result;
+}
+
+std::string SignBlankText(double value) {
+  const std::string text = DecimalText(value);
+  return text[0] == '-' ? text : " " + text;
+}
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 
 namespace platform {
@@ -47,6 +48,31 @@ TEST(DecimalText, PlainTextOfDoublesAndSingles) {
   EXPECT_EQ(DecimalText(0.1f), "0.1");
   EXPECT_EQ(DecimalText(1234567.0f), "1234567");
   EXPECT_EQ(DecimalText(12345678.0f), "1.234568E+07");
+}
+
+TEST(RoundHalfEven, PlacesAndHalves) {
+  struct Case {
+    double value;
+    int places;
+    double rounded;
+  };
+  const Case cases[] = {
+      {0.00025, 5, 0.00025}, {0.002, 5, 0.002},     {0.000125, 5, 0.00012}, {0.000135, 5, 0.00014},
+      {2.5, 0, 2},           {3.5, 0, 4},           {-2.5, 0, -2},          {0.0012345, 5, 0.00123},
+      {1e300, 5, 1e300},     {-0.000001, 5, 0},     {7999.5, 0, 8000},      {0.001, 5, 0.001},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(RoundHalfEven(c.value, c.places), c.rounded);
+  }
+  EXPECT_TRUE(std::isnan(RoundHalfEven(std::nan(""), 5)));
+}
+
+TEST(SignBlankText, BlankBeforeNumbersNotNegative) {
+  EXPECT_EQ(SignBlankText(2), " 2");
+  EXPECT_EQ(SignBlankText(0), " 0");
+  EXPECT_EQ(SignBlankText(-1), "-1");
+  EXPECT_EQ(SignBlankText(12), " 12");
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ struct CaptureSetup {
   std::array<std::int16_t, 4> CapturedSignals{};  // [1..3] at the last download
   std::int16_t CapturedChannelCount = 0;
   double CapturedByteCount = 0;
+  double CapturedSamplingPeriod = 0;  // seconds between samples of the last download
 };
 
 struct PlotChannel {
@@ -60,6 +61,18 @@ struct CaptureData {
   // 0.001 s, no data; multipliers 1, offsets 0.
   void SetStartupValues();
 };
+
+// Data bytes a capture block can carry, and samples a block can hold.
+inline constexpr std::int32_t kCaptureBlockBytes = 32000;
+inline constexpr int kCaptureBlockSamples = kCaptureBlockBytes / 4;
+
+// Whole samples per channel that `bytes` of a block give on `channels`
+// channels: floor(min(bytes, 32000) / 4 / channels); 0 without channels or
+// bytes. The download stores exactly this many, and every reader takes no
+// more.
+int SamplesPerChannel(double bytes, int channels);
+// The same for the last download's record.
+int CapturedSamplesPerChannel(const CaptureSetup& setup);
 
 // The countdown a started capture needs: ByteCount / 4 / ChannelCount *
 // SamplingPeriod seconds, truncated toward zero; 0 for a channel count of 0,

@@ -117,6 +117,7 @@ class Drivara2Host {
   ParameterTable& table() { return table_; }
   CaptureData& capture() { return capture_; }
   platform::ui::MessageService& messages() { return messages_; }
+  platform::ui::FileDialogService& files() { return files_; }
   SettingsStore& settings() { return settings_; }
 
   // Shows a box titled "Drivara2".

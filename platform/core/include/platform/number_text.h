@@ -27,4 +27,15 @@ std::string DecimalText(double value);
 // The same for a single-precision value: at most 7 significant digits.
 std::string DecimalText(float value);
 
+// `value` rounded to `places` decimal places (0 to 15), halves to the even
+// neighbour. A half is judged on the value as its 15-digit decimal text
+// shows it, so 0.000125 to 5 places is 0.00012 although the nearest double
+// lies a little above the half. Values too large to hold a fraction, and
+// values that are not finite, come back unchanged.
+double RoundHalfEven(double value, int places);
+
+// DecimalText with one leading blank for a number that is not negative
+// (" 2", "-1"): the form counters are printed in.
+std::string SignBlankText(double value);
+
 }  // namespace platform
