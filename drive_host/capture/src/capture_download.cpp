@@ -74,7 +74,6 @@ CaptureControls::CaptureControls(Drivara2Host& host, std::unique_ptr<platform::T
     : host_(host), timer_o_command_(std::move(timer_o_command)), wait_(host, std::move(wait_timer)) {
   if (!timer_o_command_) timer_o_command_ = std::make_unique<platform::QtTickSource>();
   timer_o_command_->SetOnTick([this] { Timer_O_Command_Timer(); });
-  host_.Main()["cmdSave"].text = "Save Graphic Data";
 }
 
 CaptureControls::~CaptureControls() { timer_o_command_->Stop(); }

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "drive_capture/capture_controls.h"
 #include "drive_capture/capture_data.h"
 #include "drive_link/drivara2_host.h"
 #include "drive_setup/page_dialog.h"
@@ -19,6 +20,7 @@
 #include "drive_link/servo_procedures.h"
 #include "frm_drivara2.h"
 #include "terminal_view.h"
+#include "wait_view.h"
 #include "platform/termios_serial_port.h"
 
 namespace drivara2 {
@@ -27,7 +29,9 @@ struct Drivara2Program {
   // Services and timers may be given by tests; the program's own otherwise.
   Drivara2Program(platform::ui::MessageService& messages, platform::ui::FileDialogService& files,
                   SettingsStore& settings, std::unique_ptr<platform::TickSource> command_timer = nullptr,
-                  std::unique_ptr<platform::TickSource> timer1 = nullptr)
+                  std::unique_ptr<platform::TickSource> timer1 = nullptr,
+                  std::unique_ptr<platform::TickSource> timer_o_command = nullptr,
+                  std::unique_ptr<platform::TickSource> wait_timer = nullptr)
       : link(port, std::move(command_timer)),
         host(link, table, capture, messages, files, settings, std::move(timer1)),
         window(host),
@@ -37,12 +41,17 @@ struct Drivara2Program {
         svon_view(servo.SvonDialog(), nullptr),
         home_view(servo.HomeDialog(), nullptr),
         terminal(host, clipboard, files),
-        terminal_view(terminal, &window) {
+        terminal_view(terminal, &window),
+        capture_controls(host, std::move(timer_o_command), std::move(wait_timer)),
+        // Without a parent, like the busy dialogs: the main window is
+        // disabled while it is up.
+        wait_view(capture_controls.Wait(), host, nullptr) {
     host.on_changed = [this] {
       window.Sync();
       svon_view.Sync();
       home_view.Sync();
       terminal_view.Sync();
+      wait_view.Sync();
     };
     setup::RegisterSetupPages(host);
     setup::RegisterProcedureWindows(host, servo);
@@ -63,6 +72,13 @@ struct Drivara2Program {
     for (std::int16_t k = 1; k <= 3; ++k)
       window.SetControlHandler("cmdOffsetChange_Data" + std::to_string(k),
                                [this, k] { cmdOffsetChange_Click(host, k); });
+    window.SetControlHandler("cmdNSSetup", [this] { capture_controls.cmdNSSetup_Click(); });
+    window.SetControlHandler("cmdCB", [this] { capture_controls.cmdCB_Click(); });
+    window.SetControlHandler("cmdPlot", [this] { capture_controls.cmdPlot_Click(); });
+    window.SetControlHandler("cmdSave", [this] { capture_controls.cmdSave_Click(); });
+    window.SetControlHandler("txtTotalDataNumber", [this] { capture_controls.txtTotalDataNumber_LostFocus(); });
+    window.SetControlHandler("NSDataCombo1.GotFocus", [this] { capture_controls.NSDataCombo1_GotFocus(); });
+    window.SetControlHandler("NSDataCombo1.LostFocus", [this] { capture_controls.NSDataCombo1_LostFocus(); });
     host.window_openers["mnuInitinalize_Motor_Single"] = [this] { quick.mnuInitinalize_Motor_Single_Click(); };
     host.window_openers["mnuCom_Terminal"] = [this] { terminal_view.Run(); };
   }
@@ -88,6 +104,8 @@ struct Drivara2Program {
   QtClipboard clipboard;
   Terminal terminal;
   FrmTerminal terminal_view;
+  CaptureControls capture_controls;
+  FrmWait wait_view;
 };
 
 }  // namespace drivara2

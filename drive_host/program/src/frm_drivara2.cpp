@@ -263,10 +263,13 @@ QWidget* FrmDrivara2::BuildCaptureTab() {
     auto* list = Add<QComboBox>("NSDataCombo" + std::to_string(k), page);
     list->setStyleSheet(QString("QComboBox { background: %1; color: black; }").arg(colours[k - 1]));
     list->setMinimumWidth(240);
+    if (k == 1) list->installEventFilter(this);  // channel 1 keeps a signal
     grid->addWidget(list, k - 1, 1);
   }
   grid->addWidget(Label("Total Data Number", page), 0, 2);
-  grid->addWidget(Add<QLineEdit>("txtTotalDataNumber", page), 0, 3);
+  auto* total = Add<QLineEdit>("txtTotalDataNumber", page);
+  total->installEventFilter(this);  // focus loss normalises the number
+  grid->addWidget(total, 0, 3);
   grid->addWidget(Label("Sampling Time", page), 1, 2);
   grid->addWidget(Add<QLineEdit>("txtSamplingTime", page), 1, 3);
   grid->addWidget(Label("(sec)", page), 1, 4);
@@ -331,7 +334,7 @@ QWidget* FrmDrivara2::BuildGraphTab() {
 
   auto* buttons = new QVBoxLayout;
   for (const auto& [name, caption] :
-       {std::pair{"cmdFocus", "Focus"}, {"cmdSave", "Save"}, {"cmdLissajous", "Lissajous"}}) {
+       {std::pair{"cmdFocus", "Focus"}, {"cmdSave", "Save Graphic Data"}, {"cmdLissajous", "Lissajous"}}) {
     auto* b = Add<QPushButton>(name, page);
     b->setText(caption);
     buttons->addWidget(b);
@@ -400,6 +403,12 @@ bool FrmDrivara2::eventFilter(QObject* watched, QEvent* event) {
     if (name.rfind("txtFA_P", 0) == 0 || name.rfind("txtMain_", 0) == 0) BoxEntry(name);
   }
   if (event->type() == QEvent::FocusOut && name.rfind("txtDistance_", 0) == 0 && !host_.Busy()) RunHandler(name);
+  if (event->type() == QEvent::FocusOut && name == "txtTotalDataNumber" && !host_.Busy()) RunHandler(name);
+  // The list's own drop-down takes the focus for a moment: not a focus change.
+  if (name == "NSDataCombo1" && !host_.Busy() &&
+      (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
+      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+    RunHandler(event->type() == QEvent::FocusIn ? "NSDataCombo1.GotFocus" : "NSDataCombo1.LostFocus");
   if (event->type() == QEvent::MouseButtonRelease && name.rfind("optMotion_", 0) == 0) {
     // After the button has taken the release and changed its selection.
     QTimer::singleShot(0, this, [this, name] { RunHandler(name); });

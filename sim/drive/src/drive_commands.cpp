@@ -1,7 +1,7 @@
 // Commands of the main firmware and of the boot monitor.
 #include <cmath>
 
-#include "capture_recorder.h"
+#include "kerv_sim/capture_model.h"
 #include "compensation_tables.h"
 #include "kerv_sim/drive_engine.h"
 
@@ -87,6 +87,7 @@ void DriveEngine::Move(const CommandLine& c) {
   const std::optional<double> x = NumberValue(c.args[0]);
   const std::optional<double> y = c.args.size() > 1 ? NumberValue(c.args[1]) : 0.0;
   if (!x || !y) return ReplyUnknown();
+  const std::array<double, 2> from = {x_um_, y_um_};
   if (c.keyword == "PR") {
     x_um_ += *x;
     y_um_ += *y;
@@ -94,6 +95,7 @@ void DriveEngine::Move(const CommandLine& c) {
     x_um_ = *x;
     if (c.args.size() > 1) y_um_ = *y;
   }
+  capture_->Start(params_, from, {x_um_, y_um_}, now_ms_);  // a move records as "CB" does
   Reply("");
 }
 
@@ -106,8 +108,7 @@ void DriveEngine::Positions(const CommandLine& c) {
   } else {
     // Six raw sensor signals; each value is followed by a blank.
     std::string answer;
-    for (int i = 0; i < 6; ++i)
-      answer += " " + Whole(1000 * std::sin(x_um_ / 640.0 * 6.283185307179586 + i));
+    for (int i = 0; i < 6; ++i) answer += " " + Whole(SensorWave(i, x_um_, x_um_, y_um_));
     Reply(answer + " ");
   }
 }
@@ -119,15 +120,16 @@ void DriveEngine::Fixed(const CommandLine& c) {
 }
 
 void DriveEngine::CaptureStart(const CommandLine&) {
-  capture_->Record(params_.Values("NS"), params_.Values("TI").at(0));
+  capture_->Start(params_, {x_um_, y_um_}, {x_um_, y_um_}, now_ms_);
   Reply("");
 }
 
 // The block follows the echo of "O", which is its unexamined first byte.
 void DriveEngine::CaptureOut(const CommandLine& c) {
   if (!c.args.empty()) return ReplyUnknown();
-  std::string text = capture_->BlockBody() + "\r\n";
-  if (!faults_.drop_prompt) text += '>';
+  std::string text = capture_->Block(now_ms_);
+  const bool silent = capture_->Faults().silent_after.has_value();
+  if (!faults_.drop_prompt && !silent) text += '>';
   EmitAnswer(std::move(text));
 }
 

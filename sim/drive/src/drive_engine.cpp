@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "capture_recorder.h"
+#include "kerv_sim/capture_model.h"
 #include "compensation_tables.h"
 
 namespace kerv_sim {
@@ -44,13 +44,13 @@ std::map<std::string, ProcedureSetting> DefaultProcedures() {
 DriveEngine::DriveEngine(DriveConfig config)
     : config_(std::move(config)),
       tables_(std::make_unique<CompensationTables>()),
-      capture_(std::make_unique<CaptureRecorder>()) {
+      capture_(std::make_unique<CaptureModel>()) {
   if (!config_.parameter_file.empty()) {
     std::string error;
     if (!params_.LoadFile(config_.parameter_file, &error)) throw std::runtime_error(error);
   }
   monitor_ = config_.start_in_boot_monitor;
-  capture_->Record(params_.Values("NS"), params_.Values("TI").at(0));
+  capture_->Start(params_, {0, 0}, {0, 0}, 0);
 
   for (const std::string& keyword : params_.Keywords()) main_commands_[keyword] = &DriveEngine::GroupCommand;
   main_commands_["FX"] = &DriveEngine::Fx;

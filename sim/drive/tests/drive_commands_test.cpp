@@ -4,7 +4,7 @@
 #include <set>
 
 #include "c32_decoder.h"
-#include "kerv_sim/capture_signal.h"
+#include "kerv_sim/capture_model.h"
 #include "engine_talk.h"
 
 namespace kerv_sim {
@@ -111,30 +111,74 @@ TEST(DriveCommands, ServoStatesHomingAndPositions) {
 TEST(DriveCommands, CaptureBlockFollowsTheEchoOfO) {
   EngineTalk drive;
   EXPECT_EQ(drive.Send("NS 7 0 9 10 4\r"), "NS 7 0 9 10 4\r\n>");
+  EXPECT_EQ(drive.Send("PA 300 200\r"), "PA 300 200\r\n>");
   EXPECT_EQ(drive.Send("CB\r"), "CB\r\n>");
+  drive.Wait(100);
   const std::string out = drive.Send("O\r");
   ASSERT_EQ(out.size(), 1u + 3u + 24u + 3u);
   EXPECT_EQ(out.substr(0, 2), std::string("O\0", 2));
   EXPECT_EQ(static_cast<unsigned char>(out[2]) + 256 * static_cast<unsigned char>(out[3]), 24);
   EXPECT_EQ(out.substr(28), "\r\n>");
-  const double period = 250e-6 * 4;
+  // At rest on 300, 200: X1 and Y feedback read the positions "DD" gives.
+  const std::vector<double>& recorded = drive.engine.Capture().RecordedValues();
+  ASSERT_EQ(recorded.size(), 6u);
   for (int v = 0; v < 6; ++v) {
-    const int signal = v % 2 == 0 ? 7 : 9;
-    const int sample = v / 2 + 1;
     std::array<std::uint8_t, 4> b;
     for (int i = 0; i < 4; ++i) b[i] = static_cast<std::uint8_t>(out[4 + 4 * v + i]);
-    EXPECT_NEAR(testing::DecodeC32(b), CaptureSignalValue(signal, sample * period), 1e-5) << v;
+    EXPECT_EQ(testing::DecodeC32(b), static_cast<double>(static_cast<float>(recorded[v])));
+    EXPECT_NEAR(testing::DecodeC32(b), v % 2 == 0 ? 300 : 200, 1e-3) << v;
   }
 }
 
-TEST(DriveCommands, CaptureCountNeverExceedsSixteenBits) {
+TEST(DriveCommands, ABlockCarriesAtMost32000DataBytes) {
   EngineTalk drive;
   drive.Send("NS 1 0 0 99999 1\r");
   drive.Send("CB\r");
+  drive.Wait(10000);
   const std::string out = drive.Send("O\r");
   const int count = static_cast<unsigned char>(out[2]) + 256 * static_cast<unsigned char>(out[3]);
-  EXPECT_EQ(count, 65532);
-  EXPECT_EQ(out.size(), 1u + 3u + 65532u + 3u);
+  EXPECT_EQ(count, 32000);
+  EXPECT_EQ(out.size(), 1u + 3u + 32000u + 3u);
+}
+
+TEST(DriveCommands, BlockFaults) {
+  struct Case {
+    const char* name;
+    CaptureBlockFaults faults;
+    std::size_t size;       // of the answer after the echo
+    int count;
+    std::string tail;
+  };
+  CaptureBlockFaults marker;
+  marker.marker = 0x21;
+  CaptureBlockFaults announced;
+  announced.announced = 36000;
+  CaptureBlockFaults none;
+  none.announced = 0;
+  CaptureBlockFaults silent;
+  silent.silent_after = 100;
+  CaptureBlockFaults stray;
+  stray.stray_before_trailer = "\r\rx>\n";
+  const Case cases[] = {
+      {"marker", marker, 3 + 400 + 3, 400, "\r\n>"},
+      {"announced", announced, 3 + 36000 + 3, 36000, "\r\n>"},
+      {"announced none", none, 3 + 3, 0, "\r\n>"},
+      {"silent", silent, 3 + 100, 400, ""},
+      {"stray", stray, 3 + 400 + 5 + 3, 400, "\r\rx>\n\r\n>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineTalk drive;
+    drive.Send("NS 7 0 0 104 1\r");
+    drive.Send("CB\r");
+    drive.Wait(1000);
+    drive.engine.Capture().Faults() = c.faults;
+    const std::string out = drive.Send("O\r").substr(1);
+    ASSERT_EQ(out.size(), c.size);
+    EXPECT_EQ(static_cast<unsigned char>(out[0]), c.faults.marker.value_or(0));
+    EXPECT_EQ(static_cast<unsigned char>(out[1]) + 256 * static_cast<unsigned char>(out[2]), c.count);
+    EXPECT_EQ(out.substr(out.size() - c.tail.size()), c.tail);
+  }
 }
 
 TEST(DriveCommands, CompensationTablesReadAndUploadLineByLine) {

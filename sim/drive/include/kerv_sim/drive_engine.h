@@ -40,7 +40,7 @@ struct CommandLine {
 };
 
 class CompensationTables;
-class CaptureRecorder;
+class CaptureModel;
 
 class DriveEngine final : public LineEngine {
  public:
@@ -85,6 +85,8 @@ class DriveEngine final : public LineEngine {
   ParameterStore& Parameters() { return params_; }
   const std::vector<std::uint8_t>& FlashImage() const { return flash_image_; }
   const CompensationTables& Tables() const { return *tables_; }
+  // The capture's record, its axes and the faults of its block.
+  CaptureModel& Capture() { return *capture_; }
   std::uint64_t Now() const { return now_ms_; }
   const DriveConfig& Config() const { return config_; }
 
@@ -150,7 +152,7 @@ class DriveEngine final : public LineEngine {
   DriveConfig config_;
   ParameterStore params_;
   std::unique_ptr<CompensationTables> tables_;
-  std::unique_ptr<CaptureRecorder> capture_;
+  std::unique_ptr<CaptureModel> capture_;
   FaultInjection faults_;
   std::function<void()> listener_;
   std::map<std::string, CommandHandler> extensions_;

@@ -1,0 +1,174 @@
+// drivara2_tour: the tuning host without a display. The simulated drive runs
+// in this process on a pseudo-terminal published as COM1 in a folder of its
+// own; the program keeps its port choice in memory. It presses what an
+// operator would, prints each step and saves a picture of each window.
+//   drivara2_tour [picture folder]
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "drivara2_program.h"
+#include "kerv_sim/drive_engine.h"
+#include "kerv_sim/pty_transport.h"
+#include "platform/ui/file_dialog_service.h"
+#include "platform/ui/message_service.h"
+#include "tour_steps.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using movanta::tour::Step;
+using movanta::tour::StepFailed;
+
+// Message boxes are printed and answered with their default button.
+class PrintedMessages final : public platform::ui::MessageService {
+ public:
+  platform::ui::MessageAnswer Show(const platform::ui::Message& message) override {
+    std::printf("        message \"%s\": %s\n", message.caption.c_str(), message.text.c_str());
+    texts.push_back(message.text);
+    return platform::ui::AnswersOf(message.buttons).front();
+  }
+  std::vector<std::string> texts;
+};
+
+void Expect(bool condition, const std::string& why) {
+  if (!condition) throw StepFailed{why};
+}
+
+fs::path TempFolder() {
+  std::string name = (fs::temp_directory_path() / "drivara2_tour.XXXXXX").string();
+  if (::mkdtemp(name.data()) == nullptr) return {};
+  return name;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const fs::path pictures = argc > 1 ? fs::path(argv[1]) : fs::path(DRIVARA2_TOUR_PICTURES);
+  const fs::path folder = TempFolder();
+  if (folder.empty()) {
+    std::printf("FAILED  no temporary folder\n");
+    return 1;
+  }
+  std::error_code ignored;
+  fs::create_directories(pictures, ignored);
+  ::setenv("MCP_COM_DIR", folder.c_str(), 1);
+
+  QApplication app(argc, argv);
+  kerv_sim::DriveEngine drive;
+  kerv_sim::PtyDriveTransport transport(drive, kerv_sim::PtyOptions{folder.string(), 1, {}});
+  if (!transport.ok()) {
+    std::printf("FAILED  the simulated drive: %s\n", transport.error().c_str());
+    return 1;
+  }
+  PrintedMessages messages;
+  platform::ui::ScriptedFileDialogService files;
+  drivara2::MemorySettingsStore settings;
+  auto program = std::make_unique<drivara2::Drivara2Program>(messages, files, settings);
+  drivara2::Drivara2Program& p = *program;
+  drivara2::FormState& main = p.host.Main();
+
+  const auto picture = [&](QWidget* widget, const std::string& name) {
+    QCoreApplication::processEvents();
+    const fs::path file = pictures / name;
+    Expect(widget->grab().save(QString::fromStdString(file.string()), "PNG"), "cannot write " + file.string());
+    return file.filename().string();
+  };
+  const auto click = [&](const char* name) {
+    auto* button = qobject_cast<QPushButton*>(p.window.Control(name));
+    Expect(button != nullptr && button->isEnabled(), std::string(name) + " is not there or not enabled");
+    button->click();
+  };
+  const auto drive_lines = [&] {
+    std::string out;
+    for (const kerv_sim::LoggedCommand& c : drive.CommandLog()) out += (out.empty() ? "" : " | ") + c.line;
+    return out;
+  };
+  std::size_t log_mark = 0;
+  const auto new_lines = [&] {
+    std::vector<std::string> out;
+    for (std::size_t i = log_mark; i < drive.CommandLog().size(); ++i) out.push_back(drive.CommandLog()[i].line);
+    log_mark = drive.CommandLog().size();
+    return out;
+  };
+
+  std::printf("Tuning host tour on the simulated drive (COM1 in %s)\n", folder.c_str());
+  const std::vector<Step> steps = {
+      {"start-up", std::chrono::seconds(30),
+       [&] {
+         p.Start();
+         Expect(p.host.ParametersLoaded == drivara2::kTrue, "the parameters were not loaded: " + drive_lines());
+         log_mark = drive.CommandLog().size();
+         return "probe and parameter load (" + picture(&p.window, "1_start_up.png") + ")";
+       }},
+      {"Confirm", std::chrono::seconds(30),
+       [&] {
+         p.window.Tabs()->setCurrentIndex(1);
+         main["sstabMain"].value = 1;
+         main["NSDataCombo1"].list_index = 7;
+         main["NSDataCombo2"].list_index = 0;
+         main["NSDataCombo3"].list_index = 9;
+         main["txtTotalDataNumber"].text = "8000";
+         main["txtSamplingTime"].text = "0.001";
+         p.window.Sync();
+         click("cmdNSSetup");
+         Expect(new_lines() == std::vector<std::string>{"NS 7 9 0 8000 4"}, "the set-up line differs");
+         return "\"NS 7 9 0 8000 4\" sent, 2 channels of 3998 (" +
+                picture(&p.window, "2_setup_capturing_after_confirm.png") + ")";
+       }},
+      {"Receive", std::chrono::seconds(30),
+       [&] {
+         click("cmdCB");
+         Expect(new_lines() == std::vector<std::string>{"CB"}, "\"CB\" was not sent");
+         Expect(p.capture.setup.Countdown == 3, "the countdown is not 3 s");
+         return "\"CB\" sent, counting down from 3 s";
+       }},
+      {"Plot", std::chrono::seconds(30),
+       [&] {
+         std::string notice;
+         QTimer look;
+         look.setInterval(300);
+         QObject::connect(&look, &QTimer::timeout, [&] {
+           if (notice.empty() && p.wait_view.isVisible()) notice = picture(&p.wait_view, "3_notice.png");
+         });
+         look.start();
+         click("cmdPlot");
+         look.stop();
+         Expect(!notice.empty(), "\"Notice\" did not show");
+         Expect(new_lines() == std::vector<std::string>{"O"}, "\"O\" was not the one line sent");
+         Expect(p.capture.setup.DataCaptured == drivara2::kTrue, "nothing was captured");
+         return "\"Notice\" (" + notice + "), then the block of " +
+                std::to_string(static_cast<long>(p.capture.setup.CapturedByteCount)) + " bytes (" +
+                picture(&p.window, "4_after_plot.png") + ")";
+       }},
+      {"Save Graphic Data", std::chrono::seconds(30),
+       [&] {
+         p.window.Tabs()->setCurrentIndex(2);
+         main["sstabMain"].value = 2;
+         const fs::path csv = folder / "capture.csv";
+         files.Script(csv);
+         click("cmdSave");
+         Expect(fs::exists(csv), "no CSV written");
+         Expect(messages.texts.back() == "The procedure of saving the numerical data has finished successfully!",
+                "the save did not report success");
+         return std::to_string(fs::file_size(csv)) + " bytes of CSV (" +
+                picture(&p.window, "5_setup_graph_after_save.png") + ")";
+       }},
+  };
+  const int status = movanta::tour::RunSteps(steps);
+  program.reset();
+  fs::remove_all(folder, ignored);
+  std::printf("Pictures: %s\n", pictures.string().c_str());
+  std::printf("%d passed, %d failed\n", status == 0 ? static_cast<int>(steps.size()) : 0, status == 0 ? 0 : 1);
+  return status;
+}
