@@ -2,7 +2,12 @@
 // pseudo-terminal: "Confirm", "Receive", "Plot" behind "Notice", and the CSV.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
@@ -112,6 +117,33 @@ TEST(CaptureOnPty, ConfirmReceivePlotAndSave) {
   const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(written, expected.str());
   EXPECT_EQ(t.messages.Shown().back().text, "The procedure of saving the numerical data has finished successfully!");
+}
+
+TEST(CaptureOnPty, SetUpBoxesOnTheWindow) {
+  setup::testing::ProgramOnPty t;
+  FrmDrivara2& w = t.program.window;
+  w.Tabs()->setCurrentIndex(1);
+  QApplication::setActiveWindow(&w);
+  auto* total = qobject_cast<QLineEdit*>(w.Control("txtTotalDataNumber"));
+  total->setFocus();
+  total->selectAll();
+  QTest::keyClicks(total, "12.7");
+  w.Control("txtSamplingTime")->setFocus();  // the focus loss normalises the number
+  QApplication::processEvents();
+  EXPECT_EQ(total->text(), "12");
+
+  auto* list = qobject_cast<QComboBox*>(w.Control("NSDataCombo1"));
+  list->setCurrentIndex(3);
+  t.program.host.Main()["NSDataCombo1"].list_index = 3;
+  list->setFocus();
+  QApplication::processEvents();
+  QTest::keyClick(list, Qt::Key_Home);  // "0: None"
+  QApplication::processEvents();
+  EXPECT_EQ(t.program.host.Main()["NSDataCombo1"].list_index, 0);
+  w.Control("txtSamplingTime")->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(list->currentIndex(), 3);
+  EXPECT_EQ(static_cast<QPushButton*>(w.Control("cmdSave"))->text(), "Save Graphic Data");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_talk.h"
+#include "kerv_sim/capture_model.h"
 #include "kerv_sim/sim_control.h"
 
 namespace kerv_sim {
@@ -96,6 +97,33 @@ TEST(SimControl, CommandsSetTheEngine) {
   EXPECT_EQ(e.TakeOutput(), "\r\nALARM E7\r\n");
   drive.Send("TI\r");
   EXPECT_NE(RunControlCommand(e, "log").find(" TI\n"), std::string::npos);
+}
+
+TEST(Controls, CaptureBlockFaultsAndLoadsByHand) {
+  EngineTalk drive;
+  const struct {
+    const char* line;
+    const char* answer;
+  } lines[] = {
+      {"block marker 62", "block marker 62\n"},
+      {"block count 36000", "block count 36000\n"},
+      {"block silent-after 100", "block silent-after 100\n"},
+      {"block stray ?x", "stray bytes before the end mark set\n"},
+      {"block marker 256", "bad value 256\n"},
+      {"block count -1", "bad value -1\n"},
+      {"load Y 3.5", "load of Y 3.5 N\n"},
+      {"load Z 1", "load X|Y|R NEWTONS (within +-1000)\n"},
+  };
+  for (const auto& l : lines) EXPECT_EQ(RunControlCommand(drive.engine, l.line, nullptr), l.answer) << l.line;
+  const CaptureBlockFaults& f = drive.engine.Capture().Faults();
+  EXPECT_EQ(f.marker, std::optional<std::uint8_t>(62));
+  EXPECT_EQ(f.announced, std::optional<std::uint16_t>(36000));
+  EXPECT_EQ(f.silent_after, std::optional<std::uint32_t>(100));
+  EXPECT_EQ(f.stray_before_trailer, "?x");
+  EXPECT_EQ(drive.engine.Capture().Physics(1).load_n, 3.5);
+  EXPECT_EQ(RunControlCommand(drive.engine, "block off", nullptr), "capture block faults off\n");
+  EXPECT_FALSE(drive.engine.Capture().Faults().marker.has_value());
+  EXPECT_NE(ControlHelp().find("block marker"), std::string::npos);
 }
 
 }  // namespace
