@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "drive_capture/capture_controls.h"
 #include "host_on_lockstep.h"
@@ -274,6 +276,83 @@ TEST(SimulatedAxes, TheStepResponseFollowsTheGains) {
 
   // Same commands, same clock: the same block.
   EXPECT_EQ(StepResponse({"10", "2", "1"}).block, soft.block);
+}
+
+}  // namespace
+}  // namespace drivara2
+
+namespace drivara2 {
+namespace {
+
+TEST(Download, ALatePromptWaitingBeforePlotIsNotTakenAsTheBlock) {
+  Capture t;
+  t.sim.Engine().Faults().extra_after_prompt = ">";  // "CB" answers with a second prompt
+  t.SetUpAndStart(7, 0, 0, "100", "0.001");
+  t.sim.Engine().Faults().extra_after_prompt.clear();
+  ASSERT_GT(t.link.MSComm1().BytesWaiting(), 0);
+  t.AwaitRecord();
+  t.controls.cmdPlot_Click();
+  EXPECT_EQ(t.capture.setup.DataCaptured, kTrue);
+  EXPECT_EQ(t.Row(7, 100), t.Recorded(1));
+}
+
+TEST(Download, TheProgressBarNeverPassesItsMaximum) {
+  Capture t;
+  t.SetUpAndStart(7, 0, 0, "100", "0.001");  // the bar expects 400 bytes
+  t.sim.Engine().Capture().Faults().announced = 36000;
+  int most = 0, seen_max = 0;
+  t.host.on_changed = [&] {
+    const FormControl& bar = t.host.Main()["prbDrivara2"];
+    most = std::max(most, bar.value);
+    seen_max = bar.max;
+  };
+  t.controls.cmdPlot_Click();
+  t.host.on_changed = nullptr;
+  EXPECT_EQ(seen_max, 400);
+  EXPECT_LE(most, 400);
+  EXPECT_EQ(t.capture.setup.ByteCount, 32000);
+}
+
+TEST(SaveGraphicData, NothingCapturedCancelledOrUnwritable) {
+  Capture t;
+  t.controls.cmdSave_Click();
+  EXPECT_EQ(t.NewBoxes(), std::vector<std::string>{"warn:No data can be saved now!!"});
+  EXPECT_TRUE(t.files.Dialogs().empty());
+
+  t.SetUpAndStart(7, 0, 0, "100", "0.001");
+  t.AwaitRecord();
+  t.controls.cmdPlot_Click();
+  const std::size_t boxes = t.messages.Shown().size();
+  t.controls.cmdSave_Click();  // the dialog is cancelled
+  ASSERT_EQ(t.files.Dialogs().size(), 1u);
+  EXPECT_EQ(t.files.Dialogs()[0].request.title, "Save the graphic numerical data as");
+  EXPECT_EQ(t.files.Dialogs()[0].request.filters,
+            (std::vector<platform::ui::FileFilter>{{"CSV File", "*.csv"}}));
+  EXPECT_EQ(t.Boxes().back(), "stop:The procedure of saving the numerical data is failure!");
+
+  // A target that cannot be replaced stays as it was, and nothing is left beside it.
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "capture_save_test";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder / "taken.csv" / "inside");
+  t.files.Script(folder / "taken.csv");
+  t.controls.cmdSave_Click();
+  EXPECT_EQ(t.Boxes().back(), "stop:The procedure of saving the numerical data is failure!");
+  EXPECT_TRUE(std::filesystem::exists(folder / "taken.csv" / "inside"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+
+  // An existing file is replaced whole.
+  {
+    std::ofstream old(folder / "old.csv");
+    old << std::string(100000, 'x');
+  }
+  t.files.Script(folder / "old.csv");
+  t.controls.cmdSave_Click();
+  EXPECT_EQ(t.Boxes().back(), "plain:The procedure of saving the numerical data has finished successfully!");
+  std::ifstream in(folder / "old.csv", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, CaptureCsvText(t.capture));
+  EXPECT_EQ(t.messages.Shown().size(), boxes + 3);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
