@@ -1,10 +1,10 @@
 // Cost of the capture download.
 //
-// BM_StoreBlock / BM_BareLdexp: converting and sorting one 32000-byte block
+// BM_StoreBlockAgainstBareLdexp: converting and sorting one 32000-byte block
 //   (8000 words, three channels, value and difference planes and the record)
 //   against a bare loop that turns the same 8000 words into floats with
-//   ldexp; ratio_to_bare (on BM_StoreBlock) is the first over the second,
-//   both timed in this run.
+//   ldexp, the two alternately in each iteration; ratio_to_bare is the first
+//   over the second.
 // BM_DownloadAt115200: "Plot" against the simulated drive over a line paced
 //   at 115200,o,8,2, timed from the click to the stored samples; line_s is
 //   the line's own time for the echo, the block and its end mark, ratio the
@@ -38,63 +38,44 @@ CaptureDownloadState RandomBlock() {
   return block;
 }
 
-double g_bare_ns = 0;
-
-void BM_BareLdexp(benchmark::State& state) {
-  const CaptureDownloadState block = RandomBlock();
-  std::vector<float> out(8001);
-  for (auto _ : state) {
-    for (std::size_t k = 1; k <= 8000; ++k) {
-      const std::size_t at = 4 * k - 3;
-      const std::uint32_t w = block.CaptureBytes[at] | (block.CaptureBytes[at + 1] << 8) |
-                              (block.CaptureBytes[at + 2] << 16) |
-                              (static_cast<std::uint32_t>(block.CaptureBytes[at + 3]) << 24);
-      const int e = static_cast<std::int8_t>(w >> 24);
-      const double f = (w & 0x7FFFFFu) / 8388608.0;
-      out[k] = static_cast<float>(std::ldexp((w & 0x800000u) ? f - 2 : f + 1, e));
-    }
-    benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
+// The same 8000 words into floats, with nothing else done.
+void BareLdexp(const CaptureDownloadState& block, std::vector<float>& out) {
+  for (std::size_t k = 1; k <= 8000; ++k) {
+    const std::size_t at = 4 * k - 3;
+    const std::uint32_t w = block.CaptureBytes[at] | (block.CaptureBytes[at + 1] << 8) |
+                            (block.CaptureBytes[at + 2] << 16) |
+                            (static_cast<std::uint32_t>(block.CaptureBytes[at + 3]) << 24);
+    const int e = static_cast<std::int8_t>(w >> 24);
+    const double f = (w & 0x7FFFFFu) / 8388608.0;
+    out[k] = static_cast<float>(std::ldexp((w & 0x800000u) ? f - 2 : f + 1, e));
   }
-  const auto t0 = Clock::now();
-  constexpr int kRounds = 2000;
-  for (int r = 0; r < kRounds; ++r) {
-    for (std::size_t k = 1; k <= 8000; ++k) {
-      const std::size_t at = 4 * k - 3;
-      const std::uint32_t w = block.CaptureBytes[at] | (block.CaptureBytes[at + 1] << 8) |
-                              (block.CaptureBytes[at + 2] << 16) |
-                              (static_cast<std::uint32_t>(block.CaptureBytes[at + 3]) << 24);
-      const int e = static_cast<std::int8_t>(w >> 24);
-      const double f = (w & 0x7FFFFFu) / 8388608.0;
-      out[k] = static_cast<float>(std::ldexp((w & 0x800000u) ? f - 2 : f + 1, e));
-    }
-    benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
-  }
-  g_bare_ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / kRounds;
 }
-BENCHMARK(BM_BareLdexp)->Unit(benchmark::kMicrosecond);
 
-void BM_StoreBlock(benchmark::State& state) {
+// Both, alternately in every iteration, so that a busy machine slows both alike.
+void BM_StoreBlockAgainstBareLdexp(benchmark::State& state) {
   const CaptureDownloadState block = RandomBlock();
   auto capture = std::make_unique<CaptureData>();
   capture->SetStartupValues();
+  std::vector<float> out(8001);
+  double store_ns = 0, bare_ns = 0;
   for (auto _ : state) {
+    const auto t0 = Clock::now();
     benchmark::DoNotOptimize(StoreCaptureBlock(*capture, block, 32000));
     benchmark::ClobberMemory();
-  }
-  const auto t0 = Clock::now();
-  constexpr int kRounds = 2000;
-  for (int r = 0; r < kRounds; ++r) {
-    benchmark::DoNotOptimize(StoreCaptureBlock(*capture, block, 32000));
+    const auto t1 = Clock::now();
+    BareLdexp(block, out);
+    benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
+    const auto t2 = Clock::now();
+    store_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    bare_ns += std::chrono::duration<double, std::nano>(t2 - t1).count();
   }
-  const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / kRounds;
-  state.counters["store_us"] = ns / 1000;
-  state.counters["bare_us"] = g_bare_ns / 1000;
-  if (g_bare_ns > 0) state.counters["ratio_to_bare"] = ns / g_bare_ns;
+  const double n = static_cast<double>(state.iterations());
+  state.counters["store_us"] = store_ns / n / 1000;
+  state.counters["bare_us"] = bare_ns / n / 1000;
+  state.counters["ratio_to_bare"] = store_ns / bare_ns;
 }
-BENCHMARK(BM_StoreBlock)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StoreBlockAgainstBareLdexp)->Unit(benchmark::kMicrosecond);
 
 void BM_DownloadAt115200(benchmark::State& state) {
   const std::string settings = "115200,o,8,2";

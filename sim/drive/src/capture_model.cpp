@@ -13,7 +13,7 @@ namespace {
 constexpr double kSensorPitchUm = 640.0;
 constexpr double kRotaryCoupling = 0.02;  // share of the X force that turns the gantry
 // Control periods a record may step; a longer record holds its last state.
-constexpr std::uint64_t kMostSteps = 20'000'000;
+constexpr std::uint64_t kMostSteps = 2'000'000;  // 500 s at 250 us
 
 double Element(const ParameterStore& params, std::string_view keyword, std::size_t i, double fallback) {
   const std::vector<std::string>& v = params.Values(keyword);
