@@ -79,7 +79,7 @@ void DriveEngine::Np(const CommandLine&) {
 }
 
 void DriveEngine::Cl(const CommandLine&) {
-  StartProcedure("CL", [this] { StoreCalibration(status_, params_); });
+  StartProcedure("CL", [this] { StoreCalibration(status_, x_um_, y_um_, params_); });
 }
 
 void DriveEngine::Move(const CommandLine& c) {

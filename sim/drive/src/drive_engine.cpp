@@ -7,6 +7,7 @@
 
 #include "kerv_sim/capture_model.h"
 #include "compensation_tables.h"
+#include "oa_command.h"
 
 namespace kerv_sim {
 namespace {
@@ -72,6 +73,7 @@ DriveEngine::DriveEngine(DriveConfig config)
   for (const char* k : {"TKX", "TKY", "TKA", "TKB"}) main_commands_[k] = &DriveEngine::TableWrite;
 
   RegisterSensorCommands();
+  AddOaCommand(*this);
 
   monitor_commands_["ID"] = &DriveEngine::MonitorId;
   monitor_commands_["VER"] = &DriveEngine::MonitorVer;

@@ -1,10 +1,28 @@
 #include "kerv_sim/sensor_status.h"
 
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
 namespace kerv_sim {
 
-void StoreCalibration(const SensorStatus& status, ParameterStore& params) {
-  for (std::size_t k = 0; k < status.channels.size(); ++k)
-    params.Write("NN" + std::to_string(k), {status.channels[k].offset, status.channels[k].ratio});
+std::string CalibratedOffset(const std::string& offset, double position_um) {
+  constexpr long long kPitchUm = 640;
+  const long long whole = std::llround(std::clamp(position_um, -1e15, 1e15));
+  const long long within = ((whole % kPitchUm) + kPitchUm) % kPitchUm;
+  const double value = NumberValue(offset).value_or(0) + static_cast<double>(within / 10);
+  std::ostringstream out;
+  out.precision(15);
+  out << value;
+  return out.str();
+}
+
+void StoreCalibration(const SensorStatus& status, double x_um, double y_um, ParameterStore& params) {
+  for (std::size_t k = 0; k < status.channels.size(); ++k) {
+    const double position = k < 4 ? x_um : y_um;
+    params.Write("NN" + std::to_string(k),
+                 {CalibratedOffset(status.channels[k].offset, position), status.channels[k].ratio});
+  }
 }
 
 void StoreSubPeriods(const SensorStatus& status, ParameterStore& params) {

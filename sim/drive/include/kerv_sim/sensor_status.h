@@ -36,8 +36,16 @@ struct SensorStatus {
   int bare_crs_since_reset = 0;
 };
 
-// "CL" ended well: NN0..NN5 take each channel's offset and ratio.
-void StoreCalibration(const SensorStatus& status, ParameterStore& params);
+// "CL" ended well at the drive's position (x, y in micrometres): NN0..NN5
+// take each channel's offset shifted by where the forcer stands within the
+// 640 um pitch, and its ratio unchanged:
+//   offset(k) = channel k's offset + floor_mod(round(p), 640) div 10,
+// p being x for the X channels 0..3 and y for the Y channels 4 and 5. So at
+// the origin calibration reports the channels as set, and each step of 10 um
+// shifts the offset by one.
+void StoreCalibration(const SensorStatus& status, double x_um, double y_um, ParameterStore& params);
+// One channel's offset text at a position (see StoreCalibration).
+std::string CalibratedOffset(const std::string& offset, double position_um);
 // "NP" ended well: NPS takes the sub-periods.
 void StoreSubPeriods(const SensorStatus& status, ParameterStore& params);
 // The answer to "G" when fixed signals are set: each value after one blank,

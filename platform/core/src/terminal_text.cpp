@@ -1,15 +1,15 @@
-#include "drive_link/terminal_text_box.h"
+#include "platform/terminal_text.h"
 
 #include <algorithm>
 
-namespace drivara2 {
+namespace platform {
 namespace {
 constexpr std::size_t kTrimAbove = 16000;
 constexpr std::size_t kTrimBy = 4096;
 constexpr char kBackspace = 8;
 }  // namespace
 
-void TextBox_Append(TerminalTextBox& box, std::string text) {
+void AppendTerminalText(TerminalTextBox& box, std::string text) {
   if (box.Text.size() > kTrimAbove) box.Text.erase(0, kTrimBy);
   const int length = static_cast<int>(box.Text.size());
   box.SelStart = length;
@@ -43,4 +43,4 @@ void TextBox_Append(TerminalTextBox& box, std::string text) {
   box.SelLength = 0;
 }
 
-}  // namespace drivara2
+}  // namespace platform

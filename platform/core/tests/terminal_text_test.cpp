@@ -1,11 +1,11 @@
-#include "drive_link/terminal_text_box.h"
+#include "platform/terminal_text.h"
 
 #include <gtest/gtest.h>
 
-namespace drivara2 {
+namespace platform {
 namespace {
 
-TEST(TextBoxAppend, TerminalEditingOfReceivedText) {
+TEST(AppendTerminalText, TerminalEditingOfReceivedText) {
   const struct {
     const char* before;
     const char* text;
@@ -25,24 +25,24 @@ TEST(TextBoxAppend, TerminalEditingOfReceivedText) {
   };
   for (const auto& c : cases) {
     TerminalTextBox box{c.before, 0, 0};
-    TextBox_Append(box, c.text);
+    AppendTerminalText(box, c.text);
     EXPECT_EQ(box.Text, c.after) << "before \"" << c.before << '"';
     EXPECT_EQ(box.SelStart, static_cast<int>(box.Text.size()));
     EXPECT_EQ(box.SelLength, 0);
   }
 }
 
-TEST(TextBoxAppend, ABoxOverSixteenThousandLosesItsOldestFourKilobytes) {
+TEST(AppendTerminalText, ABoxOverSixteenThousandLosesItsOldestFourKilobytes) {
   std::string text;
   for (int i = 0; i < 16001; ++i) text += static_cast<char>('a' + i % 26);
   TerminalTextBox box{text, 0, 0};
-  TextBox_Append(box, "Z");
+  AppendTerminalText(box, "Z");
   EXPECT_EQ(box.Text, text.substr(4096) + "Z");
 
   TerminalTextBox exact{std::string(16000, 'x'), 0, 0};
-  TextBox_Append(exact, "Z");
+  AppendTerminalText(exact, "Z");
   EXPECT_EQ(exact.Text.size(), 16001u);  // not above the limit before the append
 }
 
 }  // namespace
-}  // namespace drivara2
+}  // namespace platform

@@ -1,0 +1,108 @@
+#include "halvesto/output_files.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QString>
+#include <array>
+
+namespace halvesto {
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+
+struct Record {
+  const char* tag;
+  int channel;
+  Column column;
+  bool backward;
+};
+
+constexpr std::array<Record, 16> kXRecords = {{
+    {"TOA", 0, Column::kOffset, false}, {"TAA", 0, Column::kAmplitude, false},
+    {"TOB", 1, Column::kOffset, false}, {"TAB", 1, Column::kAmplitude, false},
+    {"TOC", 2, Column::kOffset, false}, {"TAC", 2, Column::kAmplitude, false},
+    {"TOD", 3, Column::kOffset, false}, {"TAD", 3, Column::kAmplitude, false},
+    {"TOG", 0, Column::kOffset, true},  {"TAG", 0, Column::kAmplitude, true},
+    {"TOH", 1, Column::kOffset, true},  {"TAH", 1, Column::kAmplitude, true},
+    {"TOI", 2, Column::kOffset, true},  {"TAI", 2, Column::kAmplitude, true},
+    {"TOJ", 3, Column::kOffset, true},  {"TAJ", 3, Column::kAmplitude, true},
+}};
+
+constexpr std::array<Record, 8> kYRecords = {{
+    {"TOE", 4, Column::kOffset, false}, {"TAE", 4, Column::kAmplitude, false},
+    {"TOF", 5, Column::kOffset, false}, {"TAF", 5, Column::kAmplitude, false},
+    {"TOK", 4, Column::kOffset, true},  {"TAK", 4, Column::kAmplitude, true},
+    {"TOL", 5, Column::kOffset, true},  {"TAL", 5, Column::kAmplitude, true},
+}};
+
+constexpr std::array<const char*, 6> kChannelNames = {"X1A", "X1B", "X2A", "X2B", "YA", "YB"};
+
+template <std::size_t n>
+std::string Records(const ChannelTables& tables, const std::array<Record, n>& records) {
+  const int steps = tables.Steps();
+  std::string out;
+  for (const Record& r : records) {
+    out += std::string(r.tag) + " " + std::to_string(steps + 1) + " " + kCrLf;
+    const int first = r.backward ? steps + 1 : 0;
+    for (int point = first; point <= first + steps; ++point)
+      out += TrimBlanks(tables.At(r.channel, point, r.column)) + kCrLf;
+    out += "\r\r\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string TrimBlanks(const std::string& text) {
+  const std::size_t start = text.find_first_not_of(' ');
+  if (start == std::string::npos) return {};
+  return text.substr(start, text.find_last_not_of(' ') - start + 1);
+}
+
+std::string CompensationFileText(const ChannelTables& tables, Axis axis) {
+  return axis == Axis::kX ? Records(tables, kXRecords) : Records(tables, kYRecords);
+}
+
+std::string RawDataFileText(const ChannelTables& tables) {
+  std::string out;
+  bool first = true;
+  for (const char* part : {"OFF_F", "AMP_F", "OFF_B", "AMP_B"}) {
+    for (const char* name : kChannelNames) {
+      if (!first) out += '\t';
+      first = false;
+      out += std::string(name) + "_" + part;
+    }
+  }
+  out += kCrLf;
+  const int steps = tables.Steps();
+  for (int i = 0; i <= steps; ++i) {
+    bool first_value = true;
+    for (const int point : {i, i + steps + 1}) {
+      for (Column column : {Column::kOffset, Column::kAmplitude}) {
+        for (int channel = 0; channel < kChannels; ++channel) {
+          if (!first_value) out += '\t';
+          first_value = false;
+          out += TrimBlanks(tables.At(channel, point, column));
+        }
+      }
+    }
+    out += kCrLf;
+  }
+  return out;
+}
+
+std::string RawDataFileName(Axis axis) { return axis == Axis::kX ? "Raw_Data_X.txt" : "Raw_Data_Y.txt"; }
+
+std::string WriteFileReplacing(const std::filesystem::path& path, const std::string& bytes) {
+  QSaveFile file(QString::fromStdString(path.string()));
+  if (!file.open(QIODevice::WriteOnly)) return file.errorString().toStdString();
+  if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
+    const std::string why = file.errorString().toStdString();
+    file.cancelWriting();
+    return why;
+  }
+  if (!file.commit()) return file.errorString().toStdString();
+  return {};
+}
+
+}  // namespace halvesto

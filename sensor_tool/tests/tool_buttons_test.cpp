@@ -1,0 +1,119 @@
+// The main form's buttons and terminal box outside a run: refused inputs, a
+// closed port, Home, Stop, typed keys, Save before any run and Load File.
+#include <gtest/gtest.h>
+
+#include "run_fixture.h"
+
+namespace halvesto {
+namespace {
+
+using platform::ui::Message;
+using platform::ui::MessageIcon;
+using testing::ToolOnLockstep;
+
+class ToolButtons : public ToolOnLockstep {};
+
+TEST_F(ToolButtons, RefusedInputsShowParameterErrorAndSendNothing) {
+  tool->Load();
+  const struct {
+    const char* x;
+    const char* y;
+    const char* step;
+    const char* count;
+  } cases[] = {{"", "0", "50", "3"},     {"100", "200", "0", "3"},      {"100", "200", "50", "0"},
+               {"100", "200", "50", "16384"}, {"100", "200\ngs", "50", "3"}, {"-5", "0", "50", "3"}};
+  for (const auto& c : cases) {
+    Start(c.x, c.y, c.step, c.count);
+    EXPECT_FALSE(tool->Run().Active()) << c.x << '|' << c.y << '|' << c.step << '|' << c.count;
+  }
+  ASSERT_EQ(messages.Shown().size(), std::size(cases));
+  for (const Message& m : messages.Shown())
+    EXPECT_EQ(m, (Message{"Parameter Error!", "ERROR", MessageIcon::Exclamation}));
+  EXPECT_TRUE(sim.Port().Written().empty());
+  EXPECT_EQ(tool->Buttons().start_caption, kStartCaption);
+  EXPECT_FALSE(tool->CollectingWindowShown());
+}
+
+TEST_F(ToolButtons, APortThatDoesNotOpenIsReportedAndNothingIsSent) {
+  sim.Port().SetExistingPorts({});
+  tool->Load();
+  ASSERT_EQ(messages.Shown().size(), 1u);
+  EXPECT_EQ(messages.Shown()[0].text.rfind("COM1 could not be opened: ", 0), 0u) << messages.Shown()[0].text;
+  EXPECT_FALSE(sim.Port().IsOpen());
+
+  Start("100", "200", "50", "1");
+  tool->HomeClicked();
+  files.Script(Folder() / "any.txt");
+  tool->LoadFileClicked();
+  ASSERT_EQ(messages.Shown().size(), 4u);
+  for (std::size_t i = 1; i < 4; ++i)
+    EXPECT_EQ(messages.Shown()[i].text.rfind("COM1 is not open", 0), 0u) << messages.Shown()[i].text;
+  EXPECT_TRUE(files.Dialogs().empty());
+  EXPECT_FALSE(tool->Run().Active());
+  EXPECT_TRUE(sim.Port().Written().empty());
+}
+
+TEST_F(ToolButtons, HomeStopAndTypedKeysGoToTheDrive) {
+  tool->Load();
+  tool->HomeClicked();
+  EXPECT_EQ(sim.Port().TakeWritten(), "GS\n");
+  tool->StopClicked();  // also with no run
+  EXPECT_EQ(sim.Port().TakeWritten(), "\r\n");
+  for (char c : std::string("ver\r")) tool->TerminalKey(c);
+  EXPECT_EQ(sim.Port().TakeWritten(), "ver\r");
+  // The box shows only what the drive sends back.
+  ASSERT_TRUE(PumpUntil([&] { return tool->Terminal().Text.find("ver 2.13") != std::string::npos; }));
+  EXPECT_EQ(tool->Terminal().Text.substr(tool->Terminal().Text.find("ver")), "ver 2.13\r\n>");
+
+  sim.Port().Close();
+  tool->TerminalKey('a');
+  tool->TerminalKey('b');
+  tool->TerminalKey('\b');
+  EXPECT_EQ(tool->Terminal().Text.back(), 'a');
+  EXPECT_TRUE(sim.Port().Written().empty());
+}
+
+TEST_F(ToolButtons, SaveBeforeAnyRunHasNothingToSave) {
+  tool->Load();
+  tool->SaveClicked();
+  ASSERT_EQ(messages.Shown().size(), 1u);
+  EXPECT_NE(messages.Shown()[0].text.find("nothing to save"), std::string::npos);
+  EXPECT_TRUE(files.Dialogs().empty());
+  EXPECT_TRUE(std::filesystem::is_empty(Folder()));
+}
+
+TEST_F(ToolButtons, LoadFileSendsEachItemWithCrLfTwentyMillisecondsApart) {
+  tool->Load();
+  const std::filesystem::path file = Folder() / "table.txt";
+  std::ofstream(file, std::ios::binary) << "TOA 2 \r\n12\r\n-13\r\n\r\r\n";
+  files.Script(file);
+  const std::uint64_t start = sim.NowMs();
+  tool->LoadFileClicked();
+  EXPECT_TRUE(tool->TransmittingWindowShown());
+  EXPECT_FALSE(tool->Buttons().load_enabled);
+  ASSERT_TRUE(PumpUntil([&] { return !tool->TransmittingWindowShown(); }));
+  std::vector<std::pair<std::uint64_t, std::string>> sent;
+  for (const auto& e : sim.Engine().CommandLog()) sent.emplace_back(e.time_ms - start, e.line);
+  EXPECT_EQ(sent, (std::vector<std::pair<std::uint64_t, std::string>>{{20, "TOA 2"}, {40, "12"}, {60, "-13"}}));
+  EXPECT_EQ(files.Dialogs().back().kind, platform::ui::ScriptedFileDialogService::Kind::Open);
+  EXPECT_TRUE(tool->Buttons().load_enabled);
+  EXPECT_TRUE(messages.Shown().empty());
+}
+
+TEST_F(ToolButtons, LoadFileCancelledOrUnreadableSendsNothingAndLeavesNoWindow) {
+  tool->Load();
+  files.Script(std::nullopt);
+  tool->LoadFileClicked();
+  EXPECT_TRUE(messages.Shown().empty());
+  for (const std::filesystem::path& bad : {Folder() / "missing.txt", Folder()}) {
+    files.Script(bad);
+    tool->LoadFileClicked();
+    EXPECT_FALSE(tool->TransmittingWindowShown());
+  }
+  ASSERT_EQ(messages.Shown().size(), 2u);
+  EXPECT_EQ(messages.Shown()[0].text.rfind("Could not read ", 0), 0u);
+  EXPECT_TRUE(sim.Port().Written().empty());
+}
+
+}  // namespace
+}  // namespace halvesto

@@ -1,0 +1,107 @@
+// The windows as thin views: keys typed into the terminal box go to the
+// drive, closing the main form exits like Exit, and "RS232 Settings" shows the
+// port's settings and keeps itself open on a text the line cannot take.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "halvesto_program.h"
+#include "platform/ui/testing/test_app.h"
+#include "run_fixture.h"
+
+namespace halvesto {
+namespace {
+
+class MemoryWriter final : public SettingsWriter {
+ public:
+  void Write(const std::string& key, const std::string& value) override { values[key] = value; }
+  std::map<std::string, std::string> values;
+};
+
+class Windows : public ::testing::Test {
+ public:
+  Windows() {
+    platform::ui::test_support::TestApp();
+    program = std::make_unique<views::HalvestoProgram>(views::ProgramServices{
+        .port = sim->Port(),
+        .ticks = [this](std::uint32_t ms) { return sim->MakeTickSource(ms); },
+        .messages = messages,
+        .files = files,
+        .settings = store,
+        .raw_data_folder = {},
+        .dialog_folder = {}});
+    program->OnEnd([this](int status) { ended = status; });
+  }
+  void Click(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(b->width() / 2, b->height() / 2)); }
+
+  std::unique_ptr<kerv_sim::LockstepDriveLink> sim = [] {
+    platform::ui::test_support::TestApp();
+    return std::make_unique<kerv_sim::LockstepDriveLink>();
+  }();
+  platform::ui::ScriptedMessageService messages;
+  platform::ui::ScriptedFileDialogService files;
+  MemoryWriter store;
+  std::unique_ptr<views::HalvestoProgram> program;
+  std::optional<int> ended;
+};
+
+TEST_F(Windows, TypedKeysGoToTheDriveAndClosingExits) {
+  program->Begin();
+  Click(program->Splash().StartButton());
+  ASSERT_TRUE(program->Settings().isVisible());
+  Click(program->Settings().OkButton());
+  ASSERT_TRUE(program->Main().isVisible());
+
+  QPlainTextEdit* box = program->Main().Terminal();
+  QTest::keyClicks(box, "ver");
+  QTest::keyClick(box, Qt::Key_Return);
+  EXPECT_EQ(sim->Port().TakeWritten(), "ver\r");
+  ASSERT_TRUE(platform::testing::PumpUntil([&] { return box->toPlainText() == "ver 2.13\n>"; }));
+
+  program->Main().close();
+  ASSERT_TRUE(platform::testing::PumpUntil([&] { return ended.has_value(); }));
+  EXPECT_FALSE(sim->Port().IsOpen());
+  EXPECT_FALSE(program->Main().isVisible());
+}
+
+TEST_F(Windows, SettingsShowThePortAndRefuseStopBitsTheLineCannotTake) {
+  program->Begin();
+  Click(program->Splash().StartButton());
+  views::PortSettingsWindow& form = program->Settings();
+  EXPECT_EQ(form.PortList()->currentText(), "Com1");
+  EXPECT_EQ(form.SpeedBox()->currentText(), "9600");
+  EXPECT_EQ(form.ParityList()->currentText(), "None");
+  EXPECT_EQ(form.DataBitsBox()->currentText(), "8");
+  EXPECT_EQ(form.StopBitsBox()->currentText(), "1");
+
+  form.StopBitsBox()->setCurrentText("1.5");
+  Click(form.OkButton());
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(messages.Shown().size(), 1u);
+  EXPECT_TRUE(store.values.empty());
+
+  form.StopBitsBox()->setCurrentText("2");
+  form.ParityList()->setCurrentText("Even");
+  Click(form.OkButton());
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(store.values["Settings"], "9600,E,8,2");
+  EXPECT_EQ(sim->Port().Settings(), "9600,e,8,2");
+  EXPECT_FALSE(ended.has_value());
+}
+
+TEST_F(Windows, CancelOnTheSettingsEndsTheProgram) {
+  program->Begin();
+  Click(program->Splash().StartButton());
+  ASSERT_TRUE(sim->Port().IsOpen());
+  Click(program->Settings().CancelButton());
+  EXPECT_EQ(ended, 0);
+  EXPECT_FALSE(sim->Port().IsOpen());
+  EXPECT_FALSE(program->Main().isVisible());
+  EXPECT_TRUE(store.values.empty());
+}
+
+}  // namespace
+}  // namespace halvesto
