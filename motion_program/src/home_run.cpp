@@ -55,6 +55,10 @@ void Program::RunHome() {
                   .caption = "Error",
                   .icon = platform::ui::MessageIcon::Critical});
   AppendStatus(" Home Order Must Be Set ! ");
+  if (io_lamps_ != nullptr) {
+    io_lamps_->SetHomeLampVisible(HomeLamp::Homing, false);
+    io_lamps_->SetHomeLampVisible(HomeLamp::Idle, true);
+  }
   Face({MainButton::Run}, true);
   Face({MainButton::Stop}, false);
   EnableHomeGroup();

@@ -37,7 +37,11 @@ void Program::RunLineMove() {
                                            : line_move.delay;
   line_run.delay_ms = static_cast<std::uint32_t>(std::max(0.0, delay_s) * kMsPerSecond);
   line_run.feed_speed = value(LineBox::Speed, line_move.speed) / kPulsesPerUnit;
-  library_.QMX_SetFeedSpeed(line_run.feed_speed, kGroup);
+  // A refused speed would leave the move at the one set before.
+  if (const double set = library_.QMX_SetFeedSpeed(line_run.feed_speed, kGroup); set < 0) {
+    EndLineMove("QMX_SetFeedSpeed", static_cast<std::int32_t>(set));
+    return;
+  }
   if (settings.CoordinateMode == 1) {
     auto& s = line_run.start;
     library_.QMX_GetCurPos(&s[0], &s[1], &s[2], &s[3], &s[4], &s[5], kGroup);
@@ -45,7 +49,11 @@ void Program::RunLineMove() {
 
   if (!RepeatOn) {
     const auto& t = line_run.target;
-    library_.QMX_Line(t[0], t[1], t[2], t[3], 0.0, 0.0, kGroup, kAllAxes);
+    if (const QMX_RESULT queued = library_.QMX_Line(t[0], t[1], t[2], t[3], 0.0, 0.0, kGroup, kAllAxes);
+        queued < 0) {
+      EndLineMove("QMX_Line", queued);
+      return;
+    }
     AppendStatus(" Run Line Motion ... ");
     return;
   }
@@ -119,6 +127,11 @@ bool Program::QueueRepeatPair() {
 void Program::EndRepeatQueuing(const char* call, std::int32_t code) {
   picCmdStop_MouseDown();
   AppendStatus(std::string(" Repeat Stopped: ") + call + " Refused " + std::to_string(code) + " ");
+}
+
+void Program::EndLineMove(const char* call, std::int32_t code) {
+  picCmdStop_MouseDown();
+  AppendStatus(std::string(" Line Motion Stopped: ") + call + " Refused " + std::to_string(code) + " ");
 }
 
 void Program::EndRepeatRefill() {

@@ -141,6 +141,11 @@ void MotionForm::Load() {
     SelectIndex(HomeOrderList(i), order == kNotHomed ? 0 : order + 1);
   }
   for (int i = 0; i < kAxes; ++i) SetText(HomeSpeedBox(i), FormatNumber(program_.HomeSpeed[static_cast<std::size_t>(i)]));
+  // Showing the orders enabled the ordered axes' speed boxes; line-move mode
+  // keeps the home group disabled.
+  if (program_.MotionOption == MotionOptions::None || program_.MotionOption == MotionOptions::GeneralMotion) {
+    SetHomeControlsEnabled(false);
+  }
 
   const std::int16_t coordinate = program_.settings.CoordinateMode;
   if (coordinate == 0) program_.library().QMX_SetIncrease(kGroup);

@@ -360,7 +360,17 @@ void ParameterForm::ApplyDown() {
 
   library.QMX_CloseAllGroups();
   library.QMX_CreateGroup(0, 1, 2, 3, -1, -1, kCard);
-  library.QMX_SetSysMaxSpeed(program_.library_max_speed);
+  if (const QMX_RESULT result = library.QMX_SetSysMaxSpeed(program_.library_max_speed); result != QMX_OK) {
+    program_.AppendStatus(" QMX_SetSysMaxSpeed Refused (" + std::to_string(result) + ") ");
+    // Back to what the library still holds (the settings' own default when
+    // it never took one), in the box too.
+    const double held = program_.held_max_speed.value_or(Settings{}.MaxSpeed);
+    if (!program_.held_max_speed) library.QMX_SetSysMaxSpeed(held / kPulsesPerUnit);
+    program_.held_max_speed = held;
+    SetText(BoxKind::MaxSpeed, 0, FormatNumber(held));
+  } else {
+    program_.held_max_speed = program_.settings.MaxSpeed;
+  }
   for (int i = 0; i < kAxes; ++i) {
     MACH_PARAM& r = FillRecord(program_, i);
     const QMX_RESULT result = library.QMX_SetMachParam(&r, static_cast<std::uint16_t>(i), kCard);

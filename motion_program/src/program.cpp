@@ -46,6 +46,9 @@ Program::Program(Library& library, platform::ui::MessageService& messages, std::
       canvas_(null_canvas_.get()) {
   for (int b = 0; b < kMainButtonCount; ++b) {
     Button(static_cast<MainButton>(b)).control.SetCaption(ButtonCaption(static_cast<MainButton>(b)));
+    // Gray means "not available now", not "inert": a press on it still acts,
+    // so Abort or Stop always reaches whatever moves.
+    Button(static_cast<MainButton>(b)).control.SetGrayFaceTakesInput(true);
   }
   // Shown at design: Parameter, Exit and Reset.
   SetVisible({MainButton::Motion, MainButton::Testing, MainButton::Run, MainButton::Stop, MainButton::Hold,
@@ -93,7 +96,9 @@ void Program::Load() {
 
   // The reader gives each key's default for a missing or unreadable value;
   // the stored pulse widths replace the 24 above.
-  settings = ReadParameterFile(settings_file_);
+  std::vector<std::string> out_of_range;
+  settings = ReadParameterFile(settings_file_, &out_of_range);
+  for (const std::string& key : out_of_range) AppendStatus(" Parameter.txt " + key + " Out Of Range: Default Used ");
   library_max_speed = settings.MaxSpeed / kPulsesPerUnit;
 
   const Settings stored = settings;
@@ -172,6 +177,8 @@ void Program::CloseEditor() {
 }
 
 void Program::picCmdEditor_MouseDown() {
+  // The program window's buttons are inert while a program runs.
+  if (ProgramRunning) return;
   Editor();
   if (MotionWindowOpen) {
     CloseMotionWindow();

@@ -135,6 +135,29 @@ TEST_F(ProgramTest, ARefusedRecordLogsItsRowAndTheChainGoesOn) {
   EXPECT_TRUE(program().SystemStarted);
 }
 
+// A maximum speed the library refuses is reported like a refused record;
+// the program goes back to the one the library holds, box included.
+TEST_F(ProgramTest, ARefusedSystemMaximumIsReportedAndThePreviousOneKept) {
+  PutSettings("MaxSpeed=60000\n");
+  Start();
+  recording_.answer = [](const movanta::LibraryCall& call) {
+    return call.Text() == "QMX_SetSysMaxSpeed(0)" ? -5.0 : 0.0;
+  };
+  Apply();
+  program().Press(MainButton::Parameter);
+  form().SetText(BoxKind::MaxSpeed, 0, "0");
+  ASSERT_EQ(program().settings.MaxSpeed, 0);
+  recording_.Clear();
+  Apply();
+  EXPECT_EQ(program().StatusRows().back(), " QMX_SetSysMaxSpeed Refused (-5) ");
+  EXPECT_EQ(program().settings.MaxSpeed, 60000);
+  EXPECT_EQ(program().library_max_speed, 20);
+  const auto names = Names();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "QMX_SetSysMaxSpeed"), 1) << "the library still holds 20";
+  program().Press(MainButton::Parameter);
+  EXPECT_EQ(form().Box(BoxKind::MaxSpeed, 0).text, "60000");
+}
+
 TEST_F(ProgramTest, FailedInitSystemNamesTheResultKeepsTheEntriesAndEndsWithStatusOne) {
   Start();
   form().SetText(BoxKind::HighLimit, 1, "1234");

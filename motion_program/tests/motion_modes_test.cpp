@@ -157,6 +157,30 @@ TEST_F(MotionModes, TheRefillTopsUpAsPairsRunOut) {
   }
 }
 
+// A single move the library refuses is reported and ends as Stop does: no
+// line after a refused speed, no " Run Line Motion ... " after a refused line.
+TEST_F(MotionModes, ARefusedSingleMoveIsReportedAsStopped) {
+  const struct {
+    const char* call;
+    QMX_RESULT code;
+  } cases[] = {{"QMX_SetFeedSpeed", QMX_BAD_ARGUMENT}, {"QMX_Line", QMX_QUEUE_FULL}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    card_.refuse_after.clear();
+    card_.refuse_after[c.call] = {0, c.code};
+    LineBoxes("3000", "0", "0", "3000", "0");
+    calls_.Clear();
+    program().ButtonDown(MainButton::Run);
+    const auto rows = program().StatusRows();
+    EXPECT_EQ(Texts(rows.end() - 2, rows.end()),
+              (Texts{" Stop Motion ... ", std::string(" Line Motion Stopped: ") + c.call + " Refused " +
+                                              std::to_string(c.code) + " "}));
+    const auto names = calls_.Names();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "QMX_Line"), std::string(c.call) == "QMX_Line" ? 1 : 0);
+    EXPECT_TRUE(motion().OptionEnabled(ModeOption::Jog) && motion().OptionEnabled(ModeOption::Home));
+  }
+}
+
 TEST_F(MotionModes, AZeroDelayQueuesNoDwellAndGoesOn) {
   LineBoxes("3000", "0", "0", "3000", "0");
   motion().TickRepeat(true);
@@ -247,6 +271,9 @@ TEST_F(HomeMode, WithoutOrdersNothingStarts) {
   EXPECT_TRUE(Blue(MainButton::Testing) && Blue(MainButton::Parameter));
   for (int i = 0; i < movanta::kAxes; ++i) EXPECT_TRUE(motion().home_speed_enabled[i] && motion().home_order_enabled[i]);
   EXPECT_TRUE(motion().OptionEnabled(ModeOption::Jog) && motion().OptionEnabled(ModeOption::GeneralMotion));
+  // Nothing homes: the lamp is back on idle.
+  EXPECT_TRUE(lamps_.HomeLampShows(HomeLamp::Idle));
+  EXPECT_FALSE(lamps_.HomeLampShows(HomeLamp::Homing));
 }
 
 TEST_F(HomeMode, TheHomeTimerFollowsTheRun) {

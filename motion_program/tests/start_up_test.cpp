@@ -81,6 +81,25 @@ TEST_F(ProgramTest, AStoredListPositionOutsideItsListGivesTheKeysDefault) {
   EXPECT_NE(file.find("OverTravelUp(3)=0\n"), std::string::npos);
 }
 
+// Hand-edited times the boxes would never take: the defaults are used, one
+// status row names each key, and the defaults are what is written back.
+TEST_F(ProgramTest, StoredValuesBeyondTheBoxesFallBackToTheirDefaultsAndAreNamed) {
+  PutSettings("DecTime=99999999\nAccTime=-5\nMaxSpeed=70000\n");
+  Start();
+  EXPECT_EQ(program().settings.DecTime, 200);
+  EXPECT_EQ(program().settings.AccTime, 200);
+  EXPECT_EQ(program().settings.MaxSpeed, 70000);
+  const auto& rows = program().StatusRows();
+  for (const char* row : {" Parameter.txt DecTime Out Of Range: Default Used ",
+                          " Parameter.txt AccTime Out Of Range: Default Used "}) {
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), row), 1) << row;
+  }
+  program().Press(MainButton::Exit);
+  const std::string file = FileText(SettingsFile());
+  EXPECT_NE(file.find("DecTime=200\n"), std::string::npos);
+  EXPECT_NE(file.find("AccTime=200\n"), std::string::npos);
+}
+
 TEST_F(ProgramTest, StoredFlagsSetFacesAndEnabledStates) {
   PutSettings("CheckOTY=1\nABPhaseSwap(2)=1\nHomeType(1)=2\nOverTravelUp(3)=2\nOverTravelDown(3)=2\n"
               "CheckLimitSwitchMode=1\n");

@@ -4,6 +4,7 @@
 // an operator would and saves a picture of each window.
 //   movanta_tour [picture folder]
 #include <QApplication>
+#include <algorithm>
 #include <QComboBox>
 #include <QRadioButton>
 #include <QLineEdit>
@@ -212,6 +213,39 @@ int main(int argc, char** argv) {
          Expect(window->IoView()->grab().save(QString::fromStdString(lamps.string()), "PNG"),
                 "cannot write " + lamps.string());
          return "X homed onto its sensor (" + picture("5_homing.png") + ", " + lamps.filename().string() + ")";
+       }},
+      {"homing beyond the sensor", std::chrono::seconds(60),
+       [&] {
+         movanta::views::MotionWindowView* motion = window->MotionView();
+         const auto option = [&](movanta::ModeOption which) {
+           QRadioButton* radio = motion->OptionButton(which);
+           QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, radio->height() / 2));
+         };
+         option(movanta::ModeOption::GeneralMotion);
+         type(motion->Edit(movanta::MotionBox::DestX), "10000");
+         type(motion->Edit(movanta::MotionBox::Speed), "20000");
+         click(window->ButtonWidget(MainButton::Run));
+         QTest::qWait(250);
+         // The position timer offers the other modes again once it sees the move end.
+         Expect(wait_until([&] { return stopped() && motion->OptionButton(movanta::ModeOption::Home)->isEnabled(); },
+                           std::chrono::seconds(20)),
+                "X did not move beyond its sensor");
+         option(movanta::ModeOption::Home);
+         Expect(program.RunMode == movanta::RunModes::Home, "the home option did not take");
+         type(motion->Edit(movanta::HomeSpeedBox(0)), "20000");
+         const std::size_t before = program.StatusRows().size();
+         click(window->ButtonWidget(MainButton::Run));
+         Expect(wait_until([&] { return !program.tmrHome.enabled; }, std::chrono::seconds(40)),
+                "homing did not end within 40 s");
+         const auto& rows = program.StatusRows();
+         Expect(std::count(rows.begin() + static_cast<std::ptrdiff_t>(before), rows.end(), " Home Failed: -14 ") == 1,
+                "no single \" Home Failed: -14 \" row");
+         Expect(program.IoStatusIfLoaded()->HomeLampShown() == movanta::HomeLamp::Idle,
+                "the home lamp does not show idle");
+         const std::int64_t x = marvek_sim::DefaultBus()->card(0).AxisPosition(0);
+         Expect(x >= 90000 && x <= 92000, "X stands at " + std::to_string(x) + ", not at its + limit switch (90000)");
+         return "X searched from beyond its sensor and stopped at its + limit switch, X = " + std::to_string(x) + " (" +
+                picture("6_home_failed_at_limit.png") + ")";
        }},
       {"Exit", std::chrono::seconds(30),
        [&] {

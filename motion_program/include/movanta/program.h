@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,7 @@ class Program {
   // Program-wide values.
   Settings settings;  // the settings variables, PulseWidth among them
   double library_max_speed = 0;  // MaxSpeed / 3000
+  std::optional<double> held_max_speed;  // the MaxSpeed the library last took
   std::array<double, kAxes> library_high_limit{};
   std::array<double, kAxes> library_low_limit{};
   std::array<MACH_PARAM, kAxes> records{};  // refilled at every apply
@@ -209,6 +211,7 @@ class Program {
   bool QueueRepeatPair();
   void EndRepeatQueuing(const char* call, std::int32_t code);
   void EndRepeatRefill();
+  void EndLineMove(const char* call, std::int32_t code);
   void HomeControlsBack();
   void EnableHomeGroup();
   void EndHomeWatch(std::int32_t code);
