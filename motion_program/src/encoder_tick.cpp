@@ -31,15 +31,15 @@ void Program::tmrEncoder_Timer() {
     CommandText[i] = FormatNumber(CommandPos[i] * kPulsesPerUnit);
     pulses[i] = ParseWhole<std::int32_t>(CommandText[i]).value_or(0);
   }
-  CommandPulses = {double(pulses[0]), double(pulses[1])};
+  program_run_.SetCommandPulses({double(pulses[0]), double(pulses[1])});
 
-  switch (RunMode) {
+  switch (run_mode_) {
     case RunModes::LineMove:
       LineMoveTickFaces(library_.QMX_GetMotionStatus(kGroup));
       SoftwareLimitReaction();
       return;
     case RunModes::Jog:
-      JogTickFaces(library_.QMX_GetMotionStatus(kGroup));
+      jog_.TickFaces(library_.QMX_GetMotionStatus(kGroup));
       SoftwareLimitReaction();
       return;
     case RunModes::CommandProgram: break;
@@ -48,28 +48,7 @@ void Program::tmrEncoder_Timer() {
 
   CommandText[0] = FormatNumber(pulses[0]);
   CommandText[1] = FormatNumber(pulses[1]);
-  movanta::ProgramWindow* window = ProgramWindowIfLoaded();
-  if (window != nullptr) {
-    Canvas().Line(TracePoint, CommandPulses, kTraceColour);
-  }
-  TracePoint = CommandPulses;
-  if (ProgramRunning) {
-    CUR_COMMAND command{};
-    library_.QMX_GetCurCommand(&command, kGroup);
-    HighlightRow = command.nCommandIndex - 1;
-    if (window != nullptr) window->Highlight(HighlightRow);
-  }
-  const QMX_RESULT status = library_.QMX_GetMotionStatus(kGroup);
-  if (status == QMX_STOPPED) {
-    Face({MainButton::Run, MainButton::Reset, MainButton::Motion, MainButton::Parameter}, true);
-    Face({MainButton::Stop}, false);
-    ProgramRunning = false;
-    library_.QMX_ResetCommandIndex(kGroup);
-    ProgramButtonsBlue(true);
-  } else if (status == QMX_MOVING) {
-    Face({MainButton::Motion}, false);
-    if (LastErrorCode == 0) Face({MainButton::Reset}, false);
-  }
+  program_run_.Tick();
   SoftwareLimitReaction();
 }
 
@@ -85,34 +64,18 @@ void Program::LineMoveTickFaces(QMX_RESULT status) {
   }
 }
 
-void Program::JogTickFaces(QMX_RESULT status) {
-  if (status == QMX_STOPPED) {
-    Face({MainButton::Hold}, false);
-    Face({MainButton::Reset}, true);
-    if (motion_controls_ != nullptr) {
-      motion_controls_->SetJogButtonEnabled(JogButton::Negative, true);
-      motion_controls_->SetJogButtonEnabled(JogButton::Positive, true);
-    }
-    EnableOptions({ModeOption::GeneralMotion, ModeOption::Home});
-    Face({MainButton::Testing, MainButton::Parameter}, true);
-  } else if (status == QMX_MOVING) {
-    if (LastErrorCode == 0) Face({MainButton::Reset}, false);
-    Face({MainButton::Testing, MainButton::Parameter}, false);
-  }
-}
-
 void Program::SoftwareLimitReaction() {
   if (settings.CheckOTX != 1 && settings.CheckOTY != 1 && settings.CheckOTZ != 1 && settings.CheckOTU != 1) return;
   LastErrorCode = library_.QMX_GetErrorCode(kGroup);
   if (LastErrorCode < kOverTravelX || LastErrorCode > kOverTravelZ) return;
   if (LimitReported) return;
-  switch (RunMode) {
+  switch (run_mode_) {
     case RunModes::LineMove: Face({MainButton::Testing, MainButton::Parameter, MainButton::Stop}, false); break;
     case RunModes::Jog: Face({MainButton::Testing, MainButton::Parameter, MainButton::Hold}, false); break;
     default: Face({MainButton::Parameter, MainButton::Stop}, false); break;
   }
   Face({MainButton::Reset}, true);
-  if (RunMode != RunModes::Jog) library_.QMX_AbortMotionEx(0.0, kGroup);
+  if (run_mode_ != RunModes::Jog) library_.QMX_AbortMotionEx(0.0, kGroup);
   AppendStatus("Over Software Limit ");
   LimitReported = true;
 }

@@ -89,10 +89,9 @@ void Program::Load() {
   for (int i = 0; i < kAxes; ++i) {
     settings.PulseWidth[i] = 24;
     EncoderValue[i] = 0;
-    HomeSpeed[i] = 300;
-    HomeOrder[i] = kNotHomed;
   }
-  line_move = {};
+  homing_.Reset();
+  line_move_.Memory() = {};
 
   // The reader gives each key's default for a missing or unreadable value;
   // the stored pulse widths replace the 24 above.
@@ -178,7 +177,7 @@ void Program::CloseEditor() {
 
 void Program::picCmdEditor_MouseDown() {
   // The program window's buttons are inert while a program runs.
-  if (ProgramRunning) return;
+  if (program_run_.Running()) return;
   Editor();
   if (MotionWindowOpen) {
     CloseMotionWindow();
@@ -208,7 +207,7 @@ void Program::ShowMotionWindow() {
 void Program::CloseMotionWindow() {
   motion_window_ = {};
   motion_controls_ = nullptr;
-  EndRepeatRefill();
+  line_move_.EndRefill();
   if (motion_) closed_motion_ = std::move(motion_);
 }
 
@@ -238,7 +237,7 @@ void Program::picCmdParameter_MouseDown() {
   ParameterWindowOpen = true;
   tmrEncoder.enabled = false;
   tmrStatus.enabled = false;
-  tmrHome.enabled = false;
+  homing_.StopWatching();
 
   ShowParameterWindow();
   Button(MainButton::Motion).control.SetPicGray(true);
@@ -263,7 +262,7 @@ void Program::picCmdParameter_MouseDown() {
 
 void Program::picCmdMotion_MouseDown() {
   tmrStatus.enabled = true;
-  RunMode = RunModes::LineMove;
+  run_mode_ = RunModes::LineMove;
   Button(MainButton::Reset).visible = true;
 
   if (ProgramWindowOpen) {
@@ -271,7 +270,7 @@ void Program::picCmdMotion_MouseDown() {
     ProgramWindowOpen = false;
     CloseProgramWindow();
     RowCount = 0;
-    HighlightRow = 0;
+    program_run_.ClearHighlight();
   }
   MotionWindowOpen = true;
   if (ParameterWindowOpen) {
@@ -288,26 +287,26 @@ void Program::picCmdMotion_MouseDown() {
   const auto choose = [&window](ModeOption option) {
     if (!window.Option(option).selected) window.ClickOption(option);
   };
-  switch (MotionOption) {
+  switch (motion_option_) {
     case MotionOptions::GeneralMotion:
       choose(ModeOption::GeneralMotion);
-      RunMode = RunModes::LineMove;
+      run_mode_ = RunModes::LineMove;
       break;
     case MotionOptions::Jog:
       choose(ModeOption::Jog);
-      RunMode = RunModes::Jog;
+      run_mode_ = RunModes::Jog;
       break;
     case MotionOptions::Home:
       choose(ModeOption::Home);
-      RunMode = RunModes::Home;
+      run_mode_ = RunModes::Home;
       break;
-    case MotionOptions::None: RunMode = RunModes::LineMove; break;
+    case MotionOptions::None: run_mode_ = RunModes::LineMove; break;
   }
 }
 
 void Program::picCmdTesting_MouseDown() {
-  tmrHome.enabled = false;
-  RunMode = RunModes::CommandProgram;
+  homing_.StopWatching();
+  run_mode_ = RunModes::CommandProgram;
   ProgramWindowOpen = true;
 
   if (MotionWindowOpen) {

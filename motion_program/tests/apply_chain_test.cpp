@@ -86,7 +86,7 @@ TEST_F(ProgramTest, FirstApplyDefinesTheGroupLoadsTheRecordsAndOpensTheLibrary) 
   EXPECT_TRUE(program().Button(MainButton::Parameter).control.FaceShown(Face::Blue));
   EXPECT_TRUE(program().CoolBar2Visible());
   EXPECT_TRUE(program().tmrStatus.enabled);
-  EXPECT_EQ(program().RunMode, movanta::RunModes::LineMove);
+  EXPECT_EQ(program().RunMode(), movanta::RunModes::LineMove);
   EXPECT_NE(FileText(SettingsFile()).find("MaxSpeed=3000\n"), std::string::npos) << "the release wrote the file";
 }
 

@@ -178,7 +178,7 @@ TEST_F(ProgramViews, DuringARunEditorDeleteAndClearShowGrayAndTakeNoPress) {
     return call.name == "QMX_GetMotionStatus" ? double{QMX_MOVING} : 0.0;
   };
   Click(window_->ButtonWidget(MainButton::Run));
-  ASSERT_TRUE(program_->ProgramRunning);
+  ASSERT_TRUE(program_->ProgramRunning());
   window_->Refresh();
   movanta::views::ProgramWindowView& view = *window_->ProgramView();
   for (buttara::picCommand* b : {view.EditorButton(), view.DeleteButton(), view.ClearButton()}) {

@@ -38,8 +38,8 @@ TEST_F(ProgramTest, WithoutAFileTheDefaultsFillTheWindowAndEveryPulseWidthIs24) 
   EXPECT_FALSE(program().Button(MainButton::Motion).visible);
   EXPECT_FALSE(program().Button(MainButton::Testing).visible);
   EXPECT_FALSE(program().CoolBar2Visible());
-  EXPECT_EQ(program().HomeOrder[3], 255);
-  EXPECT_EQ(program().HomeSpeed[0], 300);
+  EXPECT_EQ(program().Homing().Orders()[3], 255);
+  EXPECT_EQ(program().Homing().Speeds()[0], 300);
 }
 
 TEST_F(ProgramTest, AZeroPulseWidthShows600nsAndTheRecordGets24) {

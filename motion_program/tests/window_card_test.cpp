@@ -112,8 +112,8 @@ class WindowCard : public CardTest {
       ASSERT_TRUE(bus().Advance(1));
       ++cycle_;
       movanta::Program& p = program();
-      if (cycle_ % kRepeatTickCycles == 0 && p.tmrRepeat.enabled) p.tmrRepeat_Timer();
-      if (cycle_ % kHomeTickCycles == 0 && p.tmrHome.enabled) p.tmrHome_Timer();
+      if (cycle_ % kRepeatTickCycles == 0 && p.RepeatTimer().enabled) p.tmrRepeat_Timer();
+      if (cycle_ % kHomeTickCycles == 0 && p.HomeTimer().enabled) p.tmrHome_Timer();
       if (cycle_ % kEncoderTickCycles == 0) {
         if (p.tmrEncoder.enabled) p.tmrEncoder_Timer();
         if (p.tmrStatus.enabled) p.tmrStatus_Timer();
@@ -175,7 +175,7 @@ TEST_F(WindowCard, RepeatUntickedAfterThreePairsRestsAtItsStart) {
   Type(MotionBox::DestY, "-2000");
   Type(MotionBox::Speed, "40000");
   Click(view().Repeat());
-  ASSERT_TRUE(program().RepeatOn);
+  ASSERT_TRUE(program().LineMove().Repeat());
   Press(MainButton::Run);
   ASSERT_TRUE(program().RepeatRefilling());
   // Three pairs out and back: three returns to the start.
@@ -192,7 +192,7 @@ TEST_F(WindowCard, RepeatUntickedAfterThreePairsRestsAtItsStart) {
   }
   ASSERT_EQ(returns, 3);
   Click(view().Repeat());
-  EXPECT_FALSE(program().RepeatOn);
+  EXPECT_FALSE(program().LineMove().Repeat());
   RunToRest();
   EXPECT_FALSE(program().RepeatRefilling());
   EXPECT_EQ(StageMoved(0), 0);
@@ -216,7 +216,7 @@ TEST_F(WindowCard, StopMidMoveStops) {
 
 TEST_F(WindowCard, DistanceAndContinuousJogs) {
   Option(ModeOption::Jog);
-  ASSERT_EQ(program().RunMode, movanta::RunModes::Jog);
+  ASSERT_EQ(program().RunMode(), movanta::RunModes::Jog);
   Picture(view(), "motion_window_jog_mode.png");
   Type(MotionBox::JogSpeed, "30000");
   Type(MotionBox::JogDistance, "5000");
@@ -308,7 +308,7 @@ TEST_F(WindowCard, HomingXThenYOntoTheSensors) {
   Press(MainButton::Run);
   EXPECT_EQ(io().HomeLampShown(), HomeLamp::Homing);
   EXPECT_FALSE(view().Edit(movanta::HomeSpeedBox(0))->isEnabled());
-  for (int n = 0; n < 40000 && program().tmrHome.enabled; ++n) Cycles(1);
+  for (int n = 0; n < 40000 && program().HomeTimer().enabled; ++n) Cycles(1);
   Cycles(kEncoderTickCycles);
   EXPECT_EQ(Rows(" Home Finish ... "), 1u);
   EXPECT_EQ(io().HomeLampShown(), HomeLamp::Finished);
@@ -337,8 +337,8 @@ TEST_F(WindowCard, HomingStartedBeyondTheSensorEndsAtTheLimitSwitch) {
   Choose(movanta::HomeOrderList(0), 1);
   Type(movanta::HomeSpeedBox(0), "20000");
   Press(MainButton::Run);
-  for (int n = 0; n < 40000 && program().tmrHome.enabled; ++n) Cycles(1);
-  ASSERT_FALSE(program().tmrHome.enabled);
+  for (int n = 0; n < 40000 && program().HomeTimer().enabled; ++n) Cycles(1);
+  ASSERT_FALSE(program().HomeTimer().enabled);
   const std::int64_t end = bus().card(0).AxisPosition(0);
   EXPECT_GE(end, 90000);
   EXPECT_LE(end, 90000 + 2000) << "stopped at the switch, not past it";
@@ -392,7 +392,7 @@ TEST_F(WindowCard, AReapplyKeepsTheHomeGroupDisabledInLineMoveMode) {
     EXPECT_FALSE(view().Edit(movanta::HomeSpeedBox(i))->isEnabled()) << i;
     EXPECT_FALSE(view().Combo(movanta::HomeOrderList(i))->isEnabled()) << i;
   }
-  EXPECT_EQ(program().HomeOrder[0], 0);
+  EXPECT_EQ(program().Homing().Orders()[0], 0);
 }
 
 TEST_F(WindowCard, StopDuringHomingLogsHomeStop) {
