@@ -35,7 +35,7 @@ void Program::tmrEncoder_Timer() {
 
   switch (run_mode_) {
     case RunModes::LineMove:
-      LineMoveTickFaces(library_.QMX_GetMotionStatus(kGroup));
+      line_move_.TickFaces(library_.QMX_GetMotionStatus(kGroup));
       SoftwareLimitReaction();
       return;
     case RunModes::Jog:
@@ -50,18 +50,6 @@ void Program::tmrEncoder_Timer() {
   CommandText[1] = FormatNumber(pulses[1]);
   program_run_.Tick();
   SoftwareLimitReaction();
-}
-
-void Program::LineMoveTickFaces(QMX_RESULT status) {
-  if (status == QMX_STOPPED) {
-    Face({MainButton::Run, MainButton::Reset}, true);
-    Face({MainButton::Stop}, false);
-    EnableOptions({ModeOption::Jog, ModeOption::Home});
-    Face({MainButton::Testing, MainButton::Parameter}, true);
-  } else if (status == QMX_MOVING) {
-    Face({MainButton::Testing, MainButton::Parameter}, false);
-    if (LastErrorCode == 0) Face({MainButton::Reset}, false);
-  }
 }
 
 void Program::SoftwareLimitReaction() {

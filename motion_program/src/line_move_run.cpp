@@ -139,6 +139,19 @@ void LineMoveMode::EndSingleMove(const char* call, std::int32_t code) {
   program_.AppendStatus(std::string(" Line Motion Stopped: ") + call + " Refused " + std::to_string(code) + " ");
 }
 
+void LineMoveMode::TickFaces(QMX_RESULT status) {
+  Program& p = program_;
+  if (status == QMX_STOPPED) {
+    p.Face({MainButton::Run, MainButton::Reset}, true);
+    p.Face({MainButton::Stop}, false);
+    p.EnableOptions({ModeOption::Jog, ModeOption::Home});
+    p.Face({MainButton::Testing, MainButton::Parameter}, true);
+  } else if (status == QMX_MOVING) {
+    p.Face({MainButton::Testing, MainButton::Parameter}, false);
+    if (p.LastErrorCode == 0) p.Face({MainButton::Reset}, false);
+  }
+}
+
 void LineMoveMode::EndRefill() {
   refill_ = {};
   timer_.enabled = false;

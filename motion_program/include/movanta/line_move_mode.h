@@ -5,6 +5,7 @@
 // Repeat check stays ticked.
 #include <cstdint>
 
+#include "movanta/library.h"
 #include "movanta/line_run.h"
 #include "movanta/program_state.h"
 
@@ -42,6 +43,8 @@ class LineMoveMode {
   const WindowTimer& RefillTimer() const { return timer_; }
   // The refill ends; what is queued runs on.
   void EndRefill();
+  // tmrEncoder's faces by the group's status.
+  void TickFaces(QMX_RESULT status);
 
  private:
   bool QueuePair();

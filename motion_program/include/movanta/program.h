@@ -215,7 +215,6 @@ class Program {
   void SetVisible(std::initializer_list<MainButton> buttons, bool visible);
   void Face(std::initializer_list<MainButton> buttons, bool blue);
   void SoftwareLimitReaction();
-  void LineMoveTickFaces(QMX_RESULT status);
   void EnableOptions(std::initializer_list<ModeOption> options);
 
   Library& library_;
