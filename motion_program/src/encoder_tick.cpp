@@ -19,7 +19,7 @@ void Program::tmrEncoder_Timer() {
       EncoderValue[i] = value;
     }
   }
-  for (int i = 0; i < kAxes; ++i) ActualText[i] = FormatNumber(EncoderValue[i]);
+  for (int i = 0; i < kAxes; ++i) actual_text_[i] = FormatNumber(EncoderValue[i]);
 
   double x = CommandPos[0], y = CommandPos[1], z = CommandPos[2], v = 0, w = 0;
   library_.QMX_GetCurPos(&x, &y, &z, &CommandPos[3], &v, &w, kGroup);
@@ -28,8 +28,8 @@ void Program::tmrEncoder_Timer() {
   CommandPos[2] = z;
   std::array<std::int32_t, kAxes> pulses{};
   for (int i = 0; i < kAxes; ++i) {
-    CommandText[i] = FormatNumber(CommandPos[i] * kPulsesPerUnit);
-    pulses[i] = ParseWhole<std::int32_t>(CommandText[i]).value_or(0);
+    command_text_[i] = FormatNumber(CommandPos[i] * kPulsesPerUnit);
+    pulses[i] = ParseWhole<std::int32_t>(command_text_[i]).value_or(0);
   }
   program_run_.SetCommandPulses({double(pulses[0]), double(pulses[1])});
 
@@ -46,8 +46,8 @@ void Program::tmrEncoder_Timer() {
     default: return;  // homing: tmrHome watches it
   }
 
-  CommandText[0] = FormatNumber(pulses[0]);
-  CommandText[1] = FormatNumber(pulses[1]);
+  command_text_[0] = FormatNumber(pulses[0]);
+  command_text_[1] = FormatNumber(pulses[1]);
   program_run_.Tick();
   SoftwareLimitReaction();
 }

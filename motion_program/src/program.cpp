@@ -98,7 +98,7 @@ void Program::Load() {
   std::vector<std::string> out_of_range;
   settings = ReadParameterFile(settings_file_, &out_of_range);
   for (const std::string& key : out_of_range) AppendStatus(" Parameter.txt " + key + " Out Of Range: Default Used ");
-  library_max_speed = settings.MaxSpeed / kPulsesPerUnit;
+  library_max_speed_ = settings.MaxSpeed / kPulsesPerUnit;
 
   const Settings stored = settings;
   for (int i = 0; i < kAxes; ++i) {
@@ -234,7 +234,7 @@ void Program::CloseProgramWindow() {
 }
 
 void Program::picCmdParameter_MouseDown() {
-  ParameterWindowOpen = true;
+  parameter_window_open_ = true;
   tmrEncoder.enabled = false;
   tmrStatus.enabled = false;
   homing_.StopWatching();
@@ -251,8 +251,8 @@ void Program::picCmdParameter_MouseDown() {
     AppendStatus(" Must Update Machine Parameter");
     AppendStatus(" Call QMX_UpdateMachParam");
   }
-  if (ProgramWindowOpen) {
-    ProgramWindowOpen = false;
+  if (program_window_open_) {
+    program_window_open_ = false;
     CloseProgramWindow();
     AppendStatus(" Must Update Machine Parameter ");
     AppendStatus(" Call QMX_UpdateMachParam");
@@ -265,17 +265,17 @@ void Program::picCmdMotion_MouseDown() {
   run_mode_ = RunModes::LineMove;
   Button(MainButton::Reset).visible = true;
 
-  if (ProgramWindowOpen) {
+  if (program_window_open_) {
     Button(MainButton::Testing).control.SetPicBlue(true);
-    ProgramWindowOpen = false;
+    program_window_open_ = false;
     CloseProgramWindow();
     RowCount = 0;
     program_run_.ClearHighlight();
   }
   MotionWindowOpen = true;
-  if (ParameterWindowOpen) {
+  if (parameter_window_open_) {
     CloseParameterWindow();
-    ParameterWindowOpen = false;
+    parameter_window_open_ = false;
     Button(MainButton::Parameter).control.SetPicBlue(true);
   }
   ShowMotionWindow();
@@ -307,16 +307,16 @@ void Program::picCmdMotion_MouseDown() {
 void Program::picCmdTesting_MouseDown() {
   homing_.StopWatching();
   run_mode_ = RunModes::CommandProgram;
-  ProgramWindowOpen = true;
+  program_window_open_ = true;
 
   if (MotionWindowOpen) {
     CloseMotionWindow();
     MotionWindowOpen = false;
     Button(MainButton::Motion).control.SetPicBlue(true);
   }
-  if (ParameterWindowOpen) {
+  if (parameter_window_open_) {
     CloseParameterWindow();
-    ParameterWindowOpen = false;
+    parameter_window_open_ = false;
     Button(MainButton::Parameter).control.SetPicBlue(true);
   }
   ShowProgramWindow();
@@ -345,16 +345,16 @@ void Program::picCmdExit_MouseDown() {
     CloseMotionWindow();
     MotionWindowOpen = false;
   }
-  if (ProgramWindowOpen) {
+  if (program_window_open_) {
     CloseProgramWindow();
-    ProgramWindowOpen = false;
+    program_window_open_ = false;
   }
-  if (ParameterWindowOpen) {
+  if (parameter_window_open_) {
     CloseParameterWindow();
-    ParameterWindowOpen = false;
+    parameter_window_open_ = false;
     Button(MainButton::Parameter).control.SetPicBlue(true);
   }
-  if (SystemStarted) library_.QMX_CloseSystem();
+  if (system_started_) library_.QMX_CloseSystem();
   CloseMotionWindow();
   CloseProgramWindow();
 }

@@ -69,7 +69,7 @@ void Program::picCmdReset_MouseDown() {
       Face({MainButton::Stop}, false);
     }
   }
-  if (ProgramWindowOpen) program_run_.ClearTrace();
+  if (program_window_open_) program_run_.ClearTrace();
 }
 
 void Program::picCmdReset_MouseUp() { Face({MainButton::Reset}, true); }

@@ -19,7 +19,7 @@ class ProgramCard : public CardTest {
     ASSERT_TRUE(kBusConfigured);
     CardTest::SetUp();
     Apply();
-    ASSERT_TRUE(program().SystemStarted);
+    ASSERT_TRUE(program().SystemStarted());
     program().Press(MainButton::Testing);
     MarkStage();
   }
@@ -60,13 +60,13 @@ TEST_F(ProgramCard, LineArcCircleLineRunToTheirPulseSums) {
   const auto p = PulsePositions();
   EXPECT_NEAR(p[0], 30000, 1e-6);
   EXPECT_NEAR(p[1], 5000, 1e-6);
-  EXPECT_EQ(program().CommandText[0], "30000");
-  EXPECT_EQ(program().CommandText[1], "5000");
+  EXPECT_EQ(program().CommandText()[0], "30000");
+  EXPECT_EQ(program().CommandText()[1], "5000");
   // The stage and its encoders went the same whole pulses.
   EXPECT_EQ(StageMoved(0), 30000);
   EXPECT_EQ(StageMoved(1), 5000);
-  EXPECT_EQ(program().ActualText[0], "30000");
-  EXPECT_EQ(program().ActualText[1], "5000");
+  EXPECT_EQ(program().ActualText()[0], "30000");
+  EXPECT_EQ(program().ActualText()[1], "5000");
   CUR_COMMAND command{};
   loaded_.QMX_GetCurCommand(&command, movanta::kGroup);
   EXPECT_EQ(command.nCommandIndex, 0);
@@ -98,7 +98,7 @@ class MotionCard : public CardTest {
     ASSERT_TRUE(kBusConfigured);
     CardTest::SetUp();
     Apply();  // line mode
-    ASSERT_TRUE(program().SystemStarted);
+    ASSERT_TRUE(program().SystemStarted());
     motion_ = std::make_unique<MotionControlsDouble>(program());
     program().AttachMotionControls(motion_.get());
     program().AttachIoLamps(&lamps_);
@@ -138,8 +138,8 @@ TEST_F(MotionCard, ARelativeRepeatUntickedAfterSomePairsRestsAtItsStart) {
   EXPECT_EQ(StageMoved(0), 0);
   EXPECT_EQ(StageMoved(1), 0);
   EXPECT_EQ(PulsePositions(), (std::array<double, 4>{0, 0, 0, 0}));
-  EXPECT_EQ(program().CommandText[0], "0");
-  EXPECT_EQ(program().ActualText[1], "0");
+  EXPECT_EQ(program().CommandText()[0], "0");
+  EXPECT_EQ(program().ActualText()[1], "0");
   EXPECT_TRUE(program().Button(MainButton::Run).control.FaceShown(buttara::Face::Blue));
 }
 

@@ -116,8 +116,8 @@ TEST_F(ProgramRun, ReadOutsShowWholePulsesForXAndYInProgramMode) {
   program().EncoderValue = {7, -8, 9, 10};
   Status(QMX_STOPPED);
   program().tmrEncoder_Timer();
-  EXPECT_EQ(program().CommandText, (std::array<std::string, 4>{"3000", "-1500", "3000.0003", "750"}));
-  EXPECT_EQ(program().ActualText, (std::array<std::string, 4>{"7", "-8", "9", "10"}));
+  EXPECT_EQ(program().CommandText(), (std::array<std::string, 4>{"3000", "-1500", "3000.0003", "750"}));
+  EXPECT_EQ(program().ActualText(), (std::array<std::string, 4>{"7", "-8", "9", "10"}));
   EXPECT_EQ(program().CommandRun().CommandPulses(), (movanta::Point{3000, -1500}));
   EXPECT_EQ(program().CommandRun().TracePoint(), (movanta::Point{3000, -1500}));
 }

@@ -24,7 +24,7 @@ TEST_F(ProgramTest, WithoutAFileTheDefaultsFillTheWindowAndEveryPulseWidthIs24) 
     EXPECT_EQ(form().List(ListKind::PulseMode, i).index, 1);
     EXPECT_EQ(s.PulseWidth[i], 24) << "axis " << i;
     EXPECT_EQ(form().List(ListKind::PulseWidth, i).index, 1);
-    EXPECT_DOUBLE_EQ(program().library_high_limit[i], 100000 / 3000.0);
+    EXPECT_DOUBLE_EQ(program().library_high_limit()[i], 100000 / 3000.0);
     EXPECT_TRUE(form().Axis(i).direction.selected);
     EXPECT_FALSE(form().Axis(i).no_direction.selected);
     EXPECT_EQ(form().Axis(i).software_limit, movanta::CheckFace::Unchecked);
@@ -32,7 +32,7 @@ TEST_F(ProgramTest, WithoutAFileTheDefaultsFillTheWindowAndEveryPulseWidthIs24) 
   }
   EXPECT_EQ(s.AccTime, 200);
   EXPECT_EQ(s.DecTime, 200);
-  EXPECT_TRUE(program().ParameterWindowOpen);
+  EXPECT_TRUE(program().ParameterWindowOpen());
   EXPECT_TRUE(form().Visible());
   EXPECT_TRUE(program().Button(MainButton::Parameter).control.FaceShown(Face::Gray));
   EXPECT_FALSE(program().Button(MainButton::Motion).visible);

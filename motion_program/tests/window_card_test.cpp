@@ -63,7 +63,7 @@ class WindowCard : public CardTest {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
     ASSERT_NE(window_->ParameterView(), nullptr);
     Click(window_->ParameterView()->Apply());
-    ASSERT_TRUE(program().SystemStarted);
+    ASSERT_TRUE(program().SystemStarted());
     ASSERT_NE(window_->MotionView(), nullptr);
     MarkStage();
   }
@@ -155,8 +155,8 @@ TEST_F(WindowCard, LineMovesThereAndBackInRelativeThenAbsoluteMode) {
   EXPECT_EQ(StageMoved(0), 30000);
   EXPECT_EQ(StageMoved(1), 0);
   EXPECT_EQ(bus().card(0).EncoderCount(0), 30000);
-  EXPECT_EQ(program().CommandText[0], "30000");
-  EXPECT_EQ(program().ActualText[0], "30000");
+  EXPECT_EQ(program().CommandText()[0], "30000");
+  EXPECT_EQ(program().ActualText()[0], "30000");
   Picture(*window_, "main_window_after_a_line_move.png");
 
   Choose(MotionList::CoordinateMode, 1);  // "Absoulte"
@@ -164,7 +164,7 @@ TEST_F(WindowCard, LineMovesThereAndBackInRelativeThenAbsoluteMode) {
   Press(MainButton::Run);
   RunToRest();
   EXPECT_EQ(StageMoved(0), 0);
-  EXPECT_EQ(program().CommandText[0], "0");
+  EXPECT_EQ(program().CommandText()[0], "0");
   EXPECT_TRUE(window_->ButtonWidget(MainButton::Run)->picBlue());
   EXPECT_TRUE(view().OptionButton(ModeOption::Jog)->isEnabled());
   Picture(view(), "motion_window_line_mode.png");

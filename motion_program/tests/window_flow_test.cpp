@@ -23,7 +23,7 @@ TEST_F(WindowFlow, ParameterFromTheMotionWindowAppendsTheExactRows) {
   EXPECT_EQ(program().StatusSelected(), 2);
   EXPECT_FALSE(program().MotionWindowOpen);
   EXPECT_FALSE(program().MotionWindow().shown);
-  EXPECT_TRUE(program().ParameterWindowOpen);
+  EXPECT_TRUE(program().ParameterWindowOpen());
   EXPECT_TRUE(program().Button(MainButton::Motion).control.FaceShown(Face::Gray));
   EXPECT_TRUE(program().Button(MainButton::Testing).control.FaceShown(Face::Gray));
   EXPECT_FALSE(program().CoolBar2Visible());
@@ -33,7 +33,7 @@ TEST_F(WindowFlow, ParameterFromTheMotionWindowAppendsTheExactRows) {
 
 TEST_F(WindowFlow, ParameterFromTheProgramWindowEndsItsFirstRowWithABlank) {
   program().Press(MainButton::Testing);
-  ASSERT_TRUE(program().ProgramWindowOpen);
+  ASSERT_TRUE(program().ProgramWindowOpen());
   program().Press(MainButton::Parameter);
   EXPECT_EQ(program().StatusRows(),
             (std::vector<std::string>{" Initialize Successful  ", " Must Update Machine Parameter ",
@@ -63,7 +63,7 @@ TEST_F(WindowFlow, MotionFromTheProgramWindowForgetsTheProgramRows) {
   program().Press(MainButton::Motion);
   EXPECT_EQ(program().RowCount, 0);
   EXPECT_EQ(program().CommandRun().HighlightRow(), 0);
-  EXPECT_FALSE(program().ProgramWindowOpen);
+  EXPECT_FALSE(program().ProgramWindowOpen());
   EXPECT_TRUE(program().MotionWindow().shown);
   EXPECT_TRUE(program().Button(MainButton::Testing).control.FaceShown(Face::Blue));
 }

@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
        [&] {
          click(window->ParameterView()->Apply());
          Expect(!ended, "the program ended: the motion card could not be started");
-         Expect(program.SystemStarted, "the library was not started");
+         Expect(program.SystemStarted(), "the library was not started");
          Expect(!program.StatusRows().empty() && program.StatusRows().back() == " Initialize Successful  ",
                 "no \" Initialize Successful  \" in the status list");
          Expect(window->ButtonWidget(MainButton::Testing)->isVisible(), "Testing does not show");

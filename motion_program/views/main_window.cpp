@@ -238,8 +238,8 @@ void MainWindow::Refresh() {
   }
   cool_bar2_->setVisible(program_.CoolBar2Visible());
   for (int i = 0; i < kAxes; ++i) {
-    command_positions_[i]->setText(QString::fromStdString(program_.CommandText[i]));
-    actual_positions_[i]->setText(QString::fromStdString(program_.ActualText[i]));
+    command_positions_[i]->setText(QString::fromStdString(program_.CommandText()[i]));
+    actual_positions_[i]->setText(QString::fromStdString(program_.ActualText()[i]));
   }
   FollowTimers();
 

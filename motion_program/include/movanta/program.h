@@ -174,40 +174,45 @@ class Program {
   platform::ui::MessageService& messages() { return messages_; }
   const std::filesystem::path& SettingsFile() const { return settings_file_; }
 
-  // Program-wide values.
+  // Program-wide values the windows and tests set up.
   Settings settings;  // the settings variables, PulseWidth among them
-  double library_max_speed = 0;  // MaxSpeed / 3000
-  std::optional<double> held_max_speed;  // the MaxSpeed the library last took
-  std::array<double, kAxes> library_high_limit{};
-  std::array<double, kAxes> library_low_limit{};
   std::array<MACH_PARAM, kAxes> records{};  // refilled at every apply
-  bool ParameterWindowOpen = false;
   bool MotionWindowOpen = false;
-  bool ProgramWindowOpen = false;
-  bool SystemStarted = false;
-  bool FirstApplyDone = false;
   bool EncoderReadOn = false;
   std::array<std::int32_t, kAxes> EncoderValue{};
   // The command program's rows (program window).
   int RowCount = 0;
-  std::int16_t EditorKind = 0;
   bool LimitReported = false;
   std::int32_t LastErrorCode = 0;
   std::array<double, kAxes> CommandPos{};
-  // The read-outs under "Command" and "Actual".
-  std::array<std::string, kAxes> CommandText{"0", "0", "0", "0"};
-  std::array<std::string, kAxes> ActualText{"0", "0", "0", "0"};  // the editor's last chosen kind
   WindowTimer tmrEncoder{200, false};
   WindowTimer tmrStatus{200, false};
-  std::uint16_t EmergencyStopState = 0;  // kept between status ticks
+
+  // Program-wide values the program and its windows keep.
+  double library_max_speed() const { return library_max_speed_; }  // MaxSpeed / 3000
+  // The MaxSpeed the library last took.
+  const std::optional<double>& held_max_speed() const { return held_max_speed_; }
+  const std::array<double, kAxes>& library_high_limit() const { return library_high_limit_; }
+  const std::array<double, kAxes>& library_low_limit() const { return library_low_limit_; }
+  bool ParameterWindowOpen() const { return parameter_window_open_; }
+  bool ProgramWindowOpen() const { return program_window_open_; }
+  bool SystemStarted() const { return system_started_; }
+  bool FirstApplyDone() const { return first_apply_done_; }
+  std::int16_t EditorKind() const { return editor_kind_; }  // the editor's last chosen kind
+  // The read-outs under "Command" and "Actual".
+  const std::array<std::string, kAxes>& CommandText() const { return command_text_; }
+  const std::array<std::string, kAxes>& ActualText() const { return actual_text_; }
 
  private:
   // The mode models drive the main window's faces and the motion window's
-  // options as the program's own handlers do.
+  // options as the program's own handlers do; the apply chain and the
+  // editor keep their program-wide values here.
   friend class HomingMode;
   friend class LineMoveMode;
   friend class JogMode;
   friend class ProgramRun;
+  friend class ParameterForm;
+  friend class EditorForm;
 
   void ShowParameterWindow();
   void ShowMotionWindow();
@@ -239,6 +244,18 @@ class Program {
   IoStatusLamps* io_lamps_ = nullptr;
   bool ended_ = false;
   std::function<void(int)> on_end_;
+  double library_max_speed_ = 0;
+  std::optional<double> held_max_speed_;
+  std::array<double, kAxes> library_high_limit_{};
+  std::array<double, kAxes> library_low_limit_{};
+  bool parameter_window_open_ = false;
+  bool program_window_open_ = false;
+  bool system_started_ = false;
+  bool first_apply_done_ = false;
+  std::int16_t editor_kind_ = 0;
+  std::array<std::string, kAxes> command_text_{"0", "0", "0", "0"};
+  std::array<std::string, kAxes> actual_text_{"0", "0", "0", "0"};
+  std::uint16_t emergency_stop_state_ = 0;  // kept between status ticks
   RunModes run_mode_ = RunModes::None;
   MotionOptions motion_option_ = MotionOptions::None;
   bool stop_requested_ = false;
