@@ -152,8 +152,9 @@ void picCommand::mousePressEvent(QMouseEvent* event) {
   // box of the host took it) leaves no hold on a face that is gone.
   if (event->buttons() == event->button()) captured_.reset();
   const auto hit = HitAt(event->position(), captured_);
-  // The gray face is disabled: it takes no press and holds no mouse.
-  if (!hit || hit->face == Face::Gray) return;
+  // The gray face is disabled: it takes no press and holds no mouse, unless
+  // the host lets it.
+  if (!hit || !model_.TakesInput(hit->face)) return;
   captured_ = hit->face;
   model_.Press(hit->face, ButtonMask(event->button()), ShiftMask(event->modifiers()), hit->x, hit->y);
 }

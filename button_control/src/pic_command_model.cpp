@@ -36,19 +36,19 @@ void PicCommandModel::LookChanged(std::string_view property) {
 }
 
 void PicCommandModel::Press(Face face, std::int16_t button, std::int16_t shift, float x, float y) {
-  if (face == Face::Gray) return;
+  if (!TakesInput(face)) return;
   ShowFaces(true, false, true);
   if (on_mouse_down_) on_mouse_down_(button, shift, x, y);
 }
 
 void PicCommandModel::Release(Face face, std::int16_t button, std::int16_t shift, float x, float y) {
-  if (face == Face::Gray) return;
+  if (!TakesInput(face)) return;
   ShowFaces(false, true, false);
   if (on_mouse_up_) on_mouse_up_(button, shift, x, y);
 }
 
 void PicCommandModel::Click(Face face) {
-  if (face == Face::Gray) return;
+  if (!TakesInput(face)) return;
   if (on_click_) on_click_();
 }
 

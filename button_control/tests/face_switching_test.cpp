@@ -84,6 +84,22 @@ TEST_F(ButtonTest, AHostThatPutsBlueInItsReleaseHandlerKeepsTheButtonAvailable) 
                                                "MouseDown[blue+red]", "MouseUp[gray]", "Click[blue]"}));
 }
 
+// A host that lets its gray face take input gets the press and release a
+// blue button would raise; a new instance keeps the gray face inert.
+TEST_F(ButtonTest, AGrayFaceTheHostLetsTakeInputActsLikeTheBlueOne) {
+  EXPECT_FALSE(button_->GrayFaceTakesInput());
+  button_->SetGrayFaceTakesInput(true);
+  button_->SetPicGray(true);
+  QTest::mouseClick(button_, Qt::LeftButton, {}, kOnFace);
+  EXPECT_EQ(events_, (std::vector<std::string>{"MouseDown[blue+red]", "MouseUp[gray]", "Click[gray]"}));
+  EXPECT_EQ(Shown(), "gray");
+
+  events_.clear();
+  button_->SetGrayFaceTakesInput(false);
+  QTest::mouseClick(button_, Qt::LeftButton, {}, kOnFace);
+  EXPECT_TRUE(events_.empty());
+}
+
 // A host whose press handler shows a modal box never sees the release: the
 // box takes it. The next press is judged by the face then showing.
 TEST_F(ButtonTest, AfterAReleaseThatNeverCameTheNextPressMeetsTheFaceShown) {

@@ -499,14 +499,17 @@ QMX_API QMX_RESULT QMX_DisableRIOTransTrigger(uint16_t set, uint16_t card);
  * cycle is refused with -5. -3: a channel to home belongs to a group that is
  * not stopped or has an error, or homing is already running.
  *
- * Home modes 0, 1 and 2 watch no limit switch at all, neither while searching
- * nor while leaving the sensor or seeking the index: a sensor or index that
- * never comes lets the axis run on until QMX_AbortGoHome. Modes 3-16 stop an
- * axis that meets the limit behind it; homing then waits for QMX_AbortGoHome.
+ * Home modes 0, 1 and 2: an axis that meets the limit switch in its direction
+ * of travel before its sensor (mode 2: its index) stops at once and the run is
+ * given up (a sensor seen together with the switch is still taken). They watch
+ * no limit switch while leaving the sensor or seeking the index. Modes 3-16
+ * stop an axis that meets the limit behind it; homing then waits for
+ * QMX_AbortGoHome.
  *
  * QMX_GetGoHomeStatus: 1 when homing has finished (or never ran, or was
  * aborted), 0 while it runs, QMX_FAILED (-14) when the last run was given up
- * because the card stopped taking pulses or the final correction drove the
+ * because a mode 0-2 search met its limit switch, the card stopped taking
+ * pulses or the final correction drove the
  * axis away from its home (an encoder counting against the output); the
  * homed axes then take their positions back from the card, no origin is
  * defined. QMX_AbortGoHome: 0, -10 when not homing, -3 when the abort was

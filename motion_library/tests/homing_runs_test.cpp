@@ -192,6 +192,49 @@ TEST_F(HomingRunTest, EncoderCountingAgainstTheOutputEndsWithTheFailureStatus) {
   EXPECT_EQ(QMX_GetGoHomeStatus(), 0);
 }
 
+// Modes 0-2 started beyond their sensor (mode 2 on a stage without index
+// marks) run into the limit ahead: the axis stops there at once and the run
+// is given up without an origin, whichever way the pulses are turned.
+TEST_F(HomingRunTest, SensorModeSearchMeetingTheLimitAheadStopsThereAndFails) {
+  struct Case {
+    std::uint16_t mode;
+    int findDir;
+    std::uint16_t direction;
+  } cases[] = {{0, +1, 0}, {1, -1, 0}, {2, +1, 0}, {0, -1, 1}, {1, +1, 1}, {2, -1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " find " << c.findDir << " direction " << c.direction);
+    indexPeriod = c.mode == 2 ? 0 : G::kIndexPeriod;
+    HomeAxis axis = ModeAxis(c.mode, c.findDir, c.findDir > 0 ? 16000 : 6000);
+    axis.direction = c.direction;
+    ASSERT_NO_FATAL_FAILURE(StartAlone(axis));
+    ASSERT_EQ(RunHoming(), QMX_FAILED);
+    const std::int64_t limit = G::LimitAhead(c.findDir);
+    const std::int64_t end = Position(0);
+    // At the switch, stopped within what the FIFO held: not past it.
+    EXPECT_GE(c.findDir * (end - limit), 0);
+    EXPECT_LE(c.findDir * (end - limit), 10 * 20);
+    ASSERT_TRUE(Advance(200));
+    EXPECT_EQ(Position(0), end);
+    EXPECT_EQ(QMX_GetGoHomeStatus(), QMX_FAILED);
+    double x = 0.0;
+    ASSERT_EQ(QMX_GetCurPos(&x, nullptr, nullptr, nullptr, nullptr, nullptr, 0), 0);
+    const double travelled = static_cast<double>(end - axis.start) * (c.direction == 1 ? -1.0 : 1.0);
+    EXPECT_DOUBLE_EQ(x * G::kPulsesPerMm, travelled);
+    EXPECT_EQ(QMX_GetMotionStatus(0), QMX_STOPPED);
+  }
+  indexPeriod = G::kIndexPeriod;
+}
+
+// A sensor at the switch is still found: the limit is pressed on the sensor.
+TEST_F(HomingRunTest, SensorAtTheSwitchIsStillFound) {
+  limitPlus = G::kHomeLow;
+  HomeAxis axis = ModeAxis(1, +1, 6000);
+  ASSERT_NO_FATAL_FAILURE(StartAlone(axis));
+  EXPECT_EQ(RunHoming(), 1);
+  ExpectOrigin(0);
+  limitPlus = G::kLimitPlus;
+}
+
 TEST_F(HomingRunTest, ReversedAxisEndsAtTheOffsetInItsOwnDirection) {
   struct Case {
     std::uint16_t mode;

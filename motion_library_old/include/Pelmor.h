@@ -377,7 +377,10 @@ PELMOR_API QMX_RESULT QMX_GetHomeSensorStatus(uint16_t* state, uint16_t axis, ui
 PELMOR_API QMX_RESULT QMX_Home(int32_t x, int32_t y, int32_t z, int32_t u, int32_t v, int32_t w, uint16_t card);
 PELMOR_API QMX_RESULT QMX_GoHome(double sx, double sy, double sz, double su, double sv, double sw, int32_t x,
                                  int32_t y, int32_t z, int32_t u, int32_t v, int32_t w, uint16_t card);
-PELMOR_API QMX_RESULT QMX_GetGoHomeStatus(void); /* 1 finished, 0 running, -10 never homed */
+/* Home modes 0-2: an axis that meets the limit switch ahead of its travel before
+ * its sensor (mode 2: its index) stops at once and the run ends without an
+ * origin; QMX_GetGoHomeStatus then reports QMX_FAILED (-14). */
+PELMOR_API QMX_RESULT QMX_GetGoHomeStatus(void); /* 1 finished, 0 running, -10 never homed, -14 failed */
 PELMOR_API QMX_RESULT QMX_AbortGoHome(void);
 
 /* ---- servo, local I/O, encoders, timer, D/A, A/D, remote I/O ---------- */

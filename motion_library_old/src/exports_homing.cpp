@@ -62,6 +62,7 @@ void Post(const Orders& order, std::uint16_t card) {
     l.homeOffsetPulses[i].Store(homing::OffsetPulses(rec));
   }
   r.card.Store(card);
+  r.failed.Store(0);
   // Only the slots that map a homed channel of this card aim at the new origin.
   for (int g = 0; g < kGroups; ++g) {
     if (l.groupTable[g].card.Load() != card) continue;
@@ -72,6 +73,24 @@ void Post(const Orders& order, std::uint16_t card) {
   }
   r.started.Store(kRaised);
   l.evHome.Store(kRaised);
+}
+
+// A run that ended without an origin: the groups mapping a homed channel take
+// their positions (and targets) back from the card, as after an abort.
+void TakePositionsBack() {
+  Library& l = L();
+  HomingRequest& r = HomeRequest();
+  const std::uint16_t card = r.card.Load();
+  for (int g = 0; g < kGroups; ++g) {
+    if (!IsUsable(g) || l.groupTable[g].card.Load() != card) continue;
+    bool homed = false;
+    for (int s = 0; s < kAxes; ++s) {
+      const int ch = l.groupTable[g].channel[s].Load();
+      homed = homed || (ValidChannel(ch) && r.order[ch].Load() != homing::kNotHomed);
+    }
+    if (!homed) continue;
+    if (PostPositionRequest(g, static_cast<std::uint8_t>(PositionRequest::Resync), 0) == QMX_OK) TargetFromSnapshot(g);
+  }
 }
 
 double PeriodOr(double period) { return period > 0.0 ? period : 1.0; }
@@ -131,6 +150,11 @@ PELMOR_API QMX_RESULT QMX_GetGoHomeStatus() {
   if (r.started.Load() != 0) {
     if (l.evHome.Load() == 0 && l.homeDoneOut.Load() == kRaised) {
       r.started.Store(0);
+      if (r.failed.Load() == kRaised) {
+        TakePositionsBack();
+        r.statusLast.Store(QMX_FAILED);
+        return QMX_FAILED;
+      }
       r.statusLast.Store(1);
       return 1;
     }

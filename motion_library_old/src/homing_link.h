@@ -19,6 +19,7 @@ struct HomingRequest {
   Shared<std::int8_t> leaveDir[6]{};
   Shared<std::uint16_t> sensorLogic[6]{};
   Shared<std::uint8_t> started{0};
+  Shared<std::uint8_t> failed{0};  // set by the engine when a run ends without an origin
   Shared<std::int32_t> statusLast{-1};
 };
 HomingRequest& HomeRequest();

@@ -39,7 +39,7 @@ Event CollectEvent() {
   if (Take(l.evHomeDone)) {
     e = Event::HomeDone;
     // Homing's end clears the encoders of the card that homed, not of every card.
-    if (!l.simStepFlag.Load()) {
+    if (!l.simStepFlag.Load() && HomeRequest().failed.Load() != kRaised) {
       const std::uint16_t card = Latch().homingCard;
       for (int a = 0; a < kChannels; ++a) Cards().EncClearCounter(static_cast<std::uint16_t>(a), card);
     }

@@ -82,7 +82,7 @@ void BM_ProgramModeEncoderTick(benchmark::State& state) {
     if (++ticks % kTicksPerCycle == 0) bus.Advance(1);
   }
   const double per_tick = tick_us / static_cast<double>(state.iterations());
-  state.counters["running_at_end"] = program.ProgramRunning ? 1 : 0;
+  state.counters["running_at_end"] = program.ProgramRunning() ? 1 : 0;
   state.counters["tick_us"] = per_tick;
   state.counters["tick_over_period"] = per_tick / kTickPeriodUs;
   program.Press(MainButton::Stop);

@@ -13,7 +13,7 @@ buttara::Face TopFace(const buttara::PicCommandModel& control) {
 
 void ButtonControl::Down() {
   const buttara::Face face = TopFace(control);
-  if (face == buttara::Face::Gray) return;
+  if (!control.TakesInput(face)) return;
   captured = face;
   control.Press(face, 1, 0, 0, 0);
 }

@@ -43,12 +43,12 @@ EditorForm::EditorForm(Program& program) : program_(program) {
   box(EditorBox::RefY).text = "20000";
 }
 
-void EditorForm::Load() { cboMotionType_Click(program_.EditorKind); }
+void EditorForm::Load() { cboMotionType_Click(program_.editor_kind_); }
 
 void EditorForm::cboMotionType_Click(int position) {
   if (position < 0 || position > 2) return;
   kind_position_ = position;
-  program_.EditorKind = static_cast<std::int16_t>(position);
+  program_.editor_kind_ = static_cast<std::int16_t>(position);
   const auto kind = static_cast<RowKind>(position);
   kind_tip_ = KindToolTip(kind);
   const bool line = kind == RowKind::Line;
@@ -133,7 +133,7 @@ void EditorForm::picCmdAdd_MouseDown() {
   EditorRefX = *position[2];
   EditorRefY = *position[3];
   const std::string s = "," + std::to_string(*speed);
-  const auto kind = static_cast<RowKind>(program_.EditorKind);
+  const auto kind = static_cast<RowKind>(program_.editor_kind_);
   ProgramRow row{.Kind = kind, .Speed = *speed};
   std::string line = KindText(kind) + s;
   switch (kind) {

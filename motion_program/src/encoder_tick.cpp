@@ -19,7 +19,7 @@ void Program::tmrEncoder_Timer() {
       EncoderValue[i] = value;
     }
   }
-  for (int i = 0; i < kAxes; ++i) ActualText[i] = FormatNumber(EncoderValue[i]);
+  for (int i = 0; i < kAxes; ++i) actual_text_[i] = FormatNumber(EncoderValue[i]);
 
   double x = CommandPos[0], y = CommandPos[1], z = CommandPos[2], v = 0, w = 0;
   library_.QMX_GetCurPos(&x, &y, &z, &CommandPos[3], &v, &w, kGroup);
@@ -28,77 +28,28 @@ void Program::tmrEncoder_Timer() {
   CommandPos[2] = z;
   std::array<std::int32_t, kAxes> pulses{};
   for (int i = 0; i < kAxes; ++i) {
-    CommandText[i] = FormatNumber(CommandPos[i] * kPulsesPerUnit);
-    pulses[i] = ParseWhole<std::int32_t>(CommandText[i]).value_or(0);
+    command_text_[i] = FormatNumber(CommandPos[i] * kPulsesPerUnit);
+    pulses[i] = ParseWhole<std::int32_t>(command_text_[i]).value_or(0);
   }
-  CommandPulses = {double(pulses[0]), double(pulses[1])};
+  program_run_.SetCommandPulses({double(pulses[0]), double(pulses[1])});
 
-  switch (RunMode) {
+  switch (run_mode_) {
     case RunModes::LineMove:
-      LineMoveTickFaces(library_.QMX_GetMotionStatus(kGroup));
+      line_move_.TickFaces(library_.QMX_GetMotionStatus(kGroup));
       SoftwareLimitReaction();
       return;
     case RunModes::Jog:
-      JogTickFaces(library_.QMX_GetMotionStatus(kGroup));
+      jog_.TickFaces(library_.QMX_GetMotionStatus(kGroup));
       SoftwareLimitReaction();
       return;
     case RunModes::CommandProgram: break;
     default: return;  // homing: tmrHome watches it
   }
 
-  CommandText[0] = FormatNumber(pulses[0]);
-  CommandText[1] = FormatNumber(pulses[1]);
-  movanta::ProgramWindow* window = ProgramWindowIfLoaded();
-  if (window != nullptr) {
-    Canvas().Line(TracePoint, CommandPulses, kTraceColour);
-  }
-  TracePoint = CommandPulses;
-  if (ProgramRunning) {
-    CUR_COMMAND command{};
-    library_.QMX_GetCurCommand(&command, kGroup);
-    HighlightRow = command.nCommandIndex - 1;
-    if (window != nullptr) window->Highlight(HighlightRow);
-  }
-  const QMX_RESULT status = library_.QMX_GetMotionStatus(kGroup);
-  if (status == QMX_STOPPED) {
-    Face({MainButton::Run, MainButton::Reset, MainButton::Motion, MainButton::Parameter}, true);
-    Face({MainButton::Stop}, false);
-    ProgramRunning = false;
-    library_.QMX_ResetCommandIndex(kGroup);
-    ProgramButtonsBlue(true);
-  } else if (status == QMX_MOVING) {
-    Face({MainButton::Motion}, false);
-    if (LastErrorCode == 0) Face({MainButton::Reset}, false);
-  }
+  command_text_[0] = FormatNumber(pulses[0]);
+  command_text_[1] = FormatNumber(pulses[1]);
+  program_run_.Tick();
   SoftwareLimitReaction();
-}
-
-void Program::LineMoveTickFaces(QMX_RESULT status) {
-  if (status == QMX_STOPPED) {
-    Face({MainButton::Run, MainButton::Reset}, true);
-    Face({MainButton::Stop}, false);
-    EnableOptions({ModeOption::Jog, ModeOption::Home});
-    Face({MainButton::Testing, MainButton::Parameter}, true);
-  } else if (status == QMX_MOVING) {
-    Face({MainButton::Testing, MainButton::Parameter}, false);
-    if (LastErrorCode == 0) Face({MainButton::Reset}, false);
-  }
-}
-
-void Program::JogTickFaces(QMX_RESULT status) {
-  if (status == QMX_STOPPED) {
-    Face({MainButton::Hold}, false);
-    Face({MainButton::Reset}, true);
-    if (motion_controls_ != nullptr) {
-      motion_controls_->SetJogButtonEnabled(JogButton::Negative, true);
-      motion_controls_->SetJogButtonEnabled(JogButton::Positive, true);
-    }
-    EnableOptions({ModeOption::GeneralMotion, ModeOption::Home});
-    Face({MainButton::Testing, MainButton::Parameter}, true);
-  } else if (status == QMX_MOVING) {
-    if (LastErrorCode == 0) Face({MainButton::Reset}, false);
-    Face({MainButton::Testing, MainButton::Parameter}, false);
-  }
 }
 
 void Program::SoftwareLimitReaction() {
@@ -106,13 +57,13 @@ void Program::SoftwareLimitReaction() {
   LastErrorCode = library_.QMX_GetErrorCode(kGroup);
   if (LastErrorCode < kOverTravelX || LastErrorCode > kOverTravelZ) return;
   if (LimitReported) return;
-  switch (RunMode) {
+  switch (run_mode_) {
     case RunModes::LineMove: Face({MainButton::Testing, MainButton::Parameter, MainButton::Stop}, false); break;
     case RunModes::Jog: Face({MainButton::Testing, MainButton::Parameter, MainButton::Hold}, false); break;
     default: Face({MainButton::Parameter, MainButton::Stop}, false); break;
   }
   Face({MainButton::Reset}, true);
-  if (RunMode != RunModes::Jog) library_.QMX_AbortMotionEx(0.0, kGroup);
+  if (run_mode_ != RunModes::Jog) library_.QMX_AbortMotionEx(0.0, kGroup);
   AppendStatus("Over Software Limit ");
   LimitReported = true;
 }

@@ -2,6 +2,7 @@
 // gives the home group back when it ends.
 #include <utility>
 
+#include "movanta/homing_mode.h"
 #include "movanta/program.h"
 
 namespace movanta {
@@ -9,62 +10,72 @@ namespace movanta {
 namespace {
 constexpr QMX_RESULT kHomingFinished = 1;
 constexpr QMX_RESULT kHomingRunning = 0;
-constexpr std::int32_t kHomeSpeedDefault = 300;
 constexpr std::int32_t kNotUsed = 255;  // homing order of the V and W axes
 }  // namespace
 
-void Program::RunHome() {
-  RepeatOn = false;
-  Face({MainButton::Stop}, true);
-  if (io_lamps_ != nullptr) {
-    io_lamps_->SetHomeLampVisible(HomeLamp::Idle, false);
-    io_lamps_->SetHomeLampVisible(HomeLamp::Finished, false);
-    io_lamps_->SetHomeLampVisible(HomeLamp::Homing, true);
+void HomingMode::Reset() {
+  speed_.fill(kSpeedDefault);
+  order_.fill(kNotHomed);
+}
+
+void HomingMode::Run() {
+  Program& p = program_;
+  IoStatusLamps* lamps = p.IoLamps();
+  p.LineMove().SetRepeat(false);
+  p.Face({MainButton::Stop}, true);
+  if (lamps != nullptr) {
+    lamps->SetHomeLampVisible(HomeLamp::Idle, false);
+    lamps->SetHomeLampVisible(HomeLamp::Finished, false);
+    lamps->SetHomeLampVisible(HomeLamp::Homing, true);
   }
   std::array<double, kAxes> speed{};
   for (int i = 0; i < kAxes; ++i) {
-    if (MotionWindowControls* window = motion_controls_) {
+    if (MotionWindowControls* window = p.MotionControls()) {
       if (window->HomeSpeedText(i).empty()) {
-        window->SetHomeSpeedText(i, std::to_string(kHomeSpeedDefault));
-        AppendStatus(" HomeSpeed" + std::to_string(i) + "must be larger than 200 ");
+        window->SetHomeSpeedText(i, std::to_string(kSpeedDefault));
+        p.AppendStatus(" HomeSpeed" + std::to_string(i) + "must be larger than 200 ");
       }
       window->SetHomeSpeedEnabled(i, false);
       window->SetHomeOrderEnabled(i, false);
     }
-    speed[i] = HomeSpeed[i] / kPulsesPerUnit;
+    speed[i] = speed_[i] / kPulsesPerUnit;
   }
   bool ordered = false;
-  for (std::int32_t order : HomeOrder) ordered = ordered || order != kNotHomed;
+  for (std::int32_t order : order_) ordered = ordered || order != kNotHomed;
   if (ordered) {
     const QMX_RESULT result =
-        library_.QMX_GoHome(speed[0], speed[1], speed[2], speed[3], 0.0, 0.0, HomeOrder[0], HomeOrder[1],
-                            HomeOrder[2], HomeOrder[3], kNotUsed, kNotUsed, kCard);
+        p.library().QMX_GoHome(speed[0], speed[1], speed[2], speed[3], 0.0, 0.0, order_[0], order_[1], order_[2],
+                               order_[3], kNotUsed, kNotUsed, kCard);
     // A refused start (too slow for one pulse a cycle, the group busy) ends
     // the watch at its first tick, after the Run release, instead of waiting
     // for a homing that never runs.
     if (result < 0) {
-      home_refusal_ = result;
-      tmrHome.enabled = true;
+      refusal_ = result;
+      timer_.enabled = true;
       return;
     }
-    AppendStatus(" Run Home ... ");
-    tmrHome.enabled = true;
+    p.AppendStatus(" Run Home ... ");
+    timer_.enabled = true;
     return;
   }
-  messages_.Show({.text = " Home Order Must Be Set ! ",
-                  .caption = "Error",
-                  .icon = platform::ui::MessageIcon::Critical});
-  AppendStatus(" Home Order Must Be Set ! ");
-  Face({MainButton::Run}, true);
-  Face({MainButton::Stop}, false);
-  EnableHomeGroup();
-  EnableOptions({ModeOption::Jog, ModeOption::GeneralMotion});
-  Face({MainButton::Testing, MainButton::Parameter}, true);
+  p.messages().Show({.text = " Home Order Must Be Set ! ",
+                     .caption = "Error",
+                     .icon = platform::ui::MessageIcon::Critical});
+  p.AppendStatus(" Home Order Must Be Set ! ");
+  if (lamps != nullptr) {
+    lamps->SetHomeLampVisible(HomeLamp::Homing, false);
+    lamps->SetHomeLampVisible(HomeLamp::Idle, true);
+  }
+  p.Face({MainButton::Run}, true);
+  p.Face({MainButton::Stop}, false);
+  EnableGroup();
+  p.EnableOptions({ModeOption::Jog, ModeOption::GeneralMotion});
+  p.Face({MainButton::Testing, MainButton::Parameter}, true);
 }
 
 // Every home-speed box and order list enabled again.
-void Program::EnableHomeGroup() {
-  if (MotionWindowControls* window = motion_controls_) {
+void HomingMode::EnableGroup() {
+  if (MotionWindowControls* window = program_.MotionControls()) {
     for (int i = 0; i < kAxes; ++i) {
       window->SetHomeSpeedEnabled(i, true);
       window->SetHomeOrderEnabled(i, true);
@@ -72,74 +83,76 @@ void Program::EnableHomeGroup() {
   }
 }
 
-void Program::StopHome() {
-  EnableHomeGroup();
-  library_.QMX_AbortGoHome();
-  EnableOptions({ModeOption::Jog, ModeOption::GeneralMotion});
-  AppendStatus(" Home Stop ... ");
+void HomingMode::Stop() {
+  EnableGroup();
+  program_.library().QMX_AbortGoHome();
+  program_.EnableOptions({ModeOption::Jog, ModeOption::GeneralMotion});
+  program_.AppendStatus(" Home Stop ... ");
 }
 
 // The controls and faces at the end of homing: Run again, the home group
 // as the orders stand, the other modes offered.
-void Program::HomeControlsBack() {
-  tmrHome.enabled = false;
-  Face({MainButton::Run}, true);
-  Face({MainButton::Stop}, false);
-  if (MotionWindowControls* window = motion_controls_) {
+void HomingMode::ControlsBack() {
+  timer_.enabled = false;
+  program_.Face({MainButton::Run}, true);
+  program_.Face({MainButton::Stop}, false);
+  if (MotionWindowControls* window = program_.MotionControls()) {
     for (int i = 0; i < kAxes; ++i) {
-      const bool ordered = HomeOrder[i] != kNotHomed;
+      const bool ordered = order_[i] != kNotHomed;
       window->SetHomeSpeedEnabled(i, ordered);
-      window->SelectHomeOrderEntry(i, ordered ? HomeOrder[i] + 1 : 0);
+      window->SelectHomeOrderEntry(i, ordered ? order_[i] + 1 : 0);
     }
     for (int i = 0; i < kAxes; ++i) window->SetHomeOrderEnabled(i, true);
   }
-  EnableOptions({ModeOption::Jog, ModeOption::GeneralMotion});
+  program_.EnableOptions({ModeOption::Jog, ModeOption::GeneralMotion});
 }
 
 // A homing that did not start or that the library gave up: the lamp back
 // to idle and the code in the status list.
-void Program::EndHomeWatch(std::int32_t code) {
-  HomeControlsBack();
-  if (io_lamps_ != nullptr) {
-    io_lamps_->SetHomeLampVisible(HomeLamp::Finished, false);
-    io_lamps_->SetHomeLampVisible(HomeLamp::Homing, false);
-    io_lamps_->SetHomeLampVisible(HomeLamp::Idle, true);
+void HomingMode::EndWatch(std::int32_t code) {
+  ControlsBack();
+  if (IoStatusLamps* lamps = program_.IoLamps()) {
+    lamps->SetHomeLampVisible(HomeLamp::Finished, false);
+    lamps->SetHomeLampVisible(HomeLamp::Homing, false);
+    lamps->SetHomeLampVisible(HomeLamp::Idle, true);
   }
-  AppendStatus(" Home Failed: " + std::to_string(code) + " ");
-  Face({MainButton::Testing, MainButton::Parameter}, true);
+  program_.AppendStatus(" Home Failed: " + std::to_string(code) + " ");
+  program_.Face({MainButton::Testing, MainButton::Parameter}, true);
 }
 
-void Program::tmrHome_Timer() {
-  if (home_refusal_ != 0) {
-    EndHomeWatch(std::exchange(home_refusal_, 0));
+void HomingMode::Tick() {
+  Program& p = program_;
+  IoStatusLamps* lamps = p.IoLamps();
+  if (refusal_ != 0) {
+    EndWatch(std::exchange(refusal_, 0));
     return;
   }
-  const QMX_RESULT home = library_.QMX_GetGoHomeStatus();
+  const QMX_RESULT home = p.library().QMX_GetGoHomeStatus();
   if (home == kHomingFinished) {
-    if (io_lamps_ != nullptr) {
-      io_lamps_->SetHomeLampVisible(HomeLamp::Homing, false);
-      io_lamps_->SetHomeLampVisible(HomeLamp::Finished, true);
+    if (lamps != nullptr) {
+      lamps->SetHomeLampVisible(HomeLamp::Homing, false);
+      lamps->SetHomeLampVisible(HomeLamp::Finished, true);
     }
-    HomeControlsBack();
-    AppendStatus(" Home Finish ... ");
-    Face({MainButton::Testing, MainButton::Parameter}, true);
+    ControlsBack();
+    p.AppendStatus(" Home Finish ... ");
+    p.Face({MainButton::Testing, MainButton::Parameter}, true);
   } else if (home == kHomingRunning) {
-    if (library_.QMX_GetMotionStatus(kGroup) == QMX_STOPPED) {
-      EnableOptions({ModeOption::GeneralMotion, ModeOption::Jog});
-      Face({MainButton::Testing, MainButton::Parameter}, true);
+    if (p.library().QMX_GetMotionStatus(kGroup) == QMX_STOPPED) {
+      p.EnableOptions({ModeOption::GeneralMotion, ModeOption::Jog});
+      p.Face({MainButton::Testing, MainButton::Parameter}, true);
     } else {
-      if (io_lamps_ != nullptr) {
-        io_lamps_->SetHomeLampVisible(HomeLamp::Finished, false);
-        io_lamps_->SetHomeLampVisible(HomeLamp::Homing, true);
+      if (lamps != nullptr) {
+        lamps->SetHomeLampVisible(HomeLamp::Finished, false);
+        lamps->SetHomeLampVisible(HomeLamp::Homing, true);
       }
-      if (motion_controls_ != nullptr) {
-        motion_controls_->SetOptionEnabled(ModeOption::GeneralMotion, false);
-        motion_controls_->SetOptionEnabled(ModeOption::Jog, false);
+      if (MotionWindowControls* window = p.MotionControls()) {
+        window->SetOptionEnabled(ModeOption::GeneralMotion, false);
+        window->SetOptionEnabled(ModeOption::Jog, false);
       }
-      Face({MainButton::Testing, MainButton::Parameter}, false);
+      p.Face({MainButton::Testing, MainButton::Parameter}, false);
     }
   } else if (home == QMX_FAILED) {
-    EndHomeWatch(home);
+    EndWatch(home);
   }
 }
 

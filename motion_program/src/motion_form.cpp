@@ -112,7 +112,7 @@ MotionForm::MotionForm(Program& program) : program_(program) {
 void MotionForm::Load() {
   program_.tmrEncoder.interval_ms = 200;
 
-  switch (program_.MotionOption) {
+  switch (program_.MotionOption()) {
     case MotionOptions::None:
     case MotionOptions::GeneralMotion:
       MutableOption(ModeOption::GeneralMotion).enabled = true;
@@ -127,20 +127,25 @@ void MotionForm::Load() {
   }
   for (ModeOptionControl& option : options_) option.enabled = true;
 
-  const LineMoveMemory& line = program_.line_move;
+  const LineMoveMemory& line = program_.LineMove().Memory();
   SetText(MotionBox::Speed, FormatNumber(line.speed));
   SetText(MotionBox::DestX, FormatNumber(line.x));
   SetText(MotionBox::DestY, FormatNumber(line.y));
   SetText(MotionBox::DestZ, FormatNumber(line.z));
-  SetText(MotionBox::JogSpeed, FormatNumber(program_.jog.JogSpeed));
-  SetText(MotionBox::JogDistance, FormatNumber(program_.jog.JogDistance));
+  SetText(MotionBox::JogSpeed, FormatNumber(program_.Jog().Values().JogSpeed));
+  SetText(MotionBox::JogDistance, FormatNumber(program_.Jog().Values().JogDistance));
   SetText(MotionBox::Delay, FormatNumber(line.delay));
 
   for (int i = 0; i < kAxes; ++i) {
-    const std::int32_t order = program_.HomeOrder[static_cast<std::size_t>(i)];
+    const std::int32_t order = program_.Homing().Orders()[static_cast<std::size_t>(i)];
     SelectIndex(HomeOrderList(i), order == kNotHomed ? 0 : order + 1);
   }
-  for (int i = 0; i < kAxes; ++i) SetText(HomeSpeedBox(i), FormatNumber(program_.HomeSpeed[static_cast<std::size_t>(i)]));
+  for (int i = 0; i < kAxes; ++i) SetText(HomeSpeedBox(i), FormatNumber(program_.Homing().Speeds()[static_cast<std::size_t>(i)]));
+  // Showing the orders enabled the ordered axes' speed boxes; line-move mode
+  // keeps the home group disabled.
+  if (program_.MotionOption() == MotionOptions::None || program_.MotionOption() == MotionOptions::GeneralMotion) {
+    SetHomeControlsEnabled(false);
+  }
 
   const std::int16_t coordinate = program_.settings.CoordinateMode;
   if (coordinate == 0) program_.library().QMX_SetIncrease(kGroup);
@@ -174,8 +179,7 @@ void MotionForm::optGeneralMotion_Click() {
   // Only the Motion button's window takes the mode; code that merely touches
   // the window leaves it.
   if (program_.MotionWindowOpen) {
-    program_.RunMode = RunModes::LineMove;
-    program_.MotionOption = MotionOptions::GeneralMotion;
+    program_.SelectMode(RunModes::LineMove, MotionOptions::GeneralMotion);
   }
   program_.Button(MainButton::Run).visible = true;
   program_.Button(MainButton::Stop).visible = true;
@@ -188,17 +192,17 @@ void MotionForm::optGeneralMotion_Click() {
   MutableList(MotionList::Axis).enabled = false;
   for (MotionBox b : {MotionBox::Speed, MotionBox::DestX, MotionBox::DestY, MotionBox::DestZ}) MutableBox(b).enabled = true;
 
-  if (program_.RepeatOn) {
+  if (program_.LineMove().Repeat()) {
     SetRepeatFaces(false, true);
     MutableBox(MotionBox::Delay).enabled = true;
   } else {
     SetRepeatFaces(true, false);
     MutableBox(MotionBox::Delay).enabled = false;
   }
-  SetText(MotionBox::Delay, FormatNumber(program_.line_move.delay));
+  SetText(MotionBox::Delay, FormatNumber(program_.LineMove().Memory().delay));
 
   SetJogControlsEnabled(false);
-  program_.tmrHome.enabled = false;
+  program_.Homing().StopWatching();
   SetHomeControlsEnabled(false);
 
   EnableAccelerationGroup(true);
@@ -252,7 +256,7 @@ void MotionForm::LineBoxChanged(MotionBox box, const std::string& text) {
     SetText(box, "0");
     return;
   }
-  LineMoveMemory& line = program_.line_move;
+  LineMoveMemory& line = program_.LineMove().Memory();
   switch (box) {
     case MotionBox::DestX: line.x = *value; break;
     case MotionBox::DestY: line.y = *value; break;
@@ -282,17 +286,16 @@ void MotionForm::SpeedBoxChanged(MotionBox box, const std::string& text) {
   if (over) program_.AppendStatus(kOverMaxSpeed);
   const std::int32_t capped = static_cast<std::int32_t>(std::lround(max_speed));
   if (box == MotionBox::Speed) {
-    program_.line_move.speed = *value;
+    program_.LineMove().Memory().speed = *value;
     Rewrite(box, FormatNumber(*value));
     return;
   }
   const std::int32_t stored = over ? capped : *value;
   if (!over) Rewrite(box, FormatNumber(*value));
   if (box == MotionBox::JogSpeed) {
-    program_.jog.JogSpeed = stored;
-    program_.jog.JogSpeedRatio = JogSpeedRatioOf(stored);
+    program_.Jog().SetSpeed(stored);
   } else {
-    program_.HomeSpeed[static_cast<std::size_t>(HomeAxisOf(box))] = stored;
+    program_.Homing().SetSpeed(HomeAxisOf(box), stored);
   }
 }
 
@@ -310,7 +313,7 @@ void MotionForm::LostFocus(MotionBox box) {
       return;
     case MotionBox::JogDistance: {
       const std::int32_t distance = ParseWhole<std::int32_t>(text).value_or(0);
-      program_.jog.JogDistance = distance;
+      program_.Jog().SetDistance(distance);
       Rewrite(box, FormatNumber(distance));
       return;
     }
@@ -336,7 +339,7 @@ void MotionForm::HomeSpeedCheck(int axis) {
     return;
   }
   SetText(box, "300");
-  program_.HomeSpeed[static_cast<std::size_t>(axis)] = 300;
+  program_.Homing().SetSpeed(axis, HomingMode::kSpeedDefault);
   program_.AppendStatus(HomeSpeedNoNumberLine(axis));
 }
 
@@ -358,14 +361,14 @@ void MotionForm::SetRepeatFaceVisible(RepeatFace face, bool visible) {
 }
 
 void MotionForm::chkRepeat_MouseDown() {
-  if (program_.RunMode != RunModes::LineMove) return;
+  if (program_.RunMode() != RunModes::LineMove) return;
   if (repeat_.face1_visible) {
     SetRepeatFaces(true, false);
-    program_.RepeatOn = false;
+    program_.LineMove().SetRepeat(false);
     MutableBox(MotionBox::Delay).enabled = false;
   } else {
     SetRepeatFaces(false, true);
-    program_.RepeatOn = true;
+    program_.LineMove().SetRepeat(true);
     MutableBox(MotionBox::Delay).enabled = true;
   }
 }

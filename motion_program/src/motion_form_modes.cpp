@@ -22,16 +22,15 @@ constexpr double kCycleMs = 5.0;
 void MotionForm::optJog_Click() {
   MutableList(MotionList::JogMode).enabled = true;
   MutableList(MotionList::Axis).enabled = true;
-  program_.tmrHome.enabled = false;
+  program_.Homing().StopWatching();
 
-  JogValues& v = program_.jog;
+  const JogValues& v = program_.Jog().Values();
   MutableBox(MotionBox::JogDistance).enabled = v.JogMode == JogModes::Distance;
   SelectIndex(MotionList::JogMode, static_cast<int>(v.JogMode));
   SelectIndex(MotionList::Axis, 0);
   MutableBox(MotionBox::JogSpeed).enabled = true;
 
-  program_.RunMode = RunModes::Jog;
-  program_.MotionOption = MotionOptions::Jog;
+  program_.SelectMode(RunModes::Jog, MotionOptions::Jog);
 
   for (MainButton b : {MainButton::Hold, MainButton::Conti, MainButton::Abort}) {
     program_.Button(b).visible = true;
@@ -59,8 +58,7 @@ void MotionForm::optHome_Click() {
   MutableList(MotionList::CoordinateMode).enabled = false;
   coordinate_caption_enabled_ = false;
 
-  program_.RunMode = RunModes::Home;
-  program_.MotionOption = MotionOptions::Home;
+  program_.SelectMode(RunModes::Home, MotionOptions::Home);
 
   program_.Button(MainButton::Run).visible = true;
   program_.Button(MainButton::Run).control.SetPicBlue(true);
@@ -81,7 +79,7 @@ void MotionForm::optHome_Click() {
 
 void MotionForm::ShowHomeOrders() {
   for (int i = 0; i < kAxes; ++i) {
-    const std::int32_t order = program_.HomeOrder[static_cast<std::size_t>(i)];
+    const std::int32_t order = program_.Homing().Orders()[static_cast<std::size_t>(i)];
     MutableBox(HomeSpeedBox(i)).enabled = order != kNotHomed;
     SelectIndex(HomeOrderList(i), order == kNotHomed ? 0 : order + 1);
     MutableList(HomeOrderList(i)).enabled = true;
@@ -103,7 +101,7 @@ void MotionForm::ListChanged(MotionList list) {
   switch (list) {
     case MotionList::JogMode: {
       const bool distance = index == 0;
-      program_.jog.JogMode = distance ? JogModes::Distance : JogModes::Continuous;
+      program_.Jog().SetJogMode(distance ? JogModes::Distance : JogModes::Continuous);
       MutableBox(MotionBox::JogSpeed).enabled = true;
       MutableBox(MotionBox::JogDistance).enabled = distance;
       MutableList(list).tool_tip = distance ? "QMX_JogSpace" : "QMX_JogConti";
@@ -111,7 +109,7 @@ void MotionForm::ListChanged(MotionList list) {
       return;
     }
     case MotionList::Axis:
-      program_.jog.JogAxis = static_cast<std::uint8_t>(index);
+      program_.Jog().SetAxis(static_cast<std::uint8_t>(index));
       SetJogButtonsEnabled(true);
       return;
     case MotionList::HomeOrder0:
@@ -119,7 +117,7 @@ void MotionForm::ListChanged(MotionList list) {
     case MotionList::HomeOrder2:
     case MotionList::HomeOrder3: {
       const int axis = static_cast<int>(list) - static_cast<int>(MotionList::HomeOrder0);
-      program_.HomeOrder[static_cast<std::size_t>(axis)] = MutableList(list).item_values[static_cast<std::size_t>(index)];
+      program_.Homing().SetOrder(axis, MutableList(list).item_values[static_cast<std::size_t>(index)]);
       MutableBox(HomeSpeedBox(axis)).enabled = index != 0;
       return;
     }
@@ -179,21 +177,14 @@ void MotionForm::JogDown(JogButton button) {
   if (MutableBox(MotionBox::JogDistance).text.empty()) MutableBox(MotionBox::JogDistance).text = "0";
   if (MutableBox(MotionBox::JogSpeed).text.empty()) SetText(MotionBox::JogSpeed, "0");
   const double distance = ParseNumber(MutableBox(MotionBox::JogDistance).text).value_or(0.0) / kPulsesPerUnit;
-  const int sign = button == JogButton::Negative ? -1 : 1;
-  const JogValues& v = program_.jog;
-  const auto axis = static_cast<std::int8_t>(v.JogAxis);
-  if (v.JogMode == JogModes::Distance) {
-    program_.library().QMX_JogSpace(sign * distance, v.JogSpeedRatio, axis, kGroup);
-  } else {
-    program_.library().QMX_JogConti(sign, v.JogSpeedRatio, axis, kGroup);
-  }
+  program_.Jog().Start(button == JogButton::Negative ? -1 : 1, distance);
 }
 
 void MotionForm::JogUp(JogButton button) {
   if (held_ != button) return;
   held_.reset();
   MutableJog(button).enabled = false;
-  if (program_.jog.JogMode == JogModes::Continuous) program_.library().QMX_AbortMotionEx(0.0, kGroup);
+  program_.Jog().Release();
 }
 
 // A release taken by a modal box, a window losing activation, a button
@@ -202,7 +193,7 @@ void MotionForm::JogUp(JogButton button) {
 void MotionForm::JogLost(JogButton button) { JogUp(button); }
 
 void MotionForm::JogMove(JogButton button) {
-  MutableJog(button).tool_tip = program_.jog.JogMode == JogModes::Distance ? " QMX_JogSpace " : " QMX_JogConti ";
+  MutableJog(button).tool_tip = program_.Jog().Values().JogMode == JogModes::Distance ? " QMX_JogSpace " : " QMX_JogConti ";
 }
 
 }  // namespace movanta

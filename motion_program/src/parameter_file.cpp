@@ -44,7 +44,7 @@ std::filesystem::path DefaultParameterFile() {
   return base / "movanta" / "Parameter.txt";
 }
 
-Settings ReadParameterFile(const std::filesystem::path& file) {
+Settings ReadParameterFile(const std::filesystem::path& file, std::vector<std::string>* out_of_range) {
   Settings settings;
   std::error_code error;
   const auto profile = platform::profile::LoadProfile(file, error);
@@ -54,7 +54,14 @@ Settings ReadParameterFile(const std::filesystem::path& file) {
     if (!text) continue;
     WithField(settings, key.field, [&](auto& value) {
       using T = std::remove_reference_t<decltype(value)>;
-      if (const auto parsed = Parse(*text, static_cast<T*>(nullptr))) value = *parsed;
+      const auto parsed = Parse(*text, static_cast<T*>(nullptr));
+      if (!parsed) return;
+      const auto number = static_cast<double>(*parsed);
+      if (key.range && (number < key.range->low || number > key.range->high)) {
+        if (out_of_range != nullptr) out_of_range->push_back(key.name);
+        return;
+      }
+      value = *parsed;
     });
   }
   return settings;

@@ -221,15 +221,15 @@ void ParameterForm::BoxChanged(BoxKind kind, int axis) {
   switch (kind) {
     case BoxKind::MaxSpeed:
       program_.settings.MaxSpeed = *value;
-      program_.library_max_speed = *value / kPulsesPerUnit;
+      program_.library_max_speed_ = *value / kPulsesPerUnit;
       break;
     case BoxKind::HighLimit:
       program_.settings.HighLimit[i] = *value;
-      program_.library_high_limit[i] = *value / kPulsesPerUnit;
+      program_.library_high_limit_[i] = *value / kPulsesPerUnit;
       break;
     case BoxKind::LowLimit:
       program_.settings.LowLimit[i] = *value;
-      program_.library_low_limit[i] = *value / kPulsesPerUnit;
+      program_.library_low_limit_[i] = *value / kPulsesPerUnit;
       break;
   }
   SetText(kind, axis, FormatNumber(*value));
@@ -330,8 +330,8 @@ MACH_PARAM& FillRecord(Program& program, int axis) {
   r.dwPPR = 3000;
   r.dfPitch = 1.0;
   r.dfGearRatio = 1.0;
-  r.dfHighLimit = program.library_high_limit[a];
-  r.dfLowimit = program.library_low_limit[a];
+  r.dfHighLimit = program.library_high_limit()[a];
+  r.dfLowimit = program.library_low_limit()[a];
   r.dfHighLimitMargin = 0.0;
   r.dfLowLimitMargin = 0.0;
   r.wPulseMode = static_cast<std::uint16_t>(s.PulseMode[a]);
@@ -360,7 +360,17 @@ void ParameterForm::ApplyDown() {
 
   library.QMX_CloseAllGroups();
   library.QMX_CreateGroup(0, 1, 2, 3, -1, -1, kCard);
-  library.QMX_SetSysMaxSpeed(program_.library_max_speed);
+  if (const QMX_RESULT result = library.QMX_SetSysMaxSpeed(program_.library_max_speed_); result != QMX_OK) {
+    program_.AppendStatus(" QMX_SetSysMaxSpeed Refused (" + std::to_string(result) + ") ");
+    // Back to what the library still holds (the settings' own default when
+    // it never took one), in the box too.
+    const double held = program_.held_max_speed_.value_or(Settings{}.MaxSpeed);
+    if (!program_.held_max_speed_) library.QMX_SetSysMaxSpeed(held / kPulsesPerUnit);
+    program_.held_max_speed_ = held;
+    SetText(BoxKind::MaxSpeed, 0, FormatNumber(held));
+  } else {
+    program_.held_max_speed_ = program_.settings.MaxSpeed;
+  }
   for (int i = 0; i < kAxes; ++i) {
     MACH_PARAM& r = FillRecord(program_, i);
     const QMX_RESULT result = library.QMX_SetMachParam(&r, static_cast<std::uint16_t>(i), kCard);
@@ -375,14 +385,14 @@ void ParameterForm::ApplyDown() {
     library.QMX_EnableLimitSwitchCheck(s.CheckLimitSwitchMode);
     library.QMX_SetUnit(1, kGroup);
   };
-  if (program_.FirstApplyDone) {
+  if (program_.first_apply_done_) {
     library.QMX_UpdateMachParam();
     if (program_.settings.CoordinateMode == 0) library.QMX_SetIncrease(kGroup);
     if (program_.settings.CoordinateMode == 1) library.QMX_SetAbsolute(kGroup);
     checks();
   } else {
-    program_.ParameterWindowOpen = false;
-    program_.FirstApplyDone = true;
+    program_.parameter_window_open_ = false;
+    program_.first_apply_done_ = true;
     program_.Button(MainButton::Parameter).control.SetPicBlue(true);
     CARD_CONFIG cards[1] = {{QMX_CARD_PCI_4, 0x240, 0, 0}};
     const QMX_RESULT result = library.QMX_InitSystem(5, cards, 1);
@@ -398,7 +408,7 @@ void ParameterForm::ApplyDown() {
     }
     program_.AppendStatus(" Initialize Successful  ");
     checks();
-    program_.SystemStarted = true;
+    program_.system_started_ = true;
     program_.Button(MainButton::Motion).visible = true;
     program_.Button(MainButton::Testing).visible = true;
     program_.Button(MainButton::Testing).control.SetPicBlue(true);

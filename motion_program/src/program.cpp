@@ -46,6 +46,9 @@ Program::Program(Library& library, platform::ui::MessageService& messages, std::
       canvas_(null_canvas_.get()) {
   for (int b = 0; b < kMainButtonCount; ++b) {
     Button(static_cast<MainButton>(b)).control.SetCaption(ButtonCaption(static_cast<MainButton>(b)));
+    // Gray means "not available now", not "inert": a press on it still acts,
+    // so Abort or Stop always reaches whatever moves.
+    Button(static_cast<MainButton>(b)).control.SetGrayFaceTakesInput(true);
   }
   // Shown at design: Parameter, Exit and Reset.
   SetVisible({MainButton::Motion, MainButton::Testing, MainButton::Run, MainButton::Stop, MainButton::Hold,
@@ -86,15 +89,16 @@ void Program::Load() {
   for (int i = 0; i < kAxes; ++i) {
     settings.PulseWidth[i] = 24;
     EncoderValue[i] = 0;
-    HomeSpeed[i] = 300;
-    HomeOrder[i] = kNotHomed;
   }
-  line_move = {};
+  homing_.Reset();
+  line_move_.Memory() = {};
 
   // The reader gives each key's default for a missing or unreadable value;
   // the stored pulse widths replace the 24 above.
-  settings = ReadParameterFile(settings_file_);
-  library_max_speed = settings.MaxSpeed / kPulsesPerUnit;
+  std::vector<std::string> out_of_range;
+  settings = ReadParameterFile(settings_file_, &out_of_range);
+  for (const std::string& key : out_of_range) AppendStatus(" Parameter.txt " + key + " Out Of Range: Default Used ");
+  library_max_speed_ = settings.MaxSpeed / kPulsesPerUnit;
 
   const Settings stored = settings;
   for (int i = 0; i < kAxes; ++i) {
@@ -172,6 +176,8 @@ void Program::CloseEditor() {
 }
 
 void Program::picCmdEditor_MouseDown() {
+  // The program window's buttons are inert while a program runs.
+  if (program_run_.Running()) return;
   Editor();
   if (MotionWindowOpen) {
     CloseMotionWindow();
@@ -201,7 +207,7 @@ void Program::ShowMotionWindow() {
 void Program::CloseMotionWindow() {
   motion_window_ = {};
   motion_controls_ = nullptr;
-  EndRepeatRefill();
+  line_move_.EndRefill();
   if (motion_) closed_motion_ = std::move(motion_);
 }
 
@@ -228,10 +234,10 @@ void Program::CloseProgramWindow() {
 }
 
 void Program::picCmdParameter_MouseDown() {
-  ParameterWindowOpen = true;
+  parameter_window_open_ = true;
   tmrEncoder.enabled = false;
   tmrStatus.enabled = false;
-  tmrHome.enabled = false;
+  homing_.StopWatching();
 
   ShowParameterWindow();
   Button(MainButton::Motion).control.SetPicGray(true);
@@ -245,8 +251,8 @@ void Program::picCmdParameter_MouseDown() {
     AppendStatus(" Must Update Machine Parameter");
     AppendStatus(" Call QMX_UpdateMachParam");
   }
-  if (ProgramWindowOpen) {
-    ProgramWindowOpen = false;
+  if (program_window_open_) {
+    program_window_open_ = false;
     CloseProgramWindow();
     AppendStatus(" Must Update Machine Parameter ");
     AppendStatus(" Call QMX_UpdateMachParam");
@@ -256,20 +262,20 @@ void Program::picCmdParameter_MouseDown() {
 
 void Program::picCmdMotion_MouseDown() {
   tmrStatus.enabled = true;
-  RunMode = RunModes::LineMove;
+  run_mode_ = RunModes::LineMove;
   Button(MainButton::Reset).visible = true;
 
-  if (ProgramWindowOpen) {
+  if (program_window_open_) {
     Button(MainButton::Testing).control.SetPicBlue(true);
-    ProgramWindowOpen = false;
+    program_window_open_ = false;
     CloseProgramWindow();
     RowCount = 0;
-    HighlightRow = 0;
+    program_run_.ClearHighlight();
   }
   MotionWindowOpen = true;
-  if (ParameterWindowOpen) {
+  if (parameter_window_open_) {
     CloseParameterWindow();
-    ParameterWindowOpen = false;
+    parameter_window_open_ = false;
     Button(MainButton::Parameter).control.SetPicBlue(true);
   }
   ShowMotionWindow();
@@ -281,36 +287,36 @@ void Program::picCmdMotion_MouseDown() {
   const auto choose = [&window](ModeOption option) {
     if (!window.Option(option).selected) window.ClickOption(option);
   };
-  switch (MotionOption) {
+  switch (motion_option_) {
     case MotionOptions::GeneralMotion:
       choose(ModeOption::GeneralMotion);
-      RunMode = RunModes::LineMove;
+      run_mode_ = RunModes::LineMove;
       break;
     case MotionOptions::Jog:
       choose(ModeOption::Jog);
-      RunMode = RunModes::Jog;
+      run_mode_ = RunModes::Jog;
       break;
     case MotionOptions::Home:
       choose(ModeOption::Home);
-      RunMode = RunModes::Home;
+      run_mode_ = RunModes::Home;
       break;
-    case MotionOptions::None: RunMode = RunModes::LineMove; break;
+    case MotionOptions::None: run_mode_ = RunModes::LineMove; break;
   }
 }
 
 void Program::picCmdTesting_MouseDown() {
-  tmrHome.enabled = false;
-  RunMode = RunModes::CommandProgram;
-  ProgramWindowOpen = true;
+  homing_.StopWatching();
+  run_mode_ = RunModes::CommandProgram;
+  program_window_open_ = true;
 
   if (MotionWindowOpen) {
     CloseMotionWindow();
     MotionWindowOpen = false;
     Button(MainButton::Motion).control.SetPicBlue(true);
   }
-  if (ParameterWindowOpen) {
+  if (parameter_window_open_) {
     CloseParameterWindow();
-    ParameterWindowOpen = false;
+    parameter_window_open_ = false;
     Button(MainButton::Parameter).control.SetPicBlue(true);
   }
   ShowProgramWindow();
@@ -339,16 +345,16 @@ void Program::picCmdExit_MouseDown() {
     CloseMotionWindow();
     MotionWindowOpen = false;
   }
-  if (ProgramWindowOpen) {
+  if (program_window_open_) {
     CloseProgramWindow();
-    ProgramWindowOpen = false;
+    program_window_open_ = false;
   }
-  if (ParameterWindowOpen) {
+  if (parameter_window_open_) {
     CloseParameterWindow();
-    ParameterWindowOpen = false;
+    parameter_window_open_ = false;
     Button(MainButton::Parameter).control.SetPicBlue(true);
   }
-  if (SystemStarted) library_.QMX_CloseSystem();
+  if (system_started_) library_.QMX_CloseSystem();
   CloseMotionWindow();
   CloseProgramWindow();
 }

@@ -44,14 +44,13 @@ void ProgramWindow::Empty() {
   list_selected_ = -1;
   canvas().Clear();
   PathEnd = {};
-  program_.CommandPulses = {};
-  program_.TracePoint = {};
+  program_.CommandRun().ClearTrace();
   DrawScale(kScale, kStep);
 }
 
 void ProgramWindow::Load() {
   Empty();
-  program_.HighlightRow = 0;
+  program_.CommandRun().ClearHighlight();
   SelectedRow = 0;
   program_.tmrEncoder.interval_ms = 1;
 }
@@ -124,6 +123,8 @@ void ProgramWindow::lstStatus_Click(int position) {
 }
 
 void ProgramWindow::picCmdDelete_MouseDown() {
+  // Inert while a program runs: the rows are being carried out.
+  if (program_.ProgramRunning()) return;
   DeleteBlue = false;
   if (lines_.empty()) return;
   if (SelectedRow < 0 || SelectedRow >= static_cast<int>(lines_.size())) return;
@@ -139,11 +140,24 @@ void ProgramWindow::picCmdDelete_MouseDown() {
   PathEnd = start;
 }
 
-void ProgramWindow::picCmdDelete_MouseUp() { DeleteBlue = !lines_.empty(); }
+void ProgramWindow::picCmdDelete_MouseUp() {
+  if (program_.ProgramRunning()) return;
+  DeleteBlue = !lines_.empty();
+}
 
 void ProgramWindow::picCmdClear_MouseDown() {
+  // A reset under moving axes would zero the counters while they still move.
+  if (program_.ProgramRunning()) return;
   Empty();
   program_.library().QMX_ResetMotion();
+}
+
+void ProgramWindow::picCmdClear_MouseUp() {
+  if (!program_.ProgramRunning()) ClearBlue = true;
+}
+
+void ProgramWindow::picCmdEditor_MouseUp() {
+  if (!program_.ProgramRunning()) EditorBlue = true;
 }
 
 }  // namespace movanta

@@ -1,6 +1,7 @@
-// The motion column: Run, Stop, Hold, Continue, Abort and Reset.
+// The motion column: Run, Stop, Hold, Continue, Abort and Reset. Run and
+// Stop go to the model of the run mode; Hold, Continue and Abort are the
+// jog's.
 #include "movanta/program.h"
-#include "movanta/program_window.h"
 
 namespace movanta {
 
@@ -14,42 +15,16 @@ void Program::Face(std::initializer_list<MainButton> buttons, bool blue) {
   }
 }
 
-void Program::ProgramButtonsBlue(bool blue) {
-  if (movanta::ProgramWindow* window = ProgramWindowIfLoaded()) {
-    window->ClearBlue = blue;
-    window->DeleteBlue = blue;
-    window->EditorBlue = blue;
-  }
-}
-
 void Program::picCmdRun_MouseDown() {
   Face({MainButton::Stop}, true);
   tmrEncoder.enabled = true;
-  StopRequested = false;
-  ProgramRunning = false;
-  switch (RunMode) {
-    case RunModes::LineMove: RunLineMove(); return;
-    case RunModes::Home: RunHome(); return;
-    case RunModes::CommandProgram: break;
+  stop_requested_ = false;
+  program_run_.MarkStopped();
+  switch (run_mode_) {
+    case RunModes::LineMove: line_move_.Run(); return;
+    case RunModes::Home: homing_.Run(); return;
+    case RunModes::CommandProgram: program_run_.Run(); return;
     default: return;
-  }
-
-  RepeatOn = false;
-  library_.QMX_SetIncrease(kGroup);
-  movanta::ProgramWindow* window = ProgramWindowIfLoaded();
-  if (window == nullptr || window->Lines().empty()) {
-    AppendStatus(" No Function in ListBox");
-    return;
-  }
-  ProgramRunning = true;
-  ProgramButtonsBlue(false);
-  // A Parameter press mid-run would hide Stop while the program moves on.
-  Face({MainButton::Parameter, MainButton::Motion}, false);
-  if (const auto refusal = RunProgram(library_, window->Rows())) {
-    // RunProgram has aborted what it queued: end the run as Stop does.
-    AppendStatus(RefusalText(*refusal));
-    ProgramRunning = false;
-    ProgramButtonsBlue(true);
   }
 }
 
@@ -59,49 +34,26 @@ void Program::EnableOptions(std::initializer_list<ModeOption> options) {
 }
 
 void Program::picCmdStop_MouseDown() {
-  StopRequested = true;
-  switch (RunMode) {
+  stop_requested_ = true;
+  switch (run_mode_) {
     case RunModes::LineMove:
       library_.QMX_AbortMotionEx(0.0, kGroup);
       EnableOptions({ModeOption::Jog, ModeOption::Home});
       AppendStatus(" Stop Motion ... ");
       break;
-    case RunModes::Home: StopHome(); break;
-    case RunModes::CommandProgram:
-      ProgramRunning = false;
-      ProgramButtonsBlue(true);
-      library_.QMX_AbortMotionEx(0.0, kGroup);
-      break;
+    case RunModes::Home: homing_.Stop(); break;
+    case RunModes::CommandProgram: program_run_.Stop(); break;
     default: break;
   }
 }
 
 void Program::picCmdStop_MouseUp() { Face({MainButton::Run}, true); }
 
-void Program::picCmdHold_MouseDown() {
-  Face({MainButton::Conti, MainButton::Abort}, true);
-  library_.QMX_HoldMotion(kGroup);
-  AppendStatus(" Jog Hold ... ");
-}
+void Program::picCmdHold_MouseDown() { jog_.Hold(); }
 
-void Program::picCmdConti_MouseDown() {
-  Face({MainButton::Abort}, false);
-  Face({MainButton::Hold}, true);
-  library_.QMX_ContiMotion(kGroup);
-  AppendStatus(" Jog Continue ... ");
-}
+void Program::picCmdConti_MouseDown() { jog_.Continue(); }
 
-void Program::picCmdAbort_MouseDown() {
-  Face({MainButton::Conti}, false);
-  Face({MainButton::Hold}, true);
-  if (motion_controls_ != nullptr) {
-    motion_controls_->SetJogButtonEnabled(JogButton::Negative, true);
-    motion_controls_->SetJogButtonEnabled(JogButton::Positive, true);
-  }
-  library_.QMX_AbortMotionEx(0.0, kGroup);
-  AppendStatus(" Jog Abort... ");
-  EnableOptions({ModeOption::GeneralMotion, ModeOption::Home});
-}
+void Program::picCmdAbort_MouseDown() { jog_.Abort(); }
 
 void Program::picCmdReset_MouseDown() {
   Face({MainButton::Reset}, false);
@@ -117,10 +69,7 @@ void Program::picCmdReset_MouseDown() {
       Face({MainButton::Stop}, false);
     }
   }
-  if (ProgramWindowOpen) {
-    CommandPulses = {};
-    TracePoint = {};
-  }
+  if (program_window_open_) program_run_.ClearTrace();
 }
 
 void Program::picCmdReset_MouseUp() { Face({MainButton::Reset}, true); }

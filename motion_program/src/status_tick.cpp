@@ -19,8 +19,8 @@ void Program::tmrStatus_Timer() {
     library_.QMX_GetHomeSensorStatus(&sensor, axis, kCard);
     if (io_lamps_ != nullptr) io_lamps_->ShowHomeSensor(i, sensor == 1);
   }
-  library_.QMX_GetEmgcStopStatus(&EmergencyStopState, kCard);
-  if (io_lamps_ != nullptr) io_lamps_->ShowEmergencyStop(EmergencyStopState == 1);
+  library_.QMX_GetEmgcStopStatus(&emergency_stop_state_, kCard);
+  if (io_lamps_ != nullptr) io_lamps_->ShowEmergencyStop(emergency_stop_state_ == 1);
 }
 
 }  // namespace movanta

@@ -75,9 +75,9 @@ TEST_F(ProgramTest, FirstApplyDefinesTheGroupLoadsTheRecordsAndOpensTheLibrary) 
 
   EXPECT_EQ(program().StatusRows(), std::vector<std::string>{" Initialize Successful  "});
   EXPECT_EQ(program().StatusSelected(), 0);
-  EXPECT_TRUE(program().SystemStarted);
+  EXPECT_TRUE(program().SystemStarted());
   EXPECT_TRUE(program().MotionWindowOpen);
-  EXPECT_FALSE(program().ParameterWindowOpen);
+  EXPECT_FALSE(program().ParameterWindowOpen());
   EXPECT_EQ(program().ParameterIfLoaded(), nullptr) << "the release closed the window";
   EXPECT_TRUE(program().Button(MainButton::Motion).visible);
   EXPECT_TRUE(program().Button(MainButton::Motion).control.FaceShown(Face::Gray));
@@ -86,7 +86,7 @@ TEST_F(ProgramTest, FirstApplyDefinesTheGroupLoadsTheRecordsAndOpensTheLibrary) 
   EXPECT_TRUE(program().Button(MainButton::Parameter).control.FaceShown(Face::Blue));
   EXPECT_TRUE(program().CoolBar2Visible());
   EXPECT_TRUE(program().tmrStatus.enabled);
-  EXPECT_EQ(program().RunMode, movanta::RunModes::LineMove);
+  EXPECT_EQ(program().RunMode(), movanta::RunModes::LineMove);
   EXPECT_NE(FileText(SettingsFile()).find("MaxSpeed=3000\n"), std::string::npos) << "the release wrote the file";
 }
 
@@ -132,7 +132,30 @@ TEST_F(ProgramTest, ARefusedRecordLogsItsRowAndTheChainGoesOn) {
   Apply();
   EXPECT_EQ(program().StatusRows(),
             (std::vector<std::string>{" QMX_SetMachParam Axis2 Refused (-5) ", " Initialize Successful  "}));
-  EXPECT_TRUE(program().SystemStarted);
+  EXPECT_TRUE(program().SystemStarted());
+}
+
+// A maximum speed the library refuses is reported like a refused record;
+// the program goes back to the one the library holds, box included.
+TEST_F(ProgramTest, ARefusedSystemMaximumIsReportedAndThePreviousOneKept) {
+  PutSettings("MaxSpeed=60000\n");
+  Start();
+  recording_.answer = [](const movanta::LibraryCall& call) {
+    return call.Text() == "QMX_SetSysMaxSpeed(0)" ? -5.0 : 0.0;
+  };
+  Apply();
+  program().Press(MainButton::Parameter);
+  form().SetText(BoxKind::MaxSpeed, 0, "0");
+  ASSERT_EQ(program().settings.MaxSpeed, 0);
+  recording_.Clear();
+  Apply();
+  EXPECT_EQ(program().StatusRows().back(), " QMX_SetSysMaxSpeed Refused (-5) ");
+  EXPECT_EQ(program().settings.MaxSpeed, 60000);
+  EXPECT_EQ(program().library_max_speed(), 20);
+  const auto names = Names();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "QMX_SetSysMaxSpeed"), 1) << "the library still holds 20";
+  program().Press(MainButton::Parameter);
+  EXPECT_EQ(form().Box(BoxKind::MaxSpeed, 0).text, "60000");
 }
 
 TEST_F(ProgramTest, FailedInitSystemNamesTheResultKeepsTheEntriesAndEndsWithStatusOne) {
@@ -147,7 +170,7 @@ TEST_F(ProgramTest, FailedInitSystemNamesTheResultKeepsTheEntriesAndEndsWithStat
   EXPECT_EQ(messages_.Shown()[0].icon, platform::ui::MessageIcon::Critical);
   EXPECT_NE(FileText(SettingsFile()).find("HighLimit(1)=1234\n"), std::string::npos);
   EXPECT_EQ(end_status_, 1);
-  EXPECT_FALSE(program().SystemStarted);
+  EXPECT_FALSE(program().SystemStarted());
   program().Press(MainButton::Exit);
   EXPECT_EQ(Names().back(), "QMX_InitSystem") << "an ended program takes no input";
 }

@@ -18,7 +18,7 @@ class CardTest : public ProgramTest {
  protected:
   void SetUp() override { Start(&recorded_); }
   void TearDown() override {
-    if (program_->SystemStarted && !program_->Ended()) program_->Press(movanta::MainButton::Exit);
+    if (program_->SystemStarted() && !program_->Ended()) program_->Press(movanta::MainButton::Exit);
   }
   marvek_sim::Bus& bus() { return *marvek_sim::DefaultBus(); }
   // Runs cycles until the group stands, at most the given count.

@@ -24,7 +24,7 @@ TEST_F(CardTest, FirstApplyOpensTheCardAtItsCycleTimeAndWritesTheKeys) {
   Apply();
   EXPECT_EQ(ResultsOf(recorded_, "QMX_InitSystem"), std::vector<std::string>{"0"});
   EXPECT_EQ(program().StatusRows(), std::vector<std::string>{" Initialize Successful  "});
-  EXPECT_TRUE(program().SystemStarted);
+  EXPECT_TRUE(program().SystemStarted());
   EXPECT_TRUE(program().Button(MainButton::Motion).visible);
   EXPECT_TRUE(program().Button(MainButton::Testing).visible);
   EXPECT_TRUE(bus().card(0).EngineRunning());
@@ -75,7 +75,7 @@ class PulseLines : public CardTest {
   void SetUp() override {
     CardTest::SetUp();
     Apply();
-    ASSERT_TRUE(program().SystemStarted);
+    ASSERT_TRUE(program().SystemStarted());
     loaded_.QMX_SetFeedSpeed(30000 / movanta::kPulsesPerUnit, movanta::kGroup);
   }
   // Queues the line and runs it; the card's counters must read the target.

@@ -53,7 +53,7 @@ TEST_F(EditorProgram, KindChoiceSetsBoxesDirectionAndToolTip) {
     EXPECT_EQ(editor().Box(EditorBox::RefY).enabled, c.ref) << c.kind;
     EXPECT_EQ(editor().DirectionEnabled(), c.direction) << c.kind;
     EXPECT_EQ(editor().KindTip(), c.tip);
-    EXPECT_EQ(program().EditorKind, c.kind);
+    EXPECT_EQ(program().EditorKind(), c.kind);
   }
   // The Arc preset; the kind is remembered for the next opening.
   EXPECT_EQ(editor().Box(EditorBox::DestX).text, "20000");

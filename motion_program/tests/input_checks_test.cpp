@@ -17,9 +17,9 @@ TEST_F(InputChecks, LeadingZerosDisappearAndTheValueFollowsTheText) {
   form().SetText(BoxKind::HighLimit, 1, "007");
   EXPECT_EQ(form().Box(BoxKind::HighLimit, 1).text, "7");
   EXPECT_EQ(program().settings.HighLimit[1], 7);
-  EXPECT_DOUBLE_EQ(program().library_high_limit[1], 7 / 3000.0);
+  EXPECT_DOUBLE_EQ(program().library_high_limit()[1], 7 / 3000.0);
   form().SetText(BoxKind::MaxSpeed, 0, "3000");
-  EXPECT_EQ(program().library_max_speed, 1.0);
+  EXPECT_EQ(program().library_max_speed(), 1.0);
   form().SetText(BoxKind::LowLimit, 3, "-0042");
   EXPECT_EQ(form().Box(BoxKind::LowLimit, 3).text, "-42");
   EXPECT_EQ(program().settings.LowLimit[3], -42);

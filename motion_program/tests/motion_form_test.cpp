@@ -54,14 +54,14 @@ TEST_F(MotionWindow, LoadChoosesTheRememberedOptionAndItsButtons) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.remembered));
-    program().MotionOption = c.remembered;
+    program().SelectMode(program().RunMode(), c.remembered);
     Reopen();
     for (ModeOption o : {ModeOption::GeneralMotion, ModeOption::Jog, ModeOption::Home}) {
       EXPECT_EQ(motion().Option(o).selected, o == c.selected);
       EXPECT_TRUE(motion().Option(o).enabled);
     }
-    EXPECT_EQ(program().RunMode, c.mode);
-    EXPECT_EQ(program().MotionOption, static_cast<MotionOptions>(c.mode));
+    EXPECT_EQ(program().RunMode(), c.mode);
+    EXPECT_EQ(program().MotionOption(), static_cast<MotionOptions>(c.mode));
     EXPECT_EQ(program().Button(MainButton::Run).visible, c.run_stop);
     EXPECT_EQ(program().Button(MainButton::Stop).visible, c.run_stop);
     EXPECT_EQ(program().Button(MainButton::Hold).visible, !c.run_stop);
@@ -125,7 +125,7 @@ TEST_F(MotionWindow, ValuesOutliveTheWindow) {
   motion().ClickOption(ModeOption::Home);
   motion().SelectIndex(movanta::HomeOrderList(1), 2);
   motion().SetText(movanta::HomeSpeedBox(1), "900");
-  program().MotionOption = MotionOptions::GeneralMotion;
+  program().SelectMode(program().RunMode(), MotionOptions::GeneralMotion);
   Reopen();
   const std::pair<MotionBox, const char*> expected[] = {
       {MotionBox::Speed, "12000"},   {MotionBox::DestX, "-500"},       {MotionBox::DestY, "700"},
@@ -166,11 +166,11 @@ TEST_F(MotionWindow, SpeedBoxesOverMaxSpeedTurnRedAndLogOncePerChange) {
     EXPECT_EQ(Rows(" Over MaxSpeed"), before + 2);
   }
   motion().SetText(MotionBox::Speed, "60000");
-  EXPECT_EQ(program().line_move.speed, 60000);
+  EXPECT_EQ(program().LineMove().Memory().speed, 60000);
   motion().SetText(MotionBox::JogSpeed, "60000");
-  EXPECT_EQ(program().jog.JogSpeed, 50000);
+  EXPECT_EQ(program().Jog().Values().JogSpeed, 50000);
   motion().SetText(movanta::HomeSpeedBox(2), "60000");
-  EXPECT_EQ(program().HomeSpeed[2], 50000);
+  EXPECT_EQ(program().Homing().Speeds()[2], 50000);
 }
 
 TEST_F(MotionWindow, DestinationBoxesKeepAMinusOrAnEmptyTextUntilTheyLoseTheFocus) {
@@ -178,7 +178,7 @@ TEST_F(MotionWindow, DestinationBoxesKeepAMinusOrAnEmptyTextUntilTheyLoseTheFocu
     SCOPED_TRACE(static_cast<int>(box));
     motion().SetText(box, "-12");
     const auto value = [&] {
-      const auto& v = program().line_move;
+      const auto& v = program().LineMove().Memory();
       return box == MotionBox::DestX ? v.x : box == MotionBox::DestY ? v.y : v.z;
     };
     EXPECT_EQ(value(), -12);
@@ -249,12 +249,12 @@ TEST_F(MotionWindow, PastedLettersGiveTheDecidedText) {
     motion().LostFocus(c.box);
     EXPECT_EQ(motion().Box(c.box).text, c.after_focus_loss);
   }
-  EXPECT_EQ(program().line_move.speed, 0);
-  EXPECT_EQ(program().line_move.x, 0);
-  EXPECT_EQ(program().line_move.delay, 0);
-  EXPECT_EQ(program().jog.JogSpeed, 0);
-  EXPECT_EQ(program().jog.JogDistance, 0);
-  EXPECT_EQ(program().HomeSpeed[0], 300);
+  EXPECT_EQ(program().LineMove().Memory().speed, 0);
+  EXPECT_EQ(program().LineMove().Memory().x, 0);
+  EXPECT_EQ(program().LineMove().Memory().delay, 0);
+  EXPECT_EQ(program().Jog().Values().JogSpeed, 0);
+  EXPECT_EQ(program().Jog().Values().JogDistance, 0);
+  EXPECT_EQ(program().Homing().Speeds()[0], 300);
   EXPECT_EQ(program().StatusRows().back(), " HomeSpeed0 must be larger than 300 ");
   // The time boxes show their "Error" box and apply 0 steps, which the
   // library refuses.
@@ -298,8 +298,8 @@ TEST_F(MotionWindow, JogRatio) {
     SCOPED_TRACE(c.typed);
     program().settings.MaxSpeed = c.max_speed;
     motion().SetText(MotionBox::JogSpeed, c.typed);
-    EXPECT_EQ(program().jog.JogSpeed, c.stored);
-    EXPECT_DOUBLE_EQ(program().jog.JogSpeedRatio, c.ratio);
+    EXPECT_EQ(program().Jog().Values().JogSpeed, c.stored);
+    EXPECT_DOUBLE_EQ(program().Jog().Values().JogSpeedRatio, c.ratio);
     EXPECT_EQ(motion().Box(MotionBox::JogSpeed).colour, c.colour);
     EXPECT_EQ(motion().Box(MotionBox::JogSpeed).text, c.typed);
   }
@@ -310,7 +310,7 @@ TEST_F(MotionWindow, HomeOrdersAndTheHomeSpeedCheck) {
   motion().ClickOption(ModeOption::Home);
   const int entries[] = {0, 1, 0, 2};  // "None", "0", "None", "1"
   for (int i = 0; i < 4; ++i) motion().SelectIndex(movanta::HomeOrderList(i), entries[i]);
-  EXPECT_EQ(program().HomeOrder, (std::array<std::int32_t, 4>{255, 0, 255, 1}));
+  EXPECT_EQ(program().Homing().Orders(), (std::array<std::int32_t, 4>{255, 0, 255, 1}));
   for (int i = 0; i < 4; ++i) EXPECT_EQ(motion().Box(movanta::HomeSpeedBox(i)).enabled, entries[i] != 0);
 
   // Line A for 0, line B for no number; any other speed stays, however small.
@@ -318,7 +318,7 @@ TEST_F(MotionWindow, HomeOrdersAndTheHomeSpeedCheck) {
   motion().SetText(box, "0");
   motion().LostFocus(box);
   EXPECT_EQ(motion().Box(box).text, "300");
-  EXPECT_EQ(program().HomeSpeed[3], 300);
+  EXPECT_EQ(program().Homing().Speeds()[3], 300);
   EXPECT_EQ(program().StatusRows().back(), " HomeSpeed3 must be larger than 200 ");
   motion().SetText(box, "");
   motion().LostFocus(box);
@@ -327,16 +327,16 @@ TEST_F(MotionWindow, HomeOrdersAndTheHomeSpeedCheck) {
   const std::size_t rows = program().StatusRows().size();
   motion().SetText(box, "5");
   motion().LostFocus(box);
-  EXPECT_EQ(program().HomeSpeed[3], 5);
+  EXPECT_EQ(program().Homing().Speeds()[3], 5);
   EXPECT_EQ(program().StatusRows().size(), rows);
   EXPECT_EQ(movanta::MotionForm::HomeSpeedZeroLine(1), " HomeSpeed1 must be larger than 200 ");
 }
 
 TEST_F(MotionWindow, RepeatActsOnlyInLineMode) {
-  ASSERT_EQ(program().RunMode, RunModes::LineMove);
+  ASSERT_EQ(program().RunMode(), RunModes::LineMove);
   EXPECT_FALSE(motion().Box(MotionBox::Delay).enabled);
   motion().chkRepeat_MouseDown();
-  EXPECT_TRUE(program().RepeatOn);
+  EXPECT_TRUE(program().LineMove().Repeat());
   EXPECT_TRUE(motion().Repeat().face1_visible);
   EXPECT_FALSE(motion().Repeat().face0_visible);
   EXPECT_TRUE(motion().Box(MotionBox::Delay).enabled);
@@ -346,13 +346,13 @@ TEST_F(MotionWindow, RepeatActsOnlyInLineMode) {
     EXPECT_TRUE(motion().Repeat().face0_visible);
     EXPECT_FALSE(motion().Repeat().face1_visible);
     motion().chkRepeat_MouseDown();
-    EXPECT_TRUE(program().RepeatOn) << "jog and home keep RepeatOn";
+    EXPECT_TRUE(program().LineMove().Repeat()) << "jog and home keep RepeatOn";
     EXPECT_FALSE(motion().Repeat().face1_visible);
   }
   motion().ClickOption(ModeOption::GeneralMotion);
   EXPECT_TRUE(motion().Repeat().face1_visible);
   motion().chkRepeat_MouseDown();
-  EXPECT_FALSE(program().RepeatOn);
+  EXPECT_FALSE(program().LineMove().Repeat());
   EXPECT_FALSE(motion().Box(MotionBox::Delay).enabled);
 }
 
@@ -360,8 +360,8 @@ TEST_F(MotionWindow, LineOptionTouchedByCodeLeavesTheMode) {
   motion().ClickOption(ModeOption::Home);
   program().MotionWindowOpen = false;
   motion().ClickOption(ModeOption::GeneralMotion);
-  EXPECT_EQ(program().RunMode, RunModes::Home);
-  EXPECT_EQ(program().MotionOption, MotionOptions::Home);
+  EXPECT_EQ(program().RunMode(), RunModes::Home);
+  EXPECT_EQ(program().MotionOption(), MotionOptions::Home);
   EXPECT_TRUE(motion().Option(ModeOption::GeneralMotion).selected);
 }
 
@@ -447,7 +447,7 @@ TEST_F(MotionWindow, EmptyJogBoxesBecomeZeroAtThePress) {
   motion().JogDown(JogButton::Positive);
   EXPECT_EQ(motion().Box(MotionBox::JogSpeed).text, "0");
   EXPECT_EQ(motion().Box(MotionBox::JogDistance).text, "0");
-  EXPECT_EQ(program().jog.JogSpeedRatio, 0.0);
+  EXPECT_EQ(program().Jog().Values().JogSpeedRatio, 0.0);
   EXPECT_EQ(recording_.Texts(), std::vector<std::string>{"QMX_JogSpace(0, 0, 0, 0)"});
 }
 

@@ -123,7 +123,7 @@ TEST_F(MotionModes, RepeatQueuesWholePairsAheadRelativeAndAbsolute) {
     EXPECT_TRUE(Gray(MainButton::Run));
     EXPECT_TRUE(Blue(MainButton::Stop));
     EXPECT_FALSE(motion().RepeatFaceVisible(movanta::RepeatFace::Unticked));
-    EXPECT_TRUE(program().tmrRepeat.enabled);
+    EXPECT_TRUE(program().RepeatTimer().enabled);
 
     // Unticking ends the refill; what is queued runs on.
     motion().TickRepeat(false);
@@ -131,7 +131,7 @@ TEST_F(MotionModes, RepeatQueuesWholePairsAheadRelativeAndAbsolute) {
     program().tmrRepeat_Timer();
     EXPECT_TRUE(CallsSince(before).empty());
     EXPECT_FALSE(program().RepeatRefilling());
-    EXPECT_FALSE(program().tmrRepeat.enabled);
+    EXPECT_FALSE(program().RepeatTimer().enabled);
   }
 }
 
@@ -157,6 +157,30 @@ TEST_F(MotionModes, TheRefillTopsUpAsPairsRunOut) {
   }
 }
 
+// A single move the library refuses is reported and ends as Stop does: no
+// line after a refused speed, no " Run Line Motion ... " after a refused line.
+TEST_F(MotionModes, ARefusedSingleMoveIsReportedAsStopped) {
+  const struct {
+    const char* call;
+    QMX_RESULT code;
+  } cases[] = {{"QMX_SetFeedSpeed", QMX_BAD_ARGUMENT}, {"QMX_Line", QMX_QUEUE_FULL}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    card_.refuse_after.clear();
+    card_.refuse_after[c.call] = {0, c.code};
+    LineBoxes("3000", "0", "0", "3000", "0");
+    calls_.Clear();
+    program().ButtonDown(MainButton::Run);
+    const auto rows = program().StatusRows();
+    EXPECT_EQ(Texts(rows.end() - 2, rows.end()),
+              (Texts{" Stop Motion ... ", std::string(" Line Motion Stopped: ") + c.call + " Refused " +
+                                              std::to_string(c.code) + " "}));
+    const auto names = calls_.Names();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "QMX_Line"), std::string(c.call) == "QMX_Line" ? 1 : 0);
+    EXPECT_TRUE(motion().OptionEnabled(ModeOption::Jog) && motion().OptionEnabled(ModeOption::Home));
+  }
+}
+
 TEST_F(MotionModes, AZeroDelayQueuesNoDwellAndGoesOn) {
   LineBoxes("3000", "0", "0", "3000", "0");
   motion().TickRepeat(true);
@@ -164,7 +188,7 @@ TEST_F(MotionModes, AZeroDelayQueuesNoDwellAndGoesOn) {
   const auto names = calls_.Names();
   EXPECT_EQ(std::count(names.begin(), names.end(), "QMX_Line"), 2 * std::ptrdiff_t(movanta::kRepeatPairsAhead));
   EXPECT_TRUE(program().RepeatRefilling());
-  EXPECT_FALSE(program().StopRequested);
+  EXPECT_FALSE(program().StopRequested());
 }
 
 TEST_F(MotionModes, ARefusedLineEndsTheQueuingAsStopDoes) {
@@ -175,7 +199,7 @@ TEST_F(MotionModes, ARefusedLineEndsTheQueuingAsStopDoes) {
   const auto rows = program().StatusRows();
   EXPECT_EQ(Texts(rows.end() - 2, rows.end()), (Texts{" Stop Motion ... ", " Repeat Stopped: QMX_Line Refused -2 "}));
   EXPECT_EQ(calls_.Names().back(), "QMX_AbortMotionEx");
-  EXPECT_TRUE(program().StopRequested);
+  EXPECT_TRUE(program().StopRequested());
   // Nothing more is queued until Repeat is unticked, whatever the card does.
   card_.motion_status = QMX_STOPPED;
   const auto before = calls_.calls.size();
@@ -210,10 +234,11 @@ class HomeMode : public MotionModes {
  protected:
   void SetUp() override {
     MotionModes::SetUp();
-    program().RunMode = movanta::RunModes::Home;
-    program().MotionOption = movanta::MotionOptions::Home;
-    program().HomeOrder = {movanta::kNotHomed, 0, movanta::kNotHomed, 1};
-    program().HomeSpeed = {300, 3000, 300, 6000};
+    program().SelectMode(movanta::RunModes::Home, movanta::MotionOptions::Home);
+    program().Homing().SetOrder(1, 0);
+    program().Homing().SetOrder(3, 1);
+    program().Homing().SetSpeed(1, 3000);
+    program().Homing().SetSpeed(3, 6000);
   }
 };
 
@@ -224,7 +249,7 @@ TEST_F(HomeMode, RunStartsHomingWithTheOrdersAndSpeeds) {
   const auto& rows = program().StatusRows();
   EXPECT_EQ(Texts(rows.end() - 2, rows.end()), (Texts{" HomeSpeed2must be larger than 200 ", " Run Home ... "}));
   EXPECT_EQ(motion().home_speed_text[2], "300");
-  EXPECT_TRUE(program().tmrHome.enabled);
+  EXPECT_TRUE(program().HomeTimer().enabled);
   EXPECT_TRUE(lamps_.HomeLampShows(HomeLamp::Homing));
   EXPECT_FALSE(lamps_.HomeLampShows(HomeLamp::Idle) || lamps_.HomeLampShows(HomeLamp::Finished));
   for (int i = 0; i < movanta::kAxes; ++i) {
@@ -234,7 +259,7 @@ TEST_F(HomeMode, RunStartsHomingWithTheOrdersAndSpeeds) {
 }
 
 TEST_F(HomeMode, WithoutOrdersNothingStarts) {
-  program().HomeOrder.fill(movanta::kNotHomed);
+  for (int i = 0; i < movanta::kAxes; ++i) program().Homing().SetOrder(i, movanta::kNotHomed);
   program().ButtonDown(MainButton::Run);
   EXPECT_TRUE(calls_.Texts().empty());
   ASSERT_EQ(messages_.Shown().size(), 1u);
@@ -242,11 +267,14 @@ TEST_F(HomeMode, WithoutOrdersNothingStarts) {
                                                          .caption = "Error",
                                                          .icon = platform::ui::MessageIcon::Critical}));
   EXPECT_EQ(LastRow(), " Home Order Must Be Set ! ");
-  EXPECT_FALSE(program().tmrHome.enabled);
+  EXPECT_FALSE(program().HomeTimer().enabled);
   EXPECT_TRUE(Blue(MainButton::Run) && Gray(MainButton::Stop));
   EXPECT_TRUE(Blue(MainButton::Testing) && Blue(MainButton::Parameter));
   for (int i = 0; i < movanta::kAxes; ++i) EXPECT_TRUE(motion().home_speed_enabled[i] && motion().home_order_enabled[i]);
   EXPECT_TRUE(motion().OptionEnabled(ModeOption::Jog) && motion().OptionEnabled(ModeOption::GeneralMotion));
+  // Nothing homes: the lamp is back on idle.
+  EXPECT_TRUE(lamps_.HomeLampShows(HomeLamp::Idle));
+  EXPECT_FALSE(lamps_.HomeLampShows(HomeLamp::Homing));
 }
 
 TEST_F(HomeMode, TheHomeTimerFollowsTheRun) {
@@ -267,12 +295,12 @@ TEST_F(HomeMode, TheHomeTimerFollowsTheRun) {
   // The library not ready: nothing.
   card_.home_status = QMX_NOT_READY;
   program().tmrHome_Timer();
-  EXPECT_TRUE(program().tmrHome.enabled);
+  EXPECT_TRUE(program().HomeTimer().enabled);
   EXPECT_EQ(program().StatusRows().size(), rows);
   // Finished.
   card_.home_status = 1;
   program().tmrHome_Timer();
-  EXPECT_FALSE(program().tmrHome.enabled);
+  EXPECT_FALSE(program().HomeTimer().enabled);
   EXPECT_EQ(LastRow(), " Home Finish ... ");
   EXPECT_TRUE(lamps_.HomeLampShows(HomeLamp::Finished));
   EXPECT_FALSE(lamps_.HomeLampShows(HomeLamp::Homing));
@@ -288,7 +316,7 @@ TEST_F(HomeMode, StopAbortsAndTheTimerStillEndsWithHomeFinish) {
   program().Press(MainButton::Stop);
   EXPECT_EQ(calls_.Texts(), (Texts{"QMX_AbortGoHome()"}));
   EXPECT_EQ(LastRow(), " Home Stop ... ");
-  EXPECT_TRUE(program().tmrHome.enabled);
+  EXPECT_TRUE(program().HomeTimer().enabled);
   for (int i = 0; i < movanta::kAxes; ++i) EXPECT_TRUE(motion().home_speed_enabled[i] && motion().home_order_enabled[i]);
   card_.home_status = 1;
   program().tmrHome_Timer();
@@ -310,7 +338,7 @@ TEST_F(HomeMode, ARefusedOrGivenUpHomingEndsTheWatchWithItsCode) {
     program().ButtonUp(MainButton::Run);
     program().tmrHome_Timer();
     EXPECT_EQ(LastRow(), c.row);
-    EXPECT_FALSE(program().tmrHome.enabled);
+    EXPECT_FALSE(program().HomeTimer().enabled);
     EXPECT_TRUE(lamps_.HomeLampShows(HomeLamp::Idle));
     EXPECT_FALSE(lamps_.HomeLampShows(HomeLamp::Homing) || lamps_.HomeLampShows(HomeLamp::Finished));
     EXPECT_TRUE(Blue(MainButton::Run) && Gray(MainButton::Stop));
@@ -341,7 +369,7 @@ TEST_F(MotionModes, TheEncoderTickSwitchesFacesByModeAndStatus) {
        false},
   };
   for (const auto& c : cases) {
-    program().RunMode = c.mode;
+    program().SelectMode(c.mode, program().MotionOption());
     program().LastErrorCode = c.error;
     card_.motion_status = c.status;
     for (MainButton b : {MainButton::Run, MainButton::Stop, MainButton::Reset, MainButton::Testing,
@@ -384,7 +412,7 @@ TEST(MotionModesLimit, TheSoftwareLimitReactionByMode) {
     platform::ui::ScriptedMessageService messages;
     movanta::Program program(calls, messages, folder.path() / "Parameter.txt");
     program.settings.CheckOTX = 1;
-    program.RunMode = c.mode;
+    program.SelectMode(c.mode, program.MotionOption());
     for (int tick = 0; tick < 2; ++tick) program.tmrEncoder_Timer();  // once until Reset
     const auto names = calls.Names();
     EXPECT_EQ(std::count(names.begin(), names.end(), "QMX_AbortMotionEx"), c.aborts ? 1 : 0) << int(c.mode);

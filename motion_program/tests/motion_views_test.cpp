@@ -78,7 +78,7 @@ TEST_F(MotionViews, LosingTheFocusRunsTheBoxRules) {
   EXPECT_EQ(view().Edit(MotionBox::AccTime)->Line()->text(), "12345");
 
   QTest::mouseClick(view().OptionButton(movanta::ModeOption::Home), Qt::LeftButton, {}, QPoint(8, 8));
-  ASSERT_EQ(program().RunMode, movanta::RunModes::Home);
+  ASSERT_EQ(program().RunMode(), movanta::RunModes::Home);
   QLineEdit* home = view().Edit(movanta::HomeSpeedBox(2))->Line();
   motion().SelectIndex(movanta::HomeOrderList(2), 1);
   window_->Refresh();

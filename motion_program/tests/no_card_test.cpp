@@ -17,7 +17,7 @@ TEST_F(CardTest, ABusWithoutCardsEndsTheProgramAfterTheMessagesWithTheFileWritte
   }
   EXPECT_NE(messages_.Shown().back().text.find("QMX_InitSystem returned"), std::string::npos);
   EXPECT_EQ(end_status_, 1);
-  EXPECT_FALSE(program().SystemStarted);
+  EXPECT_FALSE(program().SystemStarted());
   EXPECT_NE(FileText(SettingsFile()).find("HighLimit(3)=77777\n"), std::string::npos);
 }
 

@@ -74,7 +74,7 @@ TEST_F(ParameterFile, EveryKeyRoundTripsWithAValueOfItsOwn) {
   Settings s;
   s.MaxSpeed = 123456.789;
   for (int i = 0; i < 4; ++i) {
-    s.HighLimit[i] = 1234567890.0 + i;  // ten digits, kept whole
+    s.HighLimit[i] = 12345678.0 + i;  // eight digits, kept whole
     s.LowLimit[i] = -0.125 * (i + 1) - 99999;
     s.OverTravelUp[i] = static_cast<std::int16_t>(2 - i % 3);
     s.OverTravelDown[i] = static_cast<std::int16_t>(i % 3);
@@ -91,7 +91,7 @@ TEST_F(ParameterFile, EveryKeyRoundTripsWithAValueOfItsOwn) {
   s.AccelerationCurve = 1;
   s.DecelerationCurve = 1;
   s.AccTime = 1500;
-  s.DecTime = -32769;
+  s.DecTime = 99999;  // beyond an i16
   s.CheckOTX = 1;
   s.CheckOTY = 0;
   s.CheckOTZ = 1;
@@ -139,12 +139,40 @@ TEST_F(ParameterFile, StoredTextsAsTheProgramReadsThem) {
 }
 
 TEST_F(ParameterFile, PerAxisTextsReachTheirOwnAxis) {
-  Put("[PARAMETER]\nHighLimit(2)=1234567890\nPulseWidth(0)=24\nPulseWidth(1)=0\nPulseMode(3)=0\nLowLimit(1)=x\n");
+  Put("[PARAMETER]\nHighLimit(2)=99999999\nPulseWidth(0)=24\nPulseWidth(1)=0\nPulseMode(3)=0\nLowLimit(1)=x\n");
   const auto s = ReadParameterFile(file_);
-  EXPECT_EQ(s.HighLimit, (std::array<double, 4>{100000, 100000, 1234567890, 100000}));  // read whole
+  EXPECT_EQ(s.HighLimit, (std::array<double, 4>{100000, 100000, 99999999, 100000}));  // read whole
   EXPECT_EQ(s.PulseWidth, (std::array<std::int16_t, 4>{24, 0, 0, 0}));
   EXPECT_EQ(s.PulseMode, (std::array<std::int16_t, 4>{1, 1, 1, 0}));
   EXPECT_EQ(s.LowLimit[1], -100000);
+}
+
+// A number the window would not let an operator enter gives the key's
+// default and is named; the edges themselves are taken.
+TEST_F(ParameterFile, ValuesBeyondWhatTheWindowTakesGiveTheDefaultAndAreNamed) {
+  const struct {
+    const char* line;
+    const char* key;  // named as out of range, or null
+  } cases[] = {
+      {"DecTime=99999999", "DecTime"}, {"AccTime=-5", "AccTime"},       {"AccTime=99999", nullptr},
+      {"AccTime=0", nullptr},          {"MaxSpeed=10000000", "MaxSpeed"}, {"MaxSpeed=9999999", nullptr},
+      {"HighLimit(1)=-1", "HighLimit(1)"}, {"LowLimit(3)=-100000000", "LowLimit(3)"},
+      {"HomeType(0)=3", "HomeType(0)"}, {"SensorMode(2)=2", "SensorMode(2)"}, {"CoordinateMode=-1", "CoordinateMode"},
+      {"OverTravelUp(0)=2", nullptr},  {"PulseWidth(0)=7", nullptr},     {"CheckLimitSwitchMode=2", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Put(std::string("[Parameter]\n") + c.line + "\n");
+    std::vector<std::string> named;
+    const Settings s = ReadParameterFile(file_, &named);
+    if (c.key == nullptr) {
+      EXPECT_TRUE(named.empty());
+      EXPECT_NE(s, Settings{});
+    } else {
+      EXPECT_EQ(named, std::vector<std::string>{c.key});
+      EXPECT_EQ(s, Settings{});
+    }
+  }
 }
 
 TEST_F(ParameterFile, LimitCheckModeTwoIsWrittenBackAsTwo) {

@@ -19,7 +19,7 @@ class ProgramCard : public CardTest {
     ASSERT_TRUE(kBusConfigured);
     CardTest::SetUp();
     Apply();
-    ASSERT_TRUE(program().SystemStarted);
+    ASSERT_TRUE(program().SystemStarted());
     program().Press(MainButton::Testing);
     MarkStage();
   }
@@ -33,10 +33,10 @@ class ProgramCard : public CardTest {
   // Ticks and cycles until the run ends; the highlights in order of change.
   std::vector<int> RunToTheEnd(int limit = 40000) {
     std::vector<int> highlights;
-    for (int n = 0; n < limit && program().ProgramRunning; ++n) {
+    for (int n = 0; n < limit && program().ProgramRunning(); ++n) {
       program().tmrEncoder_Timer();
-      if (program().ProgramRunning && (highlights.empty() || highlights.back() != program().HighlightRow)) {
-        highlights.push_back(program().HighlightRow);
+      if (program().ProgramRunning() && (highlights.empty() || highlights.back() != program().CommandRun().HighlightRow())) {
+        highlights.push_back(program().CommandRun().HighlightRow());
       }
       if (!bus().Advance(1)) break;
     }
@@ -51,22 +51,22 @@ TEST_F(ProgramCard, LineArcCircleLineRunToTheirPulseSums) {
   Add(0, {{EditorBox::DestX, "0"}, {EditorBox::DestY, "5000"}});
   ASSERT_EQ(program().RowCount, 4);
   program().Press(MainButton::Run);
-  ASSERT_TRUE(program().ProgramRunning);
+  ASSERT_TRUE(program().ProgramRunning());
   // None while the first row runs, then the row before the running one; on
   // the last tick before the status reads stopped no command executes.
   EXPECT_EQ(RunToTheEnd(), (std::vector<int>{-1, 0, 1, 2, -1}));
   program().tmrEncoder_Timer();
-  EXPECT_FALSE(program().ProgramRunning);
+  EXPECT_FALSE(program().ProgramRunning());
   const auto p = PulsePositions();
   EXPECT_NEAR(p[0], 30000, 1e-6);
   EXPECT_NEAR(p[1], 5000, 1e-6);
-  EXPECT_EQ(program().CommandText[0], "30000");
-  EXPECT_EQ(program().CommandText[1], "5000");
+  EXPECT_EQ(program().CommandText()[0], "30000");
+  EXPECT_EQ(program().CommandText()[1], "5000");
   // The stage and its encoders went the same whole pulses.
   EXPECT_EQ(StageMoved(0), 30000);
   EXPECT_EQ(StageMoved(1), 5000);
-  EXPECT_EQ(program().ActualText[0], "30000");
-  EXPECT_EQ(program().ActualText[1], "5000");
+  EXPECT_EQ(program().ActualText()[0], "30000");
+  EXPECT_EQ(program().ActualText()[1], "5000");
   CUR_COMMAND command{};
   loaded_.QMX_GetCurCommand(&command, movanta::kGroup);
   EXPECT_EQ(command.nCommandIndex, 0);
@@ -88,7 +88,7 @@ TEST_F(ProgramCard, StopMidRunStopsTheStage) {
   EXPECT_LT(stopped_at, 100000);
   for (int n = 0; n < 200; ++n) ASSERT_TRUE(bus().Advance(1));
   EXPECT_EQ(PulsePositions()[0], stopped_at);
-  EXPECT_FALSE(program().ProgramRunning);
+  EXPECT_FALSE(program().ProgramRunning());
 }
 
 // Line-move and home mode through a stand-in for the motion window.
@@ -98,7 +98,7 @@ class MotionCard : public CardTest {
     ASSERT_TRUE(kBusConfigured);
     CardTest::SetUp();
     Apply();  // line mode
-    ASSERT_TRUE(program().SystemStarted);
+    ASSERT_TRUE(program().SystemStarted());
     motion_ = std::make_unique<MotionControlsDouble>(program());
     program().AttachMotionControls(motion_.get());
     program().AttachIoLamps(&lamps_);
@@ -138,20 +138,20 @@ TEST_F(MotionCard, ARelativeRepeatUntickedAfterSomePairsRestsAtItsStart) {
   EXPECT_EQ(StageMoved(0), 0);
   EXPECT_EQ(StageMoved(1), 0);
   EXPECT_EQ(PulsePositions(), (std::array<double, 4>{0, 0, 0, 0}));
-  EXPECT_EQ(program().CommandText[0], "0");
-  EXPECT_EQ(program().ActualText[1], "0");
+  EXPECT_EQ(program().CommandText()[0], "0");
+  EXPECT_EQ(program().ActualText()[1], "0");
   EXPECT_TRUE(program().Button(MainButton::Run).control.FaceShown(buttara::Face::Blue));
 }
 
 TEST_F(MotionCard, AHomeSpeedOf150PulsesPerSecondIsRefusedAndLogged) {
-  program().RunMode = movanta::RunModes::Home;
-  program().HomeOrder = {0, movanta::kNotHomed, movanta::kNotHomed, movanta::kNotHomed};
+  program().SelectMode(movanta::RunModes::Home, program().MotionOption());
+  program().Homing().SetOrder(0, 0);
   motion_->SetHomeSpeedText(0, "150");
   program().picCmdRun_MouseDown();
-  ASSERT_TRUE(program().tmrHome.enabled);
+  ASSERT_TRUE(program().HomeTimer().enabled);
   program().tmrHome_Timer();
   EXPECT_EQ(program().StatusRows().back(), " Home Failed: -5 ");
-  EXPECT_FALSE(program().tmrHome.enabled);
+  EXPECT_FALSE(program().HomeTimer().enabled);
   EXPECT_TRUE(lamps_.HomeLampShows(movanta::HomeLamp::Idle));
   EXPECT_EQ(StageMoved(0), 0);
 }

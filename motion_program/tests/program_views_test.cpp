@@ -1,10 +1,13 @@
 // The editor and the program window on the offscreen platform: input through
 // the widgets, the retained picture's pixels, and pictures of each state.
 #include <QComboBox>
+#include <QImage>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -154,6 +157,92 @@ TEST_F(ProgramViews, EditorAddsEachKindThroughItsWidgets) {
 
   Click(window_->EditorView()->CancelButton());
   EXPECT_EQ(window_->EditorView(), nullptr);
+}
+
+bool ShowsGray(const buttara::picCommand* b) { return !b->FacePane(buttara::Face::Gray)->isHidden(); }
+bool ShowsBlue(const buttara::picCommand* b) {
+  return !b->FacePane(buttara::Face::Blue)->isHidden() && b->FacePane(buttara::Face::Gray)->isHidden();
+}
+
+// While a program runs, Editor, Delete and Clear show gray and a press on
+// them does nothing: no reset under moving axes, no row lost, no editor.
+TEST_F(ProgramViews, DuringARunEditorDeleteAndClearShowGrayAndTakeNoPress) {
+  Click(window_->ProgramView()->EditorButton());
+  Type(EditorBox::DestX, "40000");
+  Click(window_->EditorView()->AddButton());
+  Click(window_->EditorView()->CancelButton());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(model().Lines().size(), 1u);
+
+  recording_.answer = [](const movanta::LibraryCall& call) {
+    return call.name == "QMX_GetMotionStatus" ? double{QMX_MOVING} : 0.0;
+  };
+  Click(window_->ButtonWidget(MainButton::Run));
+  ASSERT_TRUE(program_->ProgramRunning());
+  window_->Refresh();
+  movanta::views::ProgramWindowView& view = *window_->ProgramView();
+  for (buttara::picCommand* b : {view.EditorButton(), view.DeleteButton(), view.ClearButton()}) {
+    EXPECT_TRUE(ShowsGray(b)) << b->Caption();
+  }
+  Picture(*window_, "program_window_running.png");
+  recording_.Clear();
+  for (buttara::picCommand* b : {view.ClearButton(), view.EditorButton(), view.DeleteButton()}) Click(b);
+  EXPECT_EQ(model().Lines().size(), 1u);
+  EXPECT_EQ(window_->EditorView(), nullptr);
+  EXPECT_EQ(program_->EditorIfLoaded(), nullptr);
+  const auto names = Names();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "QMX_ResetMotion"), 0);
+  for (buttara::picCommand* b : {view.EditorButton(), view.DeleteButton(), view.ClearButton()}) {
+    EXPECT_TRUE(ShowsGray(b)) << b->Caption();
+  }
+
+  // The run's end: all three blue and live again.
+  recording_.answer = [](const movanta::LibraryCall& call) {
+    return call.name == "QMX_GetMotionStatus" ? double{QMX_STOPPED} : 0.0;
+  };
+  program_->tmrEncoder_Timer();
+  window_->Refresh();
+  for (buttara::picCommand* b : {view.EditorButton(), view.DeleteButton(), view.ClearButton()}) {
+    EXPECT_TRUE(ShowsBlue(b)) << b->Caption();
+  }
+  Click(view.ClearButton());
+  EXPECT_TRUE(model().Lines().empty());
+  EXPECT_TRUE(ShowsBlue(view.ClearButton()));
+}
+
+// The editor's close box unloads it as Cancel does: the Editor button opens
+// it again.
+TEST_F(ProgramViews, TheEditorOpensAgainAfterItsCloseBox) {
+  Click(window_->ProgramView()->EditorButton());
+  ASSERT_NE(window_->EditorView(), nullptr);
+  window_->EditorView()->close();
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(program_->EditorIfLoaded(), nullptr);
+  EXPECT_EQ(window_->EditorView(), nullptr);
+  Click(window_->ProgramView()->EditorButton());
+  ASSERT_NE(window_->EditorView(), nullptr);
+  EXPECT_TRUE(window_->EditorView()->isVisible());
+}
+
+// A disabled editor box looks disabled; the Editor button shows its whole face.
+TEST_F(ProgramViews, DisabledEditorBoxesLookDisabledAndTheEditorFaceIsWhole) {
+  buttara::picCommand* editor = window_->ProgramView()->EditorButton();
+  for (buttara::Face face : {buttara::Face::Blue, buttara::Face::Gray}) {
+    EXPECT_GE(editor->width(), editor->FacePane(face)->geometry().right() + 1);
+  }
+  Click(editor);
+  Choose(1);  // a circle: the destination boxes are disabled
+  QLineEdit* off = window_->EditorView()->Box(EditorBox::DestX);
+  QLineEdit* on = window_->EditorView()->Box(EditorBox::RefX);
+  ASSERT_FALSE(off->isEnabled());
+  ASSERT_TRUE(on->isEnabled());
+  Picture(*window_->EditorView(), "editor_circle_disabled_boxes.png");
+  const QImage shot = window_->EditorView()->grab().toImage();
+  const auto inside = [&](QLineEdit* line) {
+    return shot.pixelColor(line->mapTo(window_->EditorView(), QPoint(line->width() - 4, line->height() / 2)));
+  };
+  EXPECT_NE(inside(off), inside(on));
 }
 
 TEST_F(ProgramViews, RandomArcsAreDrawnThroughTheirViaPoints) {

@@ -40,7 +40,7 @@ TEST_F(ProgramRun, RunWithAnEmptyListQueuesNothing) {
   program().Press(MainButton::Run);
   EXPECT_EQ(recording_.Texts(), (std::vector<std::string>{"QMX_SetIncrease(0)"}));
   EXPECT_EQ(program().StatusRows().back(), " No Function in ListBox");
-  EXPECT_FALSE(program().ProgramRunning);
+  EXPECT_FALSE(program().ProgramRunning());
   EXPECT_TRUE(program().tmrEncoder.enabled);
 }
 
@@ -55,7 +55,7 @@ TEST_F(ProgramRun, RunQueuesEveryRowAndGraysWhatMustWait) {
                                       "QMX_Line(1, -2, 0, 0, 0, 0, 0, 63)", "QMX_SetFeedSpeed(0.3333333333333333, 0)",
                                       "QMX_Line(0, 0.5, 0, 0, 0, 0, 0, 63)"}));
   EXPECT_EQ(program().StatusRows().size(), rows);  // no status message
-  EXPECT_TRUE(program().ProgramRunning);
+  EXPECT_TRUE(program().ProgramRunning());
   EXPECT_FALSE(window().ClearBlue || window().DeleteBlue || window().EditorBlue);
   EXPECT_TRUE(program().Button(MainButton::Parameter).control.FaceShown(Face::Gray));
   EXPECT_TRUE(program().Button(MainButton::Motion).control.FaceShown(Face::Gray));
@@ -65,8 +65,8 @@ TEST_F(ProgramRun, RunQueuesEveryRowAndGraysWhatMustWait) {
   program().Press(MainButton::Stop);
   EXPECT_EQ(recording_.Texts(), (std::vector<std::string>{"QMX_AbortMotionEx(0, 0)"}));
   EXPECT_EQ(program().StatusRows().size(), rows);
-  EXPECT_FALSE(program().ProgramRunning);
-  EXPECT_TRUE(program().StopRequested);
+  EXPECT_FALSE(program().ProgramRunning());
+  EXPECT_TRUE(program().StopRequested());
   EXPECT_TRUE(window().ClearBlue && window().DeleteBlue && window().EditorBlue);
   EXPECT_TRUE(program().Button(MainButton::Run).control.FaceShown(Face::Blue));
 }
@@ -80,7 +80,7 @@ TEST_F(ProgramRun, ARefusedRowEndsTheRunWithItsCode) {
   program().ButtonDown(MainButton::Run);
   EXPECT_EQ(recording_.Names().back(), "QMX_AbortMotionEx");
   EXPECT_EQ(program().StatusRows().back(), " Program Row 1 Refused: -2 ");
-  EXPECT_FALSE(program().ProgramRunning);
+  EXPECT_FALSE(program().ProgramRunning());
   EXPECT_TRUE(window().EditorBlue);
 }
 
@@ -93,17 +93,17 @@ TEST_F(ProgramRun, TheTickFollowsTheRunAndEndsIt) {
   EXPECT_EQ(recording_.Names(), (std::vector<std::string>{"QMX_GetENCValue", "QMX_GetENCValue", "QMX_GetENCValue",
                                                            "QMX_GetENCValue", "QMX_GetCurPos", "QMX_GetCurCommand",
                                                            "QMX_GetMotionStatus"}));
-  EXPECT_EQ(program().HighlightRow, -1);  // the first row runs
+  EXPECT_EQ(program().CommandRun().HighlightRow(), -1);  // the first row runs
   EXPECT_EQ(window().ListSelected(), -1);
   EXPECT_TRUE(program().Button(MainButton::Motion).control.FaceShown(Face::Gray));
   EXPECT_TRUE(program().Button(MainButton::Reset).control.FaceShown(Face::Gray));
-  EXPECT_TRUE(program().ProgramRunning);
+  EXPECT_TRUE(program().ProgramRunning());
 
   Status(QMX_STOPPED);
   recording_.Clear();
   program().tmrEncoder_Timer();
   EXPECT_EQ(recording_.Names().back(), "QMX_ResetCommandIndex");
-  EXPECT_FALSE(program().ProgramRunning);
+  EXPECT_FALSE(program().ProgramRunning());
   for (MainButton b : {MainButton::Run, MainButton::Reset, MainButton::Motion, MainButton::Parameter}) {
     EXPECT_TRUE(program().Button(b).control.FaceShown(Face::Blue)) << movanta::ButtonCaption(b);
   }
@@ -116,10 +116,10 @@ TEST_F(ProgramRun, ReadOutsShowWholePulsesForXAndYInProgramMode) {
   program().EncoderValue = {7, -8, 9, 10};
   Status(QMX_STOPPED);
   program().tmrEncoder_Timer();
-  EXPECT_EQ(program().CommandText, (std::array<std::string, 4>{"3000", "-1500", "3000.0003", "750"}));
-  EXPECT_EQ(program().ActualText, (std::array<std::string, 4>{"7", "-8", "9", "10"}));
-  EXPECT_EQ(program().CommandPulses, (movanta::Point{3000, -1500}));
-  EXPECT_EQ(program().TracePoint, (movanta::Point{3000, -1500}));
+  EXPECT_EQ(program().CommandText(), (std::array<std::string, 4>{"3000", "-1500", "3000.0003", "750"}));
+  EXPECT_EQ(program().ActualText(), (std::array<std::string, 4>{"7", "-8", "9", "10"}));
+  EXPECT_EQ(program().CommandRun().CommandPulses(), (movanta::Point{3000, -1500}));
+  EXPECT_EQ(program().CommandRun().TracePoint(), (movanta::Point{3000, -1500}));
 }
 
 TEST_F(ProgramRun, SoftwareLimitReactionOnceUntilReset) {
@@ -154,11 +154,13 @@ TEST_F(ProgramRun, SoftwareLimitReactionOnceUntilReset) {
 }
 
 TEST_F(ProgramRun, ResetClearsTheTraceAndTheLimitBookkeeping) {
-  program().TracePoint = {5, 5};
+  program().CommandRun().SetCommandPulses({5, 5});
+  program().CommandRun().Tick();
+  recording_.Clear();
   program().LimitReported = true;
   program().ButtonDown(MainButton::Reset);
   EXPECT_EQ(recording_.Texts(), (std::vector<std::string>{"QMX_ResetMotion()"}));
-  EXPECT_EQ(program().TracePoint, movanta::Point{});
+  EXPECT_EQ(program().CommandRun().TracePoint(), movanta::Point{});
   EXPECT_TRUE(program().Button(MainButton::Reset).control.FaceShown(Face::Gray));
   program().ButtonUp(MainButton::Reset);
   EXPECT_TRUE(program().Button(MainButton::Reset).control.FaceShown(Face::Blue));

@@ -43,6 +43,12 @@ class ScriptedLibrary final : public ZeroLibrary {
   QMX_RESULT QMX_Line(double, double, double, double, double, double, uint16_t, uint32_t) override {
     return Queued("QMX_Line");
   }
+  double QMX_SetFeedSpeed(double speed, uint16_t) override {
+    if (auto it = refuse_after.find("QMX_SetFeedSpeed"); it != refuse_after.end() && it->second.first-- <= 0) {
+      return it->second.second;
+    }
+    return speed;
+  }
   QMX_RESULT QMX_DelayMotion(uint32_t ms, uint16_t) override {
     return ms == 0 ? QMX_BAD_ARGUMENT : Queued("QMX_DelayMotion");
   }

@@ -24,7 +24,7 @@ TEST_F(ProgramTest, WithoutAFileTheDefaultsFillTheWindowAndEveryPulseWidthIs24) 
     EXPECT_EQ(form().List(ListKind::PulseMode, i).index, 1);
     EXPECT_EQ(s.PulseWidth[i], 24) << "axis " << i;
     EXPECT_EQ(form().List(ListKind::PulseWidth, i).index, 1);
-    EXPECT_DOUBLE_EQ(program().library_high_limit[i], 100000 / 3000.0);
+    EXPECT_DOUBLE_EQ(program().library_high_limit()[i], 100000 / 3000.0);
     EXPECT_TRUE(form().Axis(i).direction.selected);
     EXPECT_FALSE(form().Axis(i).no_direction.selected);
     EXPECT_EQ(form().Axis(i).software_limit, movanta::CheckFace::Unchecked);
@@ -32,14 +32,14 @@ TEST_F(ProgramTest, WithoutAFileTheDefaultsFillTheWindowAndEveryPulseWidthIs24) 
   }
   EXPECT_EQ(s.AccTime, 200);
   EXPECT_EQ(s.DecTime, 200);
-  EXPECT_TRUE(program().ParameterWindowOpen);
+  EXPECT_TRUE(program().ParameterWindowOpen());
   EXPECT_TRUE(form().Visible());
   EXPECT_TRUE(program().Button(MainButton::Parameter).control.FaceShown(Face::Gray));
   EXPECT_FALSE(program().Button(MainButton::Motion).visible);
   EXPECT_FALSE(program().Button(MainButton::Testing).visible);
   EXPECT_FALSE(program().CoolBar2Visible());
-  EXPECT_EQ(program().HomeOrder[3], 255);
-  EXPECT_EQ(program().HomeSpeed[0], 300);
+  EXPECT_EQ(program().Homing().Orders()[3], 255);
+  EXPECT_EQ(program().Homing().Speeds()[0], 300);
 }
 
 TEST_F(ProgramTest, AZeroPulseWidthShows600nsAndTheRecordGets24) {
@@ -79,6 +79,25 @@ TEST_F(ProgramTest, AStoredListPositionOutsideItsListGivesTheKeysDefault) {
   EXPECT_NE(file.find("PulseMode(1)=1\n"), std::string::npos);
   EXPECT_NE(file.find("HomeType(2)=0\n"), std::string::npos);
   EXPECT_NE(file.find("OverTravelUp(3)=0\n"), std::string::npos);
+}
+
+// Hand-edited times the boxes would never take: the defaults are used, one
+// status row names each key, and the defaults are what is written back.
+TEST_F(ProgramTest, StoredValuesBeyondTheBoxesFallBackToTheirDefaultsAndAreNamed) {
+  PutSettings("DecTime=99999999\nAccTime=-5\nMaxSpeed=70000\n");
+  Start();
+  EXPECT_EQ(program().settings.DecTime, 200);
+  EXPECT_EQ(program().settings.AccTime, 200);
+  EXPECT_EQ(program().settings.MaxSpeed, 70000);
+  const auto& rows = program().StatusRows();
+  for (const char* row : {" Parameter.txt DecTime Out Of Range: Default Used ",
+                          " Parameter.txt AccTime Out Of Range: Default Used "}) {
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), row), 1) << row;
+  }
+  program().Press(MainButton::Exit);
+  const std::string file = FileText(SettingsFile());
+  EXPECT_NE(file.find("DecTime=200\n"), std::string::npos);
+  EXPECT_NE(file.find("AccTime=200\n"), std::string::npos);
 }
 
 TEST_F(ProgramTest, StoredFlagsSetFacesAndEnabledStates) {

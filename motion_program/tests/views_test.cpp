@@ -121,7 +121,7 @@ TEST_F(Views, CloseRequestsAreIgnoredAndTheApplyAndExitButtonsWork) {
   movanta::views::ApplyPictureWidget* apply = parameters().Apply();
   Click(apply);
   QCoreApplication::processEvents();
-  EXPECT_TRUE(program().SystemStarted);
+  EXPECT_TRUE(program().SystemStarted());
   EXPECT_EQ(window_->ParameterView(), nullptr);
   EXPECT_TRUE(window_->MotionView()->isVisible());
   EXPECT_TRUE(window_->CoolBar2()->isVisible());

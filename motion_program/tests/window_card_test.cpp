@@ -63,7 +63,7 @@ class WindowCard : public CardTest {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
     ASSERT_NE(window_->ParameterView(), nullptr);
     Click(window_->ParameterView()->Apply());
-    ASSERT_TRUE(program().SystemStarted);
+    ASSERT_TRUE(program().SystemStarted());
     ASSERT_NE(window_->MotionView(), nullptr);
     MarkStage();
   }
@@ -112,8 +112,8 @@ class WindowCard : public CardTest {
       ASSERT_TRUE(bus().Advance(1));
       ++cycle_;
       movanta::Program& p = program();
-      if (cycle_ % kRepeatTickCycles == 0 && p.tmrRepeat.enabled) p.tmrRepeat_Timer();
-      if (cycle_ % kHomeTickCycles == 0 && p.tmrHome.enabled) p.tmrHome_Timer();
+      if (cycle_ % kRepeatTickCycles == 0 && p.RepeatTimer().enabled) p.tmrRepeat_Timer();
+      if (cycle_ % kHomeTickCycles == 0 && p.HomeTimer().enabled) p.tmrHome_Timer();
       if (cycle_ % kEncoderTickCycles == 0) {
         if (p.tmrEncoder.enabled) p.tmrEncoder_Timer();
         if (p.tmrStatus.enabled) p.tmrStatus_Timer();
@@ -155,8 +155,8 @@ TEST_F(WindowCard, LineMovesThereAndBackInRelativeThenAbsoluteMode) {
   EXPECT_EQ(StageMoved(0), 30000);
   EXPECT_EQ(StageMoved(1), 0);
   EXPECT_EQ(bus().card(0).EncoderCount(0), 30000);
-  EXPECT_EQ(program().CommandText[0], "30000");
-  EXPECT_EQ(program().ActualText[0], "30000");
+  EXPECT_EQ(program().CommandText()[0], "30000");
+  EXPECT_EQ(program().ActualText()[0], "30000");
   Picture(*window_, "main_window_after_a_line_move.png");
 
   Choose(MotionList::CoordinateMode, 1);  // "Absoulte"
@@ -164,7 +164,7 @@ TEST_F(WindowCard, LineMovesThereAndBackInRelativeThenAbsoluteMode) {
   Press(MainButton::Run);
   RunToRest();
   EXPECT_EQ(StageMoved(0), 0);
-  EXPECT_EQ(program().CommandText[0], "0");
+  EXPECT_EQ(program().CommandText()[0], "0");
   EXPECT_TRUE(window_->ButtonWidget(MainButton::Run)->picBlue());
   EXPECT_TRUE(view().OptionButton(ModeOption::Jog)->isEnabled());
   Picture(view(), "motion_window_line_mode.png");
@@ -175,7 +175,7 @@ TEST_F(WindowCard, RepeatUntickedAfterThreePairsRestsAtItsStart) {
   Type(MotionBox::DestY, "-2000");
   Type(MotionBox::Speed, "40000");
   Click(view().Repeat());
-  ASSERT_TRUE(program().RepeatOn);
+  ASSERT_TRUE(program().LineMove().Repeat());
   Press(MainButton::Run);
   ASSERT_TRUE(program().RepeatRefilling());
   // Three pairs out and back: three returns to the start.
@@ -192,7 +192,7 @@ TEST_F(WindowCard, RepeatUntickedAfterThreePairsRestsAtItsStart) {
   }
   ASSERT_EQ(returns, 3);
   Click(view().Repeat());
-  EXPECT_FALSE(program().RepeatOn);
+  EXPECT_FALSE(program().LineMove().Repeat());
   RunToRest();
   EXPECT_FALSE(program().RepeatRefilling());
   EXPECT_EQ(StageMoved(0), 0);
@@ -216,7 +216,7 @@ TEST_F(WindowCard, StopMidMoveStops) {
 
 TEST_F(WindowCard, DistanceAndContinuousJogs) {
   Option(ModeOption::Jog);
-  ASSERT_EQ(program().RunMode, movanta::RunModes::Jog);
+  ASSERT_EQ(program().RunMode(), movanta::RunModes::Jog);
   Picture(view(), "motion_window_jog_mode.png");
   Type(MotionBox::JogSpeed, "30000");
   Type(MotionBox::JogDistance, "5000");
@@ -308,7 +308,7 @@ TEST_F(WindowCard, HomingXThenYOntoTheSensors) {
   Press(MainButton::Run);
   EXPECT_EQ(io().HomeLampShown(), HomeLamp::Homing);
   EXPECT_FALSE(view().Edit(movanta::HomeSpeedBox(0))->isEnabled());
-  for (int n = 0; n < 40000 && program().tmrHome.enabled; ++n) Cycles(1);
+  for (int n = 0; n < 40000 && program().HomeTimer().enabled; ++n) Cycles(1);
   Cycles(kEncoderTickCycles);
   EXPECT_EQ(Rows(" Home Finish ... "), 1u);
   EXPECT_EQ(io().HomeLampShown(), HomeLamp::Finished);
@@ -326,6 +326,73 @@ TEST_F(WindowCard, HomingXThenYOntoTheSensors) {
     EXPECT_EQ(bus().card(0).OutputCounter(axis), 0);
   }
   EXPECT_EQ(bus().card(0).AxisPosition(2), 0) << "Z was not homed";
+}
+
+// Home type Normal searching in + from beyond the sensor: the axis meets the
+// + limit switch (90000) first, stops there and the run fails, reported
+// once; the program is out of the homing run, with Run offered again.
+TEST_F(WindowCard, HomingStartedBeyondTheSensorEndsAtTheLimitSwitch) {
+  PutAxis(0, 19584);
+  Option(ModeOption::Home);
+  Choose(movanta::HomeOrderList(0), 1);
+  Type(movanta::HomeSpeedBox(0), "20000");
+  Press(MainButton::Run);
+  for (int n = 0; n < 40000 && program().HomeTimer().enabled; ++n) Cycles(1);
+  ASSERT_FALSE(program().HomeTimer().enabled);
+  const std::int64_t end = bus().card(0).AxisPosition(0);
+  EXPECT_GE(end, 90000);
+  EXPECT_LE(end, 90000 + 2000) << "stopped at the switch, not past it";
+  Cycles(200);
+  EXPECT_EQ(bus().card(0).AxisPosition(0), end);
+  EXPECT_EQ(Rows(" Home Failed: -14 "), 1u);
+  EXPECT_EQ(Rows(" Home Finish ... "), 0u);
+  EXPECT_EQ(io().HomeLampShown(), HomeLamp::Idle);
+  EXPECT_TRUE(window_->ButtonWidget(MainButton::Run)->picBlue());
+  EXPECT_TRUE(view().OptionButton(ModeOption::Jog)->isEnabled());
+  EXPECT_TRUE(view().Combo(movanta::HomeOrderList(0))->isEnabled());
+  Picture(*window_, "home_failed_at_limit.png");
+}
+
+// After Hold and Continue in a distance jog Abort shows gray; a press on it
+// still stops the jog.
+TEST_F(WindowCard, AGrayAbortStillStopsADistanceJog) {
+  Option(ModeOption::Jog);
+  Type(MotionBox::JogSpeed, "30000");
+  Type(MotionBox::JogDistance, "60000");
+  Choose(MotionList::Axis, 0);
+  JogPress(JogButton::Positive);
+  JogRelease(JogButton::Positive);
+  Cycles(60);
+  Press(MainButton::Hold);
+  Cycles(50);
+  Press(MainButton::Conti);
+  Cycles(20);
+  ASSERT_TRUE(program().Button(MainButton::Abort).control.FaceShown(buttara::Face::Gray));
+  ASSERT_FALSE(window_->ButtonWidget(MainButton::Abort)->FacePane(buttara::Face::Gray)->isHidden());
+  Press(MainButton::Abort);
+  EXPECT_EQ(program().StatusRows().back(), " Jog Abort... ");
+  RunToRest();
+  const std::int64_t aborted_at = StageMoved(0);
+  EXPECT_GT(aborted_at, 0);
+  EXPECT_LT(aborted_at, 60000);
+}
+
+// A re-apply reloads the motion window in line-move mode: the home group
+// stays disabled although an axis has a home order.
+TEST_F(WindowCard, AReapplyKeepsTheHomeGroupDisabledInLineMoveMode) {
+  Option(ModeOption::Home);
+  Choose(movanta::HomeOrderList(0), 1);
+  Option(ModeOption::GeneralMotion);
+  ASSERT_FALSE(view().Edit(movanta::HomeSpeedBox(0))->isEnabled());
+  Press(MainButton::Parameter);
+  ASSERT_NE(window_->ParameterView(), nullptr);
+  Click(window_->ParameterView()->Apply());
+  ASSERT_NE(window_->MotionView(), nullptr);
+  for (int i = 0; i < movanta::kAxes; ++i) {
+    EXPECT_FALSE(view().Edit(movanta::HomeSpeedBox(i))->isEnabled()) << i;
+    EXPECT_FALSE(view().Combo(movanta::HomeOrderList(i))->isEnabled()) << i;
+  }
+  EXPECT_EQ(program().Homing().Orders()[0], 0);
 }
 
 TEST_F(WindowCard, StopDuringHomingLogsHomeStop) {

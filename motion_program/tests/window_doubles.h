@@ -23,12 +23,12 @@ class MotionControlsDouble final : public movanta::MotionWindowControls {
   std::string HomeSpeedText(int axis) const override { return home_speed_text[Index(axis)]; }
   void SetHomeSpeedText(int axis, const std::string& text) override {
     home_speed_text[Index(axis)] = text;
-    if (!text.empty()) program_.HomeSpeed[Index(axis)] = std::stoi(text);
+    if (!text.empty()) program_.Homing().SetSpeed(axis, std::stoi(text));
   }
   void SetHomeSpeedEnabled(int axis, bool enabled) override { home_speed_enabled[Index(axis)] = enabled; }
   void SelectHomeOrderEntry(int axis, int entry) override {
     home_order_entry[Index(axis)] = entry;
-    program_.HomeOrder[Index(axis)] = entry == 0 ? movanta::kNotHomed : entry - 1;
+    program_.Homing().SetOrder(axis, entry == 0 ? movanta::kNotHomed : entry - 1);
     home_speed_enabled[Index(axis)] = entry != 0;
   }
   void SetHomeOrderEnabled(int axis, bool enabled) override { home_order_enabled[Index(axis)] = enabled; }
@@ -39,7 +39,7 @@ class MotionControlsDouble final : public movanta::MotionWindowControls {
   // The ticked Repeat check, as the window shows it after a press in line mode.
   void TickRepeat(bool ticked) {
     repeat_faces = {!ticked, ticked};
-    program_.RepeatOn = ticked;
+    program_.LineMove().SetRepeat(ticked);
   }
 
   std::map<movanta::LineBox, std::string> line_boxes{{movanta::LineBox::DestinationX, "0"},

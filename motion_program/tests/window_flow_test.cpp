@@ -23,7 +23,7 @@ TEST_F(WindowFlow, ParameterFromTheMotionWindowAppendsTheExactRows) {
   EXPECT_EQ(program().StatusSelected(), 2);
   EXPECT_FALSE(program().MotionWindowOpen);
   EXPECT_FALSE(program().MotionWindow().shown);
-  EXPECT_TRUE(program().ParameterWindowOpen);
+  EXPECT_TRUE(program().ParameterWindowOpen());
   EXPECT_TRUE(program().Button(MainButton::Motion).control.FaceShown(Face::Gray));
   EXPECT_TRUE(program().Button(MainButton::Testing).control.FaceShown(Face::Gray));
   EXPECT_FALSE(program().CoolBar2Visible());
@@ -33,7 +33,7 @@ TEST_F(WindowFlow, ParameterFromTheMotionWindowAppendsTheExactRows) {
 
 TEST_F(WindowFlow, ParameterFromTheProgramWindowEndsItsFirstRowWithABlank) {
   program().Press(MainButton::Testing);
-  ASSERT_TRUE(program().ProgramWindowOpen);
+  ASSERT_TRUE(program().ProgramWindowOpen());
   program().Press(MainButton::Parameter);
   EXPECT_EQ(program().StatusRows(),
             (std::vector<std::string>{" Initialize Successful  ", " Must Update Machine Parameter ",
@@ -45,7 +45,7 @@ TEST_F(WindowFlow, TestingShowsTheProgramWindowAndItsReleaseResetsTheLibrarysMot
   recording_.Clear();
   program().Press(MainButton::Testing);
   EXPECT_EQ(recording_.Texts(), (std::vector<std::string>{"QMX_ResetMotion()", "QMX_ResetCommandIndex(0)"}));
-  EXPECT_EQ(program().RunMode, movanta::RunModes::CommandProgram);
+  EXPECT_EQ(program().RunMode(), movanta::RunModes::CommandProgram);
   EXPECT_TRUE(program().ProgramWindow().shown);
   EXPECT_FALSE(program().MotionWindow().shown);
   EXPECT_TRUE(program().Button(MainButton::Motion).control.FaceShown(Face::Blue));
@@ -59,11 +59,11 @@ TEST_F(WindowFlow, TestingShowsTheProgramWindowAndItsReleaseResetsTheLibrarysMot
 TEST_F(WindowFlow, MotionFromTheProgramWindowForgetsTheProgramRows) {
   program().Press(MainButton::Testing);
   program().RowCount = 5;
-  program().HighlightRow = 3;
+  program().CommandRun().SetHighlightRow(3);
   program().Press(MainButton::Motion);
   EXPECT_EQ(program().RowCount, 0);
-  EXPECT_EQ(program().HighlightRow, 0);
-  EXPECT_FALSE(program().ProgramWindowOpen);
+  EXPECT_EQ(program().CommandRun().HighlightRow(), 0);
+  EXPECT_FALSE(program().ProgramWindowOpen());
   EXPECT_TRUE(program().MotionWindow().shown);
   EXPECT_TRUE(program().Button(MainButton::Testing).control.FaceShown(Face::Blue));
 }
@@ -73,9 +73,9 @@ TEST_F(WindowFlow, MotionReselectsTheRememberedOption) {
                               {movanta::MotionOptions::Home, movanta::RunModes::Home},
                               {movanta::MotionOptions::GeneralMotion, movanta::RunModes::LineMove}}) {
     program().Press(MainButton::Testing);
-    program().MotionOption = option;
+    program().SelectMode(program().RunMode(), option);
     program().Press(MainButton::Motion);
-    EXPECT_EQ(program().RunMode, mode);
+    EXPECT_EQ(program().RunMode(), mode);
   }
 }
 

@@ -4,6 +4,7 @@
 // an operator would and saves a picture of each window.
 //   movanta_tour [picture folder]
 #include <QApplication>
+#include <algorithm>
 #include <QComboBox>
 #include <QRadioButton>
 #include <QLineEdit>
@@ -132,7 +133,7 @@ int main(int argc, char** argv) {
        [&] {
          click(window->ParameterView()->Apply());
          Expect(!ended, "the program ended: the motion card could not be started");
-         Expect(program.SystemStarted, "the library was not started");
+         Expect(program.SystemStarted(), "the library was not started");
          Expect(!program.StatusRows().empty() && program.StatusRows().back() == " Initialize Successful  ",
                 "no \" Initialize Successful  \" in the status list");
          Expect(window->ButtonWidget(MainButton::Testing)->isVisible(), "Testing does not show");
@@ -160,18 +161,18 @@ int main(int argc, char** argv) {
          click(window->EditorView()->CancelButton());
          Expect(window->ProgramView()->List()->count() == 2, "the editor did not add two rows");
          click(window->ButtonWidget(MainButton::Run));
-         Expect(program.ProgramRunning, "Run did not start the program");
+         Expect(program.ProgramRunning(), "Run did not start the program");
          // The encoder timer ends the run; the step's own deadline bounds the wait.
          const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
          // On a lockstep card (the tour as a test) the card's cycles advance here;
          // on a real-time one Advance does nothing.
          const std::shared_ptr<marvek_sim::Bus> bus = marvek_sim::DefaultBus();
-         while (program.ProgramRunning && std::chrono::steady_clock::now() < deadline) {
+         while (program.ProgramRunning() && std::chrono::steady_clock::now() < deadline) {
            bus->Advance(20);
            QTest::qWait(5);
          }
-         Expect(!program.ProgramRunning, "the program did not end within 20 s");
-         Expect(program.CommandPulses == movanta::Point{0, 10000}, "the stage did not end at (0, 10000)");
+         Expect(!program.ProgramRunning(), "the program did not end within 20 s");
+         Expect(program.CommandRun().CommandPulses() == movanta::Point{0, 10000}, "the stage did not end at (0, 10000)");
          return "two lines run to (0, 10000) (" + picture("3_program_run.png") + ")";
        }},
       {"line move", std::chrono::seconds(40),
@@ -180,13 +181,13 @@ int main(int argc, char** argv) {
          movanta::views::MotionWindowView* motion = window->MotionView();
          Expect(motion != nullptr && motion->isVisible(), "the motion window does not show");
          Expect(window->IoView() != nullptr && window->IoView()->isVisible(), "the I/O window does not show");
-         Expect(program.RunMode == movanta::RunModes::LineMove, "the motion window is not in line mode");
-         const double start = program.CommandPulses.x;
+         Expect(program.RunMode() == movanta::RunModes::LineMove, "the motion window is not in line mode");
+         const double start = program.CommandRun().CommandPulses().x;
          type(motion->Edit(movanta::MotionBox::DestX), "-6000");
          type(motion->Edit(movanta::MotionBox::Speed), "20000");
          click(window->ButtonWidget(MainButton::Run));
          QTest::qWait(250);
-         Expect(wait_until([&] { return stopped() && program.CommandPulses.x == start - 6000; }, std::chrono::seconds(20)),
+         Expect(wait_until([&] { return stopped() && program.CommandRun().CommandPulses().x == start - 6000; }, std::chrono::seconds(20)),
                 "the line move did not end 6000 pulses back");
          return "X moved -6000 pulses (" + picture("4_line_move.png") + ")";
        }},
@@ -195,14 +196,14 @@ int main(int argc, char** argv) {
          movanta::views::MotionWindowView* motion = window->MotionView();
          QRadioButton* home = motion->OptionButton(movanta::ModeOption::Home);
          QTest::mouseClick(home, Qt::LeftButton, {}, QPoint(8, home->height() / 2));
-         Expect(program.RunMode == movanta::RunModes::Home, "the home option did not take");
+         Expect(program.RunMode() == movanta::RunModes::Home, "the home option did not take");
          QComboBox* order = motion->Combo(movanta::HomeOrderList(0));
          order->setCurrentIndex(1);
          emit order->activated(1);
          type(motion->Edit(movanta::HomeSpeedBox(0)), "4000");
          click(window->ButtonWidget(MainButton::Run));
          const auto& rows = program.StatusRows();
-         Expect(wait_until([&] { return !program.tmrHome.enabled; }, std::chrono::seconds(40)),
+         Expect(wait_until([&] { return !program.HomeTimer().enabled; }, std::chrono::seconds(40)),
                 "homing did not end within 40 s");
          Expect(!rows.empty() && rows.back() == " Home Finish ... ", "no \" Home Finish ... \" row");
          Expect(program.IoStatusIfLoaded()->HomeLampShown() == movanta::HomeLamp::Finished,
@@ -212,6 +213,39 @@ int main(int argc, char** argv) {
          Expect(window->IoView()->grab().save(QString::fromStdString(lamps.string()), "PNG"),
                 "cannot write " + lamps.string());
          return "X homed onto its sensor (" + picture("5_homing.png") + ", " + lamps.filename().string() + ")";
+       }},
+      {"homing beyond the sensor", std::chrono::seconds(60),
+       [&] {
+         movanta::views::MotionWindowView* motion = window->MotionView();
+         const auto option = [&](movanta::ModeOption which) {
+           QRadioButton* radio = motion->OptionButton(which);
+           QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, radio->height() / 2));
+         };
+         option(movanta::ModeOption::GeneralMotion);
+         type(motion->Edit(movanta::MotionBox::DestX), "10000");
+         type(motion->Edit(movanta::MotionBox::Speed), "20000");
+         click(window->ButtonWidget(MainButton::Run));
+         QTest::qWait(250);
+         // The position timer offers the other modes again once it sees the move end.
+         Expect(wait_until([&] { return stopped() && motion->OptionButton(movanta::ModeOption::Home)->isEnabled(); },
+                           std::chrono::seconds(20)),
+                "X did not move beyond its sensor");
+         option(movanta::ModeOption::Home);
+         Expect(program.RunMode() == movanta::RunModes::Home, "the home option did not take");
+         type(motion->Edit(movanta::HomeSpeedBox(0)), "20000");
+         const std::size_t before = program.StatusRows().size();
+         click(window->ButtonWidget(MainButton::Run));
+         Expect(wait_until([&] { return !program.HomeTimer().enabled; }, std::chrono::seconds(40)),
+                "homing did not end within 40 s");
+         const auto& rows = program.StatusRows();
+         Expect(std::count(rows.begin() + static_cast<std::ptrdiff_t>(before), rows.end(), " Home Failed: -14 ") == 1,
+                "no single \" Home Failed: -14 \" row");
+         Expect(program.IoStatusIfLoaded()->HomeLampShown() == movanta::HomeLamp::Idle,
+                "the home lamp does not show idle");
+         const std::int64_t x = marvek_sim::DefaultBus()->card(0).AxisPosition(0);
+         Expect(x >= 90000 && x <= 92000, "X stands at " + std::to_string(x) + ", not at its + limit switch (90000)");
+         return "X searched from beyond its sensor and stopped at its + limit switch, X = " + std::to_string(x) + " (" +
+                picture("6_home_failed_at_limit.png") + ")";
        }},
       {"Exit", std::chrono::seconds(30),
        [&] {

@@ -1,5 +1,6 @@
 #include "editor_window.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -14,6 +15,10 @@
 #include "platform/ui/twips.h"
 
 namespace movanta::views {
+
+namespace {
+const QColor kDisabledText(0x80, 0x80, 0x80);
+}  // namespace
 
 EditorWindow::EditorWindow(EditorForm& form, std::function<void()> after_input)
     : QWidget(nullptr,
@@ -103,6 +108,14 @@ EditorWindow::EditorWindow(EditorForm& form, std::function<void()> after_input)
   Refresh();
 }
 
+// The close box unloads the editor as Cancel does, so the Editor button
+// opens it afresh.
+void EditorWindow::closeEvent(QCloseEvent* event) {
+  if (form_) form_->picCmdCancel_MouseDown();
+  event->accept();
+  after_input_();
+}
+
 QLineEdit* EditorWindow::Box(EditorBox box) const { return boxes_[static_cast<std::size_t>(box)]->Line(); }
 
 void EditorWindow::Refresh() {
@@ -114,8 +127,14 @@ void EditorWindow::Refresh() {
     QLineEdit* line = Box(static_cast<EditorBox>(b));
     if (line->text().toStdString() != model.text) line->setText(QString::fromStdString(model.text));
     line->setEnabled(model.enabled);
+    // The model's colour for a box that takes input; a disabled box shows
+    // gray text on the window's colour, so it is told apart at a glance.
     QPalette palette = line->palette();
-    palette.setColor(QPalette::Text, QColor(model.fore.r, model.fore.g, model.fore.b));
+    const QColor fore(model.fore.r, model.fore.g, model.fore.b);
+    palette.setColor(QPalette::Active, QPalette::Text, fore);
+    palette.setColor(QPalette::Inactive, QPalette::Text, fore);
+    palette.setColor(QPalette::Disabled, QPalette::Text, kDisabledText);
+    palette.setColor(QPalette::Disabled, QPalette::Base, palette.color(QPalette::Active, QPalette::Window));
     line->setPalette(palette);
   }
   cw_->setEnabled(form_->DirectionEnabled());

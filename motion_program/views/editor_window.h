@@ -35,6 +35,9 @@ class EditorWindow final : public QWidget {
   buttara::picCommand* AddButton() const { return add_; }
   buttara::picCommand* CancelButton() const { return cancel_; }
 
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   EditorForm* form_;
   std::function<void()> after_input_;

@@ -115,7 +115,7 @@ MainWindow::MainWindow(Program& program) : program_(program) {
   program_view_->hide();
 
   // The window timers: the model's tick runs on this thread.
-  const auto add_timer = [this](WindowTimer& timer, std::function<void()> tick) {
+  const auto add_timer = [this](const WindowTimer& timer, std::function<void()> tick) {
     auto* qt = new QTimer(this);
     qt->setTimerType(Qt::PreciseTimer);
     QObject::connect(qt, &QTimer::timeout, [this, tick = std::move(tick)] {
@@ -125,9 +125,9 @@ MainWindow::MainWindow(Program& program) : program_(program) {
     timers_.push_back({&timer, qt});
   };
   add_timer(program_.tmrEncoder, [this] { program_.tmrEncoder_Timer(); });
-  add_timer(program_.tmrHome, [this] { program_.tmrHome_Timer(); });
+  add_timer(program_.HomeTimer(), [this] { program_.tmrHome_Timer(); });
   add_timer(program_.tmrStatus, [this] { program_.tmrStatus_Timer(); });
-  add_timer(program_.tmrRepeat, [this] { program_.tmrRepeat_Timer(); });
+  add_timer(program_.RepeatTimer(), [this] { program_.tmrRepeat_Timer(); });
 
   move(TwipsToPixels(60), TwipsToPixels(345));
   Refresh();
@@ -238,8 +238,8 @@ void MainWindow::Refresh() {
   }
   cool_bar2_->setVisible(program_.CoolBar2Visible());
   for (int i = 0; i < kAxes; ++i) {
-    command_positions_[i]->setText(QString::fromStdString(program_.CommandText[i]));
-    actual_positions_[i]->setText(QString::fromStdString(program_.ActualText[i]));
+    command_positions_[i]->setText(QString::fromStdString(program_.CommandText()[i]));
+    actual_positions_[i]->setText(QString::fromStdString(program_.ActualText()[i]));
   }
   FollowTimers();
 

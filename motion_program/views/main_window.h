@@ -71,7 +71,7 @@ class MainWindow final : public QMainWindow {
   EditorWindow* editor_view_ = nullptr;
   // tmrEncoder, tmrHome, tmrStatus and the Repeat refill, each following
   // its model timer.
-  std::vector<std::pair<WindowTimer*, QTimer*>> timers_;
+  std::vector<std::pair<const WindowTimer*, QTimer*>> timers_;
 };
 
 }  // namespace movanta::views

@@ -66,7 +66,9 @@ ProgramWindowView::ProgramWindowView(QWidget* parent, Program& program, std::fun
     b->SetPicBlue(true);
     return b;
   };
-  editor_ = button("Editor", 480, 975);
+  // The Editor button's place is narrower than the face picture: the control
+  // keeps its own width so the face is not cut.
+  editor_ = button("Editor", 480, 1095);
   delete_ = button("Delete", 1800, 1095);
   clear_ = button("Clear", 3120, 1095);
   const auto on = [this](buttara::picCommand* b, std::function<void(ProgramWindow&)> down,
@@ -81,9 +83,9 @@ ProgramWindowView::ProgramWindowView(QWidget* parent, Program& program, std::fun
     });
   };
   on(editor_, [this](ProgramWindow&) { program_.picCmdEditor_MouseDown(); },
-     [this](ProgramWindow&) { editor_->SetPicBlue(true); });
+     [](ProgramWindow& w) { w.picCmdEditor_MouseUp(); });
   on(delete_, [](ProgramWindow& w) { w.picCmdDelete_MouseDown(); }, [](ProgramWindow& w) { w.picCmdDelete_MouseUp(); });
-  on(clear_, [](ProgramWindow& w) { w.picCmdClear_MouseDown(); }, [this](ProgramWindow&) { clear_->SetPicBlue(true); });
+  on(clear_, [](ProgramWindow& w) { w.picCmdClear_MouseDown(); }, [](ProgramWindow& w) { w.picCmdClear_MouseUp(); });
 
   program_.SetPathCanvas(&canvas_);
 }
@@ -104,11 +106,16 @@ void ProgramWindowView::Refresh() {
     for (const auto& line : lines) list_->addItem(QString::fromStdString(line));
   }
   if (list_->currentRow() != window->ListSelected()) list_->setCurrentRow(window->ListSelected());
-  if (window->DeleteBlue) {
-    delete_->SetPicBlue(true);
-  } else {
-    delete_->SetPicGray(true);
-  }
+  const auto mirror = [](buttara::picCommand* b, bool blue) {
+    if (blue) {
+      b->SetPicBlue(true);
+    } else {
+      b->SetPicGray(true);
+    }
+  };
+  mirror(editor_, window->EditorBlue);
+  mirror(delete_, window->DeleteBlue);
+  mirror(clear_, window->ClearBlue);
   picture_->update();
 }
 

@@ -38,6 +38,8 @@ class picCommand final : public platform::ui::Control {
   void SetPicBlue(bool value) { model_.SetPicBlue(value); }
   bool picGray() const { return model_.picGray(); }
   void SetPicGray(bool value) { model_.SetPicGray(value); }
+  bool GrayFaceTakesInput() const { return model_.GrayFaceTakesInput(); }
+  void SetGrayFaceTakesInput(bool value) { model_.SetGrayFaceTakesInput(value); }
   platform::ui::OleColor BackColor() const { return model_.BackColor(); }
   void SetBackColor(platform::ui::OleColor value) { model_.SetBackColor(value); }
   platform::ui::FontSpec Font() const { return model_.Font(); }

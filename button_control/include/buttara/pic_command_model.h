@@ -40,11 +40,20 @@ class PicCommandModel {
   const FaceLook& Look(Face face) const { return looks_[Index(face)]; }
 
   // Mouse input that reached a face or its caption. The gray face is
-  // disabled and takes none; the others switch the faces, then raise the
-  // event. Which enabled face got the input makes no difference.
+  // disabled and takes none, unless the host lets it (GrayFaceTakesInput);
+  // the others switch the faces, then raise the event. Which enabled face
+  // got the input makes no difference.
   void Press(Face face, std::int16_t button, std::int16_t shift, float x, float y);
   void Release(Face face, std::int16_t button, std::int16_t shift, float x, float y);
   void Click(Face face);
+
+  // Set by a host whose gray face means "not available now" rather than
+  // "inactive": the gray face then takes input as the blue one does. Not
+  // one of the stored properties; off for a new instance.
+  bool GrayFaceTakesInput() const { return gray_takes_input_; }
+  void SetGrayFaceTakesInput(bool value) { gray_takes_input_ = value; }
+  // Whether input on `face` is taken.
+  bool TakesInput(Face face) const { return face != Face::Gray || gray_takes_input_; }
 
   // Properties. A put applies to all three faces; a get reads the face the
   // control has always read. Every put notifies the host.
@@ -97,6 +106,7 @@ class PicCommandModel {
   bool pic_red_ = false;
   bool pic_blue_ = false;
   bool pic_gray_ = false;
+  bool gray_takes_input_ = false;
 
   std::function<void()> on_click_;
   MouseHandler on_mouse_down_;

@@ -222,11 +222,23 @@ void RampUpdate(HomingChannel& c, int mode, int accLength, double leave) {
   }
 }
 
-void SearchStep(int i, std::uint16_t card) {
+// The limit switch in the direction the axis really moves: the direction
+// copy turns the pulses round on their way to the card.
+bool LimitAheadOfTravel(const HomingChannel& c, int i, std::uint16_t card) {
+  const LibraryState& s = State();
+  const int slot = card * kChannels + i;
+  const int travel = s.copies[slot].direction.Load() != 0 ? -c.sign : c.sign;
+  const qmx::ChannelState& ch = s.channels[slot];
+  return (travel > 0 ? ch.upSwitch.Load() : ch.downSwitch.Load()) != 0;
+}
+
+// False when the channel met the limit ahead before its sensor or index
+// (modes 0-2): it stands, and the run cannot end at an origin.
+bool SearchStep(int i, std::uint16_t card) {
   LibraryState& s = State();
   HomingState& h = s.homing;
   HomingChannel& c = h.channel[i];
-  if (ChannelBlocked(i)) return;
+  if (ChannelBlocked(i)) return true;
   const int mode = ModeOf(card, i);
   const int a = h.live.accLength[i];
   const int d = h.live.decLength[i];
@@ -234,7 +246,7 @@ void SearchStep(int i, std::uint16_t card) {
   const double l = h.live.leavePulses[i];
   if (c.phase == kFinished) {
     RampUpdate(c, mode, a, l);
-    return;
+    return true;
   }
   const bool driving = c.ramp == kDriving || (c.ramp == kStopped && mode >= 3);
   if (driving) {
@@ -244,13 +256,18 @@ void SearchStep(int i, std::uint16_t card) {
       c.pulses = c.sign * c.rampUp[std::min<int>(c.n, a)];
     }
     c.lastPulses = c.pulses;
-    if (mode == 2) {
-      if (c.indexLatched.Load() == kLatched) {
+    if (mode <= 2) {
+      // A sensor (or index) seen in the same step as the limit still counts:
+      // one wired at the switch is found.
+      const bool found = mode == 2 ? c.indexLatched.Load() == kLatched : h.job.sensor[i];
+      if (found) {
         BeginHomeDecel(i);
-        SetIndexInterrupt(i, false, card);
+        if (mode == 2) SetIndexInterrupt(i, false, card);
+      } else if (LimitAheadOfTravel(c, i, card)) {
+        StopHomeAxis(i, card);
+        c.phase = kBlockedByLimit;
+        return false;
       }
-    } else if (mode <= 1) {
-      if (h.job.sensor[i]) BeginHomeDecel(i);
     } else {
       const qmx::ChannelState& ch = s.channels[card * kChannels + i];
       if (c.phase == kSeekSensor && (ch.upSwitch.Load() || ch.downSwitch.Load())) c.phase = kAtLimit;
@@ -262,7 +279,7 @@ void SearchStep(int i, std::uint16_t card) {
       if (c.indexLatched.Load() == kLatched && mode == 5) {
         StopHomeAxis(i, card);
         c.phase = kSearchDone;
-        return;
+        return true;
       }
     }
     if (c.speedSet == kFindSpeed) {
@@ -276,6 +293,7 @@ void SearchStep(int i, std::uint16_t card) {
     if (c.n == 0) c.ramp = kStopped;
   }
   RampUpdate(c, mode, a, l);
+  return true;
 }
 
 // Stage 0: a level is done when each of its channels stands finished.
@@ -357,8 +375,14 @@ void HomingStep(std::uint16_t card) {
   ReadHomeSensors(card);
   if (h.job.stage.Load() == kSearching) {
     const int level = h.job.level.Load();
+    bool searching = true;
     if (level < h.job.levels)
-      for (int k = 0; k < h.job.levelSize[level]; ++k) SearchStep(h.job.levelChannel[level][k], card);
+      for (int k = 0; k < h.job.levelSize[level]; ++k)
+        searching = SearchStep(h.job.levelChannel[level][k], card) && searching;
+    if (!searching) {
+      FailHoming(card);
+      return;
+    }
   } else if (!HomingFinishStep(card)) {
     return;
   }

@@ -41,7 +41,7 @@ marvek_sim::AxisConfig HomingStageTest::Stage(std::int64_t start) const {
   a.home_low = StageGeometry::kHomeLow;
   a.home_high = StageGeometry::kHomeHigh;
   a.index_offset = StageGeometry::kIndexOffset;
-  a.index_period = StageGeometry::kIndexPeriod;
+  a.index_period = indexPeriod;
   a.encoder_sign = encoderSign;
   const C contact = normallyClosed ? C::NormallyClosed : C::NormallyOpen;
   a.limit_minus_contact = a.limit_plus_contact = a.home_contact = contact;

@@ -84,6 +84,7 @@ class HomingStageTest : public ::testing::Test {
   std::int64_t limitPlus = StageGeometry::kLimitPlus;
   int cardCount = 1;             // further cards are listed after card 0 and left alone
   int encoderSign = 1;
+  std::int64_t indexPeriod = StageGeometry::kIndexPeriod;  // 0: a stage without index marks
 };
 
 }  // namespace qmx::test

@@ -31,6 +31,7 @@ class CardPort final : public homing::HomingPort {
     in.limitPlus = a.upLimitState.Load() != 0;
     in.limitMinus = a.downLimitState.Load() != 0;
     in.latchDone = Latch().latchDone[axis] == kRaised;
+    in.reversed = a.direction == 1;
     return in;
   }
 
@@ -141,6 +142,7 @@ void Setup(Engine& e) {
   e.port.card = r.card.Load();
   h.homingCard = e.port.card;
   h.searchDone = false;
+  r.failed.Store(0);
   homing::HomeAxisSetup axes[kHomeAxes];
   for (int i = 0; i < kHomeAxes; ++i) {
     homing::HomeAxisSetup& a = axes[i];
@@ -199,6 +201,12 @@ void HomingCycle() {
   const bool finished = e.run.Cycle(e.port);
   Latch().searchDone = e.run.stage() != homing::RunStage::Search;
   if (!finished) return;
+  if (e.run.stage() == homing::RunStage::Failed) {
+    // The axes stand where they are; the status export has the groups take
+    // their positions back from the card.
+    StopAxes(e);
+    HomeRequest().failed.Store(kRaised);
+  }
   e.setupDone = false;
   l.homeDone = kRaised;
   l.evHomeDone.Store(kRaised);

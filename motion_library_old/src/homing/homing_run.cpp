@@ -65,6 +65,7 @@ void HomingRun::SearchCycle(HomingPort& port, std::int32_t (&pulses)[kHomeAxes])
     std::uint8_t actions = 0;
     pulses[axis] = search_[axis].Cycle(port.Inputs(axis), actions);
     if (actions) port.Act(axis, actions);
+    if (search_[axis].LimitMet()) stage_ = RunStage::Failed;
   }
 }
 
@@ -167,8 +168,10 @@ bool HomingRun::Cycle(HomingPort& port) {
       stage_ = RunStage::Finished;
       return true;
     case RunStage::Finished:
+    case RunStage::Failed:
       return true;
   }
+  if (stage_ == RunStage::Failed) return true;
   for (int i = 0; i < kHomeAxes; ++i)
     if (axes_[i].order != kNotHomed && search_[i].state != SearchState::Frozen) port.Send(i, pulses[i]);
   return false;

@@ -36,14 +36,16 @@ struct HomeAxisSetup {
   std::int8_t leaveDir = -1;               // modes 0-2: leaving the sensor, creeping to the index
 };
 
-enum class RunStage : std::uint8_t { Search, Leave, Index, Settle, Offset, EndCount, Finished };
+// Failed: a mode 0-2 search met its limit switch; nothing more is sent and
+// no counter is zeroed.
+enum class RunStage : std::uint8_t { Search, Leave, Index, Settle, Offset, EndCount, Finished, Failed };
 
 class HomingRun {
  public:
   static constexpr int kSettleCycles = 130;
   // False, and nothing started, when an ordered axis has a mode above 16.
   bool Start(const HomeAxisSetup (&axes)[kHomeAxes]);
-  // One cycle; true once the run has finished (counters zeroed).
+  // One cycle; true once the run has finished (counters zeroed) or failed.
   bool Cycle(HomingPort& port);
   // Ends the run at once where the axes are (an abort): nothing more is sent.
   void Abort() { stage_ = RunStage::Finished; }

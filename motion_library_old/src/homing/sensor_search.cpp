@@ -14,6 +14,7 @@ void SensorSearch::Reset(std::uint16_t mode, std::int8_t findDir, double leaveSt
   findDir_ = findDir < 0 ? -1 : 1;
   leaveStep_ = leaveStep;
   state = SearchState::Searching;
+  limitMet_ = false;
   ramp.fast = true;
   ramp.decRamp = false;
   ramp.Restart(findDir_);
@@ -24,11 +25,20 @@ void SensorSearch::FirstPoll(bool sensorOn) {
   if (sensorOn && !LowMode()) state = SearchState::StartedOnSensor;
 }
 
-std::int32_t SensorSearch::LowModeCycle(const AxisInputs& in) {
+std::int32_t SensorSearch::LowModeCycle(const AxisInputs& in, std::uint8_t& actions) {
   std::int32_t pulses = 0;
   if (ramp.phase == RampPhase::Accelerating) {
     pulses = ramp.AcceleratingPulses();
-    if (mode_ == 2 ? in.latchDone : in.sensorOn) ramp.StartDecel();
+    // The sensor first: one wired at the switch is still found.
+    const int travel = in.reversed ? -ramp.moveDir() : ramp.moveDir();
+    if (mode_ == 2 ? in.latchDone : in.sensorOn) {
+      ramp.StartDecel();
+    } else if (travel > 0 ? in.limitPlus : in.limitMinus) {
+      StopNow(actions, pulses);
+      state = SearchState::Frozen;
+      limitMet_ = true;
+      return 0;
+    }
   } else {
     pulses = ramp.DeceleratingPulses(false);
   }
@@ -46,7 +56,7 @@ void SensorSearch::StopNow(std::uint8_t& actions, std::int32_t& pulses) {
 std::int32_t SensorSearch::Cycle(const AxisInputs& in, std::uint8_t& actions) {
   actions = 0;
   if (state == SearchState::Done || state == SearchState::Frozen) return 0;
-  if (LowMode()) return LowModeCycle(in);
+  if (LowMode()) return LowModeCycle(in, actions);
   const bool slowToLeave = mode_ == 5 && !ramp.fast;
   std::int32_t pulses = 0;
   if (ramp.phase != RampPhase::Decelerating) {

@@ -1,6 +1,8 @@
 #pragma once
 // The search of one axis. Modes 0-2 run to their sensor (0, 1) or index (2)
 // and ramp down; the run leaves the sensor and creeps to the index later.
+// A mode 0-2 axis that meets the limit ahead of its travel before its sensor
+// (mode 2: its index) stops at once and the run cannot end at an origin.
 // Home modes 3-16: a state machine over its home
 // sensor, its two limit inputs and its index latch, moving on a HomeRamp.
 // It reports the card actions the engine makes for it (empty the axis's
@@ -18,6 +20,7 @@ struct AxisInputs {
   bool limitPlus = false;
   bool limitMinus = false;
   bool latchDone = false;
+  bool reversed = false;  // the axis's pulses are turned round on their way to the card
 };
 
 // Card actions of one cycle, as bits.
@@ -64,13 +67,15 @@ class SensorSearch {
   }
   // Modes 0-2: the sensor is left and the index reached after the search.
   bool LowMode() const { return mode_ <= 2; }
+  // Modes 0-2: the search met its limit switch and was stopped there.
+  bool LimitMet() const { return limitMet_; }
   std::uint16_t mode() const { return mode_; }
 
   HomeRamp ramp;
   SearchState state = SearchState::Searching;
 
  private:
-  std::int32_t LowModeCycle(const AxisInputs& in);
+  std::int32_t LowModeCycle(const AxisInputs& in, std::uint8_t& actions);
   void StateStep(const AxisInputs& in, std::uint8_t& actions, std::int32_t& pulses);
   void StopNow(std::uint8_t& actions, std::int32_t& pulses);
   bool Mode(std::initializer_list<std::uint16_t> modes) const;
@@ -78,6 +83,7 @@ class SensorSearch {
   std::uint16_t mode_ = 3;
   std::int8_t findDir_ = 1;
   double leaveStep_ = 1.0;
+  bool limitMet_ = false;
 };
 
 }  // namespace pelmor::homing

@@ -226,6 +226,54 @@ TEST_F(HomingRuns, LimitCheckDuringARun) {
 // setting says, so both read pressed; or the motor's direction reversed,
 // so the search runs into the limit behind it) freezes the axis: nothing
 // more is sent, the run never ends, until QMX_AbortGoHome.
+// Modes 0-2 started beyond their sensor (mode 2 on a stage without marks)
+// meet the limit switch ahead of their travel: the axis stops there at once,
+// the run ends without an origin and the group takes its position back.
+TEST_F(HomingRuns, SensorModeSearchStopsAtTheLimitAheadAndFails) {
+  struct Case {
+    std::uint16_t mode, findDir, direction;
+    std::int64_t start;
+    int physical;  // the way the axis really moves
+  } cases[] = {
+      {0, 0, 0, 13000, +1}, {1, 1, 0, 9000, -1}, {2, 0, 0, 13000, +1}, {1, 0, 1, 9000, -1}, {0, 1, 1, 13000, +1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " find " << c.findDir << " direction " << c.direction);
+    TearDown();
+    SetUp();
+    HomeAxis a;
+    a.mode = c.mode;
+    a.findDir = c.findDir;
+    a.direction = c.direction;
+    a.start = c.start;
+    a.indexPeriod = c.mode == 2 ? 0 : kIndexPeriod;
+    OpenStage({{a}});
+    ASSERT_EQ(GoHome(0), QMX_OK);
+    std::int32_t status = 0;
+    for (int n = 0; n < 3000 && status == 0; ++n) {
+      ASSERT_TRUE(Advance(1));
+      status = QMX_GetGoHomeStatus();
+    }
+    ASSERT_EQ(status, QMX_FAILED);
+    const std::int64_t limit = c.physical > 0 ? kLimitPlus : kLimitMinus;
+    const std::int64_t end = Card().AxisPosition(0);
+    EXPECT_GE(c.physical * (end - limit), 0);
+    EXPECT_LE(c.physical * (end - limit), Lag * F);
+    ASSERT_TRUE(Advance(200));
+    EXPECT_EQ(Card().AxisPosition(0), end);
+    EXPECT_EQ(Card().FifoStock(0), 0);
+    EXPECT_EQ(QMX_GetGoHomeStatus(), QMX_FAILED);
+    EXPECT_EQ(L().systemStateOut.Load(), static_cast<std::uint8_t>(SystemState::Idle));
+    // No origin: the counter keeps the travel (as sent to the card) and the
+    // group's pulse position reads it.
+    const std::int64_t travel = end - c.start;
+    EXPECT_EQ(Card().OutputCounter(0), travel);
+    std::int32_t p[kAxes];
+    ASSERT_EQ(QMX_GetPulsePos(&p[0], &p[1], &p[2], &p[3], &p[4], &p[5], 0), QMX_OK);
+    EXPECT_EQ(p[0], travel);
+  }
+}
+
 TEST_F(HomingRuns, AReversedLimitFreezesTheAxisUntilAborted) {
   struct Case {
     const char* what;

@@ -44,6 +44,7 @@ struct HomeAxis {
   std::uint16_t leaveDir = 1;
   bool wiringReversed = false;  // limit contacts of the other kind than the setting expects
   std::uint16_t direction = 0;  // the record's direction: 1 reverses the motor
+  std::int64_t indexPeriod = kIndexPeriod;  // 0: no index marks on the stage
 };
 
 class HomingStageTest : public LockstepTest {
@@ -57,7 +58,7 @@ class HomingStageTest : public LockstepTest {
     s.home_low = kHomeLow;
     s.home_high = kHomeHigh;
     s.index_offset = kIndexOffset;
-    s.index_period = kIndexPeriod;
+    s.index_period = a.indexPeriod;
     // Setting 0 reads a switch active while its input is low: a contact that
     // closes when pressed. Setting 1: one that opens.
     const bool closesWhenPressed = (a.overTravel == 0) != a.wiringReversed;

@@ -14,7 +14,8 @@ struct ButtonControl {
   std::optional<buttara::Face> captured;
 
   // Operator input: a press reaches the face on top (a button showing only
-  // its gray face takes none), the release the face that took the press.
+  // its gray face takes none unless the control lets it), the release the
+  // face that took the press.
   void Down();
   void Up();
 };

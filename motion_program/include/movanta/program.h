@@ -1,22 +1,29 @@
 #pragma once
 // The operator program without its windows: the program-wide values, the
 // main window's controls as plain state, and every handler of the main
-// window. The views (views/) show this state and hand operator input to the
-// handlers; tests drive the same handlers headless.
+// window. Each run mode has a model of its own (line move and Repeat, jog,
+// homing, the command program's run); the program chooses the mode and hands
+// Run, Stop and the timers' ticks to it. The views (views/) show this state
+// and hand operator input to the handlers; tests drive the same handlers
+// headless.
 #include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "movanta/button_state.h"
 #include "movanta/function.h"
+#include "movanta/homing_mode.h"
 #include "movanta/io_status_lamps.h"
+#include "movanta/jog_mode.h"
 #include "movanta/library.h"
-#include "movanta/line_run.h"
+#include "movanta/line_move_mode.h"
 #include "movanta/motion_window_controls.h"
 #include "movanta/motion_values.h"
+#include "movanta/program_run.h"
 #include "movanta/program_state.h"
 #include "movanta/settings.h"
 #include "platform/ui/message_service.h"
@@ -34,16 +41,6 @@ class IoStatusForm;
 struct WindowSlot {
   bool loaded = false;
   bool shown = false;
-};
-
-// The motion window's remembered line-move values: pulses, pulses per
-// second, whole seconds (LineSpeed, LineDestX/Y/Z, LineDelay).
-struct LineMoveMemory {
-  double speed = 0;
-  double x = 0;
-  double y = 0;
-  double z = 0;
-  double delay = 0;
 };
 
 class Program {
@@ -75,12 +72,36 @@ class Program {
   // The timers' ticks (encoder_tick.cpp, home_run.cpp, status_tick.cpp,
   // line_move_run.cpp); QTimers on the UI thread call them.
   void tmrEncoder_Timer();
-  void tmrHome_Timer();
+  void tmrHome_Timer() { homing_.Tick(); }
   void tmrStatus_Timer();
   // The Repeat refill: tops up the forward-back pairs of a repeated line
   // move while Repeat stays ticked.
-  void tmrRepeat_Timer();
-  bool RepeatRefilling() const { return repeat_.active; }
+  void tmrRepeat_Timer() { line_move_.RefillTick(); }
+  bool RepeatRefilling() const { return line_move_.Refilling(); }
+  const WindowTimer& HomeTimer() const { return homing_.Timer(); }
+  const WindowTimer& RepeatTimer() const { return line_move_.RefillTimer(); }
+
+  // What Run, Stop and the position timer act on, and the option last
+  // chosen in the motion window.
+  RunModes RunMode() const { return run_mode_; }
+  MotionOptions MotionOption() const { return motion_option_; }
+  void SelectMode(RunModes mode, MotionOptions option) {
+    run_mode_ = mode;
+    motion_option_ = option;
+  }
+  // Stop was pressed since the last Run.
+  bool StopRequested() const { return stop_requested_; }
+
+  // The models of the run modes.
+  HomingMode& Homing() { return homing_; }
+  const HomingMode& Homing() const { return homing_; }
+  LineMoveMode& LineMove() { return line_move_; }
+  const LineMoveMode& LineMove() const { return line_move_; }
+  JogMode& Jog() { return jog_; }
+  const JogMode& Jog() const { return jog_; }
+  ProgramRun& CommandRun() { return program_run_; }
+  const ProgramRun& CommandRun() const { return program_run_; }
+  bool ProgramRunning() const { return program_run_.Running(); }
 
   // The motion and I/O windows' models as the timers, Run and Stop reach
   // them; null while that window does not exist, and then what would go to
@@ -153,67 +174,52 @@ class Program {
   platform::ui::MessageService& messages() { return messages_; }
   const std::filesystem::path& SettingsFile() const { return settings_file_; }
 
-  // Program-wide values.
+  // Program-wide values the windows and tests set up.
   Settings settings;  // the settings variables, PulseWidth among them
-  double library_max_speed = 0;  // MaxSpeed / 3000
-  std::array<double, kAxes> library_high_limit{};
-  std::array<double, kAxes> library_low_limit{};
   std::array<MACH_PARAM, kAxes> records{};  // refilled at every apply
-  RunModes RunMode = RunModes::None;
-  MotionOptions MotionOption = MotionOptions::None;
-  bool ParameterWindowOpen = false;
   bool MotionWindowOpen = false;
-  bool ProgramWindowOpen = false;
-  bool SystemStarted = false;
-  bool FirstApplyDone = false;
   bool EncoderReadOn = false;
   std::array<std::int32_t, kAxes> EncoderValue{};
-  std::array<std::int32_t, kAxes> HomeSpeed{300, 300, 300, 300};
-  std::array<std::int32_t, kAxes> HomeOrder{kNotHomed, kNotHomed, kNotHomed, kNotHomed};
-  LineMoveMemory line_move;
-  JogValues jog;  // the motion window's jog values
-  // The command program's rows and the highlighted one (program window).
+  // The command program's rows (program window).
   int RowCount = 0;
-  int HighlightRow = 0;
-  std::int16_t EditorKind = 0;
-  bool ProgramRunning = false;
-  bool StopRequested = false;
-  bool RepeatOn = false;
   bool LimitReported = false;
   std::int32_t LastErrorCode = 0;
   std::array<double, kAxes> CommandPos{};
-  // The read-outs under "Command" and "Actual".
-  std::array<std::string, kAxes> CommandText{"0", "0", "0", "0"};
-  std::array<std::string, kAxes> ActualText{"0", "0", "0", "0"};  // the editor's last chosen kind
-  // Pulses the program commanded so far, and the end of the live trace.
-  Point CommandPulses;
-  Point TracePoint;
   WindowTimer tmrEncoder{200, false};
-  WindowTimer tmrHome{100, false};
   WindowTimer tmrStatus{200, false};
-  WindowTimer tmrRepeat{kRepeatRefillMs, false};
-  LineRun line_run;                      // the line move's values, kept from one Run to the next
-  std::uint16_t EmergencyStopState = 0;  // kept between status ticks
+
+  // Program-wide values the program and its windows keep.
+  double library_max_speed() const { return library_max_speed_; }  // MaxSpeed / 3000
+  // The MaxSpeed the library last took.
+  const std::optional<double>& held_max_speed() const { return held_max_speed_; }
+  const std::array<double, kAxes>& library_high_limit() const { return library_high_limit_; }
+  const std::array<double, kAxes>& library_low_limit() const { return library_low_limit_; }
+  bool ParameterWindowOpen() const { return parameter_window_open_; }
+  bool ProgramWindowOpen() const { return program_window_open_; }
+  bool SystemStarted() const { return system_started_; }
+  bool FirstApplyDone() const { return first_apply_done_; }
+  std::int16_t EditorKind() const { return editor_kind_; }  // the editor's last chosen kind
+  // The read-outs under "Command" and "Actual".
+  const std::array<std::string, kAxes>& CommandText() const { return command_text_; }
+  const std::array<std::string, kAxes>& ActualText() const { return actual_text_; }
 
  private:
+  // The mode models drive the main window's faces and the motion window's
+  // options as the program's own handlers do; the apply chain and the
+  // editor keep their program-wide values here.
+  friend class HomingMode;
+  friend class LineMoveMode;
+  friend class JogMode;
+  friend class ProgramRun;
+  friend class ParameterForm;
+  friend class EditorForm;
+
   void ShowParameterWindow();
   void ShowMotionWindow();
   void ShowProgramWindow();
   void SetVisible(std::initializer_list<MainButton> buttons, bool visible);
   void Face(std::initializer_list<MainButton> buttons, bool blue);
-  void ProgramButtonsBlue(bool blue);
   void SoftwareLimitReaction();
-  void RunLineMove();
-  void RunHome();
-  void StopHome();
-  bool QueueRepeatPair();
-  void EndRepeatQueuing(const char* call, std::int32_t code);
-  void EndRepeatRefill();
-  void HomeControlsBack();
-  void EnableHomeGroup();
-  void EndHomeWatch(std::int32_t code);
-  void LineMoveTickFaces(QMX_RESULT status);
-  void JogTickFaces(QMX_RESULT status);
   void EnableOptions(std::initializer_list<ModeOption> options);
 
   Library& library_;
@@ -234,12 +240,29 @@ class Program {
   std::unique_ptr<IoStatusForm> io_status_;
   std::unique_ptr<EditorForm> editor_;
   std::unique_ptr<EditorForm> closed_editor_;
-  RepeatRefill repeat_;
-  QMX_RESULT home_refusal_ = 0;  // QMX_GoHome's refusal, for tmrHome to end on
   MotionWindowControls* motion_controls_ = nullptr;
   IoStatusLamps* io_lamps_ = nullptr;
   bool ended_ = false;
   std::function<void(int)> on_end_;
+  double library_max_speed_ = 0;
+  std::optional<double> held_max_speed_;
+  std::array<double, kAxes> library_high_limit_{};
+  std::array<double, kAxes> library_low_limit_{};
+  bool parameter_window_open_ = false;
+  bool program_window_open_ = false;
+  bool system_started_ = false;
+  bool first_apply_done_ = false;
+  std::int16_t editor_kind_ = 0;
+  std::array<std::string, kAxes> command_text_{"0", "0", "0", "0"};
+  std::array<std::string, kAxes> actual_text_{"0", "0", "0", "0"};
+  std::uint16_t emergency_stop_state_ = 0;  // kept between status ticks
+  RunModes run_mode_ = RunModes::None;
+  MotionOptions motion_option_ = MotionOptions::None;
+  bool stop_requested_ = false;
+  HomingMode homing_{*this};
+  LineMoveMode line_move_{*this};
+  JogMode jog_{*this};
+  ProgramRun program_run_{*this};
 };
 
 // The caption of each main-window button.

@@ -29,6 +29,8 @@ class ProgramWindow {
   void picCmdDelete_MouseDown();
   void picCmdDelete_MouseUp();
   void picCmdClear_MouseDown();
+  void picCmdClear_MouseUp();
+  void picCmdEditor_MouseUp();
 
   const CommandProgram& Rows() const { return rows_; }
   const std::vector<std::string>& Lines() const { return lines_; }
@@ -40,7 +42,7 @@ class ProgramWindow {
   Point PathEnd;
   bool ArcRejected = false;
   bool DeleteBlue = false;
-  bool ClearBlue = false;
+  bool ClearBlue = true;
   bool EditorBlue = true;
 
  private:

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <variant>
@@ -49,8 +50,16 @@ struct ParameterKey {
   };
   using Field = std::variant<double Settings::*, std::int16_t Settings::*, std::int32_t Settings::*,
                              PerAxis<double>, PerAxis<std::int16_t>>;
+  // What the window lets an operator enter: list positions, or the digits
+  // and length a box takes.
+  struct Range {
+    double low;
+    double high;
+  };
   std::string name;
   Field field;
+  // None: the value is taken as read (the window deals with any value).
+  std::optional<Range> range = std::nullopt;
 };
 
 // The 59 keys in the order a file written from scratch lists them.
@@ -63,8 +72,11 @@ inline constexpr const char* kParameterSection = "Parameter";
 std::filesystem::path DefaultParameterFile();
 
 // Reads every key. A missing file, section or key, and a value that is not a
-// number or does not fit its variable, gives the key's default.
-Settings ReadParameterFile(const std::filesystem::path& file = DefaultParameterFile());
+// number or does not fit its variable, gives the key's default. So does a
+// number outside what the window lets an operator enter; the names of such
+// keys are added to `out_of_range` when given.
+Settings ReadParameterFile(const std::filesystem::path& file = DefaultParameterFile(),
+                           std::vector<std::string>* out_of_range = nullptr);
 
 // Writes all 59 keys (creating the folder, file and section when missing);
 // every other line of an existing file stays as it was. Returns the failure,
