@@ -92,6 +92,7 @@ std::int16_t DriveLink::RunExchange(DriveCommandLine command, std::int16_t timeo
   }
   channel.ReplyComplete = kFalse;
   channel.ReplyText.clear();
+  ReopenLostPort();
   // Left over from an earlier exchange (a late prompt, unsolicited text): it
   // must not be taken as the start of this reply.
   DiscardStaleInput();
@@ -138,6 +139,20 @@ std::int16_t DriveLink::RunExchange(DriveCommandLine command, std::int16_t timeo
   }
   EnableCommandTimer(false);
   return 0;
+}
+
+void DriveLink::ReopenLostPort() {
+  if (port_.IsOpen() && port_.LineLost()) {
+    qCWarning(lcDriveLink) << "the drive's line was lost: the port is opened again";
+    port_.Close();
+    reopen_lost_port_ = true;
+  }
+  if (!reopen_lost_port_) return;
+  if (!port_.IsOpen()) {
+    const platform::SerialError e = port_.Open();
+    if (e.failed()) qCWarning(lcDriveLink).noquote() << "opening the port again failed:" << e.description.c_str();
+  }
+  if (port_.IsOpen()) reopen_lost_port_ = false;
 }
 
 void DriveLink::EndExchangeIdle() {

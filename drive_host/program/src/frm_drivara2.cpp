@@ -455,8 +455,7 @@ void FrmDrivara2::mnuCom_Setting_Click() {
   if (!rs232_) {
     rs232_ = std::make_unique<FrmRS232Settings>(rs232_model_, this);
     rs232_->on_ok = [this] {
-      const bool unload = rs232_model_.cmdOK_Click(host_.link().MSComm1(), host_.Main()["StatusBar1"],
-                                                   host_.settings(), host_.messages());
+      const bool unload = host_.Rs232Settings_OK(rs232_model_);
       Sync();
       return unload;
     };

@@ -16,6 +16,7 @@
 #include "drive_link/drive_link.h"
 #include "drive_link/form_state.h"
 #include "drive_link/parameter_table.h"
+#include "drive_link/rs232_settings.h"
 #include "drive_link/settings_store.h"
 #include "platform/tick_source.h"
 #include "platform/ui/file_dialog_service.h"
@@ -96,6 +97,10 @@ class Drivara2Host {
   void mnuInitinalize_Motor_Click();
   // A menu entry whose window another part provides.
   void OpenRegisteredWindow(std::string_view menu_entry);
+  // OK of the RS-232 settings dialog: applies its choices to the port; an
+  // open port makes the entries that need the drive available again. True
+  // when the dialog is to be unloaded.
+  bool Rs232Settings_OK(Rs232SettingsDialog& dialog);
 
   // --- Window state.
   void Drivara2_Object(std::int16_t loaded);

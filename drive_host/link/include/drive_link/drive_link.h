@@ -49,6 +49,9 @@ class DriveLink {
   // cancel, when the line cannot be written, or when another exchange holds
   // the slot; -1 leaves the port idle.
   // Input already waiting when the exchange starts is stale: it is discarded.
+  // A port whose line was lost (the drive's end hung up or failed) is closed
+  // and opened again first, once per exchange, so that a drive that came
+  // back is reached; a port that does not open fails the exchange.
   std::int16_t Send_Command(DriveCommandLine command, std::int16_t timeout);
   // The same, but the reply ends at the first LF (or at ">"), and the busy
   // dialogs' cancel counters do not end the wait.
@@ -121,6 +124,7 @@ class DriveLink {
                            bool watch_cancel_counters, const std::function<bool()>& abandon = {},
                            bool* abandoned = nullptr);
   void EndExchangeIdle();
+  void ReopenLostPort();
   // Receive mode 0 and no more notifications: input waits in the port.
   void ReturnToIdle();
   void TakeCaptureBytes();
@@ -129,6 +133,7 @@ class DriveLink {
   platform::SerialPort& port_;
   std::unique_ptr<platform::TickSource> command_timer_;
   bool exchange_slot_held_ = false;
+  bool reopen_lost_port_ = false;  // closed here after its line was lost
 };
 
 }  // namespace drivara2
