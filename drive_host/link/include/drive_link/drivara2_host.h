@@ -87,6 +87,8 @@ class Drivara2Host {
   void Load_KERV_Parameters(LoadProgressTarget target);
   std::int16_t Important_Parameter_Check();
   std::int16_t PowerOn_Setting_Check();
+  // A line the drive refuses ("?") ends the save with a box naming it, no
+  // "WE", ExchangeResult -1 and the group read back from the drive.
   void Save_KERV_Parameters();
   std::int16_t Firmware_Version_Check();
   void mnuLoadParameters_Click();
@@ -143,6 +145,8 @@ class Drivara2Host {
   void EndLoadProgress(LoadProgressTarget target);
   // Sends a repair line; false after the communication error box.
   bool SendRepair(const std::string& line);
+  // After the drive refused a group's line: the group as the drive holds it.
+  void ReadBackRefusedGroup(const std::string& keyword);
 
   DriveLink& link_;
   ParameterTable& table_;
@@ -153,6 +157,9 @@ class Drivara2Host {
   std::unique_ptr<platform::TickSource> timer1_;
   std::map<std::string, FormState, std::less<>> forms_;
   int busy_depth_ = 0;
+  // Index into GroupList of the line the last save's drive refused; npos when
+  // none was.
+  std::size_t save_refused_at_ = std::string::npos;
 };
 
 }  // namespace drivara2
