@@ -105,7 +105,7 @@ W* FrmDrivara2::Add(const std::string& name, QWidget* parent) {
   return w;
 }
 
-FrmDrivara2::FrmDrivara2(Drivara2Host& host) : host_(host), input_(host) {
+FrmDrivara2::FrmDrivara2(Drivara2Host& host) : host_(host), input_(host), commits_(host) {
   setObjectName("frmDrivara2");
   setFont(QFont("Arial", 9));
   central_ = new QWidget(this);
@@ -393,13 +393,18 @@ void FrmDrivara2::LayOut() {
 bool FrmDrivara2::eventFilter(QObject* watched, QEvent* event) {
   if (watched == central_ && event->type() == QEvent::Resize) LayOut();
   const std::string name = watched->objectName().toStdString();
-  if (event->type() == QEvent::FocusOut ||
-      (event->type() == QEvent::KeyRelease &&
-       (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter))) {
-    if (name.rfind("txtFA_P", 0) == 0 || name.rfind("txtMain_", 0) == 0) BoxEntry(name);
-  }
-  if (event->type() == QEvent::FocusOut && name.rfind("txtDistance_", 0) == 0 && !host_.Busy()) RunHandler(name);
+  // The focus going to the window's own menus or popups stays in the window:
+  // it comes back to the box, so nothing has been left.
+  const bool focus_lost =
+      event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
+      static_cast<QFocusEvent*>(event)->reason() != Qt::MenuBarFocusReason;
+  const bool enter = event->type() == QEvent::KeyRelease && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                                                             static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
+  if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
+      static_cast<QFocusEvent*>(event)->reason() != Qt::MenuBarFocusReason)
+    commits_.GotFocus(name);
+  if ((focus_lost || enter) && MainBoxCommits::IsEntryBox(name)) BoxEntry(name, focus_lost);
+  if (focus_lost && name.rfind("txtDistance_", 0) == 0 && !host_.Busy()) RunHandler(name);
   if (event->type() == QEvent::MouseButtonRelease && name.rfind("optMotion_", 0) == 0) {
     // After the button has taken the release and changed its selection.
     QTimer::singleShot(0, this, [this, name] { RunHandler(name); });
@@ -407,16 +412,18 @@ bool FrmDrivara2::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-void FrmDrivara2::BoxEntry(const std::string& name) {
+void FrmDrivara2::BoxEntry(const std::string& name, bool focus_lost) {
   if (host_.Busy()) return;  // focus leaves the box while the window is disabled
   auto* box = qobject_cast<QLineEdit*>(Control(name));
   if (!box) return;
   const std::string text = box->text().toStdString();
   host_.Main()[name].text = text;
+  if (focus_lost && !commits_.FocusLossCommits(name, text)) return;
   if (name == "txtFA_P1" || name == "txtFA_P2") {
     if (host_.ParametersLoaded != kTrue) return;
     host_.SetMainEnabled(false);
     input_.FA_Input_Process(text, name == "txtFA_P1" ? 1 : 2);
+    commits_.Committed(name);
     host_.SetMainEnabled(true);
     return;
   }
@@ -425,6 +432,7 @@ void FrmDrivara2::BoxEntry(const std::string& name) {
       if (name != kGainBoxes[axis - 1][element - 1]) continue;
       host_.SetMainEnabled(false);
       input_.Gain_Input_Process(text, axis, element);
+      commits_.Committed(name);
       host_.SetMainEnabled(true);
     }
   }
