@@ -109,6 +109,9 @@ std::int16_t DriveLink::RunExchange(DriveCommandLine command, std::int16_t timeo
 
   bool failed = false;
   platform::PumpEventsUntil([&] {
+    // The exchange's own time-out: a handler run inside the wait does not
+    // stop the count.
+    if (!command_timer_->IsActive()) command_timer_->Start();
     if (abandon && abandon()) {
       if (abandoned) *abandoned = true;
       failed = true;
@@ -190,6 +193,30 @@ bool DriveLink::PumpUntil(const std::function<bool()>& done) {
   }
   platform::PumpEventsUntil(done);
   return true;
+}
+
+bool DriveLink::PumpUntil(const std::function<bool()>& done, std::int16_t seconds) {
+  const ExchangeSlot slot(exchange_slot_held_);
+  if (!slot.taken()) {
+    LogRefusedWait("wait", "");
+    return false;
+  }
+  return WaitTicks(done, seconds);
+}
+
+bool DriveLink::WaitTicks(const std::function<bool()>& done, std::int16_t seconds) {
+  channel.TickLimit = seconds;
+  channel.TickCount = 0;
+  channel.TimedOut = kFalse;
+  EnableCommandTimer(true);
+  bool came = false;
+  platform::PumpEventsUntil([&] {
+    if (!command_timer_->IsActive()) command_timer_->Start();
+    came = done();
+    return came || channel.TimedOut == kTrue;
+  });
+  EnableCommandTimer(false);
+  return came;
 }
 
 bool DriveLink::RunHoldingSlot(const std::function<void()>& body) {

@@ -74,16 +74,12 @@ bool Drivara2Host::BulkRead(LoadProgressTarget target, int last_index) {
   link_.channel.ReceiveMode = receive_mode::kBulkRead;
   platform::SerialPort& port = link_.MSComm1();
   port.SetReceiveThreshold(1);
+  // Each query keeps the time-out the "SD" exchange left.
+  const std::int16_t seconds = link_.channel.TickLimit;
   for (int i = 0; i <= last_index; ++i) {
     link_.BulkReplyComplete = kFalse;
     const bool written = !port.Write(GroupList[static_cast<std::size_t>(i)] + "\r").failed();
-    link_.channel.TickCount = 0;
-    link_.channel.TimedOut = written ? kFalse : kTrue;
-    link_.EnableCommandTimer(true);
-    const bool waited = link_.PumpUntil([&] {
-      return link_.channel.TimedOut == kTrue || link_.BulkReplyComplete != kFalse;
-    });
-    if (!waited || link_.channel.TimedOut == kTrue) {
+    if (!written || !link_.PumpUntil([&] { return link_.BulkReplyComplete != kFalse; }, seconds)) {
       link_.EnableCommandTimer(false);
       link_.channel.ReceiveMode = receive_mode::kIdle;
       port.SetReceiveThreshold(0);

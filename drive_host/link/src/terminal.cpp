@@ -153,14 +153,7 @@ void Terminal::mnuFirmware_Change_Click() {
 }
 
 bool Terminal::WaitBounded(const std::function<bool()>& done, std::int16_t seconds) {
-  DriveLink& link = host_.link();
-  link.channel.TickLimit = seconds;
-  link.channel.TickCount = 0;
-  link.channel.TimedOut = kFalse;
-  link.EnableCommandTimer(true);
-  platform::PumpEventsUntil([&] { return link.channel.TimedOut == kTrue || done(); });
-  link.EnableCommandTimer(false);
-  return done();
+  return host_.link().WaitTicks(done, seconds) || done();
 }
 
 void Terminal::Firmware_Download() {

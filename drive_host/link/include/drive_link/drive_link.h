@@ -76,12 +76,21 @@ class DriveLink {
   // pause between their writes), and waits all the same when it is not.
   void Delay_Time(const std::int32_t& milliseconds);
 
-  // Pumps events until `done` holds; the wait loops of exchanges that do not
-  // go through Send_Command (bulk read, firmware download, capture) use it
-  // together with the command timer. Returns false at once, without pumping,
-  // when another wait holds the exchange slot; such a caller checks
+  // Pumps events until `done` holds; `done` carries the wait's bound (a
+  // watchdog timer of the caller's own). Returns false at once, without
+  // pumping, when another wait holds the exchange slot; such a caller checks
   // ExchangeRunning() before it sets a receive mode or writes.
   bool PumpUntil(const std::function<bool()>& done);
+  // The same, bounded by `seconds` of the command timer (0 and 1: the first
+  // tick): the wait loops of exchanges that do not go through Send_Command
+  // (the bulk read) use it. True when `done` came first.
+  bool PumpUntil(const std::function<bool()>& done, std::int16_t seconds);
+
+  // For a transfer holding the slot (RunHoldingSlot): pumps events until
+  // `done` holds or `seconds` of the command timer have passed. The wait sets
+  // the channel's time-out itself and keeps the timer running to its end,
+  // whatever a handler run inside it does. True when `done` came first.
+  bool WaitTicks(const std::function<bool()>& done, std::int16_t seconds);
 
   // Runs `body` holding the exchange slot, for a transfer that drives the
   // port itself between its own bounded waits (the firmware download). Its
