@@ -30,6 +30,7 @@ std::int16_t LineSeconds(const platform::SerialPort& port, long bytes) {
 
 Terminal::Terminal(Drivara2Host& host, Clipboard& clipboard, platform::ui::FileDialogService& files)
     : host_(host), clipboard_(clipboard), files_(files) {
+  Form().Declare({"txtRS232C", "prbTerminal", "StatusBarTerminal"});
   Form().caption = "Terminal";
 }
 

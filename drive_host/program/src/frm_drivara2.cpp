@@ -101,6 +101,7 @@ template <class W>
 W* FrmDrivara2::Add(const std::string& name, QWidget* parent) {
   auto* w = new W(parent);
   w->setObjectName(QString::fromStdString(name));
+  host_.Main().Declare(name);
   controls_[name] = w;
   return w;
 }
@@ -163,6 +164,7 @@ void FrmDrivara2::BuildMenus() {
     QAction* action = open.empty() ? menuBar()->addAction(line.caption) : open.back()->addAction(line.caption);
     action->setObjectName(QString::fromStdString(name));
     action->setVisible(!Hidden(name));
+    host_.Main().Declare(name);
     menus_[name] = action;
     connect(action, &QAction::triggered, this, [this, name] { OnMenu(name); });
   }

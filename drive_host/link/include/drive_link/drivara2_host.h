@@ -46,6 +46,8 @@ inline constexpr const char* kGainBoxes[3][3] = {{"txtMain_X_P", "txtMain_X_I", 
                                                  {"txtMain_Y_P", "txtMain_Y_I", "txtMain_Y_D"},
                                                  {"txtMain_R_P", "txtMain_R_I", "txtMain_R_D"}};
 
+// The main window's controls and menu entries.
+extern const std::vector<std::string_view> kMainWindowControls;
 // The menu entries that follow the loaded state.
 extern const std::vector<std::string_view> kDriveDependentMenus;
 
