@@ -395,16 +395,29 @@ void FrmDrivara2::LayOut() {
 bool FrmDrivara2::eventFilter(QObject* watched, QEvent* event) {
   if (watched == central_ && event->type() == QEvent::Resize) LayOut();
   const std::string name = watched->objectName().toStdString();
-  // The focus going to the window's own menus or popups stays in the window:
-  // it comes back to the box, so nothing has been left.
-  const bool focus_lost =
-      event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
-      static_cast<QFocusEvent*>(event)->reason() != Qt::MenuBarFocusReason;
+  // The focus going to the window's own menus or popups, to another window,
+  // or away while the window is disabled comes back to the box: nothing has
+  // been left, and the box's coming back is no new arrival.
+  bool focus_lost = false;
+  if (event->type() == QEvent::FocusOut) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    const bool parks = reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason ||
+                       reason == Qt::ActiveWindowFocusReason || host_.Busy();
+    if (parks) {
+      parked_focus_ = name;
+    } else {
+      focus_lost = true;
+      parked_focus_.clear();
+    }
+  }
+  if (event->type() == QEvent::FocusIn) {
+    if (parked_focus_ == name)
+      parked_focus_.clear();
+    else
+      commits_.GotFocus(name);
+  }
   const bool enter = event->type() == QEvent::KeyRelease && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
                                                              static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
-  if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
-      static_cast<QFocusEvent*>(event)->reason() != Qt::MenuBarFocusReason)
-    commits_.GotFocus(name);
   if ((focus_lost || enter) && MainBoxCommits::IsEntryBox(name)) BoxEntry(name, focus_lost);
   if (focus_lost && name.rfind("txtDistance_", 0) == 0 && !host_.Busy()) RunHandler(name);
   if (event->type() == QEvent::MouseButtonRelease && name.rfind("optMotion_", 0) == 0) {

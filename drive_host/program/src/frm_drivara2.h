@@ -82,6 +82,7 @@ class FrmDrivara2 final : public QMainWindow {
   Drivara2Host& host_;
   TextBox_Input_Process input_;
   MainBoxCommits commits_;
+  std::string parked_focus_;  // the box whose focus went to a menu or another window
   std::map<std::string, QWidget*> controls_;
   std::map<std::string, QAction*> menus_;
   std::map<std::string, std::function<void()>> handlers_;

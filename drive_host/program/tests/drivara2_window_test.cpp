@@ -410,7 +410,12 @@ TEST(Drivara2Window, MenusAndPopupsAreNoFocusLossAndAnUnchangedBoxWritesNothing)
   QApplication::processEvents();
   ASSERT_NE(QApplication::activePopupWidget(), nullptr);
   EXPECT_TRUE(w.isEnabled());
-  QApplication::activePopupWidget()->close();
+  // Escape closes the menu, a second one leaves the menu bar.
+  QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+  QApplication::processEvents();
+  if (QApplication::activePopupWidget()) QApplication::activePopupWidget()->close();
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(&w),
+                  Qt::Key_Escape);
   QApplication::processEvents();
   EXPECT_TRUE(lines_since().empty());
   EXPECT_EQ(t.program.host.ParametersSaved, kTrue);
@@ -424,6 +429,14 @@ TEST(Drivara2Window, MenusAndPopupsAreNoFocusLossAndAnUnchangedBoxWritesNothing)
   QApplication::processEvents();
   EXPECT_TRUE(lines_since().empty());
   EXPECT_TRUE(box->hasFocus());
+  // The window losing and getting back the activation (another window, or
+  // the menu's grab without a window manager) is neither.
+  QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(box, &away);
+  QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(box, &back);
+  QApplication::processEvents();
+  EXPECT_TRUE(lines_since().empty());
 
   // Really left: the edit is written once.
   w.Control("txtMain_X_I")->setFocus();
