@@ -2,6 +2,7 @@
 // the host against the same running drive, a drive that goes away and comes
 // back, and a port chosen in the RS-232 dialog after start-up found none.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -61,6 +62,20 @@ TEST_F(PortRecovery, TheHostStartedTwiceAgainstOneRunningDriveConnectsBothTimes)
     EXPECT_TRUE(program.host.Main().Enabled("mnuLoadParameters"));
     EXPECT_FALSE(program.host.Form_Unload());
   }
+}
+
+// Something is there under the port's name but will not open as a port: the
+// operator is told why, not that the port does not exist.
+TEST_F(PortRecovery, APortThatExistsButRefusesShowsTheSystemsReason) {
+  const std::string folder = dir.path() + "/not-a-port";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(::symlink(folder.c_str(), (dir.path() + "/COM2").c_str()), 0);
+  HostProgram program;
+  program.store.Set("CommPort", "2");
+  program.host.Form_Load();
+  EXPECT_EQ(program.Boxes(), std::vector<std::string>{"stop:COM2 (" + dir.path() + "/COM2) cannot be opened: Is a directory"});
+  EXPECT_FALSE(program.host.Main().Enabled("mnuLoadParameters"));
+  EXPECT_TRUE(program.host.Main().Enabled("mnuCom_Setting"));
 }
 
 // Killed and started again: the old line hung up, the drive is behind a new
