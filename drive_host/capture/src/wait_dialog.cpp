@@ -11,6 +11,7 @@ WaitDialog::WaitDialog(Drivara2Host& host, std::unique_ptr<platform::TickSource>
   if (!timer_) timer_ = std::make_unique<platform::QtTickSource>();
   timer_->SetOnTick([this] { Timer1_Timer(); });
   FormState& form = host_.Form("frmWait");
+  form.Declare({"Message", "TimeLeft", "Command1", "Font"});
   form.caption = "Notice";
   form["Command1"].text = "OK";
 }

@@ -23,6 +23,7 @@ BusyDialog::BusyDialog(BusyDialogKind kind, Drivara2Host& host, const TickSource
   timer_message_->SetOnTick([this] { Timer_Message_Timer(); });
   timer_process_->SetOnTick([this] { Timer_Process_Timer(); });
   FormState& form = Form();
+  form.Declare({"labMessage", "cmdCancel"});
   form.caption = "Drivara2";
   form["labMessage"].text = kind_ == BusyDialogKind::kCloseLoop ? "Start close loop procedure" : "Homing";
   form["cmdCancel"].text = "Cancel";

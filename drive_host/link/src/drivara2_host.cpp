@@ -30,6 +30,34 @@ std::int64_t RoundHeld(double value, std::int64_t low, std::int64_t high) {
 
 }  // namespace
 
+// The main window's controls and menu entries, by the names its routines use.
+const std::vector<std::string_view> kMainWindowControls = {
+    "picMain", "labDataDisplay", "sstabMain", "StatusBar1", "prbDrivara2",
+    // tab "Setup Motion" and the jog frame
+    "freHomeSetting", "optMotion_Step", "optMotion_PR", "optMotion_PA", "labTitle_X", "labTitle_Y",
+    "txtDistance_X", "txtDistance_Y", "labX_Tani", "labY_Tani", "txtFA_P1", "txtFA_P2", "cmdGoHome",
+    "chkSVON", "chkMotorFree", "chkOpenLoop", "freMoveDirection", "cmdMove_Left", "cmdMove_UP",
+    "cmdMove_Down", "cmdMove_Right",
+    // tab "Setup Capturing"
+    "NSDataCombo1", "NSDataCombo2", "NSDataCombo3", "txtTotalDataNumber", "txtSamplingTime",
+    "cmdNSSetup", "cmdCB", "cmdPlot",
+    // tab "Setup Graph"
+    "labTitle_Red", "labTitle_Green", "labTitle_Yellow", "txtMul_Data1", "txtMul_Data2", "txtMul_Data3",
+    "txtOff_Data1", "txtOff_Data2", "txtOff_Data3", "chkDifference_Data1", "chkDifference_Data2",
+    "chkDifference_Data3", "cmdOffsetChange_Data1", "cmdOffsetChange_Data2", "cmdOffsetChange_Data3",
+    "TMin", "TMax", "YMin", "YMax", "chkGrid_X", "chkGrid_Y", "cmdFocus", "cmdSave", "cmdLissajous",
+    // tab "Pos. Gains"
+    "txtMain_X_P", "txtMain_X_I", "txtMain_X_D", "txtMain_Y_P", "txtMain_Y_I", "txtMain_Y_D",
+    "txtMain_R_P", "txtMain_R_I", "txtMain_R_D",
+    // menus
+    "mnuFile", "mnuLoadParameters", "mnuSaveParameters", "mnuFileLoadParam", "mnuFileSaveParam", "mnuExit",
+    "mnuParameter", "mnuCommon", "mnuParameter_PID", "mnuParameter_Pulse", "mnuParameter_InPosition",
+    "mnuParameter_ER", "mnuParameter_SoftLimit", "mnuAdvance", "mnuParameter_LT", "mnuParameter_Homing",
+    "mnuParameter_Boot", "mnuParameter_TKX", "mnuParameter_Coordinate", "mnuParameter_Filter",
+    "mnuDemoProgram", "mnuWE_Command", "mnuMonitor", "mnuMonitor_Status", "mnuMonitor_ADCDisplay",
+    "mnuInitialize", "mnuInitialize_MotorParameter", "mnuInitinalize_Motor_Single", "mnuInitinalize_Motor",
+    "mnuCom", "mnuCom_Terminal", "mnuCom_Setting", "mnuTool", "mnuToolFunction", "mnuCirclePlot", "mnuAbout"};
+
 const std::vector<std::string_view> kDriveDependentMenus = {
     "mnuWE_Command",          "mnuParameter_PID",       "mnuParameter_Pulse",
     "mnuParameter_InPosition", "mnuParameter_ER",       "mnuParameter_SoftLimit",
@@ -53,6 +81,12 @@ Drivara2Host::Drivara2Host(DriveLink& link, ParameterTable& table, CaptureData& 
   if (!timer1_) timer1_ = std::make_unique<platform::QtTickSource>();
   timer1_->SetOnTick([this] { Timer1_Timer(); });
   FormState& main = Main();
+  main.DeclareAll(kMainWindowControls);
+  Form("frmSplash").Declare("labDisplay");
+  Form("frmStatusBar").Declare("ProgressBar1");
+  // The other progress bars a parameter load drives.
+  Form("frmTerminal").Declare("prbTerminal");
+  Form("frmSettings_Coordinate").Declare("prbAS");
   main.caption = std::string(kMainCaption);
   main["cmdPlot"].enabled = false;  // disabled until a capture is started
   Form("frmSplash")["labDisplay"].text = "Check the communication between PC and KERV";
@@ -63,7 +97,7 @@ Drivara2Host::~Drivara2Host() { timer1_->Stop(); }
 
 FormState& Drivara2Host::Form(std::string_view name) {
   auto it = forms_.find(name);
-  if (it == forms_.end()) it = forms_.emplace(std::string(name), FormState{}).first;
+  if (it == forms_.end()) it = forms_.emplace(std::string(name), FormState(std::string(name))).first;
   return it->second;
 }
 

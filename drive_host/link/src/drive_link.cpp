@@ -92,6 +92,7 @@ std::int16_t DriveLink::RunExchange(DriveCommandLine command, std::int16_t timeo
   }
   channel.ReplyComplete = kFalse;
   channel.ReplyText.clear();
+  ReopenLostPort();
   // Left over from an earlier exchange (a late prompt, unsolicited text): it
   // must not be taken as the start of this reply.
   DiscardStaleInput();
@@ -108,6 +109,9 @@ std::int16_t DriveLink::RunExchange(DriveCommandLine command, std::int16_t timeo
 
   bool failed = false;
   platform::PumpEventsUntil([&] {
+    // The exchange's own time-out: a handler run inside the wait does not
+    // stop the count.
+    if (!command_timer_->IsActive()) command_timer_->Start();
     if (abandon && abandon()) {
       if (abandoned) *abandoned = true;
       failed = true;
@@ -138,6 +142,20 @@ std::int16_t DriveLink::RunExchange(DriveCommandLine command, std::int16_t timeo
   }
   EnableCommandTimer(false);
   return 0;
+}
+
+void DriveLink::ReopenLostPort() {
+  if (port_.IsOpen() && port_.LineLost()) {
+    qCWarning(lcDriveLink) << "the drive's line was lost: the port is opened again";
+    port_.Close();
+    reopen_lost_port_ = true;
+  }
+  if (!reopen_lost_port_) return;
+  if (!port_.IsOpen()) {
+    const platform::SerialError e = port_.Open();
+    if (e.failed()) qCWarning(lcDriveLink).noquote() << "opening the port again failed:" << e.description.c_str();
+  }
+  if (port_.IsOpen()) reopen_lost_port_ = false;
 }
 
 void DriveLink::EndExchangeIdle() {
@@ -175,6 +193,30 @@ bool DriveLink::PumpUntil(const std::function<bool()>& done) {
   }
   platform::PumpEventsUntil(done);
   return true;
+}
+
+bool DriveLink::PumpUntil(const std::function<bool()>& done, std::int16_t seconds) {
+  const ExchangeSlot slot(exchange_slot_held_);
+  if (!slot.taken()) {
+    LogRefusedWait("wait", "");
+    return false;
+  }
+  return WaitTicks(done, seconds);
+}
+
+bool DriveLink::WaitTicks(const std::function<bool()>& done, std::int16_t seconds) {
+  channel.TickLimit = seconds;
+  channel.TickCount = 0;
+  channel.TimedOut = kFalse;
+  EnableCommandTimer(true);
+  bool came = false;
+  platform::PumpEventsUntil([&] {
+    if (!command_timer_->IsActive()) command_timer_->Start();
+    came = done();
+    return came || channel.TimedOut == kTrue;
+  });
+  EnableCommandTimer(false);
+  return came;
 }
 
 bool DriveLink::RunHoldingSlot(const std::function<void()>& body) {

@@ -1,11 +1,38 @@
 #include "drive_link/form_state.h"
 
+#include <atomic>
+#include <cstdio>
+#include <stdexcept>
+
 namespace drivara2 {
+namespace {
+std::atomic<bool> g_strict_names{false};
+}  // namespace
+
+void FormState::SetStrictNames(bool strict) { g_strict_names.store(strict); }
+
+void FormState::Declare(std::string_view name) {
+  if (!declared_.contains(name)) declared_.emplace(name);
+}
+
+void FormState::Declare(std::initializer_list<std::string_view> names) {
+  for (std::string_view name : names) Declare(name);
+}
+
+bool FormState::Declared(std::string_view name) const { return declared_.contains(name); }
 
 FormControl& FormState::operator[](std::string_view name) {
   auto it = controls_.find(name);
-  if (it == controls_.end()) it = controls_.emplace(std::string(name), FormControl{}).first;
-  return it->second;
+  if (it != controls_.end()) return it->second;
+  if (!declared_.contains(name)) {
+    const std::string what = "control \"" + std::string(name) + "\" is not declared on " +
+                             (form_name_.empty() ? std::string("its window") : form_name_);
+    if (g_strict_names.load()) throw std::logic_error(what);
+    std::fprintf(stderr, "drivara2: %s\n", what.c_str());
+    scratch_ = FormControl{};
+    return scratch_;
+  }
+  return controls_.emplace(std::string(name), FormControl{}).first->second;
 }
 
 const FormControl* FormState::Find(std::string_view name) const {

@@ -79,12 +79,17 @@ void Drivara2Host::mnuFileLoadParam_Click() {
   // Read and checked in a copy: a refused file changes nothing.
   ParameterTable read = table_;
   const auto box = [this](std::string_view text, MessageIcon icon) { Box(text, icon); };
+  std::string refused_line;
   if (read_error != 0) {
     Box(std::strerror(read_error), MessageIcon::Critical);
-  } else if (ReadParameterFile(bytes, read) != ParameterFileRead::kRead ||
-             CheckPlausibility(read, box, nullptr) != PlausibilityResult::kAccepted) {
+  } else if (ReadParameterFile(bytes, read, &refused_line) != ParameterFileRead::kRead) {
+    Box(refused_line.empty() ? std::string("Loaded file is not correct!!")
+                             : "Loaded file is not correct!!\r\n" + refused_line,
+        MessageIcon::Critical);
+  } else if (CheckPlausibility(read, box, nullptr) != PlausibilityResult::kAccepted) {
     Box("Loaded file is not correct!!", MessageIcon::Critical);
   } else {
+    const ParameterTable before = table_;
     table_ = std::move(read);
     Main()["mnuSaveParameters"].enabled = true;
     Main()["mnuFileSaveParam"].enabled = true;
@@ -92,7 +97,15 @@ void Drivara2Host::mnuFileLoadParam_Click() {
         MessageIcon::None);
     ExchangeResult = 0;
     mnuSaveParameters_Click();
-    if (ExchangeResult != -1) {
+    if (save_refused_at_ != std::string::npos) {
+      // What the save did not send is not in the drive: those groups keep
+      // what they held before the file (the drive's values once loaded).
+      for (std::size_t i = save_refused_at_ + 1; i < GroupList.size(); ++i)
+        *table_.Find(GroupList[i]) = *before.Find(GroupList[i]);
+      for (const std::string& keyword : SplitAtBlanks(std::string("FX ") + std::string(StandAloneGroupList)))
+        *table_.Find(keyword) = *before.Find(keyword);
+      if (ParametersLoaded == kTrue) Drivara2_Object(kTrue);
+    } else if (ExchangeResult != -1) {
       // The servo boxes show the drive's state, not the file's.
       if (QueryServoState()) {
         ParametersLoaded = kTrue;

@@ -17,6 +17,12 @@ std::string DropTail(const std::string& text, std::size_t count) {
   return text.size() < count ? std::string() : text.substr(0, text.size() - count);
 }
 
+// The drive answers a line it does not take with its echo and "?".
+bool DriveRefused(const std::string& reply) {
+  const std::string answer = DropTail(reply, 2);
+  return !answer.empty() && answer.back() == '?';
+}
+
 std::vector<std::string> SplitAt(const std::string& text, std::string_view mark) {
   std::vector<std::string> pieces;
   std::size_t start = 0;
@@ -68,16 +74,12 @@ bool Drivara2Host::BulkRead(LoadProgressTarget target, int last_index) {
   link_.channel.ReceiveMode = receive_mode::kBulkRead;
   platform::SerialPort& port = link_.MSComm1();
   port.SetReceiveThreshold(1);
+  // Each query keeps the time-out the "SD" exchange left.
+  const std::int16_t seconds = link_.channel.TickLimit;
   for (int i = 0; i <= last_index; ++i) {
     link_.BulkReplyComplete = kFalse;
     const bool written = !port.Write(GroupList[static_cast<std::size_t>(i)] + "\r").failed();
-    link_.channel.TickCount = 0;
-    link_.channel.TimedOut = written ? kFalse : kTrue;
-    link_.EnableCommandTimer(true);
-    const bool waited = link_.PumpUntil([&] {
-      return link_.channel.TimedOut == kTrue || link_.BulkReplyComplete != kFalse;
-    });
-    if (!waited || link_.channel.TimedOut == kTrue) {
+    if (!written || !link_.PumpUntil([&] { return link_.BulkReplyComplete != kFalse; }, seconds)) {
       link_.EnableCommandTimer(false);
       link_.channel.ReceiveMode = receive_mode::kIdle;
       port.SetReceiveThreshold(0);
@@ -161,8 +163,24 @@ std::int16_t Drivara2Host::PowerOn_Setting_Check() {
       table_, [this](std::string_view text, MessageIcon icon) { Box(text, icon); });
 }
 
+void Drivara2Host::ReadBackRefusedGroup(const std::string& keyword) {
+  ExchangeResult = link_.Send_Command(keyword + "\r", 10);
+  if (ExchangeResult == -1) {
+    CommunicationErrorBox();
+    Reset_Object_State();
+    return;
+  }
+  ParameterGroup group = SplitAtBlanks(DropTail(link_.channel.ReplyText, 2));
+  std::string echoed = group.empty() ? std::string() : group[0];
+  std::transform(echoed.begin(), echoed.end(), echoed.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  if (echoed == keyword && !DriveRefused(link_.channel.ReplyText)) *table_.Find(keyword) = std::move(group);
+  ExchangeResult = -1;  // the save did not happen
+}
+
 void Drivara2Host::Save_KERV_Parameters() {
   GroupList = SplitAtBlanks(StandardGroupList);
+  save_refused_at_ = std::string::npos;
   FormControl& bar = Main()["prbDrivara2"];
   bar.max = static_cast<int>(GroupList.size()) - 1;
   bool failed = false;
@@ -179,6 +197,17 @@ void Drivara2Host::Save_KERV_Parameters() {
         CommunicationErrorBox();
         Reset_Object_State();
         failed = true;
+        break;
+      }
+      if (DriveRefused(link_.channel.ReplyText)) {
+        // Reported, not stored: the drive keeps its values, and so does the table.
+        save_refused_at_ = i;
+        failed = true;
+        Box("KERV refused the parameter line \"" + DropTail(line, 1) +
+                "\"!!\r\nThe parameters are not saved to KERV.",
+            MessageIcon::Critical);
+        ReadBackRefusedGroup(GroupList[i]);
+        if (ParametersLoaded == kTrue) Drivara2_Object(kTrue);
         break;
       }
     }

@@ -135,6 +135,14 @@ void Drivara2Host::ProbeDrive() {
   Drivara2_Object(ParametersLoaded);
 }
 
+bool Drivara2Host::Rs232Settings_OK(Rs232SettingsDialog& dialog) {
+  const bool unload = dialog.cmdOK_Click(link_.MSComm1(), Main()["StatusBar1"], settings_, messages_);
+  if (link_.MSComm1().IsOpen())
+    for (const char* menu : {"mnuLoadParameters", "mnuFileLoadParam", "mnuCom_Terminal"}) Main()[menu].enabled = true;
+  Changed();
+  return unload;
+}
+
 bool Drivara2Host::Form_Unload() {
   if (Busy() || !Main().enabled) return true;
   if (ProgramMode == kMotorMainProgram && ParametersSaved == kFalse && ParametersLoaded == kTrue &&

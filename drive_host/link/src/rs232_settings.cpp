@@ -110,6 +110,17 @@ bool Rs232SettingsDialog::cmdOK_Click(platform::SerialPort& port, FormControl& s
     }
   }
   port.SetSettings(ChosenSettings());  // a refused string keeps the old settings
+  // A port that is not open (start-up could not open it, or its line was
+  // lost) is opened with the choices: the choice takes effect.
+  if (!port.IsOpen()) {
+    const platform::SerialError error = port.Open();
+    if (error.failed()) {
+      messages.Show({error.description, "Drivara2", platform::ui::MessageIcon::Exclamation,
+                     platform::ui::MessageButtons::Ok});
+      status_panel.text = StatusPanelText(port);
+      return false;
+    }
+  }
   status_panel.text = StatusPanelText(port);
   store.Set("Settings", port.Settings());
   store.Set("CommPort", std::to_string(port.PortNumber()));

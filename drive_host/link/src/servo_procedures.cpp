@@ -165,15 +165,30 @@ void ServoProcedures::CloseLoop_Finish(const DriveCommandLine& command, std::int
 
 void ServoProcedures::ShowCloseLoopDialogModal() {
   svon_.Form_Load();
-  // Ends when the dialog unloads itself, after Timer_AS and the close loop's
-  // own bounded wait. Without ProcedureMode 33 nothing would ever unload it,
-  // so it is not waited on and goes again at once. The dialog's own wait is
-  // no exchange: it must leave the exchange slot free for the close loop
-  // that Timer_AS sends from inside it.
-  if (host_.ProcedureMode == 33)
-    platform::PumpEventsUntil([this] { return !svon_.Loaded(); });
-  else
+  // Without ProcedureMode 33 nothing would ever unload it, so it is not
+  // waited on and goes again at once.
+  if (host_.ProcedureMode != 33) {
     svon_.Form_Unload();
+    return;
+  }
+  // Ends when the dialog unloads itself, after Timer_AS and the close loop's
+  // own bounded wait; or, with no close loop under way, when its Cancel has
+  // run out, or by the dialog's own clock after the close loop's time-out,
+  // Cancel's ten seconds and one more. The dialog's own wait is no exchange:
+  // it must leave the exchange slot free for the close loop that Timer_AS
+  // sends from inside it.
+  constexpr std::int64_t kLimitSeconds = 3600 + 10 + 1;
+  std::int16_t& cancel = host_.link().channel.ServoCancelTicks;
+  platform::PumpEventsUntil(
+      [&] { return !svon_.Loaded() || cancel == 10 || svon_.SecondsShown() > kLimitSeconds; });
+  if (!svon_.Loaded()) return;
+  // The close loop never ran.
+  svon_.Form_Unload();
+  const bool cancelled = cancel == 10;
+  if (cancelled) cancel = -1;
+  CloseLoopFailed = RecordCloseLoop(cancelled ? CloseLoopOutcome::kCancelledMute : CloseLoopOutcome::kTimedOut)
+                        ? kFalse
+                        : kTrue;
 }
 
 void ServoProcedures::cmdGoHome_Click() {

@@ -30,6 +30,7 @@ std::int16_t LineSeconds(const platform::SerialPort& port, long bytes) {
 
 Terminal::Terminal(Drivara2Host& host, Clipboard& clipboard, platform::ui::FileDialogService& files)
     : host_(host), clipboard_(clipboard), files_(files) {
+  Form().Declare({"txtRS232C", "prbTerminal", "StatusBarTerminal"});
   Form().caption = "Terminal";
 }
 
@@ -153,14 +154,7 @@ void Terminal::mnuFirmware_Change_Click() {
 }
 
 bool Terminal::WaitBounded(const std::function<bool()>& done, std::int16_t seconds) {
-  DriveLink& link = host_.link();
-  link.channel.TickLimit = seconds;
-  link.channel.TickCount = 0;
-  link.channel.TimedOut = kFalse;
-  link.EnableCommandTimer(true);
-  platform::PumpEventsUntil([&] { return link.channel.TimedOut == kTrue || done(); });
-  link.EnableCommandTimer(false);
-  return done();
+  return host_.link().WaitTicks(done, seconds) || done();
 }
 
 void Terminal::Firmware_Download() {

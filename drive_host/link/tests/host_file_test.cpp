@@ -58,6 +58,14 @@ TEST(ParameterFileRead, TableOfFiles) {
       {"tab in a line", "KERV START\r\nKX 1\t2\r\n", ParameterFileRead::kNotCorrect, "KX 9\r"},
       {"control character after the end is not read", "KERV START\r\nKX 3\r\nKERV END\r\n\x1b\r\n",
        ParameterFileRead::kRead, "KX 3\r"},
+      {"a value with a decimal comma", "KERV START\r\nKX 10,5 2 0 0 0.3 0\r\n", ParameterFileRead::kNotCorrect, "KX 9\r"},
+      {"a word among the values", "KERV START\r\nKX 1 2 3\r\nINP 25 x\r\n", ParameterFileRead::kNotCorrect, "KX 9\r"},
+      {"a lower-case group's word", "KERV START\r\nkx 1 two\r\n", ParameterFileRead::kNotCorrect, "KX 9\r"},
+      {"signs, points and exponents are numbers", "KERV START\r\nKX -1.5 +2 3E2\r\n", ParameterFileRead::kRead,
+       "KX -1.5 +2 3E2\r"},
+      {"words on a line that names no group", "KERV START\r\nnotes: tuned by hand\r\nKX 5\r\n", ParameterFileRead::kRead,
+       "KX 5\r"},
+      {"two blanks give an empty value, not a word", "KERV START\r\nKX 6  7\r\n", ParameterFileRead::kRead, "KX 6\r"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -150,11 +158,83 @@ TEST(ParameterFileMenus, ARefusedFileChangesNothing) {
     t.files.Script(file);
     t.host.mnuFileLoadParam_Click();
   }
-  EXPECT_EQ(t.NewBoxes(), std::vector<std::string>(3, "stop:Loaded file is not correct!!"));
+  EXPECT_EQ(t.NewBoxes(), (std::vector<std::string>{"stop:Loaded file is not correct!!\r\nLine 2: KX 1^H2",
+                                                    "stop:Loaded file is not correct!!",
+                                                    "stop:Loaded file is not correct!!"}));
   EXPECT_TRUE(t.NewLines().empty());
   for (const std::string& k : SplitAtBlanks(StandardGroupList))
     EXPECT_EQ(t.table.Combine_CommandString(k), before.Combine_CommandString(k)) << k;
   EXPECT_TRUE(t.host.Main().enabled);
+  EXPECT_EQ(t.host.ParametersLoaded, kTrue);
+}
+
+TEST(ParameterFileRead, TheRefusedLineIsNamedByNumberAndText) {
+  ParameterTable table;
+  std::string refused;
+  EXPECT_EQ(ReadParameterFile("KERV START\r\nversion 2\r\nKX 1 2 3\r\nINP 25 x\r\nKERV END\r\n", table, &refused),
+            ParameterFileRead::kNotCorrect);
+  EXPECT_EQ(refused, "Line 4: INP 25 x");
+  EXPECT_EQ(table.Find("KX")->size(), 0u);  // nothing of a refused file is taken
+}
+
+// A file with values the boxes would not take is refused before anything
+// reaches the drive, naming the line.
+TEST(ParameterFileMenus, AFileWithAWordForAValueSendsNothing) {
+  HostOnPty t;
+  t.StartLoaded();
+  const ParameterTable before = t.table;
+  const std::filesystem::path file = t.dir.path() + "/words.txt";
+  WriteAll(file, "KERV START\r\n\r\nKX 10,5 2 0 0 0.3 0\r\nINP 25 x\r\nKERV END\r\n\r\n");
+  t.files.Script(file);
+  t.host.mnuFileLoadParam_Click();
+  EXPECT_EQ(t.NewBoxes(),
+            std::vector<std::string>{"stop:Loaded file is not correct!!\r\nLine 3: KX 10,5 2 0 0 0.3 0"});
+  EXPECT_TRUE(t.NewLines().empty());
+  EXPECT_EQ(*t.table.Find("KX"), *before.Find("KX"));
+  EXPECT_EQ(t.host.Main()["txtMain_X_P"].text, "10");
+  EXPECT_EQ(t.host.ParametersLoaded, kTrue);
+}
+
+// A line the drive answers with "?" ends the save: no "WE", no success, and
+// the table holds what the drive holds.
+TEST(ParameterFileMenus, ALineTheDriveRefusesEndsTheSaveAndTheTableKeepsTheDrivesValues) {
+  HostOnPty t;
+  t.StartLoaded();
+  const ParameterTable before = t.table;
+  const std::filesystem::path file = t.dir.path() + "/refused.txt";
+  // INP holds two values in this drive; LMT comes after INP in the save.
+  WriteAll(file, "KERV START\r\n\r\nKX 33 4 5\r\nINP 25 100 7\r\nLMT 5 -5 5 -5\r\nfx 2\r\nKERV END\r\n\r\n");
+  t.files.Script(file);
+  t.host.mnuFileLoadParam_Click();
+
+  const std::string refusal =
+      "stop:KERV refused the parameter line \"INP 25 100 7\"!!\r\nThe parameters are not saved to KERV.";
+  EXPECT_EQ(t.NewBoxes(), (std::vector<std::string>{
+                              "plain:Load parameters from the file successfully!!\r\nClick OK to save the parameters to KERV.",
+                              refusal}));
+  const std::vector<std::string> lines = t.NewLines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "INP 25 100 7");
+  EXPECT_EQ(lines.back(), "INP");  // read back; nothing after it, no "WE"
+  kerv_sim::ParameterStore& drive = t.drive.engine.Parameters();
+  EXPECT_EQ(drive.Values("KX")[0], "33");  // sent before the refusal
+  EXPECT_EQ(drive.Values("INP"), (std::vector<std::string>{"10", "100"}));
+  EXPECT_EQ(*t.table.Find("INP"), (ParameterGroup{"INP", "10", "100"}));
+  EXPECT_EQ(*t.table.Find("KX"), (ParameterGroup{"KX", "33", "4", "5"}));
+  EXPECT_EQ(*t.table.Find("LMT"), *before.Find("LMT"));  // never sent
+  EXPECT_EQ(*t.table.Find("FX"), *before.Find("FX"));
+  EXPECT_EQ(t.host.Main()["txtMain_X_P"].text, "33");
+  EXPECT_EQ(t.host.ParametersSaved, kFalse);
+  EXPECT_EQ(t.host.ExchangeResult, -1);
+  EXPECT_TRUE(t.host.Main().enabled);
+
+  // The same from the menu, with a table edited past what the drive takes.
+  t.table.AllCommand_String_Analysis("INP 11 12 13");
+  t.host.mnuSaveParameters_Click();
+  EXPECT_EQ(t.NewBoxes().back(),
+            "stop:KERV refused the parameter line \"INP 11 12 13\"!!\r\nThe parameters are not saved to KERV.");
+  EXPECT_EQ(*t.table.Find("INP"), (ParameterGroup{"INP", "10", "100"}));
+  EXPECT_EQ(t.NewLines().back(), "INP");
   EXPECT_EQ(t.host.ParametersLoaded, kTrue);
 }
 

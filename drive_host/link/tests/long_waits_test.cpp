@@ -24,6 +24,29 @@ TEST_F(LongWaits, AMuteDriveRunsOutAnHourLongTimeOut) {
   EXPECT_EQ(sim.Port().ReceiveThreshold(), 0);
 }
 
+// A handler run inside a wait that stops the command timer (a page's own
+// wait loop, say) does not take the wait's time-out away.
+TEST_F(LongWaits, EveryWaitKeepsItsOwnTimeOutWhateverAHandlerDoes) {
+  sim.Engine().Faults().mute = true;
+  auto meddler = sim.MakeTickSource(1500);
+  meddler->SetOnTick([&] {
+    meddler->Stop();
+    link->EnableCommandTimer(false);
+  });
+  meddler->Start();
+  std::uint64_t start = sim.NowMs();
+  EXPECT_EQ(link->Send_Command("TI\r", 5), -1);
+  EXPECT_GE(sim.NowMs() - start, 5000u);
+  EXPECT_LE(sim.NowMs() - start, 6500u);
+
+  meddler->Start();
+  start = sim.NowMs();
+  EXPECT_FALSE(link->PumpUntil([] { return false; }, 4));
+  EXPECT_GE(sim.NowMs() - start, 4000u);
+  EXPECT_LE(sim.NowMs() - start, 5500u);
+  EXPECT_FALSE(link->ExchangeRunning());
+}
+
 // Answers that miss the prompt, come too late or are followed by text of
 // their own never complete another exchange with the wrong reply.
 TEST_F(LongWaits, LateAndUnsolicitedTextNeverCompletesTheNextExchange) {

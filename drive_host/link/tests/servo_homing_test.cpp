@@ -214,5 +214,35 @@ TEST(BusyDialogs, ProcedureMode33SendsTheCloseLoopItself) {
   }
 }
 
+// A close loop that never starts behind the dialog (its 100 ms timer lost)
+// still ends the dialog's wait: by the operator's Cancel once it has run out,
+// or by the dialog's own clock.
+TEST(BusyDialogs, TheModalWaitEndsByCancelOrByItsOwnTimeOut) {
+  for (const bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "cancel" : "own time-out");
+    HostOnLockstep h;
+    h.StartLoaded();
+    h.servo.SvonDialog().on_timer_as = [] {};
+    if (cancel) h.At(5, [&] { h.servo.SvonDialog().cmdCancel_Click(); });
+    h.host.ProcedureMode = 33;
+    const std::uint64_t start = h.sim.NowMs();
+    h.servo.ShowCloseLoopDialogModal();
+    EXPECT_FALSE(h.servo.SvonDialog().Loaded());
+    EXPECT_EQ(h.servo.CloseLoopFailed, kTrue);
+    EXPECT_EQ(GroupElement(h.table.Find("FX"), 1), "2");
+    const std::uint64_t took_s = (h.sim.NowMs() - start) / 1000;
+    if (cancel) {
+      EXPECT_EQ(took_s, 15u);
+      ASSERT_FALSE(h.NewBoxes().empty());
+      EXPECT_EQ(h.NewBoxes().back().substr(0, 38), "stop:Close loop procedure is failure!\r");
+      EXPECT_EQ(h.host.ParametersLoaded, kFalse);
+    } else {
+      EXPECT_EQ(took_s, 3612u);
+      EXPECT_EQ(h.NewBoxes(), std::vector<std::string>{kCloseFail});
+    }
+    EXPECT_EQ(h.NewLines(), cancel ? std::vector<std::string>{""} : std::vector<std::string>{});
+  }
+}
+
 }  // namespace
 }  // namespace drivara2

@@ -101,11 +101,12 @@ template <class W>
 W* FrmDrivara2::Add(const std::string& name, QWidget* parent) {
   auto* w = new W(parent);
   w->setObjectName(QString::fromStdString(name));
+  host_.Main().Declare(name);
   controls_[name] = w;
   return w;
 }
 
-FrmDrivara2::FrmDrivara2(Drivara2Host& host) : host_(host), input_(host) {
+FrmDrivara2::FrmDrivara2(Drivara2Host& host) : host_(host), input_(host), commits_(host) {
   setObjectName("frmDrivara2");
   setFont(QFont("Arial", 9));
   central_ = new QWidget(this);
@@ -163,6 +164,7 @@ void FrmDrivara2::BuildMenus() {
     QAction* action = open.empty() ? menuBar()->addAction(line.caption) : open.back()->addAction(line.caption);
     action->setObjectName(QString::fromStdString(name));
     action->setVisible(!Hidden(name));
+    host_.Main().Declare(name);
     menus_[name] = action;
     connect(action, &QAction::triggered, this, [this, name] { OnMenu(name); });
   }
@@ -396,14 +398,32 @@ void FrmDrivara2::LayOut() {
 bool FrmDrivara2::eventFilter(QObject* watched, QEvent* event) {
   if (watched == central_ && event->type() == QEvent::Resize) LayOut();
   const std::string name = watched->objectName().toStdString();
-  if (event->type() == QEvent::FocusOut ||
-      (event->type() == QEvent::KeyRelease &&
-       (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter))) {
-    if (name.rfind("txtFA_P", 0) == 0 || name.rfind("txtMain_", 0) == 0) BoxEntry(name);
+  // The focus going to the window's own menus or popups, to another window,
+  // or away while the window is disabled comes back to the box: nothing has
+  // been left, and the box's coming back is no new arrival.
+  bool focus_lost = false;
+  if (event->type() == QEvent::FocusOut) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    const bool parks = reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason ||
+                       reason == Qt::ActiveWindowFocusReason || host_.Busy();
+    if (parks) {
+      parked_focus_ = name;
+    } else {
+      focus_lost = true;
+      parked_focus_.clear();
+    }
   }
-  if (event->type() == QEvent::FocusOut && name.rfind("txtDistance_", 0) == 0 && !host_.Busy()) RunHandler(name);
-  if (event->type() == QEvent::FocusOut && name == "txtTotalDataNumber" && !host_.Busy()) RunHandler(name);
+  if (event->type() == QEvent::FocusIn) {
+    if (parked_focus_ == name)
+      parked_focus_.clear();
+    else
+      commits_.GotFocus(name);
+  }
+  const bool enter = event->type() == QEvent::KeyRelease && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                                                             static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
+  if ((focus_lost || enter) && MainBoxCommits::IsEntryBox(name)) BoxEntry(name, focus_lost);
+  if (focus_lost && name.rfind("txtDistance_", 0) == 0 && !host_.Busy()) RunHandler(name);
+  if (focus_lost && name == "txtTotalDataNumber" && !host_.Busy()) RunHandler(name);
   // The list's own drop-down takes the focus for a moment: not a focus change.
   if (name == "NSDataCombo1" && !host_.Busy() &&
       (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
@@ -416,16 +436,18 @@ bool FrmDrivara2::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-void FrmDrivara2::BoxEntry(const std::string& name) {
+void FrmDrivara2::BoxEntry(const std::string& name, bool focus_lost) {
   if (host_.Busy()) return;  // focus leaves the box while the window is disabled
   auto* box = qobject_cast<QLineEdit*>(Control(name));
   if (!box) return;
   const std::string text = box->text().toStdString();
   host_.Main()[name].text = text;
+  if (focus_lost && !commits_.FocusLossCommits(name, text)) return;
   if (name == "txtFA_P1" || name == "txtFA_P2") {
     if (host_.ParametersLoaded != kTrue) return;
     host_.SetMainEnabled(false);
     input_.FA_Input_Process(text, name == "txtFA_P1" ? 1 : 2);
+    commits_.Committed(name);
     host_.SetMainEnabled(true);
     return;
   }
@@ -434,6 +456,7 @@ void FrmDrivara2::BoxEntry(const std::string& name) {
       if (name != kGainBoxes[axis - 1][element - 1]) continue;
       host_.SetMainEnabled(false);
       input_.Gain_Input_Process(text, axis, element);
+      commits_.Committed(name);
       host_.SetMainEnabled(true);
     }
   }
@@ -464,8 +487,7 @@ void FrmDrivara2::mnuCom_Setting_Click() {
   if (!rs232_) {
     rs232_ = std::make_unique<FrmRS232Settings>(rs232_model_, this);
     rs232_->on_ok = [this] {
-      const bool unload = rs232_model_.cmdOK_Click(host_.link().MSComm1(), host_.Main()["StatusBar1"],
-                                                   host_.settings(), host_.messages());
+      const bool unload = host_.Rs232Settings_OK(rs232_model_);
       Sync();
       return unload;
     };

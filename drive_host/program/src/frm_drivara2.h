@@ -11,6 +11,7 @@
 #include <string>
 
 #include "drive_capture/textbox_input_process.h"
+#include "drive_link/box_commits.h"
 #include "drive_link/drivara2_host.h"
 #include "drive_link/rs232_settings.h"
 
@@ -71,7 +72,8 @@ class FrmDrivara2 final : public QMainWindow {
   QGroupBox* BuildMoveDirection();
   void LayOut();
   void OnMenu(const std::string& name);
-  void BoxEntry(const std::string& name);
+  // Enter in a feed or gain box, or the focus leaving it.
+  void BoxEntry(const std::string& name, bool focus_lost);
   void SyncForm(const FormState& form);
   // What the operator changes in a control goes into the host's form state.
   void TrackOperatorChanges();
@@ -79,6 +81,8 @@ class FrmDrivara2 final : public QMainWindow {
 
   Drivara2Host& host_;
   TextBox_Input_Process input_;
+  MainBoxCommits commits_;
+  std::string parked_focus_;  // the box whose focus went to a menu or another window
   std::map<std::string, QWidget*> controls_;
   std::map<std::string, QAction*> menus_;
   std::map<std::string, std::function<void()>> handlers_;

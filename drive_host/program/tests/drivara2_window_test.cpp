@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QTabWidget>
@@ -313,7 +314,7 @@ TEST(Drivara2Window, MotionModesAndAJog) {
 // Every feed and gain box: Enter is one write and keeps the focus in the box
 // (the window is disabled around the exchange); the focus loss after it is
 // one more write; each reaches the drive's store.
-TEST(Drivara2Window, EachBoxWritesOncePerEnterAndOncePerFocusLoss) {
+TEST(Drivara2Window, EachBoxWritesOncePerEnterAndLeavingItWritesOnlyAChange) {
   WindowOnPty t;
   FrmDrivara2& w = t.StartAndLoad();
   ASSERT_EQ(t.program.host.ParametersLoaded, kTrue);
@@ -357,12 +358,91 @@ TEST(Drivara2Window, EachBoxWritesOncePerEnterAndOncePerFocusLoss) {
     EXPECT_TRUE(box->hasFocus());
     w.Control("cmdMove_Left")->setFocus();
     QApplication::processEvents();
-    EXPECT_EQ(lines_since(), (std::vector<std::string>{r.line, r.line}));
+    EXPECT_EQ(lines_since(), std::vector<std::string>{r.line}) << "the value just sent is not sent again";
+    // Typed and left without Enter: the change is written once.
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, "8");
+    w.Control("cmdMove_Left")->setFocus();
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, r.typed);
+    w.Control("cmdMove_Left")->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(lines_since().size(), 3u);
+    EXPECT_EQ(lines_since()[2], r.line);
     const std::vector<std::string>& values = t.drive.engine.Parameters().Values(r.group);
     EXPECT_EQ(std::vector<std::string>(values.begin(), values.begin() + static_cast<long>(r.stored.size())),
               r.stored);
     EXPECT_EQ(t.program.host.ParametersSaved, kFalse);
   }
+}
+
+// Opening the menu bar or a list's popup from a box is not leaving it: the
+// box writes nothing, and an unchanged box writes nothing when left either.
+TEST(Drivara2Window, MenusAndPopupsAreNoFocusLossAndAnUnchangedBoxWritesNothing) {
+  WindowOnPty t;
+  FrmDrivara2& w = t.StartAndLoad();
+  ASSERT_EQ(t.program.host.ParametersLoaded, kTrue);
+  t.program.host.ParametersSaved = kTrue;
+  const std::size_t before = t.drive.Lines().size();
+  const auto lines_since = [&] {
+    const std::vector<std::string> all = t.drive.Lines();
+    return std::vector<std::string>(all.begin() + static_cast<long>(before), all.end());
+  };
+  w.Tabs()->setCurrentIndex(3);
+  QApplication::processEvents();
+  auto* box = qobject_cast<QLineEdit*>(w.Control("txtMain_X_P"));
+  box->setFocus();
+  QApplication::processEvents();
+
+  // Unchanged: passing through the box writes nothing.
+  w.Control("txtMain_X_I")->setFocus();
+  box->setFocus();
+  QApplication::processEvents();
+  EXPECT_TRUE(lines_since().empty());
+
+  // Edited, then the File menu opened from the menu bar and closed again.
+  box->selectAll();
+  QTest::keyClicks(box, "21");
+  QAction* file = w.menuBar()->actions().front();
+  QTest::mouseClick(w.menuBar(), Qt::LeftButton, {}, w.menuBar()->actionGeometry(file).center());
+  QApplication::processEvents();
+  ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+  EXPECT_TRUE(w.isEnabled());
+  // Escape closes the menu, a second one leaves the menu bar.
+  QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+  QApplication::processEvents();
+  if (QApplication::activePopupWidget()) QApplication::activePopupWidget()->close();
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(&w),
+                  Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_TRUE(lines_since().empty());
+  EXPECT_EQ(t.program.host.ParametersSaved, kTrue);
+  // Nor is a popup menu of the window.
+  QMenu popup(&w);
+  popup.addAction("x");
+  popup.popup(w.mapToGlobal(QPoint(40, 40)));
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::activePopupWidget(), &popup);
+  popup.close();
+  QApplication::processEvents();
+  EXPECT_TRUE(lines_since().empty());
+  EXPECT_TRUE(box->hasFocus());
+  // The window losing and getting back the activation (another window, or
+  // the menu's grab without a window manager) is neither.
+  QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(box, &away);
+  QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(box, &back);
+  QApplication::processEvents();
+  EXPECT_TRUE(lines_since().empty());
+
+  // Really left: the edit is written once.
+  w.Control("txtMain_X_I")->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(lines_since(), std::vector<std::string>{"KX 21"});
+  EXPECT_EQ(t.program.host.ParametersSaved, kFalse);
 }
 
 // Before a load a gain box only rewrites its text as a number; a feed box

@@ -29,6 +29,8 @@ std::string& ServoState(ParameterTable& table) {
 AxisDirectionPage::AxisDirectionPage(Drivara2Host& host, ServoProcedures& servo,
                                      std::function<void()> show_motor_type)
     : host_(host), servo_(servo), show_motor_type_(std::move(show_motor_type)) {
+  for (const AxisOptions& axis : kAxes) form().Declare({axis.positive, axis.negative});
+  form().Declare("prbAS");
   form().caption = std::string(kAxisDirectionsCaption);
   form().enabled = true;
   form()["prbAS"].visible = false;

@@ -28,6 +28,7 @@ QWidget* FormDialog::Control(const std::string& name) const {
 }
 
 QLabel* FormDialog::AddLabel(const std::string& name, const QString& text) {
+  form_.Declare(name);
   auto* label = new QLabel(text, this);
   label->setObjectName(QString::fromStdString(name));
   controls_[name] = label;
@@ -43,6 +44,7 @@ QLabel* FormDialog::AddValue(const std::string& name) {
 }
 
 QPushButton* FormDialog::AddButton(const std::string& name, const QString& caption, std::function<void()> click) {
+  form_.Declare(name);
   auto* button = new QPushButton(caption, this);
   button->setObjectName(QString::fromStdString(name));
   button->setAutoDefault(false);
@@ -52,6 +54,7 @@ QPushButton* FormDialog::AddButton(const std::string& name, const QString& capti
 }
 
 QRadioButton* FormDialog::AddOption(const std::string& name, const QString& caption, QWidget* parent) {
+  form_.Declare(name);
   auto* option = new QRadioButton(caption, parent);
   option->setObjectName(QString::fromStdString(name));
   connect(option, &QRadioButton::toggled, this, [this, name](bool on) {
@@ -63,6 +66,7 @@ QRadioButton* FormDialog::AddOption(const std::string& name, const QString& capt
 }
 
 QProgressBar* FormDialog::AddProgress(const std::string& name) {
+  form_.Declare(name);
   auto* bar = new QProgressBar(this);
   bar->setObjectName(QString::fromStdString(name));
   bar->setTextVisible(false);

@@ -36,7 +36,21 @@ double NumberOrZero(const std::string& text) {
 }  // namespace
 
 ParameterPage::ParameterPage(const PageDescription& description, Drivara2Host& host)
-    : description_(description), host_(host) {
+    : description_(description), host_(host), form_(description.name) {
+  // The page's controls are the ones its description names.
+  for (const BoundBox& box : description.boxes) form_.Declare(box.control);
+  for (const BoundOptionGroup& group : description.option_groups) {
+    form_.Declare(group.frame);
+    for (const BoundOption& option : group.options) form_.Declare(option.control);
+  }
+  for (const BoundCheckBits& bits : description.check_bits)
+    for (const CheckBit& bit : bits.bits) form_.Declare(bit.control);
+  for (const BoundCheckFlag& flag : description.check_flags) form_.Declare(flag.control);
+  for (const std::string& name : description.tab_order) form_.Declare(name);
+  for (const PlacedControl& placed : description.diagram.placed) form_.Declare(placed.control);
+  form_.Declare({description.ok_button, "cmdCancel"});
+  if (!description.advanced_page.empty() || description.Has(PageHook::kPulseMode)) form_.Declare("cmdAdv");
+  if (description.Has(PageHook::kMotorType)) form_.Declare("cboMotor_Type");
   form_.caption = description.caption;
 }
 

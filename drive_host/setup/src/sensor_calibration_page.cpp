@@ -12,6 +12,7 @@ bool RatioInRange(double value) { return value >= 1.7 && value <= 2.3; }
 SensorCalibrationPage::SensorCalibrationPage(Drivara2Host& host)
     : WizardPage(host, "frmInitinalize_1", "Motor Initialization(1/3)") {
   for (const SensorCell& cell : kSensorCells) {
+    form().Declare({cell.offset_label, cell.ratio_label});
     form()[cell.offset_label].text = "0";
     form()[cell.ratio_label].text = "0";
   }

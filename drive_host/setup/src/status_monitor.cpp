@@ -14,6 +14,9 @@ constexpr std::int16_t kStatusSeconds = 5;
 
 StatusMonitor::StatusMonitor(Drivara2Host& host) : host_(host) {
   FormState& f = form();
+  f.Declare({"labXCommand", "labYCommand", "labXRealPos", "labYRealPos", "labErrorCode_X", "labErrorCode_Y",
+             "labErrorCode_R", "labFR_P1", "labFR_P2", "cmdDataRead", "cmdDisplay", "cmdErrorReset"});
+  host_.Form(kStatusMonitorX1X2).Declare({"labX1RealPos", "labX2RealPos"});
   f.caption = "Position and status";
   for (const char* label : {"labXCommand", "labYCommand", "labXRealPos", "labYRealPos", "labErrorCode_X",
                             "labErrorCode_Y", "labErrorCode_R"})

@@ -31,8 +31,7 @@ SerialError TermiosSerialPort::OpenDevice(int port, const SerialSettings& settin
   const std::string why = detail::ConfigureTtyLine(fd, settings);
   if (!why.empty()) {
     ::close(fd);
-    return {serial_error::kNoSuchPort,
-            ComPortLinkName(port) + " (" + path + ") cannot be set up: " + why};
+    return {serial_error::kCannotSetUp, ComPortLinkName(port) + " (" + path + ") cannot be set up: " + why};
   }
   fd_ = fd;
   device_path_ = path;
@@ -70,6 +69,7 @@ SerialError TermiosSerialPort::ApplySettings(const SerialSettings& settings) {
 }
 
 SerialError TermiosSerialPort::WriteDevice(std::string_view bytes) {
+  if (device_gone_) return {serial_error::kCannotSetUp, device_path_ + ": the line has hung up"};
   output_.append(bytes);
   FlushOutput();
   return {};
@@ -85,6 +85,8 @@ void TermiosSerialPort::FlushOutput() {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
     output_.clear();  // the line is gone (peer closed); nothing will take these bytes
+    device_gone_ = true;
+    UpdateReadWatch();
     break;
   }
   if (write_watch_) write_watch_->setEnabled(!output_.empty());

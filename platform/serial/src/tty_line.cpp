@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -60,6 +62,35 @@ tcflag_t DataBitsFlag(int bits) {
   }
 }
 
+// Unix98 pseudo-terminal slaves: majors 136 to 143.
+bool IsPseudoTerminal(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+  const unsigned int m = major(st.st_rdev);
+  return m >= 136 && m <= 143;
+}
+
+void SetRawAndUnpaced(termios& tio) {
+  cfmakeraw(&tio);
+  tio.c_cflag |= CLOCAL | CREAD;
+  tio.c_cflag &= ~CRTSCTS;
+  tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+  // With O_NONBLOCK, VMIN 1 makes an empty read report EAGAIN, so that a read
+  // of 0 bytes can only mean the line hung up.
+  tio.c_cc[VMIN] = 1;
+  tio.c_cc[VTIME] = 0;
+}
+
+// What a pseudo-terminal cannot refuse: raw mode, with the speed and framing
+// it already holds. It has no line, so they change nothing on it.
+std::string RawModeOnly(int fd) {
+  termios tio{};
+  if (tcgetattr(fd, &tio) != 0) return std::strerror(errno);
+  SetRawAndUnpaced(tio);
+  if (tcsetattr(fd, TCSANOW, &tio) != 0) return std::strerror(errno);
+  return {};
+}
+
 }  // namespace
 
 SerialError OpenComDevice(int port, int* fd_out, std::string* path_out) {
@@ -68,10 +99,16 @@ SerialError OpenComDevice(int port, int* fd_out, std::string* path_out) {
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     const int err = errno;
-    SerialError error = err == EBUSY
-                            ? SerialError{serial_error::kPortInUse, name + " (" + path + ") is in use"}
-                            : SerialError{serial_error::kNoSuchPort,
-                                          name + " (" + path + ") cannot be opened: " + std::strerror(err)};
+    SerialError error;
+    if (err == EBUSY) {
+      error = {serial_error::kPortInUse, name + " (" + path + ") is in use"};
+    } else {
+      // Only a missing device is a missing port; any other refusal (access,
+      // a full descriptor table) keeps its own reason.
+      const bool missing = err == ENOENT || err == ENODEV || err == ENXIO || err == EIO || err == ENOTDIR;
+      error = {missing ? serial_error::kNoSuchPort : serial_error::kCannotSetUp,
+               name + " (" + path + ") cannot be opened: " + std::strerror(err)};
+    }
     errno = err;
     return error;
   }
@@ -81,7 +118,7 @@ SerialError OpenComDevice(int port, int* fd_out, std::string* path_out) {
     errno = err;
     if (err == EWOULDBLOCK)
       return {serial_error::kPortInUse, name + " (" + path + ") is in use by another program"};
-    return {serial_error::kNoSuchPort,
+    return {serial_error::kCannotSetUp,
             name + " (" + path + ") cannot be locked: " + std::strerror(err)};
   }
   if (!isatty(fd)) {
@@ -97,9 +134,8 @@ SerialError OpenComDevice(int port, int* fd_out, std::string* path_out) {
 std::string ConfigureTtyLine(int fd, const SerialSettings& s) {
   termios tio{};
   if (tcgetattr(fd, &tio) != 0) return std::strerror(errno);
-  cfmakeraw(&tio);
-  tio.c_cflag |= CLOCAL | CREAD;
-  tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+  SetRawAndUnpaced(tio);
+  tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
   tio.c_cflag |= DataBitsFlag(s.data_bits);
   switch (s.parity) {
     case 'e': tio.c_cflag |= PARENB; break;
@@ -109,15 +145,17 @@ std::string ConfigureTtyLine(int fd, const SerialSettings& s) {
     default: break;
   }
   if (s.stop_bits == StopBits::kTwo) tio.c_cflag |= CSTOPB;
-  tio.c_iflag &= ~(IXON | IXOFF | IXANY);
-  // With O_NONBLOCK, VMIN 1 makes an empty read report EAGAIN, so that a read
-  // of 0 bytes can only mean the line hung up.
-  tio.c_cc[VMIN] = 1;
-  tio.c_cc[VTIME] = 0;
   const speed_t standard = StandardSpeed(s.baud);
   if (standard != B0) cfsetspeed(&tio, standard);
-  if (tcsetattr(fd, TCSANOW, &tio) != 0) return std::strerror(errno);
-  return standard != B0 ? std::string() : SetLineSpeed(fd, s.baud);
+  std::string why;
+  if (tcsetattr(fd, TCSANOW, &tio) != 0)
+    why = std::strerror(errno);
+  else if (standard == B0)
+    why = SetLineSpeed(fd, s.baud);
+  // Some kernels refuse parity on a pseudo-terminal that had it set before
+  // it was closed; the settings stay the port's, the terminal stays raw.
+  if (!why.empty() && IsPseudoTerminal(fd)) return RawModeOnly(fd);
+  return why;
 }
 
 }  // namespace platform::detail

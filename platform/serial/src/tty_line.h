@@ -11,12 +11,15 @@ namespace platform::detail {
 
 // Opens COM k's device read-write, non-blocking, without becoming its
 // controlling terminal, and locks it for this process alone. On success *fd
-// holds the descriptor and *path the device; otherwise 8002 (no such port)
-// or 8005 (in use), and errno tells why.
+// holds the descriptor and *path the device; otherwise 8002 (no such port:
+// no device, or one that is no serial device), 8005 (in use) or 8015 (a port
+// that exists but cannot be opened, with the system's reason), and errno
+// tells why.
 SerialError OpenComDevice(int port, int* fd, std::string* path);
 
 // Raw mode and the given speed, parity, data and stop bits; no flow control.
-// Returns an empty string on success, else the reason.
+// Returns an empty string on success, else the reason. A pseudo-terminal has
+// no line: settings it refuses are left off and it is set raw all the same.
 std::string ConfigureTtyLine(int fd, const SerialSettings& settings);
 
 }  // namespace platform::detail

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include "platform/com_port_path.h"
 #include "platform/testing/bounded_pump.h"
@@ -53,6 +54,49 @@ TEST_F(TermiosPort, AMissingDeviceIsNoSuchPortAndASecondOpenerIsInUse) {
   EXPECT_EQ(second.Open().code, serial_error::kPortInUse);
   first.Close();
   EXPECT_FALSE(second.Open().failed());
+}
+
+// Something that exists under the port's name but refuses to be opened as
+// one keeps the system's reason; only a missing device is a missing port.
+TEST_F(TermiosPort, APortThatExistsButRefusesKeepsItsOwnReason) {
+  const std::string directory = dir.path() + "/not-a-device";
+  ASSERT_EQ(::mkdir(directory.c_str(), 0700), 0);
+  ASSERT_EQ(::symlink(directory.c_str(), (dir.path() + "/COM4").c_str()), 0);
+  TermiosSerialPort port;
+  ASSERT_FALSE(port.SetPortNumber(4).failed());
+  const SerialError e = port.Open();
+  EXPECT_EQ(e.code, serial_error::kCannotSetUp);
+  EXPECT_NE(e.description.find("Is a directory"), std::string::npos) << e.description;
+  EXPECT_FALSE(port.IsOpen());
+}
+
+// A pseudo-terminal that had parity set keeps refusing it on some kernels
+// once it is opened again: the port still opens, raw, and keeps the settings
+// it was given as its own.
+TEST_F(TermiosPort, APseudoTerminalOpensAgainWithTheSettingsItRefuses) {
+  PtyPair pty;
+  pty.Publish(dir.path(), 1);
+  for (int round = 0; round < 3; ++round) {
+    TermiosSerialPort port;
+    ASSERT_FALSE(port.SetSettings("9600,o,8,2").failed());
+    const SerialError e = port.Open();
+    ASSERT_FALSE(e.failed()) << "round " << round << ": " << e.description;
+    EXPECT_EQ(port.Settings(), "9600,o,8,2");
+    EXPECT_FALSE(port.SetSettings("19200,e,8,1").failed()) << "round " << round;
+    EXPECT_EQ(port.Settings(), "19200,e,8,1");
+    ASSERT_FALSE(port.SetSettings("9600,o,8,2").failed());
+    termios tio{};
+    const int probe = ::open(pty.slave_path().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(probe, 0);
+    tcgetattr(probe, &tio);
+    ::close(probe);
+    EXPECT_FALSE(tio.c_lflag & (ICANON | ECHO)) << "round " << round;
+    // Bytes still pass both ways.
+    ASSERT_FALSE(port.Write("ID\r").failed());
+    std::string at_peer;
+    ASSERT_TRUE(PumpUntil([&] { at_peer += pty.Receive(); return at_peer.size() >= 3; }));
+    EXPECT_EQ(at_peer, "ID\r");
+  }
 }
 
 TEST_F(TermiosPort, RawBytesPassBothWaysUnchanged) {

@@ -47,6 +47,8 @@ class BusyDialog {
   bool Loaded() const { return loaded_; }
   // Cancel ran during this showing.
   bool CancelPressed() const { return cancel_pressed_; }
+  // Whole seconds shown, by the dialog's own once-a-second timer.
+  std::int64_t SecondsShown() const { return static_cast<std::int64_t>(step_); }
   FormState& Form();
   // Sends the close loop when Timer_AS fires (CloseLoop_Finish).
   std::function<void()> on_timer_as;

@@ -16,6 +16,7 @@
 #include "drive_link/drive_link.h"
 #include "drive_link/form_state.h"
 #include "drive_link/parameter_table.h"
+#include "drive_link/rs232_settings.h"
 #include "drive_link/settings_store.h"
 #include "platform/tick_source.h"
 #include "platform/ui/file_dialog_service.h"
@@ -45,6 +46,8 @@ inline constexpr const char* kGainBoxes[3][3] = {{"txtMain_X_P", "txtMain_X_I", 
                                                  {"txtMain_Y_P", "txtMain_Y_I", "txtMain_Y_D"},
                                                  {"txtMain_R_P", "txtMain_R_I", "txtMain_R_D"}};
 
+// The main window's controls and menu entries.
+extern const std::vector<std::string_view> kMainWindowControls;
 // The menu entries that follow the loaded state.
 extern const std::vector<std::string_view> kDriveDependentMenus;
 
@@ -86,6 +89,8 @@ class Drivara2Host {
   void Load_KERV_Parameters(LoadProgressTarget target);
   std::int16_t Important_Parameter_Check();
   std::int16_t PowerOn_Setting_Check();
+  // A line the drive refuses ("?") ends the save with a box naming it, no
+  // "WE", ExchangeResult -1 and the group read back from the drive.
   void Save_KERV_Parameters();
   std::int16_t Firmware_Version_Check();
   void mnuLoadParameters_Click();
@@ -96,6 +101,10 @@ class Drivara2Host {
   void mnuInitinalize_Motor_Click();
   // A menu entry whose window another part provides.
   void OpenRegisteredWindow(std::string_view menu_entry);
+  // OK of the RS-232 settings dialog: applies its choices to the port; an
+  // open port makes the entries that need the drive available again. True
+  // when the dialog is to be unloaded.
+  bool Rs232Settings_OK(Rs232SettingsDialog& dialog);
 
   // --- Window state.
   void Drivara2_Object(std::int16_t loaded);
@@ -139,6 +148,8 @@ class Drivara2Host {
   void EndLoadProgress(LoadProgressTarget target);
   // Sends a repair line; false after the communication error box.
   bool SendRepair(const std::string& line);
+  // After the drive refused a group's line: the group as the drive holds it.
+  void ReadBackRefusedGroup(const std::string& keyword);
 
   DriveLink& link_;
   ParameterTable& table_;
@@ -149,6 +160,9 @@ class Drivara2Host {
   std::unique_ptr<platform::TickSource> timer1_;
   std::map<std::string, FormState, std::less<>> forms_;
   int busy_depth_ = 0;
+  // Index into GroupList of the line the last save's drive refused; npos when
+  // none was.
+  std::size_t save_refused_at_ = std::string::npos;
 };
 
 }  // namespace drivara2

@@ -49,6 +49,9 @@ class DriveLink {
   // cancel, when the line cannot be written, or when another exchange holds
   // the slot; -1 leaves the port idle.
   // Input already waiting when the exchange starts is stale: it is discarded.
+  // A port whose line was lost (the drive's end hung up or failed) is closed
+  // and opened again first, once per exchange, so that a drive that came
+  // back is reached; a port that does not open fails the exchange.
   std::int16_t Send_Command(DriveCommandLine command, std::int16_t timeout);
   // The same, but the reply ends at the first LF (or at ">"), and the busy
   // dialogs' cancel counters do not end the wait.
@@ -73,12 +76,21 @@ class DriveLink {
   // pause between their writes), and waits all the same when it is not.
   void Delay_Time(const std::int32_t& milliseconds);
 
-  // Pumps events until `done` holds; the wait loops of exchanges that do not
-  // go through Send_Command (bulk read, firmware download, capture) use it
-  // together with the command timer. Returns false at once, without pumping,
-  // when another wait holds the exchange slot; such a caller checks
+  // Pumps events until `done` holds; `done` carries the wait's bound (a
+  // watchdog timer of the caller's own). Returns false at once, without
+  // pumping, when another wait holds the exchange slot; such a caller checks
   // ExchangeRunning() before it sets a receive mode or writes.
   bool PumpUntil(const std::function<bool()>& done);
+  // The same, bounded by `seconds` of the command timer (0 and 1: the first
+  // tick): the wait loops of exchanges that do not go through Send_Command
+  // (the bulk read) use it. True when `done` came first.
+  bool PumpUntil(const std::function<bool()>& done, std::int16_t seconds);
+
+  // For a transfer holding the slot (RunHoldingSlot): pumps events until
+  // `done` holds or `seconds` of the command timer have passed. The wait sets
+  // the channel's time-out itself and keeps the timer running to its end,
+  // whatever a handler run inside it does. True when `done` came first.
+  bool WaitTicks(const std::function<bool()>& done, std::int16_t seconds);
 
   // Runs `body` holding the exchange slot, for a transfer that drives the
   // port itself between its own bounded waits (the firmware download). Its
@@ -121,6 +133,7 @@ class DriveLink {
                            bool watch_cancel_counters, const std::function<bool()>& abandon = {},
                            bool* abandoned = nullptr);
   void EndExchangeIdle();
+  void ReopenLostPort();
   // Receive mode 0 and no more notifications: input waits in the port.
   void ReturnToIdle();
   void TakeCaptureBytes();
@@ -129,6 +142,7 @@ class DriveLink {
   platform::SerialPort& port_;
   std::unique_ptr<platform::TickSource> command_timer_;
   bool exchange_slot_held_ = false;
+  bool reopen_lost_port_ = false;  // closed here after its line was lost
 };
 
 }  // namespace drivara2

@@ -18,9 +18,13 @@ enum class ParameterFileRead {
 
 // Reads a whole file's bytes into `table`. Lines end at CR, LF or CR LF. The
 // first line must be exactly "KERV START"; each further line up to "KERV END"
-// replaces the group its first word names. A line before "KERV END" holding
-// any other control character refuses the whole file (a backspace in a value
-// would edit the drive's command line when the value is sent).
-ParameterFileRead ReadParameterFile(std::string_view bytes, ParameterTable& table);
+// replaces the group its first word names. The whole file is refused, the
+// table unchanged, when a line before "KERV END" holds any other control
+// character (a backspace in a value would edit the drive's command line when
+// the value is sent), or when a group's line holds a value that is not a
+// number, as the boxes take them; `refused`, when given, then names the line
+// by its number (from 1) and text.
+ParameterFileRead ReadParameterFile(std::string_view bytes, ParameterTable& table,
+                                    std::string* refused = nullptr);
 
 }  // namespace drivara2

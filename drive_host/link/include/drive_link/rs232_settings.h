@@ -42,8 +42,9 @@ class Rs232SettingsDialog {
 
   // Applies the choices: a port change first (a failure shows its
   // description, opens the old port again and keeps the dialog open: false),
-  // then the settings string, the status bar text and the store. True when
-  // the dialog is to be unloaded.
+  // then the settings string; a port that is still closed is opened (a
+  // failure shows why and keeps the dialog open); then the status bar text
+  // and the store. True when the dialog is to be unloaded.
   bool cmdOK_Click(platform::SerialPort& port, FormControl& status_panel, SettingsStore& store,
                    platform::ui::MessageService& messages);
   // Cancel and Esc only hide the dialog.

@@ -36,8 +36,9 @@ inline constexpr int kCommEventReceive = 2;
 
 namespace serial_error {
 inline constexpr int kInvalidSettings = 380;
-inline constexpr int kNoSuchPort = 8002;    // the port does not exist or cannot be opened
+inline constexpr int kNoSuchPort = 8002;    // the port does not exist
 inline constexpr int kPortInUse = 8005;     // already open here or held by another program
+inline constexpr int kCannotSetUp = 8015;   // the port exists but refused to open or to be set up
 inline constexpr int kPortNotOpen = 8018;   // operation needs an open port
 }  // namespace serial_error
 
@@ -68,6 +69,9 @@ class SerialPort {
   SerialError Open();
   void Close();
   bool IsOpen() const { return open_; }
+  // The open device reported a hang-up or an error (the peer went away):
+  // nothing more will pass until the port is closed and opened again.
+  virtual bool LineLost() const { return false; }
 
   void SetReceiveThreshold(int threshold);  // 0 or 1; any positive value acts as 1
   int ReceiveThreshold() const { return threshold_; }

@@ -19,6 +19,7 @@ class TermiosSerialPort final : public SerialPort {
 
   // The device the port has open (empty while closed).
   const std::string& DevicePath() const { return device_path_; }
+  bool LineLost() const override { return fd_ >= 0 && device_gone_; }
 
  protected:
   SerialError OpenDevice(int port, const SerialSettings& settings) override;
