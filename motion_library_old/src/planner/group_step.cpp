@@ -167,9 +167,11 @@ bool PulsePosMoved(int group, const PLANNER_GROUP& g) {
 
 // The end point of the last command, sent to the card as a correction of
 // whole pulses; the fraction below one pulse stays in the residual.
-// Only the cycle's side calls it, with every pulse of the last command out.
+// The correction is taken against every pulse the planner has emitted, not
+// against those the card has been sent so far: with blending the fetch does
+// not wait for the pulse queue to run dry, and records still queued reach
+// the card after the correction.
 void CorrectEndPoint(int group, PLANNER_GROUP& g) {
-  const CycleGroup& c = L().cycle[group];
   double end[kAxes]{};
   UnitsToPulses(g, g.dfEndPoint, end);
   std::int32_t corrections[kAxes]{};
@@ -179,14 +181,14 @@ void CorrectEndPoint(int group, PLANNER_GROUP& g) {
     if (spindle && i == g.Geo.nSpindleAxis) continue;  // the spindle's count is its own
     // The card ends on the end point truncated toward zero, from whichever side it came.
     const double whole = WholeEndPoint(end[i]);
-    corrections[i] = static_cast<std::int32_t>(whole - c.refPosOffset[i].Load());
+    corrections[i] = static_cast<std::int32_t>(whole - g.nCmdPulses[i]);
     g.dfResidual[i] = end[i] - whole;
     any = any || corrections[i] != 0;
   }
   if (any) SendCorrection(group, corrections);
-  // At the end point exactly: whole pulses from the card, the fraction in the residual.
+  // At the end point exactly: whole pulses emitted, the fraction in the residual.
   for (int i = 0; i < kAxes; ++i) {
-    g.nCmdPulses[i] = c.refPosOffset[i].Load();
+    g.nCmdPulses[i] += corrections[i];
     g.PrevPos.dfPulse[i] = g.nCmdPulses[i];
     g.PrevPos.dfAxis[i] = g.dfEndPoint[i];
   }
