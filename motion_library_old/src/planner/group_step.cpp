@@ -20,7 +20,6 @@
 
 namespace pelmor::planner {
 
-void AllocateGroups();
 void FreeGroups();
 void InstallDefaultHooks();
 

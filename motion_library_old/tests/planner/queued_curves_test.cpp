@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "default_axis.h"
 #include "Pelmor.h"
 #include "library_state.h"
 #include "lockstep_fixture.h"
@@ -33,16 +34,9 @@ class QueuedMoves : public LockstepTest {
   void SetUp() override {
     LockstepTest::SetUp();
     Install();
-    MACH_PARAM m{};
+    MACH_PARAM m = MotionDefaultAxisRecord();
     m.wRPM = 6000;
     m.dwPPR = 1024;
-    m.dfPitch = 1.0;
-    m.dfGearRatio = 1.0;
-    m.dfHighLimit = 10000.0;
-    m.dfLowimit = -10000.0;
-    m.wPulseWidth = 64;
-    m.EncoderConfig.wInputRate = 4;
-    m.wOverTravelUpSensorMode = m.wOverTravelDownSensorMode = 2;
     for (std::uint16_t ch = 0; ch < kCardAxes; ++ch) ASSERT_EQ(QMX_SetMachParam(&m, ch, 0), QMX_OK);
     ASSERT_EQ(Open(), QMX_OK);
     ASSERT_EQ(QMX_SetSysMaxSpeed(100.0), QMX_OK);
