@@ -15,11 +15,13 @@
  * given to QMX_InitSystem; the interrupt threads of the other cards run only
  * the user routines of their card.
  *
- * Caller threads: status queries, settings and card I/O may come from any
+ * Caller threads: every export but those below may be called from any
  * thread, several at once; the cycle takes what they post between two cycles.
  * Commands for one group (the queueing exports, QMX_EnqueueCommand and the
- * jogs) are queued from one thread at a time: a group's command queue has a
- * single producer. Different groups may be fed from different threads. The
+ * jogs) may come from several threads: they take turns on the group's lock,
+ * so each record is queued whole, with its own index, from the target the
+ * one before it left. The cycle never waits for that lock, and QMX_JogPulse
+ * hands its pulses to the cycle, which alone feeds the pulse queue. The
  * exports that open, close or rebuild the system (QMX_InitSystem,
  * QMX_InitSystemEx, QMX_InitPCI, QMX_CloseSystem, QMX_SetGroupConfig,
  * QMX_SetMachParam with QMX_UpdateMachParam, QMX_EnableSimulation,
@@ -35,7 +37,9 @@
  * User routines: the routine of QMX_SetCycleInterruptRoutine runs on the
  * cycle's thread at the start of every cycle; the card routines run on their
  * card's interrupt thread. A routine may call the status, settings, command
- * and card I/O exports. A wait called from the cycle's thread does not sleep:
+ * and card I/O exports; a command queued from the cycle's thread while a
+ * caller thread is queueing to the same group is refused with -2
+ * (QMX_QUEUE_FULL) rather than waited for. A wait called from the cycle's thread does not sleep:
  * it runs the cycle's service step (and the group's step) itself. A routine
  * must not open or close the system or switch simulation mode (QMX_CloseSystem
  * there returns -14), and should return within a fraction of the period: the

@@ -6,6 +6,7 @@
 #include "export_guard.h"
 #include "library_state.h"
 #include "planner/machine_scale.h"
+#include "posters.h"
 #include "settings.h"
 #include "target_range.h"
 
@@ -14,6 +15,8 @@ namespace {
 
 std::int32_t JogSpace(double distance, double ratio, int slot, int group) {
   if (const std::int32_t r = CheckReadyGroup(group)) return r;
+  const PostersLock posters(group);
+  if (!posters.Held()) return QMX_QUEUE_FULL;
   Library& l = L();
   if (l.planner[group].bErrorFlag.Load() == kRaised) return QMX_FAILED;
   if (slot < 0 || slot >= kAxes || !(ratio > 0.0 && ratio <= 100.0) || !std::isfinite(distance))

@@ -7,6 +7,7 @@
 #include "export_guard.h"
 #include "in_position.h"
 #include "io_checks.h"
+#include "posters.h"
 #include "settings.h"
 
 using namespace pelmor;
@@ -27,6 +28,8 @@ using U16 = std::uint16_t;
 // queueing refusal.
 std::int32_t QueueInPosCommand(std::uint16_t code, int group) {
   if (const std::int32_t r = CheckReadyGroup(group)) return r;
+  const PostersLock posters(group);
+  if (!posters.Held()) return QMX_QUEUE_FULL;
   Library& l = L();
   if (l.planner[group].bErrorFlag.Load() == kRaised) return QMX_FAILED;
   QUEUED_COMMAND rec{};

@@ -4,6 +4,7 @@
 #include "export_guard.h"
 #include "group_step.h"
 #include "io_checks.h"
+#include "posters.h"
 #include "settings.h"
 #include "waits.h"
 
@@ -13,11 +14,14 @@ namespace {
 
 using U16 = std::uint16_t;
 
+constexpr std::int32_t kJogPulsePending = 1;  // no answer of the cycle yet
 constexpr std::uint8_t kSoftLimitFirst = 0x80, kSoftLimitLast = 0x85, kInPosTimeout = 0xA0;
 
 // A zeroed record of one of the setting codes, queued as a command.
 std::int32_t QueueBlend(U16 code, int group, std::int32_t blendAfter) {
   if (const std::int32_t r = CheckReadyGroup(group)) return r;
+  const PostersLock posters(group);
+  if (!posters.Held()) return QMX_QUEUE_FULL;
   Library& l = L();
   if (l.planner[group].bErrorFlag.Load() == kRaised) return QMX_FAILED;
   QUEUED_COMMAND rec{};
@@ -179,10 +183,21 @@ PELMOR_API QMX_RESULT QMX_JogPulse(int32_t pulses, char slot, U16 group) {
     const std::int32_t count = pulses > 2048 ? 2048 : (pulses < -2048 ? -2048 : pulses);
     const int ch = l.groupTable[group].channel[s].Load();
     if (!ValidChannel(ch)) return QMX_BAD_ARGUMENT;
-    PulseRecord record{};
-    record.pulses[s] = l.axisParams[AxisRecord(card, ch)].wDirection != 0 ? -count : count;
+    const std::int32_t signedCount = l.axisParams[AxisRecord(card, ch)].wDirection != 0 ? -count : count;
+    const PostersLock posters(group);
+    if (!posters.Held()) return QMX_QUEUE_FULL;
     if (!PollUntil([&] { return l.evStop.Load() == 0; })) return QMX_TIMEOUT;
-    if (const std::int32_t r = PlannerPushPulses(group, record)) return r;
+    // The pulses go to the cycle as a request: the cycle alone feeds the pulse queue.
+    PlannerGroup& p = l.planner[group];
+    for (int i = 0; i < kAxes; ++i) p.jogPulseCounts[i] = i == s ? signedCount : 0;
+    p.jogPulseAnswer.Store(kJogPulsePending);
+    p.jogPulseReq.Store(kRaised);
+    if (!PollGroupUntil(group, [&] { return p.jogPulseAnswer.Load() != kJogPulsePending; })) {
+      // Not taken in time: withdrawn, nothing sent (unless the cycle took it meanwhile).
+      if (p.jogPulseReq.Exchange(0) == kRaised) return QMX_TIMEOUT;
+      if (!PollGroupUntil(group, [&] { return p.jogPulseAnswer.Load() != kJogPulsePending; })) return QMX_TIMEOUT;
+    }
+    if (const std::int32_t r = p.jogPulseAnswer.Load()) return r;
     // Inside a routine the jog does not wait: the cycle running it sends the record.
     const auto sent = [&] { return QueueIsEmpty(l.pulseQueue[group]) && GetMotionStatus(group) == 1; };
     if (!OnCycleThread() && !PollUntil(sent)) return QMX_TIMEOUT;

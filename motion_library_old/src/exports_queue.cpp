@@ -5,6 +5,7 @@
 #include "cycle.h"
 #include "export_guard.h"
 #include "library_state.h"
+#include "posters.h"
 #include "settings.h"
 
 using namespace pelmor;
@@ -27,6 +28,8 @@ PELMOR_API QMX_RESULT QMX_EnqueueCommand(QUEUED_COMMAND* record, uint16_t group)
     for (double v : record->dfCentre)
       if (!std::isfinite(v)) return QMX_BAD_ARGUMENT;
     if (!std::isfinite(record->dfSpeed)) return QMX_BAD_ARGUMENT;
+    const PostersLock posters(group);
+    if (!posters.Held()) return QMX_QUEUE_FULL;
     return QueueInsert(L().commandQueue[group], record) == kQueueDone ? QMX_OK : QMX_QUEUE_FULL;
   });
 }

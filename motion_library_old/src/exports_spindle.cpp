@@ -5,6 +5,7 @@
 #include "Pelmor.h"
 #include "export_guard.h"
 #include "library_state.h"
+#include "posters.h"
 #include "planner/control_steps.h"
 #include "planner_settings.h"
 #include "settings.h"
@@ -29,6 +30,8 @@ std::int32_t SetRampLength(double ms, int group, SettingKind kind) {
 }
 
 std::int32_t QueueSpindle(U16 code, double speed, int group) {
+  const PostersLock posters(group);
+  if (!posters.Held()) return QMX_QUEUE_FULL;
   QUEUED_COMMAND rec{};
   rec.wCode = code;
   rec.dfSpeed = speed;

@@ -6,6 +6,7 @@
 #include "export_guard.h"
 #include "library_state.h"
 #include "motion_build.h"
+#include "posters.h"
 #include "settings.h"
 #include "target_range.h"
 
@@ -13,6 +14,8 @@ namespace pelmor {
 
 std::int32_t BuildMotionCommand(const MotionArgs& a, QUEUED_COMMAND& rec, int group) {
   if (const std::int32_t r = CheckReadyGroup(group)) return r;
+  const PostersLock posters(group);
+  if (!posters.Held()) return QMX_QUEUE_FULL;
   Library& l = L();
   GroupSettings& s = l.group[group];
   if (l.planner[group].bErrorFlag.Load() == kRaised) return QMX_FAILED;

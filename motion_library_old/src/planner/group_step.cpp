@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cycle.h"
+#include "group_step.h"
 #include "library_state.h"
 #include "arc.h"
 #include "helix.h"
@@ -509,6 +510,35 @@ void Publish(int group, PLANNER_GROUP& g) {
   }
 }
 
+// A pulse jog a caller handed over: sent only from a group at rest with no
+// command under way or queued and no pulses queued; the planner then stands where the
+// jog leaves it, so later moves and end-point corrections count its pulses.
+void TakeJogPulses(int group, PLANNER_GROUP& g) {
+  Library& l = L();
+  PlannerGroup& p = l.planner[group];
+  if (p.jogPulseReq.Exchange(0) != kRaised) return;
+  const bool atRest = g.bRunState == Byte(RunState::Stopped) && g.bSegmentActive == 0 && g.nFetchNext == 1 &&
+                      QueueIsEmpty(l.pulseQueue[group]) && QueueIsEmpty(l.commandQueue[group]);
+  if (!atRest) {
+    p.jogPulseAnswer.Store(QMX_NOT_STOPPED);
+    return;
+  }
+  PulseRecord record{};
+  for (int i = 0; i < kAxes; ++i) record.pulses[i] = p.jogPulseCounts[i];
+  const int answer = PlannerPushPulses(group, record);
+  if (answer == QMX_OK) {
+    for (int i = 0; i < kAxes; ++i) {
+      g.nCmdPulses[i] += record.pulses[i];
+      g.PrevPos.dfPulse[i] = g.nCmdPulses[i];
+    }
+    PulsesToUnits(g, g.PrevPos.dfPulse, g.PrevPos.dfAxis);
+    Hooks().axisToCoordHook(g, g.PrevPos.dfAxis, g.PrevPos.dfCoord);
+    g.CurPos = g.PrevPos;
+    g.NomPos = g.CurPos;
+  }
+  p.jogPulseAnswer.Store(answer);
+}
+
 void StepGroup(int group, int pass) {
   (void)pass;
   Library& l = L();
@@ -516,6 +546,7 @@ void StepGroup(int group, int pass) {
   PlannerGroup& p = l.planner[group];
   if (g.wPushStatus != kQueueFull) g.Out = PulseRecord{};
   TakeStepChanges(group, g);
+  TakeJogPulses(group, g);
   if (Take(p.bAbortReq)) {
     AbortGroup(group, g, false);
     AbortGroupOutput(group);
