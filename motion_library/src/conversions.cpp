@@ -6,9 +6,7 @@
 
 namespace qmx {
 
-double PulsesPerUnit(const MACH_PARAM& record) {
-  return static_cast<double>(record.dwPPR) * record.dfGearRatio / record.dfPitch;
-}
+double PulsesPerUnit(const MACH_PARAM& record) { return motion_common::PulsesPerUnit(record, 1); }
 
 double AxisMaxSpeed(const MACH_PARAM& record) {
   return record.wRPM * record.dfPitch / (record.dfGearRatio * 60.0);
@@ -19,13 +17,6 @@ int DirectionSign(const MACH_PARAM& record) { return record.wDirection == 1 ? -1
 bool RecordScalable(const MACH_PARAM& record) {
   return record.dwPPR != 0 && record.wRPM != 0 && std::isfinite(record.dfPitch) && record.dfPitch > 0.0 &&
          std::isfinite(record.dfGearRatio) && record.dfGearRatio > 0.0;
-}
-
-std::int32_t PulsesOfProduct(double product) { return SaturateToI32(WholePulses(product)); }
-
-bool PulsesRepresentable(double product) {
-  const double p = WholePulses(product);
-  return p >= -2147483648.0 && p < 2147483648.0;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "records.h"
+#include "unit_arithmetic.h"
 
 namespace qmx {
 
@@ -19,23 +20,14 @@ int DirectionSign(const MACH_PARAM& record);
 // gear ratio positive and finite.
 bool RecordScalable(const MACH_PARAM& record);
 
-// A product of a length and a pulses-per-unit factor within this much of a
-// whole number of pulses is that number: the product of 1.005 and 1000 is
-// 1004.9999999999999 in binary floating point, yet the caller asked for 1005.
-inline constexpr double kWholePulseTolerance = 1e-6;
-// The pulses a product of units and pulses per unit stands for: the whole
-// number it lies within the tolerance of, else the product itself. Every
-// conversion of lengths to pulses goes through it. Inline: the cycle scales
-// every axis with it.
-inline double WholePulses(double product) {
-  const double whole = std::nearbyint(product);
-  return std::fabs(product - whole) <= kWholePulseTolerance ? whole : product;
-}
-// WholePulses truncated toward zero and saturated to the i32 range; NaN gives 0.
-std::int32_t PulsesOfProduct(double product);
-// The product is a pulse count an i32 holds (after WholePulses); false for NaN
-// and infinities.
-bool PulsesRepresentable(double product);
+// Whole-pulse rounding and the i32 range are the shared arithmetic both
+// builds use (see unit_arithmetic.h): every conversion of lengths to pulses
+// goes through WholePulses.
+using motion_common::kWholePulseTolerance;
+using motion_common::PulsesOfProduct;
+using motion_common::PulsesRepresentable;
+using motion_common::SaturateToI32;
+using motion_common::WholePulses;
 
 // value (user units, or machine units with raw) to pulses with the axis sign,
 // truncated toward zero and saturated to the i32 range; NaN gives 0.
@@ -49,13 +41,6 @@ double PulsesToUnits(int group, int axis, double pulses, bool raw);
 // the records while a caller writes them.
 std::int32_t MachineToPulses(int group, int axis, double machineUnits);
 double PulsesToMachine(int group, int axis, double pulses);
-// Saturating conversion of a real number to i32, truncated toward zero.
-inline std::int32_t SaturateToI32(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-  if (value <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(value);
-}
 
 // The circle through three points: 1 and the centre, or 0 when they are collinear.
 int CircumCentre(const double p0[3], const double p1[3], const double p2[3], double centre[3], double normal[3]);

@@ -1,6 +1,7 @@
 // Pulse output: FIFO pacing, the dispatch checks, direction, dry run, dwell.
 #include <limits>
 
+#include "default_axis.h"
 #include "cycle.h"
 #include "library_fixture.h"
 #include "lookups.h"
@@ -96,14 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PulseOutputTest, ReversedAxisGetsNegatedCountsAndReference) {
   MACH_PARAM& r = State().axisRecords[0];
+  r = MotionDefaultAxisRecord();
   r.wDirection = 1;
-  r.wRPM = 1000;
-  r.dwPPR = 1000;
-  r.dfPitch = 1.0;
-  r.dfGearRatio = 1.0;
   r.dfHighLimit = 1e6;
   r.dfLowimit = -1e6;
-  r.wOverTravelUpSensorMode = r.wOverTravelDownSensorMode = 2;
   State().userMark[0] = kUserSetMark;
   ASSERT_EQ(Open(), 0);
   ASSERT_GE(QueueLine({0.5, 0.5}), 0);

@@ -7,6 +7,51 @@
  * records are the ones of motion_records.h; the records below are this
  * build's own. Little-endian, natural alignment; the static assertions at
  * the end fix every offset. Usable from C and C++.
+ *
+ * Threads
+ * -------
+ * The real-time cycle (planning, pulse output, homing, the hardware requests)
+ * runs on the interrupt thread of the card at position 0 of the card list
+ * given to QMX_InitSystem; the interrupt threads of the other cards run only
+ * the user routines of their card.
+ *
+ * Caller threads: every export but those below may be called from any
+ * thread, several at once; the cycle takes what they post between two cycles.
+ * Commands for one group (the queueing exports, QMX_EnqueueCommand and the
+ * jogs) may come from several threads: they take turns on the group's lock,
+ * so each record is queued whole, with its own index, from the target the
+ * one before it left. The cycle never waits for that lock, and QMX_JogPulse
+ * hands its pulses to the cycle, which alone feeds the pulse queue. The
+ * exports that open, close or rebuild the system (QMX_InitSystem,
+ * QMX_InitSystemEx, QMX_InitPCI, QMX_CloseSystem, QMX_SetGroupConfig,
+ * QMX_SetMachParam with QMX_UpdateMachParam, QMX_EnableSimulation,
+ * QMX_DisableSimulation) are called from one thread while no other thread
+ * calls into the library.
+ *
+ * Waits: an export that needs the cycle (hardware requests, position
+ * definitions, the pulse jog, holds and aborts) waits for it in 1 ms polls,
+ * at most 500 polls, and then returns -3 (QMX_TIMEOUT); a hardware request
+ * that timed out is still carried out by the cycle later.
+ * QMX_TimeDelay sleeps on whatever thread calls it.
+ *
+ * User routines: the routine of QMX_SetCycleInterruptRoutine runs on the
+ * cycle's thread at the start of every cycle; the card routines run on their
+ * card's interrupt thread. A routine may call the status, settings, command
+ * and card I/O exports; a command queued from the cycle's thread while a
+ * caller thread is queueing to the same group is refused with -2
+ * (QMX_QUEUE_FULL) rather than waited for. A wait called from the cycle's thread does not sleep:
+ * it runs the cycle's service step (and the group's step) itself. A routine
+ * must not open or close the system or switch simulation mode (QMX_CloseSystem
+ * there returns -14), and should return within a fraction of the period: the
+ * cycle waits for it.
+ *
+ * Simulation mode: there is no interrupt thread; the cycle runs on the
+ * caller's thread inside the library's waits and QMX_SimulationRoutine, one
+ * thread at a time.
+ *
+ * Failures: no export lets an exception reach its caller; one raised inside
+ * (an allocation refused at the open, say) becomes -14 (QMX_FAILED), -14.0 for
+ * the exports that answer a number, 0 for the flag addresses.
  */
 #ifndef PELMOR_H
 #define PELMOR_H

@@ -2,6 +2,7 @@
 // carries no angle: angles a whole number of turns apart queue the same arc.
 #include "Pelmor.h"
 #include "arc_building.h"
+#include "export_guard.h"
 #include "library_state.h"
 #include "motion_build.h"
 
@@ -50,11 +51,17 @@ std::int32_t QueueAngleArc(const Plane& plane, double c1, double c2, double degr
 using namespace pelmor;
 
 PELMOR_API QMX_RESULT QMX_ArcThetaXY(double centreX, double centreY, double degrees, uint16_t group) {
-  return QueueAngleArc(kXY, centreX, centreY, degrees, group);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    return QueueAngleArc(kXY, centreX, centreY, degrees, group);
+  });
 }
 PELMOR_API QMX_RESULT QMX_ArcThetaZX(double centreZ, double centreX, double degrees, uint16_t group) {
-  return QueueAngleArc(kZX, centreZ, centreX, degrees, group);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    return QueueAngleArc(kZX, centreZ, centreX, degrees, group);
+  });
 }
 PELMOR_API QMX_RESULT QMX_ArcThetaYZ(double centreY, double centreZ, double degrees, uint16_t group) {
-  return QueueAngleArc(kYZ, centreY, centreZ, degrees, group);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    return QueueAngleArc(kYZ, centreY, centreZ, degrees, group);
+  });
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Pelmor.h"
+#include "export_guard.h"
 #include "library_state.h"
 #include "arc_building.h"
 #include "motion_build.h"
@@ -91,50 +92,74 @@ std::int32_t QueueCircle(const Plane& plane, double c1, double c2, const double*
 using namespace pelmor;
 
 PELMOR_API QMX_RESULT QMX_ArcXY(double viaX, double viaY, double endX, double endY, uint16_t group) {
-  return QueueThreePoint(kXY, viaX, viaY, endX, endY, nullptr, group);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    return QueueThreePoint(kXY, viaX, viaY, endX, endY, nullptr, group);
+  });
 }
 PELMOR_API QMX_RESULT QMX_ArcZX(double viaZ, double viaX, double endZ, double endX, uint16_t group) {
-  return QueueThreePoint(kZX, viaZ, viaX, endZ, endX, nullptr, group);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    return QueueThreePoint(kZX, viaZ, viaX, endZ, endX, nullptr, group);
+  });
 }
 PELMOR_API QMX_RESULT QMX_ArcYZ(double viaY, double viaZ, double endY, double endZ, uint16_t group) {
-  return QueueThreePoint(kYZ, viaY, viaZ, endY, endZ, nullptr, group);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    return QueueThreePoint(kYZ, viaY, viaZ, endY, endZ, nullptr, group);
+  });
 }
 PELMOR_API QMX_RESULT QMX_CircleXY(double centreX, double centreY, uint8_t direction, uint16_t group) {
-  return QueueCircle(kXY, centreX, centreY, nullptr, direction, group);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    return QueueCircle(kXY, centreX, centreY, nullptr, direction, group);
+  });
 }
 PELMOR_API QMX_RESULT QMX_CircleZX(double centreZ, double centreX, uint8_t direction, uint16_t group) {
-  return QueueCircle(kZX, centreZ, centreX, nullptr, direction, group);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    return QueueCircle(kZX, centreZ, centreX, nullptr, direction, group);
+  });
 }
 PELMOR_API QMX_RESULT QMX_CircleYZ(double centreY, double centreZ, uint8_t direction, uint16_t group) {
-  return QueueCircle(kYZ, centreY, centreZ, nullptr, direction, group);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    return QueueCircle(kYZ, centreY, centreZ, nullptr, direction, group);
+  });
 }
 PELMOR_API QMX_RESULT QMX_ArcXYUVW(double viaX, double viaY, double endX, double endY, double u, double v,
                                    double w, uint16_t group) {
-  const double uvw[3]{u, v, w};
-  return QueueThreePoint(kXY, viaX, viaY, endX, endY, uvw, group);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    const double uvw[3]{u, v, w};
+    return QueueThreePoint(kXY, viaX, viaY, endX, endY, uvw, group);
+  });
 }
 PELMOR_API QMX_RESULT QMX_ArcZXUVW(double viaZ, double viaX, double endZ, double endX, double u, double v,
                                    double w, uint16_t group) {
-  const double uvw[3]{u, v, w};
-  return QueueThreePoint(kZX, viaZ, viaX, endZ, endX, uvw, group);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    const double uvw[3]{u, v, w};
+    return QueueThreePoint(kZX, viaZ, viaX, endZ, endX, uvw, group);
+  });
 }
 PELMOR_API QMX_RESULT QMX_ArcYZUVW(double viaY, double viaZ, double endY, double endZ, double u, double v,
                                    double w, uint16_t group) {
-  const double uvw[3]{u, v, w};
-  return QueueThreePoint(kYZ, viaY, viaZ, endY, endZ, uvw, group);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    const double uvw[3]{u, v, w};
+    return QueueThreePoint(kYZ, viaY, viaZ, endY, endZ, uvw, group);
+  });
 }
 PELMOR_API QMX_RESULT QMX_CircleXYUVW(double centreX, double centreY, double u, double v, double w,
                                       uint8_t direction, uint16_t group) {
-  const double uvw[3]{u, v, w};
-  return QueueCircle(kXY, centreX, centreY, uvw, direction, group);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    const double uvw[3]{u, v, w};
+    return QueueCircle(kXY, centreX, centreY, uvw, direction, group);
+  });
 }
 PELMOR_API QMX_RESULT QMX_CircleZXUVW(double centreZ, double centreX, double u, double v, double w,
                                       uint8_t direction, uint16_t group) {
-  const double uvw[3]{u, v, w};
-  return QueueCircle(kZX, centreZ, centreX, uvw, direction, group);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    const double uvw[3]{u, v, w};
+    return QueueCircle(kZX, centreZ, centreX, uvw, direction, group);
+  });
 }
 PELMOR_API QMX_RESULT QMX_CircleYZUVW(double centreY, double centreZ, double u, double v, double w,
                                       uint8_t direction, uint16_t group) {
-  const double uvw[3]{u, v, w};
-  return QueueCircle(kYZ, centreY, centreZ, uvw, direction, group);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    const double uvw[3]{u, v, w};
+    return QueueCircle(kYZ, centreY, centreZ, uvw, direction, group);
+  });
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Pelmor.h"
+#include "export_guard.h"
 #include "group_step.h"
 #include "library_state.h"
 #include "planner/control_steps.h"
@@ -93,68 +94,96 @@ double StoredOverride(int group, bool ptp) {
 
 }  // namespace
 
-PELMOR_API QMX_RESULT QMX_HoldMotion(U16 group) { return HoldMotion(group); }
+PELMOR_API QMX_RESULT QMX_HoldMotion(U16 group) {
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT { return HoldMotion(group); });
+}
 
 PELMOR_API QMX_RESULT QMX_ContiMotion(U16 group) {
-  if (const std::int32_t r = CheckReadyGroupFault(group)) return r;
-  PlannerGroup& p = L().planner[group];
-  if (p.bRunStateOut.Load() != Byte(RunState::Held)) return QMX_NOT_HELD;
-  p.bContiReq.Store(kRaised);
-  return QMX_OK;
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    if (const std::int32_t r = CheckReadyGroupFault(group)) return r;
+    PlannerGroup& p = L().planner[group];
+    if (p.bRunStateOut.Load() != Byte(RunState::Held)) return QMX_NOT_HELD;
+    p.bContiReq.Store(kRaised);
+    return QMX_OK;
+  });
 }
 
 // Holds with the given deceleration time, then drops the held command.
 PELMOR_API QMX_RESULT QMX_AbortMotionEx(double ms, U16 group) {
-  if (const std::int32_t r = CheckReadyGroup(group)) return r;
-  if (!std::isfinite(ms)) return QMX_BAD_ARGUMENT;
-  if (ms <= 0.0 || GetMotionStatus(group) == 2) return AbortMotion(group);
-  ChangeDecStepsNow(group, StepsFromMs(ms));
-  if (HoldMotion(group) != QMX_OK) return QMX_FAILED;
-  Library& l = L();
-  l.planner[group].bAbortHeldReq.Store(kRaised);
-  l.group[group].abortPending = 1;
-  return QMX_OK;
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    if (const std::int32_t r = CheckReadyGroup(group)) return r;
+    if (!std::isfinite(ms)) return QMX_BAD_ARGUMENT;
+    if (ms <= 0.0 || GetMotionStatus(group) == 2) return AbortMotion(group);
+    ChangeDecStepsNow(group, StepsFromMs(ms));
+    if (HoldMotion(group) != QMX_OK) return QMX_FAILED;
+    Library& l = L();
+    l.planner[group].bAbortHeldReq.Store(kRaised);
+    l.group[group].abortPending = 1;
+    return QMX_OK;
+  });
 }
 
 PELMOR_API QMX_RESULT QMX_ResetCommandIndex(U16 group) {
-  if (const std::int32_t r = CheckGroup(group)) return r;
-  Library& l = L();
-  l.group[group].nextCommandIndex = 0;
-  PlannerGroup& p = l.planner[group];
-  if (l.systemOpen.Load() != kOpen) {
-    // No cycle runs: the shown command is ours to write.
-    CUR_COMMAND c = p.curCommand.Load();
-    c.nCommandIndex = 0;
-    p.curCommand.Store(c);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    if (const std::int32_t r = CheckGroup(group)) return r;
+    Library& l = L();
+    l.group[group].nextCommandIndex = 0;
+    PlannerGroup& p = l.planner[group];
+    if (l.systemOpen.Load() != kOpen) {
+      // No cycle runs: the shown command is ours to write.
+      CUR_COMMAND c = p.curCommand.Load();
+      c.nCommandIndex = 0;
+      p.curCommand.Store(c);
+      return QMX_OK;
+    }
+    p.curIndexResetReq.Store(kRaised);
+    PollGroupUntil(group, [&] { return p.curIndexResetReq.Load() == 0; });
     return QMX_OK;
-  }
-  p.curIndexResetReq.Store(kRaised);
-  PollGroupUntil(group, [&] { return p.curIndexResetReq.Load() == 0; });
-  return QMX_OK;
+  });
 }
 
-PELMOR_API double QMX_SetOverSpeed(double percent, U16 group) { return SetOverSpeed(percent, group); }
-PELMOR_API double QMX_OverrideSpeed(double percent, U16 group) { return SetOverSpeed(percent, group); }
-PELMOR_API double QMX_GetOverSpeed(U16 group) { return StoredOverride(group, false); }
-PELMOR_API double QMX_GetOverrideRate(U16 group) { return StoredOverride(group, false); }
+PELMOR_API double QMX_SetOverSpeed(double percent, U16 group) {
+  return motion_common::GuardExport(static_cast<double>(QMX_FAILED), [&]() -> double { return SetOverSpeed(percent, group); });
+}
+PELMOR_API double QMX_OverrideSpeed(double percent, U16 group) {
+  return motion_common::GuardExport(static_cast<double>(QMX_FAILED), [&]() -> double { return SetOverSpeed(percent, group); });
+}
+PELMOR_API double QMX_GetOverSpeed(U16 group) {
+  return motion_common::GuardExport(static_cast<double>(QMX_FAILED), [&]() -> double { return StoredOverride(group, false); });
+}
+PELMOR_API double QMX_GetOverrideRate(U16 group) {
+  return motion_common::GuardExport(static_cast<double>(QMX_FAILED), [&]() -> double { return StoredOverride(group, false); });
+}
 
 PELMOR_API double QMX_ChangeFeedSpeed(double speed, U16 group) {
-  if (const std::int32_t r = CheckReadyGroup(group)) return r;
-  const GroupSettings& s = L().group[group];
-  const double f = s.feedSpeed.Load() / s.unitFactor;
-  if (!(f > 0.0)) return speed * f * 0.01;
-  const double r = SetOverSpeed(speed * 100.0 / f, group);
-  return r * f * 0.01;
+  return motion_common::GuardExport(static_cast<double>(QMX_FAILED), [&]() -> double {
+    if (const std::int32_t r = CheckReadyGroup(group)) return r;
+    const GroupSettings& s = L().group[group];
+    const double f = s.feedSpeed.Load() / s.unitFactor;
+    if (!(f > 0.0)) return speed * f * 0.01;
+    const double r = SetOverSpeed(speed * 100.0 / f, group);
+    return r * f * 0.01;
+  });
 }
 
-PELMOR_API double QMX_SetPtPOverSpeed(double percent, U16 group) { return SetPtPOverSpeed(percent, group); }
-PELMOR_API double QMX_OverridePtPSpeed(double percent, U16 group) { return SetPtPOverSpeed(percent, group); }
-PELMOR_API double QMX_GetPtPOverSpeed(U16 group) { return StoredOverride(group, true); }
-PELMOR_API double QMX_GetPtPOverrideRate(U16 group) { return StoredOverride(group, true); }
+PELMOR_API double QMX_SetPtPOverSpeed(double percent, U16 group) {
+  return motion_common::GuardExport(static_cast<double>(QMX_FAILED), [&]() -> double { return SetPtPOverSpeed(percent, group); });
+}
+PELMOR_API double QMX_OverridePtPSpeed(double percent, U16 group) {
+  return motion_common::GuardExport(static_cast<double>(QMX_FAILED), [&]() -> double { return SetPtPOverSpeed(percent, group); });
+}
+PELMOR_API double QMX_GetPtPOverSpeed(U16 group) {
+  return motion_common::GuardExport(static_cast<double>(QMX_FAILED), [&]() -> double { return StoredOverride(group, true); });
+}
+PELMOR_API double QMX_GetPtPOverrideRate(U16 group) {
+  return motion_common::GuardExport(static_cast<double>(QMX_FAILED), [&]() -> double { return StoredOverride(group, true); });
+}
 
 PELMOR_API double QMX_ChangePtPSpeed(double ratio, U16 group) {
-  if (const std::int32_t r = CheckReadyGroup(group)) return r;
-  const double r = L().group[group].ptpSpeedRatio;
-  if (!(r > 0.0)) return 0.0;
-  return SetPtPOverSpeed(ratio * 100.0 / r, group);
+  return motion_common::GuardExport(static_cast<double>(QMX_FAILED), [&]() -> double {
+    if (const std::int32_t r = CheckReadyGroup(group)) return r;
+    const double r = L().group[group].ptpSpeedRatio;
+    if (!(r > 0.0)) return 0.0;
+    return SetPtPOverSpeed(ratio * 100.0 / r, group);
+  });
 }

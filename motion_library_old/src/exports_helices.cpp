@@ -4,6 +4,7 @@
 
 #include "Pelmor.h"
 #include "arc_building.h"
+#include "export_guard.h"
 #include "library_state.h"
 #include "motion_build.h"
 
@@ -74,28 +75,40 @@ using namespace pelmor;
 
 PELMOR_API QMX_RESULT QMX_HelicaXY_Z(double centreX, double centreY, double endZ, double pitch, uint8_t direction,
                                      uint16_t group) {
-  return BuildHelix(kXY, centreX, centreY, endZ, nullptr, pitch, direction, group);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    return BuildHelix(kXY, centreX, centreY, endZ, nullptr, pitch, direction, group);
+  });
 }
 PELMOR_API QMX_RESULT QMX_HelicaZX_Y(double centreZ, double centreX, double endY, double pitch, uint8_t direction,
                                      uint16_t group) {
-  return BuildHelix(kZX, centreZ, centreX, endY, nullptr, pitch, direction, group);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    return BuildHelix(kZX, centreZ, centreX, endY, nullptr, pitch, direction, group);
+  });
 }
 PELMOR_API QMX_RESULT QMX_HelicaYZ_X(double centreY, double centreZ, double endX, double pitch, uint8_t direction,
                                      uint16_t group) {
-  return BuildHelix(kYZ, centreY, centreZ, endX, nullptr, pitch, direction, group);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    return BuildHelix(kYZ, centreY, centreZ, endX, nullptr, pitch, direction, group);
+  });
 }
 PELMOR_API QMX_RESULT QMX_HelicaXY_Z_UVW(double centreX, double centreY, double endZ, double u, double v, double w,
                                          double pitch, uint8_t direction, uint16_t group) {
-  const double uvw[3]{u, v, w};
-  return BuildHelix(kXY, centreX, centreY, endZ, uvw, pitch, direction, group);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    const double uvw[3]{u, v, w};
+    return BuildHelix(kXY, centreX, centreY, endZ, uvw, pitch, direction, group);
+  });
 }
 PELMOR_API QMX_RESULT QMX_HelicaZX_Y_UVW(double centreZ, double centreX, double endY, double u, double v, double w,
                                          double pitch, uint8_t direction, uint16_t group) {
-  const double uvw[3]{u, v, w};
-  return BuildHelix(kZX, centreZ, centreX, endY, uvw, pitch, direction, group);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    const double uvw[3]{u, v, w};
+    return BuildHelix(kZX, centreZ, centreX, endY, uvw, pitch, direction, group);
+  });
 }
 PELMOR_API QMX_RESULT QMX_HelicaYZ_X_UVW(double centreY, double centreZ, double endX, double u, double v, double w,
                                          double pitch, uint8_t direction, uint16_t group) {
-  const double uvw[3]{u, v, w};
-  return BuildHelix(kYZ, centreY, centreZ, endX, uvw, pitch, direction, group);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    const double uvw[3]{u, v, w};
+    return BuildHelix(kYZ, centreY, centreZ, endX, uvw, pitch, direction, group);
+  });
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Pelmor.h"
+#include "export_guard.h"
 #include "homing/homing_arithmetic.h"
 #include "homing_link.h"
 #include "io_checks.h"
@@ -104,73 +105,81 @@ std::uint16_t StepsFromTime(double ms, double period) {
 }  // namespace
 
 PELMOR_API QMX_RESULT QMX_Home(int32_t x, int32_t y, int32_t z, int32_t u, int32_t v, int32_t w, uint16_t card) {
-  const Orders order = {x, y, z, u, v, w};
-  if (const std::int32_t r = CheckStart(order, card)) return r;
-  for (int g = 0; g < kGroups; ++g)
-    if (IsUsable(g) && GetMotionStatus(g) != 1) AbortMotion(g);
-  Library& l = L();
-  const double period = PeriodOr(l.interpPeriod.Load());
-  for (int i = 0; i < kAxes; ++i) {
-    const int rec = AxisRecord(card, i);
-    const MACH_PARAM& p = l.axisParams[rec];
-    l.homeFindStepSet[i].Store(homing::SpeedStep(l.homeFindSpeed[rec], p, period, homing::kFindRateCap));
-    l.homeLeaveStepSet[i].Store(homing::SpeedStep(l.homeLeaveSpeed[rec], p, period, homing::kFindRateCap));
-    l.homeAccStepSet[i].Store(StepsFromTime(l.homeAccTime[rec], period));
-    l.homeDecStepSet[i].Store(StepsFromTime(l.homeDecTime[rec], period));
-  }
-  Post(order, card);
-  return QMX_OK;
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    const Orders order = {x, y, z, u, v, w};
+    if (const std::int32_t r = CheckStart(order, card)) return r;
+    for (int g = 0; g < kGroups; ++g)
+      if (IsUsable(g) && GetMotionStatus(g) != 1) AbortMotion(g);
+    Library& l = L();
+    const double period = PeriodOr(l.interpPeriod.Load());
+    for (int i = 0; i < kAxes; ++i) {
+      const int rec = AxisRecord(card, i);
+      const MACH_PARAM& p = l.axisParams[rec];
+      l.homeFindStepSet[i].Store(homing::SpeedStep(l.homeFindSpeed[rec], p, period, homing::kFindRateCap));
+      l.homeLeaveStepSet[i].Store(homing::SpeedStep(l.homeLeaveSpeed[rec], p, period, homing::kFindRateCap));
+      l.homeAccStepSet[i].Store(StepsFromTime(l.homeAccTime[rec], period));
+      l.homeDecStepSet[i].Store(StepsFromTime(l.homeDecTime[rec], period));
+    }
+    Post(order, card);
+    return QMX_OK;
+  });
 }
 
 PELMOR_API QMX_RESULT QMX_GoHome(double sx, double sy, double sz, double su, double sv, double sw, int32_t x,
                                  int32_t y, int32_t z, int32_t u, int32_t v, int32_t w, uint16_t card) {
-  const Orders order = {x, y, z, u, v, w};
-  const double speed[kAxes] = {sx, sy, sz, su, sv, sw};
-  if (const std::int32_t r = io::Guard()) return r;
-  if (card >= kCards || L().cardOpen[card].Load() == 0) return QMX_BAD_ARGUMENT;
-  for (int i = 0; i < kAxes; ++i)
-    if (order[i] != homing::kNotHomed && !(speed[i] > 0.0 && std::isfinite(speed[i]))) return QMX_BAD_ARGUMENT;
-  if (const std::int32_t r = CheckStart(order, card)) return r;
-  if (AnyGroupMoving()) return QMX_NOT_STOPPED;
-  Library& l = L();
-  const double period = PeriodOr(l.interpPeriod.Load());
-  for (int i = 0; i < kAxes; ++i) {
-    const MACH_PARAM& p = l.axisParams[AxisRecord(card, i)];
-    const double s = std::isfinite(speed[i]) && speed[i] > 0.0 ? speed[i] : 0.0;
-    l.homeFindStepSet[i].Store(homing::SpeedStep(s, p, period, homing::kFindRateCap));
-  }
-  Post(order, card);
-  return QMX_OK;
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    const Orders order = {x, y, z, u, v, w};
+    const double speed[kAxes] = {sx, sy, sz, su, sv, sw};
+    if (const std::int32_t r = io::Guard()) return r;
+    if (card >= kCards || L().cardOpen[card].Load() == 0) return QMX_BAD_ARGUMENT;
+    for (int i = 0; i < kAxes; ++i)
+      if (order[i] != homing::kNotHomed && !(speed[i] > 0.0 && std::isfinite(speed[i]))) return QMX_BAD_ARGUMENT;
+    if (const std::int32_t r = CheckStart(order, card)) return r;
+    if (AnyGroupMoving()) return QMX_NOT_STOPPED;
+    Library& l = L();
+    const double period = PeriodOr(l.interpPeriod.Load());
+    for (int i = 0; i < kAxes; ++i) {
+      const MACH_PARAM& p = l.axisParams[AxisRecord(card, i)];
+      const double s = std::isfinite(speed[i]) && speed[i] > 0.0 ? speed[i] : 0.0;
+      l.homeFindStepSet[i].Store(homing::SpeedStep(s, p, period, homing::kFindRateCap));
+    }
+    Post(order, card);
+    return QMX_OK;
+  });
 }
 
 PELMOR_API QMX_RESULT QMX_GetGoHomeStatus() {
-  if (const std::int32_t r = io::Guard()) return r;
-  Library& l = L();
-  HomingRequest& r = HomeRequest();
-  if (r.started.Load() != 0) {
-    if (l.evHome.Load() == 0 && l.homeDoneOut.Load() == kRaised) {
-      r.started.Store(0);
-      if (r.failed.Load() == kRaised) {
-        TakePositionsBack();
-        r.statusLast.Store(QMX_FAILED);
-        return QMX_FAILED;
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    if (const std::int32_t r = io::Guard()) return r;
+    Library& l = L();
+    HomingRequest& r = HomeRequest();
+    if (r.started.Load() != 0) {
+      if (l.evHome.Load() == 0 && l.homeDoneOut.Load() == kRaised) {
+        r.started.Store(0);
+        if (r.failed.Load() == kRaised) {
+          TakePositionsBack();
+          r.statusLast.Store(QMX_FAILED);
+          return QMX_FAILED;
+        }
+        r.statusLast.Store(1);
+        return 1;
       }
-      r.statusLast.Store(1);
-      return 1;
+      r.statusLast.Store(0);
+      return 0;
     }
-    r.statusLast.Store(0);
-    return 0;
-  }
-  const std::int32_t last = r.statusLast.Load();
-  return last == -1 ? QMX_NOT_HOMING : last;
+    const std::int32_t last = r.statusLast.Load();
+    return last == -1 ? QMX_NOT_HOMING : last;
+  });
 }
 
 PELMOR_API QMX_RESULT QMX_AbortGoHome() {
-  if (const std::int32_t r = io::Guard()) return r;
-  Library& l = L();
-  constexpr auto kHoming = static_cast<std::uint8_t>(SystemState::Homing);
-  constexpr auto kIdle = static_cast<std::uint8_t>(SystemState::Idle);
-  if (l.systemStateOut.Load() != kHoming) return QMX_NOT_HOMING;
-  l.evReset.Store(kRaised);
-  return PollUntil([&] { return l.systemStateOut.Load() == kIdle; }) ? QMX_OK : QMX_TIMEOUT;
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    if (const std::int32_t r = io::Guard()) return r;
+    Library& l = L();
+    constexpr auto kHoming = static_cast<std::uint8_t>(SystemState::Homing);
+    constexpr auto kIdle = static_cast<std::uint8_t>(SystemState::Idle);
+    if (l.systemStateOut.Load() != kHoming) return QMX_NOT_HOMING;
+    l.evReset.Store(kRaised);
+    return PollUntil([&] { return l.systemStateOut.Load() == kIdle; }) ? QMX_OK : QMX_TIMEOUT;
+  });
 }

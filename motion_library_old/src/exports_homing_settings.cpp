@@ -4,6 +4,7 @@
 
 #include "Pelmor.h"
 #include "driver_calls.h"
+#include "export_guard.h"
 #include "homing/homing_arithmetic.h"
 #include "io_checks.h"
 #include "library_state.h"
@@ -62,61 +63,81 @@ std::int32_t GetRampSteps(uint32_t* out[kAxes], Lengths set) {
 }  // namespace
 
 PELMOR_API QMX_RESULT QMX_SetGoHomeAccTime(double x, double y, double z, double u, double v, double w) {
-  return SetRampTimes({x, y, z, u, v, w}, L().homeAccStepSet);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    return SetRampTimes({x, y, z, u, v, w}, L().homeAccStepSet);
+  });
 }
 PELMOR_API QMX_RESULT QMX_SetGoHomeDecTime(double x, double y, double z, double u, double v, double w) {
-  return SetRampTimes({x, y, z, u, v, w}, L().homeDecStepSet);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    return SetRampTimes({x, y, z, u, v, w}, L().homeDecStepSet);
+  });
 }
 PELMOR_API QMX_RESULT QMX_SetGoHomeAccStep(int32_t x, int32_t y, int32_t z, int32_t u, int32_t v, int32_t w) {
-  return SetRampSteps({x, y, z, u, v, w}, L().homeAccStepSet);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    return SetRampSteps({x, y, z, u, v, w}, L().homeAccStepSet);
+  });
 }
 PELMOR_API QMX_RESULT QMX_SetGoHomeDecStep(int32_t x, int32_t y, int32_t z, int32_t u, int32_t v, int32_t w) {
-  return SetRampSteps({x, y, z, u, v, w}, L().homeDecStepSet);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    return SetRampSteps({x, y, z, u, v, w}, L().homeDecStepSet);
+  });
 }
 PELMOR_API QMX_RESULT QMX_GetGoHomeAccTime(double* x, double* y, double* z, double* u, double* v, double* w) {
-  double* out[kAxes] = {x, y, z, u, v, w};
-  return GetRampTimes(out, L().homeAccStepSet);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    double* out[kAxes] = {x, y, z, u, v, w};
+    return GetRampTimes(out, L().homeAccStepSet);
+  });
 }
 PELMOR_API QMX_RESULT QMX_GetGoHomeDecTime(double* x, double* y, double* z, double* u, double* v, double* w) {
-  double* out[kAxes] = {x, y, z, u, v, w};
-  return GetRampTimes(out, L().homeDecStepSet);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    double* out[kAxes] = {x, y, z, u, v, w};
+    return GetRampTimes(out, L().homeDecStepSet);
+  });
 }
 PELMOR_API QMX_RESULT QMX_GetGoHomeAccStep(uint32_t* x, uint32_t* y, uint32_t* z, uint32_t* u, uint32_t* v,
                                            uint32_t* w) {
-  uint32_t* out[kAxes] = {x, y, z, u, v, w};
-  return GetRampSteps(out, L().homeAccStepSet);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    uint32_t* out[kAxes] = {x, y, z, u, v, w};
+    return GetRampSteps(out, L().homeAccStepSet);
+  });
 }
 PELMOR_API QMX_RESULT QMX_GetGoHomeDecStep(uint32_t* x, uint32_t* y, uint32_t* z, uint32_t* u, uint32_t* v,
                                            uint32_t* w) {
-  uint32_t* out[kAxes] = {x, y, z, u, v, w};
-  return GetRampSteps(out, L().homeDecStepSet);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    uint32_t* out[kAxes] = {x, y, z, u, v, w};
+    return GetRampSteps(out, L().homeDecStepSet);
+  });
 }
 
 // Pulses per cycle that leave a home sensor, at most four fifths of the
 // axis's top turn rate and at least one.
 PELMOR_API QMX_RESULT QMX_SetLeaveHomeSensorSpeed(double x, double y, double z, double u, double v, double w,
                                                   U16 card) {
-  if (const std::int32_t r = io::Guard()) return r;
-  if (card >= kCards) return QMX_BAD_ARGUMENT;
-  const double speed[kAxes] = {x, y, z, u, v, w};
-  for (double s : speed)
-    if (!(s >= 0.0) || !std::isfinite(s)) return QMX_BAD_ARGUMENT;
-  if (AnyGroupMoving()) return QMX_NOT_STOPPED;
-  Library& l = L();
-  const double period = l.interpPeriod.Load();
-  for (int i = 0; i < kAxes; ++i) {
-    const double step = homing::SpeedStep(speed[i], l.axisParams[AxisRecord(card, i)], period, homing::kLeaveRateCap);
-    l.homeLeaveStepSet[i].Store(step < 1.0 ? 1.0 : step);
-  }
-  return QMX_OK;
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    if (const std::int32_t r = io::Guard()) return r;
+    if (card >= kCards) return QMX_BAD_ARGUMENT;
+    const double speed[kAxes] = {x, y, z, u, v, w};
+    for (double s : speed)
+      if (!(s >= 0.0) || !std::isfinite(s)) return QMX_BAD_ARGUMENT;
+    if (AnyGroupMoving()) return QMX_NOT_STOPPED;
+    Library& l = L();
+    const double period = l.interpPeriod.Load();
+    for (int i = 0; i < kAxes; ++i) {
+      const double step = homing::SpeedStep(speed[i], l.axisParams[AxisRecord(card, i)], period, homing::kLeaveRateCap);
+      l.homeLeaveStepSet[i].Store(step < 1.0 ? 1.0 : step);
+    }
+    return QMX_OK;
+  });
 }
 
 // 1 when the home input reads as the axis's sensor logic says "on".
 PELMOR_API QMX_RESULT QMX_GetHomeSensorStatus(U16* state, U16 axis, U16 card) {
-  if (axis >= kChannels || io::OpenCard(card) != QMX_OK || !state) return QMX_BAD_ARGUMENT;
-  short value = 0;
-  if (!Cards().LioGetHomeSensor(axis, &value, card)) return QMX_FAILED;
-  const std::uint16_t logic = L().axisParams[AxisRecord(card, axis)].HomeConfig.wSensorMode;
-  *state = static_cast<std::uint16_t>(value) == logic ? 1 : 0;
-  return QMX_OK;
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    if (axis >= kChannels || io::OpenCard(card) != QMX_OK || !state) return QMX_BAD_ARGUMENT;
+    short value = 0;
+    if (!Cards().LioGetHomeSensor(axis, &value, card)) return QMX_FAILED;
+    const std::uint16_t logic = L().axisParams[AxisRecord(card, axis)].HomeConfig.wSensorMode;
+    *state = static_cast<std::uint16_t>(value) == logic ? 1 : 0;
+    return QMX_OK;
+  });
 }

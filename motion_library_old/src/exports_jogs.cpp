@@ -3,22 +3,26 @@
 #include <cmath>
 
 #include "Pelmor.h"
+#include "export_guard.h"
 #include "library_state.h"
 #include "planner/machine_scale.h"
+#include "posters.h"
 #include "settings.h"
+#include "target_range.h"
 
 namespace pelmor {
 namespace {
 
 std::int32_t JogSpace(double distance, double ratio, int slot, int group) {
   if (const std::int32_t r = CheckReadyGroup(group)) return r;
+  const PostersLock posters(group);
+  if (!posters.Held()) return QMX_QUEUE_FULL;
   Library& l = L();
   if (l.planner[group].bErrorFlag.Load() == kRaised) return QMX_FAILED;
   if (slot < 0 || slot >= kAxes || !(ratio > 0.0 && ratio <= 100.0) || !std::isfinite(distance))
     return QMX_BAD_ARGUMENT;
   if (const std::int32_t r = FinishPendingAbort(group)) return r;
   if (GetMotionStatus(group) != 1) return QMX_NOT_STOPPED;
-  SetPtPSpeed(ratio, group);
   // A stopped group has run its command queue dry, so there is nothing to
   // flush; the queue stays the cycle's to empty.
   GroupSettings& s = l.group[group];
@@ -29,6 +33,8 @@ std::int32_t JogSpace(double distance, double ratio, int slot, int group) {
   for (int i = 0; i < kAxes; ++i) rec.dfTarget[i] = s.targetPos[i];
   rec.dfTarget[slot] += distance * s.unitFactor;  // always relative to where the group stands
   rec.nIndex = s.nextCommandIndex + 1;
+  if (!TargetsRepresentable(rec, group)) return QMX_BAD_ARGUMENT;
+  SetPtPSpeed(ratio, group);
   const std::int32_t r = PushCommand(rec, group, true);
   if (r < 0) return r;
   s.nextCommandIndex = rec.nIndex;
@@ -55,7 +61,9 @@ double LastPulseInside(const MACH_PARAM& m, int direction) {
 using namespace pelmor;
 
 PELMOR_API QMX_RESULT QMX_JogSpace(double distance, double ratio, char slot, uint16_t group) {
-  return JogSpace(distance, ratio, static_cast<unsigned char>(slot), group);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    return JogSpace(distance, ratio, static_cast<unsigned char>(slot), group);
+  });
 }
 
 // On to the axis's high limit (direction +1) or low limit (-1): to the last
@@ -63,17 +71,19 @@ PELMOR_API QMX_RESULT QMX_JogSpace(double distance, double ratio, char slot, uin
 // to rest there rather than being stopped by the soft-limit check (which
 // counts a position on the limit as outside).
 PELMOR_API QMX_RESULT QMX_JogConti(int32_t direction, double ratio, char slot, uint16_t group) {
-  if (const std::int32_t r = CheckReadyGroup(group)) return r;
-  Library& l = L();
-  if (l.planner[group].bErrorFlag.Load() == kRaised) return QMX_FAILED;
-  const int s = static_cast<unsigned char>(slot);
-  if ((direction != 1 && direction != -1) || s >= kAxes) return QMX_BAD_ARGUMENT;
-  const int card = l.groupTable[group].card.Load(), ch = l.groupTable[group].channel[s].Load();
-  if (!ValidCard(card) || !ValidChannel(ch)) return QMX_BAD_ARGUMENT;
-  const MACH_PARAM& m = l.axisParams[AxisRecord(card, ch)];
-  const double target = LastPulseInside(m, direction);
-  if (!std::isfinite(target)) return QMX_BAD_ARGUMENT;
-  // From where the jog starts: the group's target position.
-  const double distance = (target - l.group[group].targetPos[s]) / l.group[group].unitFactor;
-  return JogSpace(distance, ratio, s, group);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    if (const std::int32_t r = CheckReadyGroup(group)) return r;
+    Library& l = L();
+    if (l.planner[group].bErrorFlag.Load() == kRaised) return QMX_FAILED;
+    const int s = static_cast<unsigned char>(slot);
+    if ((direction != 1 && direction != -1) || s >= kAxes) return QMX_BAD_ARGUMENT;
+    const int card = l.groupTable[group].card.Load(), ch = l.groupTable[group].channel[s].Load();
+    if (!ValidCard(card) || !ValidChannel(ch)) return QMX_BAD_ARGUMENT;
+    const MACH_PARAM& m = l.axisParams[AxisRecord(card, ch)];
+    const double target = LastPulseInside(m, direction);
+    if (!std::isfinite(target)) return QMX_BAD_ARGUMENT;
+    // From where the jog starts: the group's target position.
+    const double distance = (target - l.group[group].targetPos[s]) / l.group[group].unitFactor;
+    return JogSpace(distance, ratio, s, group);
+  });
 }

@@ -1,5 +1,6 @@
 // Position reads and position definitions.
 #include "Pelmor.h"
+#include "export_guard.h"
 #include "library_state.h"
 #include "settings.h"
 #include "waits.h"
@@ -44,63 +45,77 @@ std::int32_t Positions(double* const (&out)[kAxes], int group, bool reference) {
 
 PELMOR_API QMX_RESULT QMX_GetCurPos(double* x, double* y, double* z, double* u, double* v, double* w,
                                     uint16_t group) {
-  return Positions({x, y, z, u, v, w}, group, false);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    return Positions({x, y, z, u, v, w}, group, false);
+  });
 }
 
 PELMOR_API QMX_RESULT QMX_GetCurRefPos(double* x, double* y, double* z, double* u, double* v, double* w,
                                        uint16_t group) {
-  return Positions({x, y, z, u, v, w}, group, true);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    return Positions({x, y, z, u, v, w}, group, true);
+  });
 }
 
 PELMOR_API QMX_RESULT QMX_GetPulsePos(int32_t* x, int32_t* y, int32_t* z, int32_t* u, int32_t* v, int32_t* w,
                                       uint16_t group) {
-  int32_t* out[kAxes] = {x, y, z, u, v, w};
-  for (int32_t* p : out)
-    if (p) *p = 0;
-  if (const std::int32_t r = CheckReadyGroup(group)) return r;
-  for (int32_t* p : out)
-    if (!p) return QMX_BAD_ARGUMENT;
-  for (int i = 0; i < kAxes; ++i) {
-    const CardAxis* a = nullptr;
-    std::int32_t pulses = 0;
-    if (SlotPulses(group, i, false, pulses, &a)) *out[i] = pulses;
-  }
-  return QMX_OK;
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    int32_t* out[kAxes] = {x, y, z, u, v, w};
+    for (int32_t* p : out)
+      if (p) *p = 0;
+    if (const std::int32_t r = CheckReadyGroup(group)) return r;
+    for (int32_t* p : out)
+      if (!p) return QMX_BAD_ARGUMENT;
+    for (int i = 0; i < kAxes; ++i) {
+      const CardAxis* a = nullptr;
+      std::int32_t pulses = 0;
+      if (SlotPulses(group, i, false, pulses, &a)) *out[i] = pulses;
+    }
+    return QMX_OK;
+  });
 }
 
 PELMOR_API QMX_RESULT QMX_DefineOrigin(uint16_t slot, uint16_t group) {
-  if (!LibraryReady()) return QMX_NOT_READY;
-  if (slot >= kAxes || !IsUsable(group)) return QMX_NO_GROUP;
-  Library& l = L();
-  if (l.planner[group].bErrorFlag.Load() == kRaised) return QMX_FAILED;
-  if (GetMotionStatus(group) != 1) return QMX_NOT_STOPPED;
-  if (const std::int32_t r = AbortMotion(group)) return r;
-  if (!ValidCard(l.groupTable[group].card.Load()) || !ValidChannel(l.groupTable[group].channel[slot].Load()))
-    return QMX_BAD_ARGUMENT;
-  // The cycle owns the counters and positions: it clears them itself.
-  if (const std::int32_t r =
-          PostPositionRequest(group, static_cast<std::uint8_t>(PositionRequest::DefineOrigin), slot))
-    return r;
-  l.group[group].targetPos[slot] = 0.0;
-  return QMX_OK;
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    if (!LibraryReady()) return QMX_NOT_READY;
+    if (slot >= kAxes || !IsUsable(group)) return QMX_NO_GROUP;
+    Library& l = L();
+    if (l.planner[group].bErrorFlag.Load() == kRaised) return QMX_FAILED;
+    if (GetMotionStatus(group) != 1) return QMX_NOT_STOPPED;
+    if (const std::int32_t r = AbortMotion(group)) return r;
+    if (!ValidCard(l.groupTable[group].card.Load()) || !ValidChannel(l.groupTable[group].channel[slot].Load()))
+      return QMX_BAD_ARGUMENT;
+    // The cycle owns the counters and positions: it clears them itself.
+    if (const std::int32_t r =
+            PostPositionRequest(group, static_cast<std::uint8_t>(PositionRequest::DefineOrigin), slot))
+      return r;
+    l.group[group].targetPos[slot] = 0.0;
+    return QMX_OK;
+  });
 }
 
-PELMOR_API QMX_RESULT QMX_RedefineCoord(uint16_t group) { return AbortMotion(group); }
+PELMOR_API QMX_RESULT QMX_RedefineCoord(uint16_t group) {
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT { return AbortMotion(group); });
+}
 
 // Sets the queue-side target of one of X, Y, Z to where the axis is; 1 when done.
 PELMOR_API QMX_RESULT QMX_SetPosHere(uint16_t axis, uint16_t group) {
-  if (const std::int32_t r = CheckGroup(group)) return r;
-  if (axis >= 3) return QMX_NO_GROUP;
-  double pos[kAxes]{};
-  if (const std::int32_t r = Positions({&pos[0], &pos[1], &pos[2], &pos[3], &pos[4], &pos[5]}, group, false)) return r;
-  GroupSettings& s = L().group[group];
-  s.targetPos[axis] = pos[axis] * s.unitFactor;
-  return 1;
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    if (const std::int32_t r = CheckGroup(group)) return r;
+    if (axis >= 3) return QMX_NO_GROUP;
+    double pos[kAxes]{};
+    if (const std::int32_t r = Positions({&pos[0], &pos[1], &pos[2], &pos[3], &pos[4], &pos[5]}, group, false)) return r;
+    GroupSettings& s = L().group[group];
+    s.targetPos[axis] = pos[axis] * s.unitFactor;
+    return 1;
+  });
 }
 
 PELMOR_API QMX_RESULT QMX_DefinePosHere(uint16_t group) {
-  if (const std::int32_t r = CheckGroup(group)) return r;
-  if (GetMotionStatus(group) != 1) return QMX_NOT_STOPPED;
-  L().cycle[group].definePosReq.Store(kRaised);
-  return QMX_OK;
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    if (const std::int32_t r = CheckGroup(group)) return r;
+    if (GetMotionStatus(group) != 1) return QMX_NOT_STOPPED;
+    L().cycle[group].definePosReq.Store(kRaised);
+    return QMX_OK;
+  });
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Pelmor.h"
+#include "export_guard.h"
 #include "library_state.h"
 #include "settings.h"
 
@@ -47,78 +48,106 @@ std::int32_t GetPtPSteps(std::uint32_t* const out[kAxes], int group, bool accel)
 }  // namespace
 
 PELMOR_API QMX_RESULT QMX_SetPtPAccType(char x, char y, char z, char u, char v, char w, uint16_t group) {
-  const char shapes[kAxes] = {x, y, z, u, v, w};
-  return SetPtPTypes(shapes, group, true);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    const char shapes[kAxes] = {x, y, z, u, v, w};
+    return SetPtPTypes(shapes, group, true);
+  });
 }
 
 PELMOR_API QMX_RESULT QMX_SetPtPDecType(char x, char y, char z, char u, char v, char w, uint16_t group) {
-  const char shapes[kAxes] = {x, y, z, u, v, w};
-  return SetPtPTypes(shapes, group, false);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    const char shapes[kAxes] = {x, y, z, u, v, w};
+    return SetPtPTypes(shapes, group, false);
+  });
 }
 
 PELMOR_API QMX_RESULT QMX_GetPtPAccType(uint8_t* x, uint8_t* y, uint8_t* z, uint8_t* u, uint8_t* v, uint8_t* w,
                                         uint16_t group) {
-  std::uint8_t* const out[kAxes] = {x, y, z, u, v, w};
-  return GetPtPTypes(out, group, true);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    std::uint8_t* const out[kAxes] = {x, y, z, u, v, w};
+    return GetPtPTypes(out, group, true);
+  });
 }
 
 PELMOR_API QMX_RESULT QMX_GetPtPDecType(uint8_t* x, uint8_t* y, uint8_t* z, uint8_t* u, uint8_t* v, uint8_t* w,
                                         uint16_t group) {
-  std::uint8_t* const out[kAxes] = {x, y, z, u, v, w};
-  return GetPtPTypes(out, group, false);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    std::uint8_t* const out[kAxes] = {x, y, z, u, v, w};
+    return GetPtPTypes(out, group, false);
+  });
 }
 
 PELMOR_API QMX_RESULT QMX_SetPtPAccTime(double x, double y, double z, double u, double v, double w,
                                         uint16_t group) {
-  const double ms[kAxes] = {x, y, z, u, v, w};
-  return SetPtPTimes(ms, group, true);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    const double ms[kAxes] = {x, y, z, u, v, w};
+    return SetPtPTimes(ms, group, true);
+  });
 }
 
 PELMOR_API QMX_RESULT QMX_SetPtPDecTime(double x, double y, double z, double u, double v, double w,
                                         uint16_t group) {
-  const double ms[kAxes] = {x, y, z, u, v, w};
-  return SetPtPTimes(ms, group, false);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    const double ms[kAxes] = {x, y, z, u, v, w};
+    return SetPtPTimes(ms, group, false);
+  });
 }
 
 PELMOR_API QMX_RESULT QMX_GetPtPAccTime(double* x, double* y, double* z, double* u, double* v, double* w,
                                         uint16_t group) {
-  double* const out[kAxes] = {x, y, z, u, v, w};
-  return GetPtPTimes(out, group, true);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    double* const out[kAxes] = {x, y, z, u, v, w};
+    return GetPtPTimes(out, group, true);
+  });
 }
 
 PELMOR_API QMX_RESULT QMX_GetPtPDecTime(double* x, double* y, double* z, double* u, double* v, double* w,
                                         uint16_t group) {
-  double* const out[kAxes] = {x, y, z, u, v, w};
-  return GetPtPTimes(out, group, false);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    double* const out[kAxes] = {x, y, z, u, v, w};
+    return GetPtPTimes(out, group, false);
+  });
 }
 
 PELMOR_API QMX_RESULT QMX_SetPtPAccStep(int32_t x, int32_t y, int32_t z, int32_t u, int32_t v, int32_t w,
                                         uint16_t group) {
-  const std::int32_t steps[kAxes] = {x, y, z, u, v, w};
-  return SetPtPSteps(steps, group, true);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    const std::int32_t steps[kAxes] = {x, y, z, u, v, w};
+    return SetPtPSteps(steps, group, true);
+  });
 }
 
 PELMOR_API QMX_RESULT QMX_SetPtPDecStep(int32_t x, int32_t y, int32_t z, int32_t u, int32_t v, int32_t w,
                                         uint16_t group) {
-  const std::int32_t steps[kAxes] = {x, y, z, u, v, w};
-  return SetPtPSteps(steps, group, false);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    const std::int32_t steps[kAxes] = {x, y, z, u, v, w};
+    return SetPtPSteps(steps, group, false);
+  });
 }
 
 PELMOR_API QMX_RESULT QMX_GetPtPAccStep(uint32_t* x, uint32_t* y, uint32_t* z, uint32_t* u, uint32_t* v,
                                         uint32_t* w, uint16_t group) {
-  std::uint32_t* const out[kAxes] = {x, y, z, u, v, w};
-  return GetPtPSteps(out, group, true);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    std::uint32_t* const out[kAxes] = {x, y, z, u, v, w};
+    return GetPtPSteps(out, group, true);
+  });
 }
 
 PELMOR_API QMX_RESULT QMX_GetPtPDecStep(uint32_t* x, uint32_t* y, uint32_t* z, uint32_t* u, uint32_t* v,
                                         uint32_t* w, uint16_t group) {
-  std::uint32_t* const out[kAxes] = {x, y, z, u, v, w};
-  return GetPtPSteps(out, group, false);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    std::uint32_t* const out[kAxes] = {x, y, z, u, v, w};
+    return GetPtPSteps(out, group, false);
+  });
 }
 
-PELMOR_API double QMX_SetPtPSpeed(double ratio, uint16_t group) { return SetPtPSpeed(ratio, group); }
+PELMOR_API double QMX_SetPtPSpeed(double ratio, uint16_t group) {
+  return motion_common::GuardExport(static_cast<double>(QMX_FAILED), [&]() -> double { return SetPtPSpeed(ratio, group); });
+}
 
 PELMOR_API double QMX_GetPtPSpeed(uint16_t group) {
-  if (const std::int32_t r = CheckReadyGroup(group)) return r;
-  return L().group[group].ptpSpeedRatio;
+  return motion_common::GuardExport(static_cast<double>(QMX_FAILED), [&]() -> double {
+    if (const std::int32_t r = CheckReadyGroup(group)) return r;
+    return L().group[group].ptpSpeedRatio;
+  });
 }

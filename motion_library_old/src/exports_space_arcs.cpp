@@ -5,6 +5,7 @@
 #include "Pelmor.h"
 #include "arc_building.h"
 #include "cycle.h"
+#include "export_guard.h"
 #include "library_state.h"
 #include "motion_build.h"
 #include "planner/machine_scale.h"
@@ -102,13 +103,17 @@ using namespace pelmor;
 
 PELMOR_API QMX_RESULT QMX_ArcXYZUVW(double viaX, double viaY, double viaZ, double endX, double endY, double endZ,
                                     double u, double v, double w, uint16_t group) {
-  const double via[3]{viaX, viaY, viaZ}, end[3]{endX, endY, endZ}, uvw[3]{u, v, w};
-  return QueueSpaceArc(via, end, uvw, group);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    const double via[3]{viaX, viaY, viaZ}, end[3]{endX, endY, endZ}, uvw[3]{u, v, w};
+    return QueueSpaceArc(via, end, uvw, group);
+  });
 }
 
 PELMOR_API QMX_RESULT QMX_ArcXYZ(double viaX, double viaY, double viaZ, double endX, double endY, double endZ,
                                  uint16_t group) {
-  if (const std::int32_t r = CheckGroup(group)) return r;
-  const double via[3]{viaX, viaY, viaZ}, end[3]{endX, endY, endZ};
-  return QueueSpaceArc(via, end, nullptr, group);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    if (const std::int32_t r = CheckGroup(group)) return r;
+    const double via[3]{viaX, viaY, viaZ}, end[3]{endX, endY, endZ};
+    return QueueSpaceArc(via, end, nullptr, group);
+  });
 }

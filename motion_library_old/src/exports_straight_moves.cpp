@@ -3,14 +3,19 @@
 #include <cmath>
 
 #include "Pelmor.h"
+#include "export_guard.h"
 #include "library_state.h"
 #include "motion_build.h"
+#include "posters.h"
 #include "settings.h"
+#include "target_range.h"
 
 namespace pelmor {
 
 std::int32_t BuildMotionCommand(const MotionArgs& a, QUEUED_COMMAND& rec, int group) {
   if (const std::int32_t r = CheckReadyGroup(group)) return r;
+  const PostersLock posters(group);
+  if (!posters.Held()) return QMX_QUEUE_FULL;
   Library& l = L();
   GroupSettings& s = l.group[group];
   if (l.planner[group].bErrorFlag.Load() == kRaised) return QMX_FAILED;
@@ -33,6 +38,7 @@ std::int32_t BuildMotionCommand(const MotionArgs& a, QUEUED_COMMAND& rec, int gr
   }
   if (a.fill)
     if (const std::int32_t r = a.fill(rec, s, a.context)) return r;
+  if (!TargetsRepresentable(rec, group)) return QMX_BAD_ARGUMENT;
   const std::int32_t r = PushCommand(rec, group, !a.path);
   if (r < 0) return r;
   s.nextCommandIndex = rec.nIndex;
@@ -81,28 +87,58 @@ std::int32_t BuildAllAxes(std::uint16_t code, const double values[6], int group)
 using namespace pelmor;
 
 PELMOR_API QMX_RESULT QMX_Line(double x, double y, double z, double u, double v, double w, uint16_t group) {
-  const double values[kAxes]{x, y, z, u, v, w};
-  return BuildAllAxes(QMX_CMD_LINE, values, group);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    const double values[kAxes]{x, y, z, u, v, w};
+    return BuildAllAxes(QMX_CMD_LINE, values, group);
+  });
 }
-PELMOR_API QMX_RESULT QMX_LineX(double value, uint16_t group) { return BuildSingleAxisLine(value, 0, group); }
-PELMOR_API QMX_RESULT QMX_LineY(double value, uint16_t group) { return BuildSingleAxisLine(value, 1, group); }
-PELMOR_API QMX_RESULT QMX_LineZ(double value, uint16_t group) { return BuildSingleAxisLine(value, 2, group); }
-PELMOR_API QMX_RESULT QMX_LineU(double value, uint16_t group) { return BuildSingleAxisLine(value, 3, group); }
-PELMOR_API QMX_RESULT QMX_LineV(double value, uint16_t group) { return BuildSingleAxisLine(value, 4, group); }
-PELMOR_API QMX_RESULT QMX_LineW(double value, uint16_t group) { return BuildSingleAxisLine(value, 5, group); }
+PELMOR_API QMX_RESULT QMX_LineX(double value, uint16_t group) {
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT { return BuildSingleAxisLine(value, 0, group); });
+}
+PELMOR_API QMX_RESULT QMX_LineY(double value, uint16_t group) {
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT { return BuildSingleAxisLine(value, 1, group); });
+}
+PELMOR_API QMX_RESULT QMX_LineZ(double value, uint16_t group) {
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT { return BuildSingleAxisLine(value, 2, group); });
+}
+PELMOR_API QMX_RESULT QMX_LineU(double value, uint16_t group) {
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT { return BuildSingleAxisLine(value, 3, group); });
+}
+PELMOR_API QMX_RESULT QMX_LineV(double value, uint16_t group) {
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT { return BuildSingleAxisLine(value, 4, group); });
+}
+PELMOR_API QMX_RESULT QMX_LineW(double value, uint16_t group) {
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT { return BuildSingleAxisLine(value, 5, group); });
+}
 PELMOR_API QMX_RESULT QMX_LineUVW(double u, double v, double w, uint16_t group) {
-  const bool takes[kAxes]{false, false, false, true, true, true};
-  const double values[kAxes]{0.0, 0.0, 0.0, u, v, w};
-  return QueueStraight(QMX_CMD_LINE, true, takes, values, group);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    const bool takes[kAxes]{false, false, false, true, true, true};
+    const double values[kAxes]{0.0, 0.0, 0.0, u, v, w};
+    return QueueStraight(QMX_CMD_LINE, true, takes, values, group);
+  });
 }
 
 PELMOR_API QMX_RESULT QMX_PtP(double x, double y, double z, double u, double v, double w, uint16_t group) {
-  const double values[kAxes]{x, y, z, u, v, w};
-  return BuildAllAxes(QMX_CMD_PTP, values, group);
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT {
+    const double values[kAxes]{x, y, z, u, v, w};
+    return BuildAllAxes(QMX_CMD_PTP, values, group);
+  });
 }
-PELMOR_API QMX_RESULT QMX_PtPX(double value, uint16_t group) { return BuildSingleAxisPtP(value, 0, group); }
-PELMOR_API QMX_RESULT QMX_PtPY(double value, uint16_t group) { return BuildSingleAxisPtP(value, 1, group); }
-PELMOR_API QMX_RESULT QMX_PtPZ(double value, uint16_t group) { return BuildSingleAxisPtP(value, 2, group); }
-PELMOR_API QMX_RESULT QMX_PtPU(double value, uint16_t group) { return BuildSingleAxisPtP(value, 3, group); }
-PELMOR_API QMX_RESULT QMX_PtPV(double value, uint16_t group) { return BuildSingleAxisPtP(value, 4, group); }
-PELMOR_API QMX_RESULT QMX_PtPW(double value, uint16_t group) { return BuildSingleAxisPtP(value, 5, group); }
+PELMOR_API QMX_RESULT QMX_PtPX(double value, uint16_t group) {
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT { return BuildSingleAxisPtP(value, 0, group); });
+}
+PELMOR_API QMX_RESULT QMX_PtPY(double value, uint16_t group) {
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT { return BuildSingleAxisPtP(value, 1, group); });
+}
+PELMOR_API QMX_RESULT QMX_PtPZ(double value, uint16_t group) {
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT { return BuildSingleAxisPtP(value, 2, group); });
+}
+PELMOR_API QMX_RESULT QMX_PtPU(double value, uint16_t group) {
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT { return BuildSingleAxisPtP(value, 3, group); });
+}
+PELMOR_API QMX_RESULT QMX_PtPV(double value, uint16_t group) {
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT { return BuildSingleAxisPtP(value, 4, group); });
+}
+PELMOR_API QMX_RESULT QMX_PtPW(double value, uint16_t group) {
+  return motion_common::GuardExport(QMX_RESULT{QMX_FAILED}, [&]() -> QMX_RESULT { return BuildSingleAxisPtP(value, 5, group); });
+}

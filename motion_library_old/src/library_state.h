@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "codes.h"
 #include "queue_record.h"
@@ -72,6 +73,12 @@ struct PlannerGroup {
   Seqlock<Six> lastPushed;
   Seqlock<SixF> axisSpeeds;    // per axis, mm/s, of the last cycle
   Seqlock<SixF> positionSnap;  // program coordinates, mm
+  // The pulse jog, handed to the cycle: the counts are written by a caller
+  // holding the group's posters lock before it raises the request, and read
+  // by the cycle once it has taken the request; the answer is 1 until then.
+  Shared<std::uint8_t> jogPulseReq{0};
+  Shared<std::int32_t> jogPulseAnswer{0};
+  std::int32_t jogPulseCounts[kAxes]{};
   // Owned by the group step.
   SixF prevPos{}, prevPulse{};
   Six cmdPulses{};
@@ -169,6 +176,9 @@ struct Library {
   Shared<void (*)()> userCycleRoutine{nullptr};
   std::uint8_t initViaPci = 0;
   std::unique_ptr<QUEUED_COMMAND[]> commandStorage[kGroups];
+  // One producer at a time per group: callers that queue commands (or hand
+  // the cycle a pulse jog) hold the group's lock; the cycle never takes it.
+  std::mutex posters[kGroups];
   QueueRecord commandQueue[kGroups];
   QueueRecord pulseQueue[kGroups];
   std::atomic<std::int32_t> queueCount[kGroups]{};

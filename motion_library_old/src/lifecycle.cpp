@@ -7,8 +7,10 @@
 #include "bring_up.h"
 #include "callbacks.h"
 #include "cycle.h"
+#include "default_axis.h"
 #include "driver_calls.h"
 #include "group_step.h"
+#include "planner/planner.h"
 #include "interrupt_context.h"
 #include "library_state.h"
 #include "platform/clock.h"
@@ -156,21 +158,24 @@ void ApplyAxisDefaults() {
   for (int r = 0; r < kAxisRecords; ++r) {
     if (l.axisParamSet[r] == kUserSetMark) continue;
     MACH_PARAM& m = l.axisParams[r];
-    m.wDirection = 0;
-    m.wRPM = 1000;
-    m.dwPPR = 1000;
-    m.dfPitch = 1.0;
-    m.dfGearRatio = 1.0;
-    m.dfHighLimit = 10000000.0;
-    m.dfLowimit = -10000000.0;
-    m.dfHighLimitMargin = m.dfLowLimitMargin = 0.0;
-    m.wPulseMode = 0;
-    m.wPulseWidth = 64;
-    m.wCommandMode = 0;
-    m.HomeConfig = HOME_CONFIG{0, 0, 1, 0, 0.0};
-    m.EncoderConfig.wInputRate = 4;
-    m.wOverTravelUpSensorMode = 2;
-    m.wOverTravelDownSensorMode = 2;
+    // The fields a default sets; the rest of the record stays as it is.
+    const MACH_PARAM d = MotionDefaultAxisRecord();
+    m.wDirection = d.wDirection;
+    m.wRPM = d.wRPM;
+    m.dwPPR = d.dwPPR;
+    m.dfPitch = d.dfPitch;
+    m.dfGearRatio = d.dfGearRatio;
+    m.dfHighLimit = d.dfHighLimit;
+    m.dfLowimit = d.dfLowimit;
+    m.dfHighLimitMargin = d.dfHighLimitMargin;
+    m.dfLowLimitMargin = d.dfLowLimitMargin;
+    m.wPulseMode = d.wPulseMode;
+    m.wPulseWidth = d.wPulseWidth;
+    m.wCommandMode = d.wCommandMode;
+    m.HomeConfig = d.HomeConfig;
+    m.EncoderConfig.wInputRate = d.EncoderConfig.wInputRate;
+    m.wOverTravelUpSensorMode = d.wOverTravelUpSensorMode;
+    m.wOverTravelDownSensorMode = d.wOverTravelDownSensorMode;
   }
 }
 
@@ -200,6 +205,11 @@ std::int32_t InitCore(double period, const CARD_CONFIG* cards, std::uint16_t cou
   l.kernelReady.Store(K(Kernel::NotReady));
   l.simStepFlag.Store(l.simulationOn.Load());
   SetUpPulseQueues();
+  // What the open allocates comes before any card is brought up: an
+  // allocation that fails leaves no card running and nothing half open.
+  for (int g = 0; g < kGroups; ++g)
+    if (g == 0 || l.groupTable[g].state.Load() == 0) l.commandStorage[g] = std::make_unique<QUEUED_COMMAND[]>(kCommandQueueCapacity);
+  planner::AllocateGroups();
   setup.period = period;
   FillAxisTables(setup.axes);
   for (int r = 0; r < kAxisRecords; ++r) setup.homeMode[r] = l.axisParams[r].HomeConfig.wType;
@@ -209,8 +219,6 @@ std::int32_t InitCore(double period, const CARD_CONFIG* cards, std::uint16_t cou
     return QMX_FAILED;
   }
   l.interpPeriod.Store(got);
-  for (int g = 0; g < kGroups; ++g)
-    if (g == 0 || l.groupTable[g].state.Load() == 0) l.commandStorage[g] = std::make_unique<QUEUED_COMMAND[]>(kCommandQueueCapacity);
   if (!l.simulationOn.Load()) {
     int polls = 0;
     while (l.cycleSeen.Load() == 0 && polls < kFirstCyclePolls) {

@@ -3,6 +3,7 @@
 #include "cycle.h"
 #include "driver_calls.h"
 #include "library_state.h"
+#include "posters.h"
 #include "settings.h"
 #include "waits.h"
 
@@ -133,6 +134,8 @@ std::int32_t PushCommand(QUEUED_COMMAND& rec, int group, bool perAxisProfile) {
 
 std::int32_t DelayMotion(std::uint32_t ms, int group) {
   if (const std::int32_t r = CheckReadyGroup(group)) return r;
+  const PostersLock posters(group);
+  if (!posters.Held()) return QMX_QUEUE_FULL;
   Library& l = L();
   if (l.planner[group].bErrorFlag.Load() == kRaised) return QMX_FAILED;
   if (ms == 0) return QMX_BAD_ARGUMENT;

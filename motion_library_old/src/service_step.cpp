@@ -185,7 +185,7 @@ void OutputPulses() {
       CycleGroup& c = l.cycle[l.activeGroupList[k]];
       if (!c.hasRecord) continue;
       const std::int32_t v = c.pulseThisCycle.pulses[i];
-      if (std::abs(v) > l.maxPulseSpeedUse[i]) SetStateError(StateErrorCode::PulseSpeed);
+      if (std::abs(static_cast<std::int64_t>(v)) > l.maxPulseSpeedUse[i]) SetStateError(StateErrorCode::PulseSpeed);
       if (std::abs(static_cast<std::int64_t>(v) - c.lastPulses[i]) > l.maxPulseAccUse[i])
         SetStateError(StateErrorCode::PulseAcc);
       c.lastPulses[i] = v;

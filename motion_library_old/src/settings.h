@@ -29,6 +29,7 @@ std::int32_t SetPtPTypes(const char shapes[6], int group, bool accel);
 std::int32_t SetPtPTimes(const double ms[6], int group, bool accel);
 
 // Queues a built record: the command index, -5 (speed not allowed) or -2 (full).
+// The caller holds the group's posters lock (posters.h), as for the next one.
 std::int32_t PushCommand(QUEUED_COMMAND& record, int group, bool perAxisProfile);
 // Completes a pending abort, then queues a record of the group's profile at
 // the group's next index: the index, or the first refusal.

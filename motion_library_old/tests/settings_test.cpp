@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "default_axis.h"
 #include "Pelmor.h"
 #include "library_state.h"
 
@@ -22,15 +23,12 @@ class SettingsTest : public ::testing::Test {
   }
   void TearDown() override { ResetLibraryForTests(); }
   static MACH_PARAM GoodRecord() {
-    MACH_PARAM m{};
+    MACH_PARAM m = MotionDefaultAxisRecord();
     m.wRPM = 3000;
     m.dwPPR = 10000;
     m.dfPitch = 10.0;
-    m.dfGearRatio = 1.0;
     m.dfHighLimit = 100.0;
     m.dfLowimit = -100.0;
-    m.wOverTravelUpSensorMode = 2;
-    m.wOverTravelDownSensorMode = 2;
     m.EncoderConfig.wInputRate = 2;
     return m;
   }

@@ -1,22 +1,15 @@
-/* The axis record both C callers use: 1000 pulses per unit, limits at +/-limit. */
+/* The axis record both C callers use: the default record at 3000 rpm, limits at +/-limit. */
 #ifndef EXAMPLE_AXIS_H
 #define EXAMPLE_AXIS_H
 
 #include "QMXLPCI_50.h"
+#include "default_axis.h"
 
 static MACH_PARAM ExampleAxis(double limit) {
-  MACH_PARAM axis = {0};
+  MACH_PARAM axis = MotionDefaultAxisRecord();
   axis.wRPM = 3000;
-  axis.dwPPR = 1000;
-  axis.dfPitch = 1.0;
-  axis.dfGearRatio = 1.0;
   axis.dfHighLimit = limit;
   axis.dfLowimit = -limit;
-  axis.wPulseWidth = 64;
-  axis.HomeConfig.wPhase1Dir = 1;
-  axis.EncoderConfig.wInputRate = 4;
-  axis.wOverTravelUpSensorMode = 2;
-  axis.wOverTravelDownSensorMode = 2;
   return axis;
 }
 

@@ -1,23 +1,16 @@
 #include "exports_fixture.h"
 
 #include "library_state.h"
+#include "default_axis.h"
 
 namespace qmx::test {
 
 MACH_PARAM PlainAxisRecord() {
-  MACH_PARAM r{};
+  MACH_PARAM r = MotionDefaultAxisRecord();
   r.wRPM = 3000;
-  r.dwPPR = 1000;
-  r.dfPitch = 1.0;
-  r.dfGearRatio = 1.0;
   r.dfHighLimit = 1000.0;
   r.dfLowimit = -1000.0;
-  r.wPulseWidth = 64;
   r.HomeConfig.wType = 1;
-  r.HomeConfig.wPhase1Dir = 1;
-  r.EncoderConfig.wInputRate = 4;
-  r.wOverTravelUpSensorMode = 2;
-  r.wOverTravelDownSensorMode = 2;
   return r;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cycle.h"
+#include "group_step.h"
 #include "library_state.h"
 #include "arc.h"
 #include "helix.h"
@@ -20,7 +21,6 @@
 
 namespace pelmor::planner {
 
-void AllocateGroups();
 void FreeGroups();
 void InstallDefaultHooks();
 
@@ -167,9 +167,11 @@ bool PulsePosMoved(int group, const PLANNER_GROUP& g) {
 
 // The end point of the last command, sent to the card as a correction of
 // whole pulses; the fraction below one pulse stays in the residual.
-// Only the cycle's side calls it, with every pulse of the last command out.
+// The correction is taken against every pulse the planner has emitted, not
+// against those the card has been sent so far: with blending the fetch does
+// not wait for the pulse queue to run dry, and records still queued reach
+// the card after the correction.
 void CorrectEndPoint(int group, PLANNER_GROUP& g) {
-  const CycleGroup& c = L().cycle[group];
   double end[kAxes]{};
   UnitsToPulses(g, g.dfEndPoint, end);
   std::int32_t corrections[kAxes]{};
@@ -179,14 +181,14 @@ void CorrectEndPoint(int group, PLANNER_GROUP& g) {
     if (spindle && i == g.Geo.nSpindleAxis) continue;  // the spindle's count is its own
     // The card ends on the end point truncated toward zero, from whichever side it came.
     const double whole = WholeEndPoint(end[i]);
-    corrections[i] = static_cast<std::int32_t>(whole - c.refPosOffset[i].Load());
+    corrections[i] = static_cast<std::int32_t>(whole - g.nCmdPulses[i]);
     g.dfResidual[i] = end[i] - whole;
     any = any || corrections[i] != 0;
   }
   if (any) SendCorrection(group, corrections);
-  // At the end point exactly: whole pulses from the card, the fraction in the residual.
+  // At the end point exactly: whole pulses emitted, the fraction in the residual.
   for (int i = 0; i < kAxes; ++i) {
-    g.nCmdPulses[i] = c.refPosOffset[i].Load();
+    g.nCmdPulses[i] += corrections[i];
     g.PrevPos.dfPulse[i] = g.nCmdPulses[i];
     g.PrevPos.dfAxis[i] = g.dfEndPoint[i];
   }
@@ -508,6 +510,35 @@ void Publish(int group, PLANNER_GROUP& g) {
   }
 }
 
+// A pulse jog a caller handed over: sent only from a group at rest with no
+// command under way or queued and no pulses queued; the planner then stands where the
+// jog leaves it, so later moves and end-point corrections count its pulses.
+void TakeJogPulses(int group, PLANNER_GROUP& g) {
+  Library& l = L();
+  PlannerGroup& p = l.planner[group];
+  if (p.jogPulseReq.Exchange(0) != kRaised) return;
+  const bool atRest = g.bRunState == Byte(RunState::Stopped) && g.bSegmentActive == 0 && g.nFetchNext == 1 &&
+                      QueueIsEmpty(l.pulseQueue[group]) && QueueIsEmpty(l.commandQueue[group]);
+  if (!atRest) {
+    p.jogPulseAnswer.Store(QMX_NOT_STOPPED);
+    return;
+  }
+  PulseRecord record{};
+  for (int i = 0; i < kAxes; ++i) record.pulses[i] = p.jogPulseCounts[i];
+  const int answer = PlannerPushPulses(group, record);
+  if (answer == QMX_OK) {
+    for (int i = 0; i < kAxes; ++i) {
+      g.nCmdPulses[i] += record.pulses[i];
+      g.PrevPos.dfPulse[i] = g.nCmdPulses[i];
+    }
+    PulsesToUnits(g, g.PrevPos.dfPulse, g.PrevPos.dfAxis);
+    Hooks().axisToCoordHook(g, g.PrevPos.dfAxis, g.PrevPos.dfCoord);
+    g.CurPos = g.PrevPos;
+    g.NomPos = g.CurPos;
+  }
+  p.jogPulseAnswer.Store(answer);
+}
+
 void StepGroup(int group, int pass) {
   (void)pass;
   Library& l = L();
@@ -515,6 +546,7 @@ void StepGroup(int group, int pass) {
   PlannerGroup& p = l.planner[group];
   if (g.wPushStatus != kQueueFull) g.Out = PulseRecord{};
   TakeStepChanges(group, g);
+  TakeJogPulses(group, g);
   if (Take(p.bAbortReq)) {
     AbortGroup(group, g, false);
     AbortGroupOutput(group);

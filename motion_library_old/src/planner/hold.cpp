@@ -58,15 +58,16 @@ void SetUpPathRampDown(PLANNER_GROUP& g, PathFamily family) {
     case kAnswerCruise:
       // D may have changed since the move was planned (an abort with its own
       // deceleration time): mid-cruise the ramp runs from the cruise speed
-      // over D, never longer than the planned final ramp, which alone is sure
-      // to fit before the end; at the cruise's end it is that ramp itself.
+      // over D, as asked; one that would not stop before the end is replaced
+      // below by the ramp that ends on it. At the cruise's end it is the
+      // planned final ramp itself.
       if (g.nProfileStage == Stage::CruiseDone) {
         g.nHoldEndsMove = 1;
         s.dfRampDownTime = p.dfRampDownTime;
         s.dfLength = p.dfRampDownLength;
       } else {
         from = p.dfCruiseSpeed;
-        LoadRamp(s, from, D < p.dfRampDownTime ? D : p.dfRampDownTime);
+        LoadRamp(s, from, D);
       }
       g.nProfileStage = Stage::RampDownBegin;
       break;

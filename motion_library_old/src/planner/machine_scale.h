@@ -4,14 +4,12 @@
 #include <cmath>
 
 #include "library_state.h"
+#include "unit_arithmetic.h"
 
 namespace pelmor::planner {
 
-// Negative for a reversed axis.
-inline double PulsesPerUnit(const MACH_PARAM& m) {
-  const double scale = m.dwPPR * m.dfGearRatio / m.dfPitch;
-  return m.wDirection != 0 ? -scale : scale;
-}
+// Negative for a reversed axis (any direction but 0 reverses it here).
+inline double PulsesPerUnit(const MACH_PARAM& m) { return motion_common::PulsesPerUnit(m, m.wDirection != 0 ? -1 : 1); }
 
 inline int SlotRecord(const GroupSlotMap& map, int slot) {
   int card = map.card.Load(), ch = map.channel[slot].Load();

@@ -2,6 +2,8 @@
 // The planner's entries the frame calls.
 namespace pelmor::planner {
 
+// Allocates the planner's arrays (kept until released).
+void AllocateGroups();
 // Allocates and sets up the planner's arrays (at the open).
 void PlannerInit();
 // Frees them (at the close).

@@ -12,6 +12,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "default_axis.h"
 #include "Pelmor.h"
 
 #define CHECK(cond)                                      \
@@ -75,17 +76,12 @@ int main(void) {
   CHECK(QMX_GetVersion(version) == 4 && strcmp(version, "4.58") == 0);
 
   CHECK(QMX_SetGroupContent(0, 0, 0, 1, 2, 3, -1, -1) == QMX_OK);
-  MACH_PARAM axis;
-  memset(&axis, 0, sizeof axis);
+  MACH_PARAM axis = MotionDefaultAxisRecord();
   axis.wRPM = 3000;
   axis.dwPPR = 10000;
   axis.dfPitch = 10.0;
-  axis.dfGearRatio = 1.0;
   axis.dfHighLimit = 500.0;
   axis.dfLowimit = -500.0;
-  axis.wPulseWidth = 64;
-  axis.wOverTravelUpSensorMode = 2;
-  axis.wOverTravelDownSensorMode = 2;
   for (uint16_t channel = 0; channel < 4; ++channel) CHECK(QMX_SetMachParam(&axis, channel, 0) == QMX_OK);
   /* U jogs on to soft limits near by: 2 mm less 0.25 above, -2 mm plus 0.5 below. */
   axis.dfHighLimit = 2.0;

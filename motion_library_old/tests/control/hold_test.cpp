@@ -189,5 +189,51 @@ TEST_F(Hold, AbortMotionExHoldsThenDropsTheHeldCommand) {
   EXPECT_EQ(Counter(0), Pulses(10.0));
 }
 
+TEST_F(Hold, AbortMotionExRampsDownOverTheAskedTime) {
+  ASSERT_GE(QMX_SetDecStep(10, 0), 0);  // the lines' own ramp down: 10 cycles
+  const double cruiseStep = 100.0 * kScale * period_ * 0.001;
+  struct Case {
+    double length, ms;
+    bool endsOnTarget;
+  };
+  const Case cases[] = {
+      {100.0, 150.0, false},  // gentler than the line's own ramp, with room for it
+      {12.0, 2000.0, true},   // longer than the way left: the ramp that ends on the end point
+  };
+  std::int32_t from = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ms);
+    const std::int32_t target = from + Pulses(c.length);
+    ASSERT_GT(QMX_Line(target / kScale, 0.0, 0.0, 0.0, 0.0, 0.0, 0), 0);
+    ASSERT_TRUE(RunUntil([&] { return G().nPathPhase == PathPhase::Cruise && G().Clock.cycle >= 3; }));
+    const std::size_t at = Samples();
+    ASSERT_EQ(QMX_AbortMotionEx(c.ms, 0), QMX_OK);
+    ASSERT_TRUE(RunOut());
+    EXPECT_LE(Counter(0), target) << "never past the end";
+    if (c.endsOnTarget) {
+      EXPECT_EQ(Counter(0), target);
+    } else {
+      // The cycles of the ramp down: after the card's last cruising step
+      // (it runs a few cycles behind the planner), slower, not yet at rest.
+      int ramp = 0;
+      bool cruised = false;
+      for (std::size_t k = at; k < Samples(); ++k) {
+        const double step = Sampled(k, 0) - Sampled(k - 1, 0);
+        if (step >= cruiseStep - 1.0) {
+          cruised = true;
+          ramp = 0;
+        } else if (cruised && step > 0.0) {
+          ++ramp;
+        }
+      }
+      const double asked = c.ms / period_;
+      EXPECT_GE(ramp, asked - 2.0);
+      EXPECT_LE(ramp, asked + 2.0);
+      EXPECT_LT(Counter(0), target);
+    }
+    from = Counter(0);
+  }
+}
+
 }  // namespace
 }  // namespace pelmor::test

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "default_axis.h"
 #include "Pelmor.h"
 #include "library_state.h"
 #include "lockstep_fixture.h"
@@ -199,16 +200,10 @@ class PlannerSoftLimit : public PlannerLines {
   void SetUp() override {
     LockstepTest::SetUp();
     Install();
-    MACH_PARAM m{};
-    m.wRPM = 1000;
-    m.dwPPR = 1000;
-    m.dfPitch = 1.0;
-    m.dfGearRatio = 1.0;
+    MACH_PARAM m = MotionDefaultAxisRecord();
     m.dfHighLimit = 2.5;
     m.dfHighLimitMargin = 0.5;
     m.dfLowimit = -100.0;
-    m.EncoderConfig.wInputRate = 4;
-    m.wOverTravelUpSensorMode = m.wOverTravelDownSensorMode = 2;
     ASSERT_EQ(QMX_SetMachParam(&m, 0, 0), QMX_OK);
     ASSERT_EQ(Open(), QMX_OK);
     ASSERT_EQ(QMX_SetSysMaxSpeed(150.0), QMX_OK);

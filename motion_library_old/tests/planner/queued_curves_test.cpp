@@ -1,0 +1,187 @@
+// Moves queued back to back on the lockstep simulated card: every sequence
+// ends on the exact pulse of its last target, whatever mix of lines, arcs,
+// circles, helices and point-to-point moves, with or without blending.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "default_axis.h"
+#include "Pelmor.h"
+#include "library_state.h"
+#include "lockstep_fixture.h"
+
+namespace pelmor::test {
+namespace {
+
+constexpr int kCardAxes = 4;
+constexpr double kPulsesPerUnit = 1024.0;
+using Point = std::array<double, kCardAxes>;  // X, Y, Z, U
+
+// The whole pulse a target stands on: truncated toward zero once moved a
+// hair away from zero, as the end-point correction does.
+std::int32_t WholePulse(double units) {
+  const double d = units * kPulsesPerUnit;
+  return static_cast<std::int32_t>(std::trunc(d + std::copysign(1e-10, d)));
+}
+
+// Four axes at 1024 pulses per unit, 6000 rpm, pitch 1; system maximum speed 100.
+class QueuedMoves : public LockstepTest {
+ protected:
+  void SetUp() override {
+    LockstepTest::SetUp();
+    Install();
+    MACH_PARAM m = MotionDefaultAxisRecord();
+    m.wRPM = 6000;
+    m.dwPPR = 1024;
+    for (std::uint16_t ch = 0; ch < kCardAxes; ++ch) ASSERT_EQ(QMX_SetMachParam(&m, ch, 0), QMX_OK);
+    ASSERT_EQ(Open(), QMX_OK);
+    ASSERT_EQ(QMX_SetSysMaxSpeed(100.0), QMX_OK);
+  }
+
+  void SetRamps(int cycles) {
+    ASSERT_GE(QMX_SetAccStep(cycles, 0), 0);
+    ASSERT_GE(QMX_SetDecStep(cycles, 0), 0);
+  }
+
+  bool Settled() {
+    for (int a = 0; a < kCardAxes; ++a)
+      if (Card().FifoStock(a) > 0) return false;
+    return QMX_GetMotionStatus(0) == 1 && QueueIsEmpty(L().pulseQueue[0]) && QueueIsEmpty(L().commandQueue[0]);
+  }
+
+  // Runs until the group has stopped with every pulse out.
+  bool RunOut() {
+    for (int n = 0; n < 400000; ++n) {
+      if (!Advance(1)) return false;
+      if (n > 5 && Settled()) return true;
+    }
+    return false;
+  }
+
+  std::string OffTarget(const Point& target) {
+    std::string off;
+    for (int a = 0; a < kCardAxes; ++a) {
+      const std::int32_t at = Card().OutputCounter(a), want = WholePulse(target[a]);
+      if (at != want) off += " axis " + std::to_string(a) + " at " + std::to_string(at) + " not " + std::to_string(want);
+    }
+    return off;
+  }
+};
+
+TEST_F(QueuedMoves, QueuedCirclesEndOnTheirStartForEveryRampLength) {
+  ASSERT_DOUBLE_EQ(QMX_SetFeedSpeed(40.0, 0), 40.0);
+  for (const bool blend : {false, true}) {
+    ASSERT_GT(blend ? QMX_EnableBlend(0) : QMX_DisableBlend(0), 0);
+    for (int ramp = 1; ramp <= 40; ++ramp) {
+      SetRamps(ramp);
+      for (int k = 0; k < 20; ++k) ASSERT_GT(QMX_CircleXY(-5.0, 0.0, 1, 0), 0);
+      ASSERT_TRUE(RunOut());
+      const std::string where = "ramp " + std::to_string(ramp) + (blend ? ", blending" : "");
+      EXPECT_EQ(Card().OutputCounter(0), 0) << where;
+      EXPECT_EQ(Card().OutputCounter(1), 0) << where;
+      EXPECT_EQ(QMX_GetErrorCode(0), 0) << where;
+    }
+  }
+}
+
+// Random batches of mixed moves through the exports; a batch ends when the
+// group stops, and must stand exactly on the last target.
+class MoveSoak {
+ public:
+  explicit MoveSoak(std::uint32_t seed) : rng_(seed) {}
+
+  double Uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng_); }
+  int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+  // A coordinate on a grid of 1/64 unit, within +-range.
+  double Grid(double range) { return std::round(Uniform(-range, range) * 64.0) / 64.0; }
+
+  // Queues one random move from `at`; `at` becomes its target. The export's answer.
+  std::int32_t QueueOne(Point& at, std::string& what) {
+    switch (Pick(0, 4)) {
+      case 0: {
+        const Point to{Grid(20), Grid(20), Grid(10), Grid(10)};
+        what = "line";
+        at = to;
+        return QMX_Line(to[0], to[1], to[2], to[3], 0.0, 0.0, 0);
+      }
+      case 1: {
+        const Point to{Grid(20), Grid(20), Grid(10), Grid(10)};
+        what = "point-to-point";
+        at = to;
+        return QMX_PtP(to[0], to[1], to[2], to[3], 0.0, 0.0, 0);
+      }
+      case 2: {  // three points in XY: from `at` about a centre nearby
+        const double r = Uniform(0.5, 5.0), start = Uniform(0.0, 6.28), sweep = Uniform(0.4, 5.8) * (Pick(0, 1) ? 1 : -1);
+        const double cx = at[0] - r * std::cos(start), cy = at[1] - r * std::sin(start);
+        const double vx = cx + r * std::cos(start + sweep / 2), vy = cy + r * std::sin(start + sweep / 2);
+        const double ex = cx + r * std::cos(start + sweep), ey = cy + r * std::sin(start + sweep);
+        what = "arc";
+        at[0] = ex;
+        at[1] = ey;
+        return QMX_ArcXY(vx, vy, ex, ey, 0);
+      }
+      case 3: {
+        const double cx = at[0] + Grid(4), cy = at[1] + Grid(4);
+        what = "circle";
+        if (std::hypot(at[0] - cx, at[1] - cy) < 0.25) return QueueOne(at, what);
+        return QMX_CircleXY(cx, cy, static_cast<std::uint8_t>(Pick(0, 1)), 0);
+      }
+      default: {  // whole or half turns, so the end is known without the export's arithmetic
+        const double cx = at[0] + Grid(3), cy = at[1] + Grid(3);
+        if (std::hypot(at[0] - cx, at[1] - cy) < 0.25) return QueueOne(at, what);
+        const double pitch = Pick(0, 1) ? 0.5 : 1.0;
+        const int halves = Pick(1, 4);
+        const double z = at[2] + (Pick(0, 1) ? 1 : -1) * halves * 0.5 * pitch;
+        what = "helix";
+        const std::int32_t r = QMX_HelicaXY_Z(cx, cy, z, pitch, static_cast<std::uint8_t>(Pick(0, 1)), 0);
+        if (halves % 2 == 1) {
+          at[0] = 2.0 * cx - at[0];
+          at[1] = 2.0 * cy - at[1];
+        }
+        at[2] = z;
+        return r;
+      }
+    }
+  }
+
+ private:
+  std::mt19937 rng_;
+};
+
+TEST_F(QueuedMoves, RandomMixedBatchesEndExactlyOnTarget) {
+  constexpr int kBatches = 40;
+  const int ramps[] = {1, 2, 6, 10, 17, 30};
+  ASSERT_DOUBLE_EQ(QMX_SetFeedSpeed(40.0, 0), 40.0);
+  ASSERT_GT(QMX_SetPtPSpeed(40.0, 0), 0.0);
+  Point at{};
+  for (const std::uint32_t seed : {1u, 2u, 3u}) {
+    MoveSoak soak(seed);
+    for (int batch = 0; batch < kBatches; ++batch) {
+      const bool blend = batch % 2 == 1;
+      const int ramp = ramps[soak.Pick(0, 5)];
+      SCOPED_TRACE("seed " + std::to_string(seed) + " batch " + std::to_string(batch) + " ramp " +
+                   std::to_string(ramp) + (blend ? " blending" : " not blending"));
+      SetRamps(ramp);
+      ASSERT_GT(blend ? QMX_EnableBlend(0) : QMX_DisableBlend(0), 0);
+      std::string kinds;
+      const int count = soak.Pick(4, 12);
+      for (int k = 0; k < count; ++k) {
+        std::string what;
+        const std::int32_t r = soak.QueueOne(at, what);
+        ASSERT_GT(r, 0) << what;
+        kinds += " " + what;
+      }
+      ASSERT_TRUE(RunOut()) << kinds;
+      EXPECT_EQ(QMX_GetErrorCode(0), 0) << kinds;
+      const std::string off = OffTarget(at);
+      ASSERT_TRUE(off.empty()) << off << " after" << kinds;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pelmor::test
