@@ -178,9 +178,9 @@ void ServiceStep() {
   s.dryRunLive.Store(s.dryRunStaged.Load());
   LatchStagedHoming();
   if (!s.transitionPending.Load()) SystemStateStep();
-  if (s.posted.raised.Load() == kRaised) {
+  if (const std::uint32_t number = s.posted.slot.Take(); number != 0) {
     PostedRequestDispatch(s);
-    s.posted.raised.Store(0);
+    s.posted.slot.Applied(number);
   }
   DryRunStep();
   switch (s.systemState.Load()) {

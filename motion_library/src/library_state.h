@@ -16,6 +16,7 @@
 #include "kept_homing.h"
 #include "position_requests.h"
 #include "records.h"
+#include "request_slot.h"
 #include "ring_buffer.h"
 #include "seqlock.h"
 #include "shared_word.h"
@@ -138,8 +139,7 @@ struct PostedRequest {
   Shared<std::uint8_t> code{0};
   Shared<std::uint16_t> card{0};
   Shared<std::int32_t> values[kAxes]{};
-  Shared<std::uint8_t> raised{0};
-  std::mutex posters;  // callers take turns; the cycle never takes it
+  RequestSlot slot;
 };
 
 struct LibraryState {

@@ -66,7 +66,7 @@ TEST_F(StateMachineTest, AnAbortLastsOneServiceStepAndSwallowsAResetRaisedMeanwh
   SystemStateStep();
   ASSERT_EQ(s.systemState.Load(), kSysAborting);
   s.resetRequest.Store(kRaised);
-  s.posted.raised.Store(0);
+  s.posted.slot.Clear();
   ServiceStep();
   EXPECT_EQ(s.systemState.Load(), kSysIdle);
   EXPECT_EQ(s.transitionPending.Load(), 0);
@@ -103,22 +103,17 @@ TEST_F(StateMachineTest, GainsAreAppliedAsTheCardCanAndStoredBack) {
   EXPECT_EQ(card.trace.front(), "PCL_SetScaleGain(0,75,-2,0)");
 }
 
-TEST_F(StateMachineTest, PostedRequestTimesOutAndIsServedWhenTheCycleResumes) {
+TEST_F(StateMachineTest, PostedRequestNotTakenInTimeIsWithdrawn) {
   card.raisesInterrupts = false;
   const std::int32_t speeds[6] = {7, 7, 7, 7, 7, 7};
   const unsigned before = card.sleeps;
   EXPECT_EQ(PostRequest(kPostMaxPulseSpeed, 0, speeds), QMX_TIMEOUT);
   EXPECT_EQ(card.sleeps - before, 407u);
-  EXPECT_EQ(State().posted.raised.Load(), kRaised) << "it stays posted";
-
-  const std::int32_t other[6] = {9, 9, 9, 9, 9, 9};
-  EXPECT_EQ(PostRequest(kPostMaxPulseSpeed, 0, other), QMX_TIMEOUT)
-      << "a second poster waits for the first request instead of overwriting it";
-  EXPECT_EQ(State().posted.values[0].Load(), 7);
 
   card.raisesInterrupts = true;
-  Cycles(1);
-  EXPECT_EQ(State().channels[0].maxPulseSpeed.Load(), 7);
+  Cycles(3);
+  EXPECT_EQ(State().channels[0].maxPulseSpeed.Load(), 0x7FFF) << "a withdrawn request never takes effect";
+  const std::int32_t other[6] = {9, 9, 9, 9, 9, 9};
   EXPECT_EQ(PostRequest(kPostMaxPulseSpeed, 0, other), 0);
   EXPECT_EQ(State().channels[0].maxPulseSpeed.Load(), 9);
 }
