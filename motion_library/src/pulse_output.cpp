@@ -119,7 +119,13 @@ void DispatchPulses() {
       AbortMotion(g);
       continue;
     }
-    SendCyclePulses(g, record.pulses, increment);
+    if (!SendCyclePulses(g, record.pulses, increment)) {
+      // The card refuses only a count its pulse word cannot hold: what it
+      // refused was never sent, and the group stops as for a speed error.
+      settings.dispatchError.Store(kDispatchPulseSpeed);
+      FlushPulses(g);
+      AbortMotion(g);
+    }
   }
   if (!anyPending) {
     s.stopRequest.Store(kRaised);
@@ -127,7 +133,7 @@ void DispatchPulses() {
   }
 }
 
-void SendCyclePulses(int group, const std::int32_t pulses[6], const std::int32_t compensation[6]) {
+bool SendCyclePulses(int group, const std::int32_t pulses[6], const std::int32_t compensation[6]) {
   LibraryState& s = State();
   const bool silent = s.dryRunLive.Load() != 0;
   const GroupAxes& mapped = s.groupAxes[group];
@@ -138,12 +144,13 @@ void SendCyclePulses(int group, const std::int32_t pulses[6], const std::int32_t
     const int sign = ChannelSign(m.slot);
     ChannelState& ch = s.channels[m.slot];
     const std::int32_t out = WrapAdd(pulses[axis], compensation[axis]);
-    if (!silent) cards.DdaSendPulse(m.channel, WrapSigned(out, sign), m.card);
+    if (!silent && cards.DdaSendPulse(m.channel, WrapSigned(out, sign), m.card) == 0) return false;
     ch.referencePosition.Store(WrapAdd(ch.referencePosition.Load(), WrapSigned(pulses[axis], sign)));
     ch.stock.Store(static_cast<std::uint16_t>(ch.stock.Load() + 1));
     ch.lastSent.Store(out);
   }
   s.groups[group].drainCountdown.Store(2);
+  return true;
 }
 
 bool EraseFifo(int group, int axisMask) {

@@ -36,6 +36,7 @@ class FakeCard final : public CardAccess {
   bool raisesInterrupts = true;
   bool fifoDrains = true;
   bool fifoDrainsAtOnce = false;  // every entry is put out within the cycle
+  int refusedSendAxis = -1;       // DDA_SendPulse refuses every count for this axis
   std::array<bool, 12> initSucceeds{};
   std::array<std::uint32_t, 12> localInputs{};
   std::array<std::uint32_t, 12> homeInputs{};  // raw home-sensor level, bit per channel
