@@ -5,8 +5,11 @@
 // time of one cycle divided by the mapped axes.
 //
 // LibraryOnly runs on the in-process fake card, which isolates the library's
-// own share; SimCard runs the same through the card driver on the lockstep
-// simulated card (one interrupt per iteration, on the card's interrupt thread).
+// own share (the fake card's calls counted in); Baseline is LibraryOnly with
+// the interrupt's bookkeeping as it was before it was cut down
+// (baseline_cycle.h), and the program ends with the ratios after / before.
+// SimCard runs the same through the card driver on the lockstep simulated card
+// (one interrupt per iteration, on the card's interrupt thread).
 //
 // SimCardHoming is one interrupt of a six-axis homing run on the simulated
 // card: all six axes of one card searching for a sensor far away (see
@@ -14,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include "QMXLPCI_50.h"
+#include "before_after_reporter.h"
 #include "bench_system.h"
 #include "homing_bench.h"
 #include "homing_rig.h"
@@ -27,6 +31,12 @@ using bench::Motion;
 void Run(benchmark::State& state, Motion motion, bool simulatedCard) {
   bench::TimeMotionCycles(state, motion, simulatedCard);
 }
+
+// The same interrupt with the bookkeeping as it was before it was cut down.
+void BM_BaselineLines(benchmark::State& s) { bench::TimeMotionCycles(s, Motion::kLine, false, true); }
+void BM_BaselineArcs(benchmark::State& s) { bench::TimeMotionCycles(s, Motion::kArc, false, true); }
+BENCHMARK(BM_BaselineLines)->Arg(72);
+BENCHMARK(BM_BaselineArcs)->Arg(72);
 
 void BM_LibraryOnlyLines(benchmark::State& s) { Run(s, Motion::kLine, false); }
 void BM_LibraryOnlyArcs(benchmark::State& s) { Run(s, Motion::kArc, false); }
@@ -61,4 +71,12 @@ BENCHMARK(BM_SimCardHoming)->UseRealTime();
 }  // namespace
 }  // namespace qmx
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  qmx::bench::BeforeAfterReporter reporter(
+      {{"BM_LibraryOnlyLines/72", "BM_BaselineLines/72"}, {"BM_LibraryOnlyArcs/72", "BM_BaselineArcs/72"}});
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "QMXLPCI_50.h"
+#include "baseline_cycle.h"
 #include "library_state.h"
 #include "queues.h"
 
@@ -53,12 +54,19 @@ void MotionRig::Feed() {
   }
 }
 
-void TimeMotionCycles(benchmark::State& state, Motion motion, bool simulatedCard) {
+void TimeMotionCycles(benchmark::State& state, Motion motion, bool simulatedCard, bool baseline) {
   const int axes = static_cast<int>(state.range(0));
   MotionRig rig(axes, motion, simulatedCard);
   if (!rig.ok()) {
     state.SkipWithError("the system did not open");
     return;
+  }
+  if (baseline) {
+    if (!rig.system().fake()) {
+      state.SkipWithError("the old bookkeeping runs on the fake card only");
+      return;
+    }
+    rig.system().fake()->ReplaceCycleHandler(0, BaselineCycleIsrEntry);
   }
   for (int n = 0; n < 200; ++n) rig.Tick();  // FIFOs fill, the motion settles into its pattern
   if (State().kernel[0].state.Load() != kGroupRunning) state.SkipWithError("the moves do not run");

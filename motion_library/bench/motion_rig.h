@@ -23,6 +23,7 @@ IpoCommand Move(Motion motion, int axes, bool back);
 class MotionRig {
  public:
   MotionRig(int axes, Motion motion, bool simulatedCard);
+  BenchSystem& system() { return system_; }
   bool ok() const { return system_.ok(); }
   void Tick() { system_.Tick(); }
   void Feed();
@@ -37,6 +38,8 @@ class MotionRig {
 // Opens the rig, lets the motion settle into its pattern and times one cycle
 // interrupt per iteration (per_axis counter); skips with an error when the
 // moves do not run or were refused.
-void TimeMotionCycles(benchmark::State& state, Motion motion, bool simulatedCard);
+// With `baseline` (fake card only) the interrupt runs the cycle's old
+// bookkeeping (baseline_cycle.h) instead of the library's.
+void TimeMotionCycles(benchmark::State& state, Motion motion, bool simulatedCard, bool baseline = false);
 
 }  // namespace qmx::bench

@@ -119,6 +119,7 @@ void SetOpenDefaults() {
     g.inPosSettleTime.Store(100);
     g.trackingMask.Store(0);
   }
+  s.limitModesChanged.FetchAdd(1);  // the switch states were cleared: read them afresh
 }
 
 void ResetAllWork(bool clearPosted) {
@@ -195,6 +196,7 @@ void TakeAxisCopies(bool withSensorModes) {
     if (withSensorModes) {
       c.upSensorMode.Store(r.wOverTravelUpSensorMode);
       c.downSensorMode.Store(r.wOverTravelDownSensorMode);
+      s.limitModesChanged.FetchAdd(1);
     }
   }
 }

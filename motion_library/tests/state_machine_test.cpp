@@ -5,6 +5,7 @@
 #include "cycle.h"
 #include "interrupt_context.h"
 #include "library_fixture.h"
+#include "system_open.h"
 #include "waits.h"
 
 namespace qmx::test {
@@ -152,6 +153,26 @@ TEST_F(StateMachineTest, LimitSwitchesArePolledByTheCyclePeriod) {
   EXPECT_EQ(State().channels[0].upSwitch.Load(), 1);
   EXPECT_EQ(State().channels[1].downSwitch.Load(), 1) << "input 5 is 0, which is the normally-open active level";
   EXPECT_EQ(State().channels[2].upSwitch.Load(), 0) << "sensor mode 2: switch not used";
+}
+
+// The switch states follow the inputs and, with the inputs standing still,
+// a sensor mode the axis records change.
+TEST_F(StateMachineTest, SwitchStatesFollowInputsAndSensorModes) {
+  MACH_PARAM& x = State().axisRecords[0];
+  x.wOverTravelUpSensorMode = 1;
+  TakeAxisCopies(true);
+  card.localInputs[0] = 0x1;
+  Cycles(1);
+  EXPECT_EQ(State().channels[0].upSwitch.Load(), 1);
+  card.localInputs[0] = 0x0;
+  Cycles(1);
+  EXPECT_EQ(State().channels[0].upSwitch.Load(), 0) << "the input dropped";
+  Cycles(1);
+  EXPECT_EQ(State().channels[0].upSwitch.Load(), 0);
+  x.wOverTravelUpSensorMode = 0;  // normally closed: an input at 0 is active
+  TakeAxisCopies(true);
+  Cycles(1);
+  EXPECT_EQ(State().channels[0].upSwitch.Load(), 1) << "the same input under the new sensor mode";
 }
 
 // About every 5 ms: every interrupt from a 4.9152 ms cycle on, every 6th at 0.8192 ms.

@@ -31,6 +31,8 @@ class FakeCard final : public CardAccess {
   // Runs `cycles` card cycles: every FIFO puts out one entry, then the cycle
   // callback of each card whose cycle interrupt is on is called.
   void Tick(unsigned cycles);
+  // Puts another cycle callback in place of the one the library gave card `card`.
+  void ReplaceCycleHandler(std::uint16_t card, void (*handler)(char*)) { isrs_[card].dda = handler; }
 
   // ---- what a test controls ----
   bool raisesInterrupts = true;
