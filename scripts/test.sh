@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with ASan+UBSan and runs the whole suite,
+# Installs what is missing, builds with ASan+UBSan (benchmarks compiled, not run) and runs the whole suite,
 # then builds with ThreadSanitizer and runs the tests of threaded code (THREADED targets) again.
 # Both builds treat compiler warnings as errors.
 # MCP_SKIP_TSAN=1 skips the second build (handy while editing; CI runs both).
@@ -14,7 +14,9 @@ export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 jobs="$(nproc)"
 
-configure_and_build "$ROOT/build-asan" address -DMCP_BUILD_BENCHMARKS=OFF -DMCP_WERROR=ON
+# The benchmarks are compiled here as well (never run by ctest), so a change
+# that breaks one fails the suite instead of waiting for the next release build.
+configure_and_build "$ROOT/build-asan" address -DMCP_BUILD_BENCHMARKS=ON -DMCP_WERROR=ON
 ctest --test-dir "$ROOT/build-asan" --output-on-failure --parallel "$jobs"
 
 if [ "${MCP_SKIP_TSAN:-0}" != "1" ]; then

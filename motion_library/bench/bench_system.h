@@ -33,6 +33,8 @@ class BenchSystem {
   int groups() const { return groups_; }
   // The simulated cards; null on the fake card.
   marvek_sim::Bus* bus() const { return bus_.get(); }
+  // The fake card; null on the simulated cards.
+  test::FakeCard* fake() const { return fake_.get(); }
   // One cycle interrupt.
   void Tick();
 

@@ -23,8 +23,13 @@
  *
  * Waits: an export that needs the cycle (position definitions, the pulse jog,
  * error clears, gain and pulse-limit settings) waits for it in 1 ms polls, at
- * most 2000 / period polls (400 at a 5 ms period), and then returns -3
- * (QMX_TIMEOUT) with nothing changed, or, for the settings, still posted.
+ * most 2000 / period polls (400 at a 5 ms period). Position changes and the
+ * gain and pulse-limit settings are numbered requests, one at a time: the
+ * export returns once the cycle has applied that very request. One the cycle
+ * has not taken by the last poll is withdrawn and the export returns -3
+ * (QMX_TIMEOUT) with nothing changed, then or later; when the system closes
+ * meanwhile it is withdrawn at the next poll and the export returns -1
+ * (QMX_NOT_READY). No wait is unbounded.
  * QMX_TimeDelay sleeps on whatever thread calls it.
  * A change of positions outside a queued command (QMX_DefineOrigin,
  * QMX_DefinePosHere, QMX_JogPulse) is always applied by the cycle itself.

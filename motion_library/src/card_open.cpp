@@ -119,6 +119,7 @@ void SetOpenDefaults() {
     g.inPosSettleTime.Store(100);
     g.trackingMask.Store(0);
   }
+  s.limitModesChanged.FetchAdd(1);  // the switch states were cleared: read them afresh
 }
 
 void ResetAllWork(bool clearPosted) {
@@ -161,9 +162,9 @@ void ResetAllWork(bool clearPosted) {
   s.homeRequest.Store(0);
   s.startRequest.Store(0);
   s.resetRequest.Store(0);
-  // A request still posted by a caller is served by the next step; only a new
-  // open drops one left over from before.
-  if (clearPosted) s.posted.raised.Store(0);
+  // A caller may be waiting on a posted request across a reset; only a new open
+  // drops one left over from before.
+  if (clearPosted) s.posted.slot.Clear();
   s.dryRunPrevious = 0;
   s.transitionPending.Store(0);
   s.idleMarker.Store(kRaised);
@@ -195,6 +196,7 @@ void TakeAxisCopies(bool withSensorModes) {
     if (withSensorModes) {
       c.upSensorMode.Store(r.wOverTravelUpSensorMode);
       c.downSensorMode.Store(r.wOverTravelDownSensorMode);
+      s.limitModesChanged.FetchAdd(1);
     }
   }
 }

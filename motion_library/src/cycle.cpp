@@ -15,19 +15,23 @@
 namespace qmx {
 namespace {
 
-void PollLimitSwitches(LibraryState& s) {
+void PollLimitSwitches(LibraryState& s, CardAccess& cards) {
   const double period = s.interpolationPeriod.Load();
   const std::uint32_t every = period > 0.0 ? static_cast<std::uint32_t>(5.0 / period) : 0u;
   const std::uint32_t now = s.cycleCounter.Load();
   if (now - s.lastLimitPoll.Load() < every) return;
   s.lastLimitPoll.Store(now);
-  CardAccess& cards = Cards();
+  const std::uint32_t modes = s.limitModesChanged.Load();
+  const bool modesKept = modes == s.limitModesSeen;
+  s.limitModesSeen = modes;
   for (int k = 0; k < s.cardCount; ++k) {
     const std::uint16_t card = s.cardList[k];
     const int n = CardAxisCount(card);
     if (n == 0) continue;
     std::uint32_t bits = 0;
     cards.LioGetLdiInput(&bits, card);
+    if (modesKept && bits == s.limitInputsSeen[card]) continue;  // the switch states stand
+    s.limitInputsSeen[card] = bits;
     for (int i = 0; i < n; ++i) {
       const int slot = card * kChannels + i;
       const std::uint32_t up = (bits >> i) & 1u;
@@ -38,20 +42,32 @@ void PollLimitSwitches(LibraryState& s) {
   }
 }
 
-void ReadCountersAndTrack(LibraryState& s, int g) {
-  CardAccess& cards = Cards();
+// The group's inputs of this interrupt in one walk over its axes: FIFO stocks
+// (and the drain countdown from the first axis), output and encoder counters,
+// and the tracking check.
+void ReadGroupInputs(LibraryState& s, CardAccess& cards, int g) {
   GroupSettings& settings = s.groups[g];
   const GroupAxes& mapped = s.groupAxes[g];
   const bool tracking = settings.trackingMask.Load() != 0;
   for (int i = 0; i < mapped.count; ++i) {
     const MappedChannel& m = mapped.axes[i];
     ChannelState& ch = s.channels[m.slot];
+    short count = static_cast<short>(ch.stock.Load());
     int output = ch.outputReading.Load();
     int encoder = ch.encoderReading.Load();
+    cards.DdaGetStockCount(m.channel, &count, m.card);
     cards.DdaGetOutputPulse(m.channel, &output, m.card);
     cards.EncGetValue(m.channel, &encoder, m.card);
+    ch.stock.Store(static_cast<std::uint16_t>(count));
     ch.outputReading.Store(output);
     ch.encoderReading.Store(encoder);
+    if (i == 0) {
+      if (count != 0) {
+        settings.drainCountdown.Store(2);
+      } else if (const std::int32_t left = settings.drainCountdown.Load(); left > 0) {
+        settings.drainCountdown.Store(left - 1);
+      }
+    }
     if (tracking && settings.dispatchError.Load() == kDispatchNone && TrackingErrorExceeded(g, m.axis)) {
       settings.dispatchError.Store(kDispatchTracking + m.axis);
       FlushPulses(g);
@@ -123,11 +139,11 @@ void CycleIsr() {
   s.cycleCounter.FetchAdd(1);
   if (s.cycleCallbackInstalled.Load()) CycleCallback();
   if (!s.systemOpen.Load()) return;
-  if (!s.simulationMode.Load()) PollLimitSwitches(s);  // the ideal card has no switches
+  CardAccess& cards = Cards();
+  if (!s.simulationMode.Load()) PollLimitSwitches(s, cards);  // the ideal card has no switches
   for (int i = 0; i < s.groupCount; ++i) {
     const int g = s.groupList[i];
-    PollFifoStock(g);
-    ReadCountersAndTrack(s, g);
+    ReadGroupInputs(s, cards, g);
     ServePositionRequest(g);  // between two cycles: after the readings, before the interpolation
   }
   for (int pass = 0; pass < s.passesPerInterrupt; ++pass) {
@@ -172,20 +188,22 @@ void CycleCallback() {
   }
 }
 
-void ServiceStep() {
+void ServiceStep() { ServiceStepUsing(DispatchPulses); }
+
+void ServiceStepUsing(void (*dispatch)()) {
   LibraryState& s = State();
   for (int i = 0; i < s.groupCount; ++i) ServeDispatchClear(s, s.groupList[i]);
   s.dryRunLive.Store(s.dryRunStaged.Load());
   LatchStagedHoming();
   if (!s.transitionPending.Load()) SystemStateStep();
-  if (s.posted.raised.Load() == kRaised) {
+  if (const std::uint32_t number = s.posted.slot.Take(); number != 0) {
     PostedRequestDispatch(s);
-    s.posted.raised.Store(0);
+    s.posted.slot.Applied(number);
   }
   DryRunStep();
   switch (s.systemState.Load()) {
     case kSysRunning:
-      DispatchPulses();
+      dispatch();
       break;
     case kSysAborting:
       AbortStep(s);

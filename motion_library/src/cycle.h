@@ -14,6 +14,8 @@ void CycleCallback();
 // One service step: dispatch clears, staged settings, state machine, posted
 // request, dry run, and the work of the present system state.
 void ServiceStep();
+// The service step with the given pulse dispatch in place of DispatchPulses.
+void ServiceStepUsing(void (*dispatch)());
 void SystemStateStep();
 // In simulation mode: one cycle against the ideal card, on the caller's thread.
 void SimulationStep();

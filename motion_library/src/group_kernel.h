@@ -22,12 +22,16 @@ inline constexpr std::int32_t kStatusCommandFinished = 1;  // status bit 0
 // A staged pulse entry that found the pulse queue full is pushed again next cycle.
 enum class PushRetry : std::uint16_t { kNone = 0, kRetry = 2 };
 
+// The largest count per cycle the planners plan for an axis: the card's pulse
+// word holds +-32767, and whole-pulse rounding may add one pulse to a cycle.
+inline constexpr double kPlannedWordPulses = 32766.0;
+
 struct GroupGeometry {
   std::int8_t naxes = 0;
   double period = 0.0;  // ms
   double pulsesPerUnit[kAxes]{};
-  double axisMaxSpeed[kAxes]{};      // units per second
-  double maxPulsesPerCycle[kAxes]{};
+  double axisMaxSpeed[kAxes]{};      // units per second, within wordSpeed
+  double wordSpeed[kAxes]{};         // units per second that fill the card's pulse word each cycle
   double groupMaxSpeed = 0.0;
   double softMax[kAxes]{};
   double softMin[kAxes]{};

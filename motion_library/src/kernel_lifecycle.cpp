@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "conversions.h"
@@ -56,15 +57,17 @@ void GeometryInit(int group, double period, int axes, double maxSpeed) {
     if (slot < 0) {
       geo.pulsesPerUnit[axis] = 1.0;
       geo.axisMaxSpeed[axis] = 1.0;
-      geo.maxPulsesPerCycle[axis] = 1.0;
+      geo.wordSpeed[axis] = 1e300;
       geo.softMax[axis] = 1e300;
       geo.softMin[axis] = -1e300;
       continue;
     }
     const MACH_PARAM& r = s.axisRecords[slot];
     geo.pulsesPerUnit[axis] = PulsesPerUnit(r);
-    geo.axisMaxSpeed[axis] = AxisMaxSpeed(r);
-    geo.maxPulsesPerCycle[axis] = period * geo.pulsesPerUnit[axis] * geo.axisMaxSpeed[axis] * 0.001;
+    // No planned speed may ask more pulses of a cycle than the card's word holds.
+    const double pulsesPerCycle = period * 0.001 * geo.pulsesPerUnit[axis];
+    geo.wordSpeed[axis] = pulsesPerCycle > 0.0 ? kPlannedWordPulses / pulsesPerCycle : 1e300;
+    geo.axisMaxSpeed[axis] = std::min(AxisMaxSpeed(r), geo.wordSpeed[axis]);
     geo.softMax[axis] = r.dfHighLimit - r.dfHighLimitMargin;
     geo.softMin[axis] = r.dfLowimit + r.dfLowLimitMargin;
     if (axis < 3) diagonal += 1.0 / (geo.pulsesPerUnit[axis] * geo.pulsesPerUnit[axis]);

@@ -16,6 +16,7 @@
 #include "kept_homing.h"
 #include "position_requests.h"
 #include "records.h"
+#include "request_slot.h"
 #include "ring_buffer.h"
 #include "seqlock.h"
 #include "shared_word.h"
@@ -138,8 +139,7 @@ struct PostedRequest {
   Shared<std::uint8_t> code{0};
   Shared<std::uint16_t> card{0};
   Shared<std::int32_t> values[kAxes]{};
-  Shared<std::uint8_t> raised{0};
-  std::mutex posters;  // callers take turns; the cycle never takes it
+  RequestSlot slot;
 };
 
 struct LibraryState {
@@ -193,6 +193,13 @@ struct LibraryState {
   Shared<std::int32_t> transitionPending{0};
   PostedRequest posted;
   Shared<std::uint32_t> lastLimitPoll{0};
+  // The limit inputs the cycle last turned into switch states, per card, and
+  // the sensor-mode copies they were read against: unchanged inputs under
+  // unchanged modes leave the states as they are. Cycle thread only.
+  std::uint32_t limitInputsSeen[kCards]{};
+  std::uint32_t limitModesSeen = 0;
+  // Moves on whenever switch states or their sensor modes are set elsewhere.
+  Shared<std::uint32_t> limitModesChanged{1};
   Shared<std::int32_t> limitCheck{0};
   Shared<std::uint8_t> idleMarker{kRaised};
   Shared<std::uint16_t> stockThreshold{60};

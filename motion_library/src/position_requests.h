@@ -7,8 +7,7 @@
 // the library's bounded wait, until the cycle has applied it between two cycles.
 // In simulation mode, and on the cycle's own thread, the change is applied at once.
 #include <cstdint>
-#include <mutex>
-
+#include "request_slot.h"
 #include "shared_word.h"
 
 namespace qmx {
@@ -26,25 +25,19 @@ struct PositionChange {
   std::int32_t pulses = 0;
 };
 
-// Where a request stands. The caller raises it; the cycle marks it taken while
-// it applies it and lowers it when done; a caller whose wait ran out withdraws
-// a request that is still raised.
-enum class PositionRequestState : std::uint8_t { kNone = 0, kTaken = 1, kRaised = kRaised };
-
-// One group's request slot.
+// One group's request: the payload beside its slot (request_slot.h).
 struct PositionRequest {
-  Shared<PositionRequestState> state{PositionRequestState::kNone};
   Shared<PositionChangeKind> kind{PositionChangeKind::kDefineOrigin};
   Shared<std::int32_t> axis{0};
   Shared<std::uint32_t> axisMask{0};
   Shared<std::int32_t> pulses{0};
   Shared<std::int32_t> result{0};
-  std::mutex callers;  // callers take turns; the cycle never takes it
+  RequestSlot slot;
 };
 
-// Applies the change through the cycle: its result, or -3 (QMX_TIMEOUT) when
-// the cycle did not take it within the wait limit; it is then withdrawn and
-// nothing changed.
+// Applies the change through the cycle: its result, or an error of the
+// request rule (RequestFromCycle, waits.h): -3 not taken in time, withdrawn
+// and nothing changed; -1 the system closed first; -14 taken but unfinished.
 std::int32_t ChangePositions(int group, const PositionChange& change);
 
 // The cycle's side: applies the group's raised request, if any.

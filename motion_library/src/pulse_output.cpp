@@ -27,17 +27,9 @@ bool Map(int group, int axis, MappedAxis& m) {
   return true;
 }
 
-// Step 5 and 6 of the dispatch: 0 or the dispatch error of the first refused axis.
-std::int32_t CheckGroupOutput(const GroupAxes& mapped, const std::int32_t out[6]) {
-  LibraryState& s = State();
-  for (int i = 0; i < mapped.count; ++i) {
-    const MappedChannel& m = mapped.axes[i];
-    const ChannelState& ch = s.channels[m.slot];
-    const std::int32_t o = out[m.axis];
-    if (std::llabs(o) > ch.maxPulseSpeed.Load()) return kDispatchPulseSpeed;
-    if (std::llabs(static_cast<long long>(o) - ch.lastSent.Load()) > ch.maxPulseAcc.Load()) return kDispatchPulseAcc;
-  }
-  if (!s.limitCheck.Load()) return kDispatchNone;
+// Step 6 of the dispatch: 0 or the dispatch error of the first axis pushing
+// against an active over-travel switch.
+std::int32_t CheckLimitSwitches(const LibraryState& s, const GroupAxes& mapped, const std::int32_t out[6]) {
   for (int i = 0; i < mapped.count; ++i) {
     const MappedChannel& m = mapped.axes[i];
     const std::int32_t o = out[m.axis];
@@ -50,6 +42,25 @@ std::int32_t CheckGroupOutput(const GroupAxes& mapped, const std::int32_t out[6]
     }
   }
   return kDispatchNone;
+}
+
+// Sends and books one cycle's counts: false at the first count the card refuses.
+bool SendCounts(LibraryState& s, CardAccess& cards, int group, const std::int32_t pulses[6],
+                const std::int32_t out[6]) {
+  const bool silent = s.dryRunLive.Load() != 0;
+  const GroupAxes& mapped = s.groupAxes[group];
+  for (int n = 0; n < mapped.count; ++n) {
+    const MappedChannel& m = mapped.axes[n];
+    const int axis = m.axis;
+    const int sign = ChannelSign(m.slot);
+    ChannelState& ch = s.channels[m.slot];
+    if (!silent && cards.DdaSendPulse(m.channel, WrapSigned(out[axis], sign), m.card) == 0) return false;
+    ch.referencePosition.Store(WrapAdd(ch.referencePosition.Load(), WrapSigned(pulses[axis], sign)));
+    ch.stock.Store(static_cast<std::uint16_t>(ch.stock.Load() + 1));
+    ch.lastSent.Store(out[axis]);
+  }
+  s.groups[group].drainCountdown.Store(2);
+  return true;
 }
 
 }  // namespace
@@ -78,8 +89,10 @@ std::int32_t PollFifoStock(int group) {
 
 void DispatchPulses() {
   LibraryState& s = State();
+  CardAccess& cards = Cards();
   bool anyPending = false;
   const std::uint16_t threshold = s.stockThreshold.Load();
+  const bool limitCheck = s.limitCheck.Load() != 0;
   for (int i = 0; i < s.groupCount; ++i) {
     const int g = s.groupList[i];
     GroupSettings& settings = s.groups[g];
@@ -94,9 +107,11 @@ void DispatchPulses() {
     if (!s.pulseQueues[g].Get(record, true)) continue;
     anyPending = true;
     s.idleMarker.Store(0);
+    // Counts with their compensation, and the speed and acceleration checks
+    // axis by axis in axis order (step 5), in one walk.
     std::int32_t out[kAxes]{};
-    std::int32_t increment[kAxes]{};
     std::int32_t mask = settings.directionMask.Load();
+    std::int32_t error = kDispatchNone;
     for (int n = 0; n < mapped.count; ++n) {
       const MappedChannel& m = mapped.axes[n];
       const int axis = m.axis;
@@ -104,22 +119,30 @@ void DispatchPulses() {
       if (d > 0) mask &= ~(1 << axis);
       if (d < 0) mask |= 1 << axis;
       const ChannelState& ch = s.channels[m.slot];
+      std::int32_t o = d;
       if (ch.compInterval.Load() != 0) {  // most axes run without a table
         const double position =
             static_cast<double>(d) + static_cast<double>(ch.referencePosition.Load()) * ChannelSign(m.slot);
-        increment[axis] = CompensationStep(g, axis, position, (mask & (1 << axis)) == 0);
+        o = WrapAdd(d, CompensationStep(g, axis, position, (mask & (1 << axis)) == 0));
       }
-      out[axis] = WrapAdd(d, increment[axis]);
+      out[axis] = o;
+      if (error != kDispatchNone) continue;
+      if (std::llabs(o) > ch.maxPulseSpeed.Load()) {
+        error = kDispatchPulseSpeed;
+      } else if (std::llabs(static_cast<long long>(o) - ch.lastSent.Load()) > ch.maxPulseAcc.Load()) {
+        error = kDispatchPulseAcc;
+      }
     }
     settings.directionMask.Store(mask);
-    const std::int32_t error = CheckGroupOutput(mapped, out);
+    if (error == kDispatchNone && limitCheck) error = CheckLimitSwitches(s, mapped, out);
+    // The card refuses only a count its pulse word cannot hold: what it
+    // refused was never sent, and the group stops as for a speed error.
+    if (error == kDispatchNone && !SendCounts(s, cards, g, record.pulses, out)) error = kDispatchPulseSpeed;
     if (error != kDispatchNone) {
       settings.dispatchError.Store(error);
       FlushPulses(g);
       AbortMotion(g);
-      continue;
     }
-    SendCyclePulses(g, record.pulses, increment);
   }
   if (!anyPending) {
     s.stopRequest.Store(kRaised);
@@ -127,23 +150,10 @@ void DispatchPulses() {
   }
 }
 
-void SendCyclePulses(int group, const std::int32_t pulses[6], const std::int32_t compensation[6]) {
-  LibraryState& s = State();
-  const bool silent = s.dryRunLive.Load() != 0;
-  const GroupAxes& mapped = s.groupAxes[group];
-  CardAccess& cards = Cards();
-  for (int n = 0; n < mapped.count; ++n) {
-    const MappedChannel& m = mapped.axes[n];
-    const int axis = m.axis;
-    const int sign = ChannelSign(m.slot);
-    ChannelState& ch = s.channels[m.slot];
-    const std::int32_t out = WrapAdd(pulses[axis], compensation[axis]);
-    if (!silent) cards.DdaSendPulse(m.channel, WrapSigned(out, sign), m.card);
-    ch.referencePosition.Store(WrapAdd(ch.referencePosition.Load(), WrapSigned(pulses[axis], sign)));
-    ch.stock.Store(static_cast<std::uint16_t>(ch.stock.Load() + 1));
-    ch.lastSent.Store(out);
-  }
-  s.groups[group].drainCountdown.Store(2);
+bool SendCyclePulses(int group, const std::int32_t pulses[6], const std::int32_t compensation[6]) {
+  std::int32_t out[kAxes];
+  for (int axis = 0; axis < kAxes; ++axis) out[axis] = WrapAdd(pulses[axis], compensation[axis]);
+  return SendCounts(State(), Cards(), group, pulses, out);
 }
 
 bool EraseFifo(int group, int axisMask) {

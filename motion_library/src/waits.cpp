@@ -36,33 +36,57 @@ void ServiceWaitStep() {
   }
 }
 
+namespace detail {
+
+bool TakeRequestTurn(std::unique_lock<std::mutex>& turn) {
+  if (InInterrupt()) return turn.try_lock();
+  turn.lock();
+  return true;
+}
+
+std::int32_t AwaitFreeSlot(const RequestSlot& slot) {
+  // Busy only while a request that an earlier caller gave up on is being applied.
+  for (int poll = 0, limit = PollLimit(); !slot.Free(); ++poll) {
+    if (poll == limit) return QMX_TIMEOUT;
+    ServiceWaitStep();
+  }
+  return QMX_OK;
+}
+
+std::int32_t AwaitApplied(RequestSlot& slot, std::uint32_t number) {
+  const int limit = PollLimit();
+  bool closed = false;
+  try {
+    for (int poll = 0; poll < limit && !closed; ++poll) {
+      ServiceWaitStep();
+      if (slot.WasApplied(number)) return QMX_OK;
+      closed = !IsReady();  // a closed system runs no more cycles
+    }
+  } catch (...) {
+    // A poll that throws (a clock hook, a routine run inline) ends the wait:
+    // the request must not take effect behind the caller's back.
+    slot.Withdraw(number);
+    throw;
+  }
+  if (slot.Withdraw(number)) return closed ? NotReady() : QMX_TIMEOUT;
+  // Taken just now: the cycle applies it within the step that took it.
+  for (int poll = 0; poll < limit; ++poll) {
+    if (slot.WasApplied(number)) return QMX_OK;
+    ServiceWaitStep();
+  }
+  return slot.WasApplied(number) ? QMX_OK : QMX_FAILED;
+}
+
+}  // namespace detail
+
 std::int32_t PostRequest(std::uint8_t code, std::uint16_t card, const std::int32_t values[6]) {
   if (!IsReady()) return NotReady();
   PostedRequest& posted = State().posted;
-  // Posters take turns. On the cycle's own thread a poster never blocks on
-  // another one: that one waits for this very thread.
-  std::unique_lock turn(posted.posters, std::defer_lock);
-  if (InInterrupt()) {
-    if (!turn.try_lock()) return QMX_TIMEOUT;
-  } else {
-    turn.lock();
-  }
-  const int limit = PollLimit();
-  int polls = 0;
-  // A request that timed out earlier is still posted: it is served first.
-  while (posted.raised.Load() == kRaised) {
-    if (polls++ == limit) return QMX_TIMEOUT;
-    ServiceWaitStep();
-  }
-  posted.code.Store(code);
-  posted.card.Store(card);
-  for (int i = 0; i < 6; ++i) posted.values[i].Store(values[i]);
-  posted.raised.Store(kRaised);
-  for (polls = 0; polls < limit; ++polls) {
-    ServiceWaitStep();
-    if (posted.raised.Load() != kRaised) return QMX_OK;
-  }
-  return QMX_TIMEOUT;
+  return RequestFromCycle(posted.slot, [&] {
+    posted.code.Store(code);
+    posted.card.Store(card);
+    for (int i = 0; i < 6; ++i) posted.values[i].Store(values[i]);
+  });
 }
 
 bool ClearErrorAndWait(int kind, int group) {

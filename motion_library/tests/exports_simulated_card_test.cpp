@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <optional>
 #include <vector>
 
@@ -15,6 +19,7 @@
 #include "exports_fixture.h"
 #include "library_state.h"
 #include "marvek_sim/bus.h"
+#include "platform/clock.h"
 #include "qmx_testing/sim_fixture.h"
 
 namespace qmx::test {
@@ -84,6 +89,114 @@ TEST_F(ExportsOnSimulatedCard, LineEndsOnItsTargetInPositionCounterAndEncoder) {
     EXPECT_EQ(encoder, pulses[axis]);
   }
   EXPECT_EQ(QMX_GetErrorCode(0), 0);
+}
+
+// An axis whose count per cycle at its maximum speed would not fit the card's
+// pulse word (10^6 pulses per unit at 50 units per second, about 245,760 per
+// cycle): every kind of move is planned within the word, runs at it and ends
+// on its target.
+TEST_F(ExportsOnSimulatedCard, MovesOfAFineAxisStayWithinThePulseWord) {
+  struct Move {
+    const char* name;
+    std::function<std::int32_t()> queue;
+    std::int32_t end[2];
+  };
+  const Move moves[] = {
+      {"line", [] { return QMX_LineX(5.0, 0); }, {5000000, 0}},
+      {"line with Y", [] { return QMX_Line(5.0, 0.5, 0, 0, 0, 0, 0, 0x03); }, {5000000, 500000}},
+      {"point to point", [] { return QMX_PtPX(5.0, 0); }, {5000000, 0}},
+      {"circle", [] { return QMX_CircleXY(1.0, 0.0, 1, 0); }, {0, 0}},
+      {"jog", [] { return QMX_JogSpace(5.0, 100.0, 0, 0); }, {5000000, 0}},
+  };
+  for (const Move& move : moves) {
+    SetUp();
+    Install();
+    MACH_PARAM record = PlainAxisRecord();
+    record.dwPPR = 1000000;
+    Open(record);
+    ASSERT_GT(QMX_SetFeedSpeed(50.0, 0), 0.0) << move.name;
+    ASSERT_GT(QMX_SetPtPSpeed(100.0, 0), 0.0) << move.name;
+    ASSERT_GE(move.queue(), 0) << move.name;
+    std::int32_t last[2]{};
+    std::int32_t largest = 0;
+    for (int cycle = 0; cycle < 5000 && QMX_GetMotionStatus(0) != QMX_STOPPED; ++cycle) {
+      ASSERT_TRUE(lib_->Advance(1)) << move.name;
+      for (int axis = 0; axis < 2; ++axis) {
+        const std::int32_t now = Card0().OutputCounter(axis);
+        largest = std::max(largest, std::abs(now - last[axis]));
+        last[axis] = now;
+      }
+    }
+    EXPECT_EQ(QMX_GetErrorCode(0), 0) << move.name;
+    EXPECT_EQ(QMX_GetMotionStatus(0), QMX_STOPPED) << move.name;
+    EXPECT_EQ(Card0().OutputCounter(0), move.end[0]) << move.name;
+    EXPECT_EQ(Card0().OutputCounter(1), move.end[1]) << move.name;
+    EXPECT_LE(largest, 32767) << move.name;
+    EXPECT_GT(largest, 30000) << move.name << ": the move runs at the word, not slower";
+    TearDown();
+  }
+}
+
+// The lockstep card's clock, throwing from one chosen sleep of a wait.
+struct ThrowingClock {
+  std::weak_ptr<marvek_sim::Bus> bus;
+  int sleeps = 0;
+  int throwAt = 0;
+  void (*raise)() = nullptr;
+};
+ThrowingClock g_throwingClock;
+void ThrowingSleep(void*, unsigned ms) {
+  if (++g_throwingClock.sleeps == g_throwingClock.throwAt) g_throwingClock.raise();
+  if (auto bus = g_throwingClock.bus.lock()) bus->Advance(ms);
+}
+std::uint64_t ThrowingNow(void*) {
+  auto bus = g_throwingClock.bus.lock();
+  return bus ? bus->NowUs() : 0;
+}
+const platform::ClockHooks kThrowingHooks{ThrowingSleep, ThrowingNow, nullptr};
+
+// An exception inside an export never unwinds into its C caller: it becomes
+// the export's failure value (a negative number for the double exports), a
+// request the export had raised does not take effect later, and the export
+// works again afterwards.
+TEST_F(ExportsOnSimulatedCard, ExceptionsInsideExportsBecomeErrorCodes) {
+  struct Case {
+    const char* name;
+    double (*call)();
+    double failure;
+    void (*raise)();
+    bool whileMoving;
+  };
+  const Case cases[] = {
+      {"origin, out of memory", [] { return double(QMX_DefineOrigin(0, 0)); }, QMX_FAILED,
+       [] { throw std::bad_alloc(); }, true},
+      {"position here, any exception", [] { return double(QMX_DefinePosHere(0, 0x1)); }, QMX_FAILED,
+       [] { throw std::runtime_error("clock"); }, false},
+      {"override rate", [] { return QMX_OverrideSpeed(50.0, 0); }, QMX_FAILED, [] { throw std::bad_alloc(); }, true},
+      {"time delay, no result",
+       [] {
+         QMX_TimeDelay(5);
+         return 0.0;
+       },
+       0.0, [] { throw std::bad_alloc(); }, false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Install();
+    Open();
+    ASSERT_GE(QMX_LineX(1.0, 0), 0) << c.name;
+    ASSERT_TRUE(c.whileMoving ? lib_->Advance(20) : RunUntilStopped()) << c.name;
+    g_throwingClock = ThrowingClock{lib_->Bus().weak_from_this(), 0, 1, c.raise};
+    platform::SetClockHooks(&kThrowingHooks);
+    double result = 1.0;
+    EXPECT_NO_THROW(result = c.call()) << c.name;
+    EXPECT_EQ(result, c.failure) << c.name;
+    ASSERT_TRUE(RunUntilStopped()) << c.name;
+    EXPECT_EQ(Card0().OutputCounter(0), 1000) << c.name << ": nothing was redefined behind the caller's back";
+    EXPECT_GE(c.call(), 0.0) << c.name << ": and the export works again";
+    platform::SetClockHooks(nullptr);
+    TearDown();
+  }
 }
 
 TEST_F(ExportsOnSimulatedCard, PulseJogAndPositionDefinitionsKeepCardAndKernelTogether) {

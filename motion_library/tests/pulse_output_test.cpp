@@ -95,6 +95,25 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchCase{"standing on the switch", {0, 0, 0, 0}, kMax, kMax, {1, 1, 1, 1}, {1, 1, 1, 1}, true, 0},
         DispatchCase{"switch check off", {5, 0, 0, 0}, kMax, kMax, {1, 0, 0, 0}, {}, false, 0}));
 
+// A count the card refuses is never booked as sent: the group stops with the
+// pulse-speed error and each reference position holds what its card took.
+TEST_F(PulseOutputTest, CountTheCardRefusesStopsTheGroupUnbooked) {
+  ASSERT_EQ(Open(), 0);
+  ASSERT_GE(QueueLine({10.0, 10.0}, 10.0), 0);
+  Cycles(20);
+  ASSERT_GT(card.Sent(0, 1), 0);
+  card.refusedSendAxis = 1;
+  ASSERT_TRUE(RunUntilStopped());
+  EXPECT_EQ(GroupErrorCode(0), QMX_ERROR_PULSE_SPEED);
+  EXPECT_FALSE(PulsesPending(0));
+  for (int axis = 0; axis < 2; ++axis) {
+    std::int32_t reference = 0;
+    ASSERT_TRUE(ReferencePosition(0, axis, &reference, false));
+    EXPECT_EQ(reference, card.Sent(0, axis)) << "axis " << axis;
+  }
+  EXPECT_LT(card.Sent(0, 0), 10000) << "the group stopped";
+}
+
 TEST_F(PulseOutputTest, ReversedAxisGetsNegatedCountsAndReference) {
   MACH_PARAM& r = State().axisRecords[0];
   r = MotionDefaultAxisRecord();

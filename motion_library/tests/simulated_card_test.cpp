@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "library_state.h"
 #include "marvek_sim/bus.h"
 #include "motion_control.h"
+#include "platform/clock.h"
 #include "qmx_testing/sim_fixture.h"
 #include "queues.h"
 #include "straight_moves.h"
@@ -169,19 +171,86 @@ TEST_F(SimulatedCardTest, EncoderLagBeyondTheLimitIsATrackingError) {
   EXPECT_LT(Card0().AxisPosition(2), 5000) << "the move was stopped";
 }
 
-TEST_F(SimulatedCardTest, PostedRequestTimesOutWhileTheCycleStandsStill) {
-  Install();
-  ASSERT_EQ(Open(), 0);
-  const std::int32_t speeds[6] = {1000, 1000, 1000, 1000, 1000, 1000};
-  EXPECT_EQ(PostRequest(kPostMaxPulseSpeed, 0, speeds), 0);
-  EXPECT_EQ(State().channels[3].maxPulseSpeed.Load(), 1000);
-  Card0().SetNeverInterrupts(true);
-  const std::int32_t more[6] = {2000, 2000, 2000, 2000, 2000, 2000};
-  EXPECT_EQ(PostRequest(kPostMaxPulseSpeed, 0, more), QMX_TIMEOUT);
-  EXPECT_EQ(State().channels[3].maxPulseSpeed.Load(), 1000);
-  Card0().SetNeverInterrupts(false);
-  ASSERT_TRUE(lib_->Bus().Advance(1));
-  EXPECT_EQ(State().channels[3].maxPulseSpeed.Load(), 2000) << "served once the cycle resumes";
+// Both kinds of request the cycle applies between two cycles: a hardware
+// setting and a change of positions.
+struct CycleRequest {
+  const char* name;
+  std::int32_t (*ask)();
+  bool (*applied)();  // read on the card or in the library
+};
+const CycleRequest kCycleRequests[] = {
+    {"maximum pulse speeds",
+     [] {
+       const std::int32_t speeds[6] = {2000, 2000, 2000, 2000, 2000, 2000};
+       return PostRequest(kPostMaxPulseSpeed, 0, speeds);
+     },
+     [] { return State().channels[3].maxPulseSpeed.Load() == 2000; }},
+    {"origin of X", [] { return QMX_DefineOrigin(0, 0); },
+     [] { return State().channels[0].referencePosition.Load() == 0; }},
+};
+
+// A request the cycle does not take within the wait limit is withdrawn: -3,
+// and it never takes effect when the cycle resumes.
+TEST_F(SimulatedCardTest, RequestNotTakenInTimeIsWithdrawn) {
+  for (const CycleRequest& request : kCycleRequests) {
+    SetUp();
+    Install();
+    ASSERT_EQ(Open(), 0) << request.name;
+    ASSERT_GE(QueueLine({0.5}), 0);
+    ASSERT_TRUE(AdvanceUntil([] { return MotionStatus(0) == QMX_STOPPED; })) << request.name;
+    ASSERT_FALSE(request.applied()) << request.name;
+    Card0().SetNeverInterrupts(true);
+    const std::uint64_t before = lib_->Bus().NowTicks();
+    EXPECT_EQ(request.ask(), QMX_TIMEOUT) << request.name;
+    EXPECT_GT(lib_->Bus().NowTicks(), before) << request.name;
+    Card0().SetNeverInterrupts(false);
+    ASSERT_TRUE(lib_->Bus().Advance(5));
+    EXPECT_FALSE(request.applied()) << request.name << ": applied after its caller was told it timed out";
+    EXPECT_EQ(request.ask(), 0) << request.name << ": the next request is not held up";
+    EXPECT_TRUE(request.applied()) << request.name;
+    TearDown();
+  }
+}
+
+// The lockstep card's clock, closing the system at one chosen sleep of a wait.
+struct ClosingClock {
+  std::weak_ptr<marvek_sim::Bus> bus;
+  int sleeps = 0;
+  int closeAt = 0;
+};
+void ClosingSleep(void* context, unsigned ms) {
+  auto* clock = static_cast<ClosingClock*>(context);
+  if (++clock->sleeps == clock->closeAt) {
+    QMX_CloseSystem();
+    return;
+  }
+  if (auto bus = clock->bus.lock()) bus->Advance(ms);
+}
+std::uint64_t ClosingNow(void* context) {
+  auto bus = static_cast<ClosingClock*>(context)->bus.lock();
+  return bus ? bus->NowUs() : 0;
+}
+
+// The system closing while a caller waits for the cycle ends the wait with an
+// error at the next poll, not at the wait limit, and never in a hang.
+TEST_F(SimulatedCardTest, SystemClosingMidRequestEndsItWithAnError) {
+  for (const CycleRequest& request : kCycleRequests) {
+    SetUp();
+    Install();
+    ASSERT_EQ(Open(), 0) << request.name;
+    ASSERT_GE(QueueLine({0.5}), 0);
+    ASSERT_TRUE(AdvanceUntil([] { return MotionStatus(0) == QMX_STOPPED; })) << request.name;
+    Card0().SetNeverInterrupts(true);
+    static ClosingClock clock;
+    clock = ClosingClock{lib_->Bus().weak_from_this(), 0, 3};
+    static const platform::ClockHooks hooks{ClosingSleep, ClosingNow, &clock};
+    platform::SetClockHooks(&hooks);
+    EXPECT_EQ(request.ask(), QMX_NOT_READY) << request.name;
+    EXPECT_LT(clock.sleeps, 10) << request.name;
+    EXPECT_FALSE(request.applied()) << request.name;
+    platform::SetClockHooks(nullptr);
+    TearDown();
+  }
 }
 
 TEST_F(SimulatedCardTest, TwelveMillisecondDwellWritesThreeZeroCommands) {

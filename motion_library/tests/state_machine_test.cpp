@@ -5,6 +5,7 @@
 #include "cycle.h"
 #include "interrupt_context.h"
 #include "library_fixture.h"
+#include "system_open.h"
 #include "waits.h"
 
 namespace qmx::test {
@@ -66,7 +67,7 @@ TEST_F(StateMachineTest, AnAbortLastsOneServiceStepAndSwallowsAResetRaisedMeanwh
   SystemStateStep();
   ASSERT_EQ(s.systemState.Load(), kSysAborting);
   s.resetRequest.Store(kRaised);
-  s.posted.raised.Store(0);
+  s.posted.slot.Clear();
   ServiceStep();
   EXPECT_EQ(s.systemState.Load(), kSysIdle);
   EXPECT_EQ(s.transitionPending.Load(), 0);
@@ -103,22 +104,17 @@ TEST_F(StateMachineTest, GainsAreAppliedAsTheCardCanAndStoredBack) {
   EXPECT_EQ(card.trace.front(), "PCL_SetScaleGain(0,75,-2,0)");
 }
 
-TEST_F(StateMachineTest, PostedRequestTimesOutAndIsServedWhenTheCycleResumes) {
+TEST_F(StateMachineTest, PostedRequestNotTakenInTimeIsWithdrawn) {
   card.raisesInterrupts = false;
   const std::int32_t speeds[6] = {7, 7, 7, 7, 7, 7};
   const unsigned before = card.sleeps;
   EXPECT_EQ(PostRequest(kPostMaxPulseSpeed, 0, speeds), QMX_TIMEOUT);
   EXPECT_EQ(card.sleeps - before, 407u);
-  EXPECT_EQ(State().posted.raised.Load(), kRaised) << "it stays posted";
-
-  const std::int32_t other[6] = {9, 9, 9, 9, 9, 9};
-  EXPECT_EQ(PostRequest(kPostMaxPulseSpeed, 0, other), QMX_TIMEOUT)
-      << "a second poster waits for the first request instead of overwriting it";
-  EXPECT_EQ(State().posted.values[0].Load(), 7);
 
   card.raisesInterrupts = true;
-  Cycles(1);
-  EXPECT_EQ(State().channels[0].maxPulseSpeed.Load(), 7);
+  Cycles(3);
+  EXPECT_EQ(State().channels[0].maxPulseSpeed.Load(), 0x7FFF) << "a withdrawn request never takes effect";
+  const std::int32_t other[6] = {9, 9, 9, 9, 9, 9};
   EXPECT_EQ(PostRequest(kPostMaxPulseSpeed, 0, other), 0);
   EXPECT_EQ(State().channels[0].maxPulseSpeed.Load(), 9);
 }
@@ -157,6 +153,26 @@ TEST_F(StateMachineTest, LimitSwitchesArePolledByTheCyclePeriod) {
   EXPECT_EQ(State().channels[0].upSwitch.Load(), 1);
   EXPECT_EQ(State().channels[1].downSwitch.Load(), 1) << "input 5 is 0, which is the normally-open active level";
   EXPECT_EQ(State().channels[2].upSwitch.Load(), 0) << "sensor mode 2: switch not used";
+}
+
+// The switch states follow the inputs and, with the inputs standing still,
+// a sensor mode the axis records change.
+TEST_F(StateMachineTest, SwitchStatesFollowInputsAndSensorModes) {
+  MACH_PARAM& x = State().axisRecords[0];
+  x.wOverTravelUpSensorMode = 1;
+  TakeAxisCopies(true);
+  card.localInputs[0] = 0x1;
+  Cycles(1);
+  EXPECT_EQ(State().channels[0].upSwitch.Load(), 1);
+  card.localInputs[0] = 0x0;
+  Cycles(1);
+  EXPECT_EQ(State().channels[0].upSwitch.Load(), 0) << "the input dropped";
+  Cycles(1);
+  EXPECT_EQ(State().channels[0].upSwitch.Load(), 0);
+  x.wOverTravelUpSensorMode = 0;  // normally closed: an input at 0 is active
+  TakeAxisCopies(true);
+  Cycles(1);
+  EXPECT_EQ(State().channels[0].upSwitch.Load(), 1) << "the same input under the new sensor mode";
 }
 
 // About every 5 ms: every interrupt from a 4.9152 ms cycle on, every 6th at 0.8192 ms.

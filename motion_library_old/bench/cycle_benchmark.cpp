@@ -1,11 +1,11 @@
-// Cost of one cycle interrupt of the older build beside the newer build's
-// cycle rig, in the same run: both through the card driver on the lockstep
-// simulated card (one interrupt per iteration, handled on the card's
-// interrupt thread), with records flowing to every mapped axis.
-//
-// NewerCruising is the newer build's rig (every group cruising on a long
-// line); OlderScripted is this build with a group step pushing one record
-// per pass, the planner's share left out until the planner is built.
+// Cost of one cycle interrupt of the older build beside the newer build's, in
+// the same run: both through the card driver on the lockstep simulated card
+// (one interrupt per iteration, handled on the card's interrupt thread), both
+// with their own planners on the same moves (lines, circles with U, V, W along,
+// point-to-point moves; motion_rig.h and older_planner_rig.h), at 6 axes in one
+// group and at 72 axes in twelve. per_axis is the time of one interrupt per
+// mapped axis. pelmor_planner_benchmark times the planners alone, per kind of
+// motion, without a card.
 //
 // NewerHoming and OlderHoming are one interrupt of the same six-axis homing
 // run (homing_bench.h): all six axes of one card searching for a sensor far
@@ -18,60 +18,52 @@
 // the repetitions and their ratio older / newer; run it with
 // --benchmark_repetitions (and --benchmark_enable_random_interleaving on a
 // busy machine). homing_instructions.sh counts the instructions of the same
-// interrupts, homing and idle, which the machine's load does not move.
+// homing interrupts, homing and idle, which the machine's load does not move.
 #include <benchmark/benchmark.h>
 
 #include "QMXLPCI_50.h"
 #include "bench_system.h"
 #include "homing_bench.h"
 #include "homing_rig.h"
-#include "library_state.h"
+#include "motion_rig.h"
 #include "older_homing_rig.h"
-#include "older_rig.h"
-#include "queues.h"
+#include "older_planner_rig.h"
 #include "ratio_reporter.h"
-#include "straight_moves.h"
 
 namespace {
 
-class NewerRig {
- public:
-  explicit NewerRig(int axes) : system_(axes, true, &moves_) { Feed(); }
-  bool ok() const { return system_.ok(); }
-  void Tick() { system_.Tick(); }
-  void Feed() {
-    for (int g = 0; g < system_.groups(); ++g) {
-      if (qmx::CommandCount(g) > 0 || qmx::State().kernel[g].state.Load() == qmx::kGroupRunning) continue;
-      qmx::IpoCommand line{};
-      line.code = QMX_CMD_LINE;
-      line.speed = 10.0;
-      for (double& t : line.target) t = 1e6;
-      qmx::EnqueueMotionCommand(line, g);
-    }
-  }
+using pelmor::bench::OlderCycleRig;
+using pelmor::bench::PlannedMotion;
+using qmx::bench::Motion;
 
- private:
-  qmx::test::StraightMoves moves_;
-  qmx::bench::BenchSystem system_;
-};
+void Newer(benchmark::State& state, Motion motion) { qmx::bench::TimeMotionCycles(state, motion, true); }
 
-template <class Rig>
-void Run(benchmark::State& state) {
+void Older(benchmark::State& state, PlannedMotion motion) {
   const int axes = static_cast<int>(state.range(0));
-  Rig rig(axes);
+  OlderCycleRig rig(axes, motion);
   if (!rig.ok()) {
     state.SkipWithError("the system did not open");
     return;
   }
-  for (int n = 0; n < 200; ++n) rig.Tick();  // FIFOs fill, records settle into their pattern
-  qmx::bench::TimeCycles(state, rig, axes);
+  for (int n = 0; n < 200; ++n) rig.Tick();  // FIFOs fill, the motion settles into its pattern
+  if (!rig.running()) state.SkipWithError("the moves do not run");
+  qmx::bench::TimeCycles(state, rig, axes, 100);
+  if (rig.refused()) state.SkipWithError("the motion was refused");
 }
 
-void BM_NewerCruising(benchmark::State& state) { Run<NewerRig>(state); }
-void BM_OlderScripted(benchmark::State& state) { Run<pelmor::bench::OlderRig>(state); }
+void BM_NewerLines(benchmark::State& s) { Newer(s, Motion::kLine); }
+void BM_OlderLines(benchmark::State& s) { Older(s, PlannedMotion::Line); }
+void BM_NewerArcs(benchmark::State& s) { Newer(s, Motion::kArc); }
+void BM_OlderArcs(benchmark::State& s) { Older(s, PlannedMotion::Arc); }
+void BM_NewerPointToPoint(benchmark::State& s) { Newer(s, Motion::kPointToPoint); }
+void BM_OlderPointToPoint(benchmark::State& s) { Older(s, PlannedMotion::PointToPoint); }
 
-BENCHMARK(BM_NewerCruising)->Arg(6)->Arg(72)->UseRealTime();
-BENCHMARK(BM_OlderScripted)->Arg(6)->Arg(72)->UseRealTime();
+BENCHMARK(BM_NewerLines)->Arg(6)->Arg(72)->UseRealTime();
+BENCHMARK(BM_OlderLines)->Arg(6)->Arg(72)->UseRealTime();
+BENCHMARK(BM_NewerArcs)->Arg(6)->Arg(72)->UseRealTime();
+BENCHMARK(BM_OlderArcs)->Arg(6)->Arg(72)->UseRealTime();
+BENCHMARK(BM_NewerPointToPoint)->Arg(6)->Arg(72)->UseRealTime();
+BENCHMARK(BM_OlderPointToPoint)->Arg(6)->Arg(72)->UseRealTime();
 
 template <class Rig>
 void RunHoming(benchmark::State& state, bool homing) {
@@ -99,8 +91,12 @@ BENCHMARK(BM_OlderIdle)->UseRealTime()->MeasureProcessCPUTime();
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  pelmor::bench::RatioReporter reporter({{"BM_OlderScripted/6", "BM_NewerCruising/6"},
-                                         {"BM_OlderScripted/72", "BM_NewerCruising/72"},
+  pelmor::bench::RatioReporter reporter({{"BM_OlderLines/6", "BM_NewerLines/6"},
+                                         {"BM_OlderLines/72", "BM_NewerLines/72"},
+                                         {"BM_OlderArcs/6", "BM_NewerArcs/6"},
+                                         {"BM_OlderArcs/72", "BM_NewerArcs/72"},
+                                         {"BM_OlderPointToPoint/6", "BM_NewerPointToPoint/6"},
+                                         {"BM_OlderPointToPoint/72", "BM_NewerPointToPoint/72"},
                                          {"BM_OlderHoming", "BM_NewerHoming"},
                                          {"BM_OlderIdle", "BM_NewerIdle"}});
   benchmark::RunSpecifiedBenchmarks(&reporter);

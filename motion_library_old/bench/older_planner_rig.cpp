@@ -1,6 +1,7 @@
 #include "older_planner_rig.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "library_state.h"
 #include "lifecycle.h"
@@ -84,6 +85,39 @@ QUEUED_COMMAND Command(PlannedMotion motion, bool longMove, bool back) {
   }
   return c;
 }
+// The newer build's cycle rig's moves, as this build queues them.
+QUEUED_COMMAND CycleMove(PlannedMotion motion, int axes, bool back) {
+  QUEUED_COMMAND c{};
+  const double reach = back ? 0.0 : 40.0;
+  for (int axis = 0; axis < 6; ++axis) {
+    c.bAccType[axis] = c.bDecType[axis] = 1;
+    c.nAccSteps[axis] = c.nDecSteps[axis] = 62;  // 300 ms at 4.9152 ms
+  }
+  for (int axis = 0; axis < axes; ++axis) c.dfTarget[axis] = reach * (axis + 1) / 6.0;
+  c.wSubCode = QMX_TARGET_ABSOLUTE;
+  switch (motion) {
+    case PlannedMotion::Line:
+    case PlannedMotion::Helix:
+      c.wCode = QMX_CMD_LINE;
+      c.dfSpeed = 10.0;
+      break;
+    case PlannedMotion::Arc:
+      c.wCode = QMX_CMD_ARC;
+      c.dfSpeed = 10.0;
+      c.dfTarget[0] = c.dfTarget[1] = c.dfTarget[2] = 0.0;
+      c.dfCentre[0] = 50.0;
+      c.nDirection = 1;
+      c.wPlane = QMX_PLANE_XY;
+      break;
+    case PlannedMotion::PointToPoint:
+    case PlannedMotion::Jog:
+      c.wCode = motion == PlannedMotion::Jog ? QMX_CMD_JOG : QMX_CMD_PTP;
+      c.dfSpeed = 50.0;
+      break;
+  }
+  return c;
+}
+
 }  // namespace
 
 struct OlderPlannerRig::Impl {
@@ -125,44 +159,48 @@ void OlderPlannerRig::Step() {
 
 bool OlderPlannerRig::refused() const { return L().planner[0].bErrorFlag.Load() != 0; }
 
-struct OlderCircleRig::Impl {
+struct OlderCycleRig::Impl {
   std::shared_ptr<marvek_sim::Bus> bus;
+  PlannedMotion motion = PlannedMotion::Line;
+  int axes = 0;
   int groups = 0;
+  std::vector<bool> back;
   bool ok = false;
 };
 
-OlderCircleRig::OlderCircleRig(int axes) : impl_(std::make_unique<Impl>()) {
+OlderCycleRig::OlderCycleRig(int axes, PlannedMotion motion) : impl_(std::make_unique<Impl>()) {
   impl_->bus = OpenGroups(axes, impl_->ok);
+  impl_->motion = motion;
+  impl_->axes = axes;
   impl_->groups = (axes + 5) / 6;
+  impl_->back.assign(static_cast<std::size_t>(impl_->groups), false);
   Feed();
 }
 
-OlderCircleRig::~OlderCircleRig() {
+OlderCycleRig::~OlderCycleRig() {
   Close();
   impl_->bus.reset();
 }
 
-bool OlderCircleRig::ok() const { return impl_->ok; }
-bool OlderCircleRig::running() const {
+bool OlderCycleRig::ok() const { return impl_->ok; }
+bool OlderCycleRig::running() const {
   return L().planner[0].bRunStateOut.Load() == static_cast<std::uint8_t>(RunState::Running);
 }
-void OlderCircleRig::Tick() { impl_->bus->Advance(1); }
+bool OlderCycleRig::refused() const {
+  for (int g = 0; g < impl_->groups; ++g)
+    if (L().planner[g].bErrorFlag.Load() != 0) return true;
+  return false;
+}
+void OlderCycleRig::Tick() { impl_->bus->Advance(1); }
 
-// A circle of radius 50 at 10 units/s: about 6400 cycles each.
-void OlderCircleRig::Feed() {
+void OlderCycleRig::Feed() {
   Library& l = L();
   for (int g = 0; g < impl_->groups; ++g) {
-    if (!QueueIsEmpty(l.commandQueue[g]) ||
-        l.planner[g].bRunStateOut.Load() == static_cast<std::uint8_t>(RunState::Running))
-      continue;
-    QUEUED_COMMAND circle{};
-    circle.wCode = QMX_CMD_ARC;
-    circle.wSubCode = QMX_TARGET_ABSOLUTE;
-    circle.dfSpeed = 10.0;
-    circle.dfCentre[0] = 50.0;
-    circle.nDirection = 1;
-    circle.wPlane = QMX_PLANE_XY;
-    Enqueue(circle, g);
+    const int mapped = impl_->axes - g * 6 < 6 ? impl_->axes - g * 6 : 6;
+    while (l.queueCount[g].load() < 2) {
+      Enqueue(CycleMove(impl_->motion, mapped, impl_->back[g]), g);
+      impl_->back[g] = !impl_->back[g];
+    }
   }
 }
 

@@ -26,16 +26,23 @@ class OlderPlannerRig {
   std::unique_ptr<Impl> impl_;
 };
 
-// Every group on a circle, through the card driver on the lockstep simulated
-// card: Tick() is one cycle interrupt.
-class OlderCircleRig {
+// Every group running one kind of motion out and back, kept two commands
+// ahead, through the card driver on the lockstep simulated card: Tick() is one
+// cycle interrupt. The moves are those of the newer build's cycle rig
+// (motion_library/bench/motion_rig.h): lines to 40 x (axis + 1) / 6 units at 10
+// units per second, full circles of radius 50 in XY at 10 units per second with
+// U, V, W along, point-to-point moves and jogs at half of each axis's top
+// speed; ramps of 300 ms.
+class OlderCycleRig {
  public:
-  explicit OlderCircleRig(int axes);
-  ~OlderCircleRig();
-  OlderCircleRig(const OlderCircleRig&) = delete;
-  OlderCircleRig& operator=(const OlderCircleRig&) = delete;
+  OlderCycleRig(int axes, PlannedMotion motion);
+  ~OlderCycleRig();
+  OlderCycleRig(const OlderCycleRig&) = delete;
+  OlderCycleRig& operator=(const OlderCycleRig&) = delete;
   bool ok() const;
   bool running() const;
+  // The planner refused a move (a planner error): the figures mean nothing.
+  bool refused() const;
   void Tick();
   void Feed();
 

@@ -1,18 +1,17 @@
-// The older build's planner beside the newer build's interpolation, in the
-// same run (this program also holds the newer build's interpolation
-// benchmark): per axis per cycle for each kind of motion, and one cycle
-// interrupt with every group on a circle through the lockstep simulated card.
+// The older build's planner alone beside the newer build's interpolation, in
+// the same run (this program also holds the newer build's interpolation
+// benchmark): per axis per cycle for each kind of motion, one six-axis group,
+// no card and no cycle around it. The whole cycle interrupt of both builds
+// with their planners, on the simulated card at 6 and 72 axes, is
+// pelmor_cycle_benchmark's.
 //
-// Ratios to read: BM_Pelmor<Kind>Cycle / BM_<Kind>Cycle (same argument), and
-// BM_PelmorSimCardCircles/72 against the 4.9152 ms period.
+// Ratios to read: BM_Pelmor<Kind>Cycle / BM_<Kind>Cycle (same argument).
 #include <benchmark/benchmark.h>
 
-#include "bench_system.h"
 #include "older_planner_rig.h"
 
 namespace {
 
-using pelmor::bench::OlderCircleRig;
 using pelmor::bench::OlderPlannerRig;
 using pelmor::bench::PlannedMotion;
 
@@ -40,19 +39,5 @@ BENCHMARK(BM_PelmorArcCycle)->Arg(1)->Arg(0);
 BENCHMARK(BM_PelmorHelixCycle)->Arg(1)->Arg(0);
 BENCHMARK(BM_PelmorPointToPointCycle)->Arg(1)->Arg(0);
 BENCHMARK(BM_PelmorJogCycle)->Arg(1)->Arg(0);
-
-void BM_PelmorSimCardCircles(benchmark::State& state) {
-  const int axes = static_cast<int>(state.range(0));
-  OlderCircleRig rig(axes);
-  if (!rig.ok()) {
-    state.SkipWithError("the system did not open");
-    return;
-  }
-  for (int n = 0; n < 200; ++n) rig.Tick();  // past the ramps, into the circles' constant part
-  if (!rig.running()) state.SkipWithError("the circles do not run");
-  qmx::bench::TimeCycles(state, rig, axes);
-}
-
-BENCHMARK(BM_PelmorSimCardCircles)->Arg(6)->Arg(72)->UseRealTime();
 
 }  // namespace

@@ -67,9 +67,8 @@ TEST_F(CardTest, ExitClosesTheCardAndWritesTheFile) {
 }
 
 // Lines in pulses, as the program hands them over: pulses / 3000. They end
-// exactly on their pulses once the library takes machine units to whole
-// pulses by rounding (98 / 3000 units still gives 97 pulses without it):
-// disabled until that rule of the motion library is merged.
+// exactly on their pulses because the library takes machine units to whole
+// pulses by rounding (98 / 3000 units would give 97 pulses by truncation).
 class PulseLines : public CardTest {
  protected:
   void SetUp() override {

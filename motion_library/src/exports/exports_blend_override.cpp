@@ -1,6 +1,7 @@
 // Exports of blending and speed override.
 #include "QMXLPCI_50.h"
 #include "export_checks.h"
+#include "export_guard.h"
 #include "motion_commands.h"
 #include "override_requests.h"
 #include "queues.h"
@@ -35,31 +36,59 @@ double AskedRate(uint16_t group, std::uint16_t code) {
 
 }  // namespace
 
-QMX_API QMX_RESULT QMX_EnableBlend(uint16_t group) { return QueueBlendSwitch(group, kCodeBlendOn, 1); }
+QMX_API QMX_RESULT QMX_EnableBlend(uint16_t group) {
+  return motion_common::GuardExport<QMX_RESULT>(
+      QMX_FAILED, [&]() -> QMX_RESULT { return QueueBlendSwitch(group, kCodeBlendOn, 1); });
+}
 
-QMX_API QMX_RESULT QMX_DisableBlend(uint16_t group) { return QueueBlendSwitch(group, kCodeBlendOff, 0); }
+QMX_API QMX_RESULT QMX_DisableBlend(uint16_t group) {
+  return motion_common::GuardExport<QMX_RESULT>(
+      QMX_FAILED, [&]() -> QMX_RESULT { return QueueBlendSwitch(group, kCodeBlendOff, 0); });
+}
 
 QMX_API QMX_RESULT QMX_CheckBlend(uint16_t group) {
-  if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
-  return State().groups[group].blendCheck.Load() == 1 ? 0 : 1;
+  return motion_common::GuardExport<QMX_RESULT>(QMX_FAILED, [&]() -> QMX_RESULT {
+    if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
+    return State().groups[group].blendCheck.Load() == 1 ? 0 : 1;
+  });
 }
 
 QMX_API double QMX_OverrideSpeed(double percent, uint16_t group) {
-  return OverrideAfterChecks(percent, group, kFeedOverride);
+  return motion_common::GuardExport<double>(
+      static_cast<double>(QMX_FAILED), [&]() -> double { return OverrideAfterChecks(percent, group, kFeedOverride); });
 }
 
-QMX_API double QMX_GetOverrideRate(uint16_t group) { return AskedRate(group, kFeedOverride); }
+QMX_API double QMX_GetOverrideRate(uint16_t group) {
+  return motion_common::GuardExport<double>(static_cast<double>(QMX_FAILED),
+                                            [&]() -> double { return AskedRate(group, kFeedOverride); });
+}
 
 QMX_API double QMX_OverridePtPSpeed(double percent, uint16_t group) {
-  return OverrideAfterChecks(percent, group, kPtpOverride);
+  return motion_common::GuardExport<double>(
+      static_cast<double>(QMX_FAILED), [&]() -> double { return OverrideAfterChecks(percent, group, kPtpOverride); });
 }
 
-QMX_API double QMX_GetPtPOverrideRate(uint16_t group) { return AskedRate(group, kPtpOverride); }
+QMX_API double QMX_GetPtPOverrideRate(uint16_t group) {
+  return motion_common::GuardExport<double>(static_cast<double>(QMX_FAILED),
+                                            [&]() -> double { return AskedRate(group, kPtpOverride); });
+}
 
-QMX_API double QMX_SetOverSpeed(double percent, uint16_t group) { return QMX_OverrideSpeed(percent, group); }
+QMX_API double QMX_SetOverSpeed(double percent, uint16_t group) {
+  return motion_common::GuardExport<double>(static_cast<double>(QMX_FAILED),
+                                            [&]() -> double { return QMX_OverrideSpeed(percent, group); });
+}
 
-QMX_API double QMX_GetOverSpeed(uint16_t group) { return QMX_GetOverrideRate(group); }
+QMX_API double QMX_GetOverSpeed(uint16_t group) {
+  return motion_common::GuardExport<double>(static_cast<double>(QMX_FAILED),
+                                            [&]() -> double { return QMX_GetOverrideRate(group); });
+}
 
-QMX_API double QMX_SetPtPOverSpeed(double percent, uint16_t group) { return QMX_OverridePtPSpeed(percent, group); }
+QMX_API double QMX_SetPtPOverSpeed(double percent, uint16_t group) {
+  return motion_common::GuardExport<double>(static_cast<double>(QMX_FAILED),
+                                            [&]() -> double { return QMX_OverridePtPSpeed(percent, group); });
+}
 
-QMX_API double QMX_GetPtPOverSpeed(uint16_t group) { return QMX_GetPtPOverrideRate(group); }
+QMX_API double QMX_GetPtPOverSpeed(uint16_t group) {
+  return motion_common::GuardExport<double>(static_cast<double>(QMX_FAILED),
+                                            [&]() -> double { return QMX_GetPtPOverrideRate(group); });
+}

@@ -3,6 +3,7 @@
 
 #include "QMXLPCI_50.h"
 #include "export_checks.h"
+#include "export_guard.h"
 #include "kernel.h"
 #include "motion_control.h"
 #include "profile_settings.h"
@@ -122,180 +123,261 @@ double SystemMaxSpeed() { return State().systemMaxSpeed.Load(); }
 }  // namespace
 
 QMX_API QMX_RESULT QMX_SetSysMaxSpeed(double speed) {
-  if (!(speed > 0.0) || !std::isfinite(speed)) return QMX_BAD_ARGUMENT;
-  State().systemMaxSpeed.Store(speed);
-  return QMX_OK;
+  return motion_common::GuardExport<QMX_RESULT>(QMX_FAILED, [&]() -> QMX_RESULT {
+    if (!(speed > 0.0) || !std::isfinite(speed)) return QMX_BAD_ARGUMENT;
+    State().systemMaxSpeed.Store(speed);
+    return QMX_OK;
+  });
 }
 
-QMX_API double QMX_GetSysMaxSpeed(void) { return SystemMaxSpeed(); }
+QMX_API double QMX_GetSysMaxSpeed(void) {
+  return motion_common::GuardExport<double>(static_cast<double>(QMX_FAILED),
+                                            [&]() -> double { return SystemMaxSpeed(); });
+}
 
 QMX_API QMX_RESULT QMX_SetMaxPulseSpeed(int32_t x, int32_t y, int32_t z, int32_t u, int32_t v, int32_t w,
                                         uint16_t card) {
-  const int32_t values[6] = {x, y, z, u, v, w};
-  return PostCardLimits(values, card, kPostMaxPulseSpeed);
+  return motion_common::GuardExport<QMX_RESULT>(QMX_FAILED, [&]() -> QMX_RESULT {
+    const int32_t values[6] = {x, y, z, u, v, w};
+    return PostCardLimits(values, card, kPostMaxPulseSpeed);
+  });
 }
 
 QMX_API QMX_RESULT QMX_GetMaxPulseSpeed(int32_t* x, int32_t* y, int32_t* z, int32_t* u, int32_t* v, int32_t* w,
                                         uint16_t card) {
-  int32_t* const out[6] = {x, y, z, u, v, w};
-  return GetCardLimits(out, card, &GetMaxPulseSpeed);
+  return motion_common::GuardExport<QMX_RESULT>(QMX_FAILED, [&]() -> QMX_RESULT {
+    int32_t* const out[6] = {x, y, z, u, v, w};
+    return GetCardLimits(out, card, &GetMaxPulseSpeed);
+  });
 }
 
-QMX_API QMX_RESULT QMX_SetMaxPulseAcc(int32_t x, int32_t y, int32_t z, int32_t u, int32_t v, int32_t w,
-                                      uint16_t card) {
-  const int32_t values[6] = {x, y, z, u, v, w};
-  return PostCardLimits(values, card, kPostMaxPulseAcc);
+QMX_API QMX_RESULT QMX_SetMaxPulseAcc(int32_t x, int32_t y, int32_t z, int32_t u, int32_t v, int32_t w, uint16_t card) {
+  return motion_common::GuardExport<QMX_RESULT>(QMX_FAILED, [&]() -> QMX_RESULT {
+    const int32_t values[6] = {x, y, z, u, v, w};
+    return PostCardLimits(values, card, kPostMaxPulseAcc);
+  });
 }
 
 QMX_API QMX_RESULT QMX_GetMaxPulseAcc(int32_t* x, int32_t* y, int32_t* z, int32_t* u, int32_t* v, int32_t* w,
                                       uint16_t card) {
-  int32_t* const out[6] = {x, y, z, u, v, w};
-  return GetCardLimits(out, card, &GetMaxPulseAcc);
+  return motion_common::GuardExport<QMX_RESULT>(QMX_FAILED, [&]() -> QMX_RESULT {
+    int32_t* const out[6] = {x, y, z, u, v, w};
+    return GetCardLimits(out, card, &GetMaxPulseAcc);
+  });
 }
 
-QMX_API QMX_RESULT QMX_SetAccType(int8_t type, uint16_t group) { return SetShape(type, group, &GroupSettings::accShape); }
-QMX_API QMX_RESULT QMX_GetAccType(uint16_t group) { return GetShape(group, &GroupSettings::accShape); }
-QMX_API QMX_RESULT QMX_SetDecType(int8_t type, uint16_t group) { return SetShape(type, group, &GroupSettings::decShape); }
-QMX_API QMX_RESULT QMX_GetDecType(uint16_t group) { return GetShape(group, &GroupSettings::decShape); }
+QMX_API QMX_RESULT QMX_SetAccType(int8_t type, uint16_t group) {
+  return motion_common::GuardExport<QMX_RESULT>(
+      QMX_FAILED, [&]() -> QMX_RESULT { return SetShape(type, group, &GroupSettings::accShape); });
+}
+QMX_API QMX_RESULT QMX_GetAccType(uint16_t group) {
+  return motion_common::GuardExport<QMX_RESULT>(
+      QMX_FAILED, [&]() -> QMX_RESULT { return GetShape(group, &GroupSettings::accShape); });
+}
+QMX_API QMX_RESULT QMX_SetDecType(int8_t type, uint16_t group) {
+  return motion_common::GuardExport<QMX_RESULT>(
+      QMX_FAILED, [&]() -> QMX_RESULT { return SetShape(type, group, &GroupSettings::decShape); });
+}
+QMX_API QMX_RESULT QMX_GetDecType(uint16_t group) {
+  return motion_common::GuardExport<QMX_RESULT>(
+      QMX_FAILED, [&]() -> QMX_RESULT { return GetShape(group, &GroupSettings::decShape); });
+}
 
-QMX_API QMX_RESULT QMX_SetAccStep(int32_t steps, uint16_t group) { return SetSteps(steps, group, &GroupSettings::accSteps); }
-QMX_API QMX_RESULT QMX_GetAccStep(uint16_t group) { return GetSteps(group, &GroupSettings::accSteps); }
-QMX_API QMX_RESULT QMX_SetDecStep(int32_t steps, uint16_t group) { return SetSteps(steps, group, &GroupSettings::decSteps); }
-QMX_API QMX_RESULT QMX_GetDecStep(uint16_t group) { return GetSteps(group, &GroupSettings::decSteps); }
+QMX_API QMX_RESULT QMX_SetAccStep(int32_t steps, uint16_t group) {
+  return motion_common::GuardExport<QMX_RESULT>(
+      QMX_FAILED, [&]() -> QMX_RESULT { return SetSteps(steps, group, &GroupSettings::accSteps); });
+}
+QMX_API QMX_RESULT QMX_GetAccStep(uint16_t group) {
+  return motion_common::GuardExport<QMX_RESULT>(
+      QMX_FAILED, [&]() -> QMX_RESULT { return GetSteps(group, &GroupSettings::accSteps); });
+}
+QMX_API QMX_RESULT QMX_SetDecStep(int32_t steps, uint16_t group) {
+  return motion_common::GuardExport<QMX_RESULT>(
+      QMX_FAILED, [&]() -> QMX_RESULT { return SetSteps(steps, group, &GroupSettings::decSteps); });
+}
+QMX_API QMX_RESULT QMX_GetDecStep(uint16_t group) {
+  return motion_common::GuardExport<QMX_RESULT>(
+      QMX_FAILED, [&]() -> QMX_RESULT { return GetSteps(group, &GroupSettings::decSteps); });
+}
 
-QMX_API QMX_RESULT QMX_SetAccTime(double ms, uint16_t group) { return SetTime(ms, group, &GroupSettings::accSteps); }
-QMX_API double QMX_GetAccTime(uint16_t group) { return GetTime(group, &GroupSettings::accSteps); }
-QMX_API QMX_RESULT QMX_SetDecTime(double ms, uint16_t group) { return SetTime(ms, group, &GroupSettings::decSteps); }
-QMX_API double QMX_GetDecTime(uint16_t group) { return GetTime(group, &GroupSettings::decSteps); }
+QMX_API QMX_RESULT QMX_SetAccTime(double ms, uint16_t group) {
+  return motion_common::GuardExport<QMX_RESULT>(
+      QMX_FAILED, [&]() -> QMX_RESULT { return SetTime(ms, group, &GroupSettings::accSteps); });
+}
+QMX_API double QMX_GetAccTime(uint16_t group) {
+  return motion_common::GuardExport<double>(static_cast<double>(QMX_FAILED),
+                                            [&]() -> double { return GetTime(group, &GroupSettings::accSteps); });
+}
+QMX_API QMX_RESULT QMX_SetDecTime(double ms, uint16_t group) {
+  return motion_common::GuardExport<QMX_RESULT>(
+      QMX_FAILED, [&]() -> QMX_RESULT { return SetTime(ms, group, &GroupSettings::decSteps); });
+}
+QMX_API double QMX_GetDecTime(uint16_t group) {
+  return motion_common::GuardExport<double>(static_cast<double>(QMX_FAILED),
+                                            [&]() -> double { return GetTime(group, &GroupSettings::decSteps); });
+}
 
 QMX_API double QMX_SetFeedSpeed(double speed, uint16_t group) {
-  if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
-  const double machine = std::fabs(speed * Group(group).unitFactor.Load());
-  if (!(machine > 0.0)) return QMX_BAD_ARGUMENT;
-  const double stored = machine < SystemMaxSpeed() ? machine : SystemMaxSpeed();
-  Group(group).feedSpeed.Store(stored);
-  return stored;
+  return motion_common::GuardExport<double>(static_cast<double>(QMX_FAILED), [&]() -> double {
+    if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
+    const double machine = std::fabs(speed * Group(group).unitFactor.Load());
+    if (!(machine > 0.0)) return QMX_BAD_ARGUMENT;
+    const double stored = machine < SystemMaxSpeed() ? machine : SystemMaxSpeed();
+    Group(group).feedSpeed.Store(stored);
+    return stored;
+  });
 }
 
 QMX_API double QMX_GetFeedSpeed(uint16_t group) {
-  if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
-  return Group(group).feedSpeed.Load() / Group(group).unitFactor.Load();
+  return motion_common::GuardExport<double>(static_cast<double>(QMX_FAILED), [&]() -> double {
+    if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
+    return Group(group).feedSpeed.Load() / Group(group).unitFactor.Load();
+  });
 }
 
 QMX_API double QMX_GetCurFeedSpeed(uint16_t group) {
-  if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
-  return PathSpeed(group) / Group(group).unitFactor.Load();
+  return motion_common::GuardExport<double>(static_cast<double>(QMX_FAILED), [&]() -> double {
+    if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
+    return PathSpeed(group) / Group(group).unitFactor.Load();
+  });
 }
 
 QMX_API QMX_RESULT QMX_GetSpeed(double* x, double* y, double* z, double* u, double* v, double* w, uint16_t group) {
-  if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
-  double* const out[6] = {x, y, z, u, v, w};
-  for (int axis = 0; axis < kAxes; ++axis)
-    if (out[axis]) *out[axis] = AxisSpeed(group, axis) / Group(group).unitFactor.Load();
-  return QMX_OK;
+  return motion_common::GuardExport<QMX_RESULT>(QMX_FAILED, [&]() -> QMX_RESULT {
+    if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
+    double* const out[6] = {x, y, z, u, v, w};
+    for (int axis = 0; axis < kAxes; ++axis)
+      if (out[axis]) *out[axis] = AxisSpeed(group, axis) / Group(group).unitFactor.Load();
+    return QMX_OK;
+  });
 }
 
 QMX_API QMX_RESULT QMX_SetPtPAccType(int8_t x, int8_t y, int8_t z, int8_t u, int8_t v, int8_t w, uint16_t group) {
-  const std::int8_t letters[6] = {x, y, z, u, v, w};
-  return SetPtpShapes(letters, group, &GroupSettings::ptpAccShape);
+  return motion_common::GuardExport<QMX_RESULT>(QMX_FAILED, [&]() -> QMX_RESULT {
+    const std::int8_t letters[6] = {x, y, z, u, v, w};
+    return SetPtpShapes(letters, group, &GroupSettings::ptpAccShape);
+  });
 }
 
-QMX_API QMX_RESULT QMX_GetPtPAccType(int8_t* x, int8_t* y, int8_t* z, int8_t* u, int8_t* v, int8_t* w,
-                                     uint16_t group) {
-  int8_t* const out[6] = {x, y, z, u, v, w};
-  return GetPtpShapes(out, group, &GroupSettings::ptpAccShape);
+QMX_API QMX_RESULT QMX_GetPtPAccType(int8_t* x, int8_t* y, int8_t* z, int8_t* u, int8_t* v, int8_t* w, uint16_t group) {
+  return motion_common::GuardExport<QMX_RESULT>(QMX_FAILED, [&]() -> QMX_RESULT {
+    int8_t* const out[6] = {x, y, z, u, v, w};
+    return GetPtpShapes(out, group, &GroupSettings::ptpAccShape);
+  });
 }
 
 QMX_API QMX_RESULT QMX_SetPtPDecType(int8_t x, int8_t y, int8_t z, int8_t u, int8_t v, int8_t w, uint16_t group) {
-  const std::int8_t letters[6] = {x, y, z, u, v, w};
-  return SetPtpShapes(letters, group, &GroupSettings::ptpDecShape);
+  return motion_common::GuardExport<QMX_RESULT>(QMX_FAILED, [&]() -> QMX_RESULT {
+    const std::int8_t letters[6] = {x, y, z, u, v, w};
+    return SetPtpShapes(letters, group, &GroupSettings::ptpDecShape);
+  });
 }
 
-QMX_API QMX_RESULT QMX_GetPtPDecType(int8_t* x, int8_t* y, int8_t* z, int8_t* u, int8_t* v, int8_t* w,
-                                     uint16_t group) {
-  int8_t* const out[6] = {x, y, z, u, v, w};
-  return GetPtpShapes(out, group, &GroupSettings::ptpDecShape);
+QMX_API QMX_RESULT QMX_GetPtPDecType(int8_t* x, int8_t* y, int8_t* z, int8_t* u, int8_t* v, int8_t* w, uint16_t group) {
+  return motion_common::GuardExport<QMX_RESULT>(QMX_FAILED, [&]() -> QMX_RESULT {
+    int8_t* const out[6] = {x, y, z, u, v, w};
+    return GetPtpShapes(out, group, &GroupSettings::ptpDecShape);
+  });
 }
 
-QMX_API QMX_RESULT QMX_SetPtPAccStep(int32_t x, int32_t y, int32_t z, int32_t u, int32_t v, int32_t w,
-                                     uint16_t group) {
-  const long long steps[6] = {x, y, z, u, v, w};
-  return SetPtpSteps(steps, group, &GroupSettings::ptpAccSteps);
+QMX_API QMX_RESULT QMX_SetPtPAccStep(int32_t x, int32_t y, int32_t z, int32_t u, int32_t v, int32_t w, uint16_t group) {
+  return motion_common::GuardExport<QMX_RESULT>(QMX_FAILED, [&]() -> QMX_RESULT {
+    const long long steps[6] = {x, y, z, u, v, w};
+    return SetPtpSteps(steps, group, &GroupSettings::ptpAccSteps);
+  });
 }
 
 QMX_API QMX_RESULT QMX_GetPtPAccStep(int32_t* x, int32_t* y, int32_t* z, int32_t* u, int32_t* v, int32_t* w,
                                      uint16_t group) {
-  int32_t* const out[6] = {x, y, z, u, v, w};
-  return GetPtpSteps(out, group, &GroupSettings::ptpAccSteps);
+  return motion_common::GuardExport<QMX_RESULT>(QMX_FAILED, [&]() -> QMX_RESULT {
+    int32_t* const out[6] = {x, y, z, u, v, w};
+    return GetPtpSteps(out, group, &GroupSettings::ptpAccSteps);
+  });
 }
 
-QMX_API QMX_RESULT QMX_SetPtPDecStep(int32_t x, int32_t y, int32_t z, int32_t u, int32_t v, int32_t w,
-                                     uint16_t group) {
-  const long long steps[6] = {x, y, z, u, v, w};
-  return SetPtpSteps(steps, group, &GroupSettings::ptpDecSteps);
+QMX_API QMX_RESULT QMX_SetPtPDecStep(int32_t x, int32_t y, int32_t z, int32_t u, int32_t v, int32_t w, uint16_t group) {
+  return motion_common::GuardExport<QMX_RESULT>(QMX_FAILED, [&]() -> QMX_RESULT {
+    const long long steps[6] = {x, y, z, u, v, w};
+    return SetPtpSteps(steps, group, &GroupSettings::ptpDecSteps);
+  });
 }
 
 QMX_API QMX_RESULT QMX_GetPtPDecStep(int32_t* x, int32_t* y, int32_t* z, int32_t* u, int32_t* v, int32_t* w,
                                      uint16_t group) {
-  int32_t* const out[6] = {x, y, z, u, v, w};
-  return GetPtpSteps(out, group, &GroupSettings::ptpDecSteps);
+  return motion_common::GuardExport<QMX_RESULT>(QMX_FAILED, [&]() -> QMX_RESULT {
+    int32_t* const out[6] = {x, y, z, u, v, w};
+    return GetPtpSteps(out, group, &GroupSettings::ptpDecSteps);
+  });
 }
 
 QMX_API QMX_RESULT QMX_SetPtPAccTime(double x, double y, double z, double u, double v, double w, uint16_t group) {
-  const double ms[6] = {x, y, z, u, v, w};
-  return SetPtpTimes(ms, group, &GroupSettings::ptpAccSteps);
+  return motion_common::GuardExport<QMX_RESULT>(QMX_FAILED, [&]() -> QMX_RESULT {
+    const double ms[6] = {x, y, z, u, v, w};
+    return SetPtpTimes(ms, group, &GroupSettings::ptpAccSteps);
+  });
 }
 
 QMX_API QMX_RESULT QMX_SetPtPDecTime(double x, double y, double z, double u, double v, double w, uint16_t group) {
-  const double ms[6] = {x, y, z, u, v, w};
-  return SetPtpTimes(ms, group, &GroupSettings::ptpDecSteps);
+  return motion_common::GuardExport<QMX_RESULT>(QMX_FAILED, [&]() -> QMX_RESULT {
+    const double ms[6] = {x, y, z, u, v, w};
+    return SetPtpTimes(ms, group, &GroupSettings::ptpDecSteps);
+  });
 }
 
-QMX_API QMX_RESULT QMX_GetPtPAccTime(double* x, double* y, double* z, double* u, double* v, double* w,
-                                     uint16_t group) {
-  double* const out[6] = {x, y, z, u, v, w};
-  return GetPtpTimes(out, group, &GroupSettings::ptpAccSteps);
+QMX_API QMX_RESULT QMX_GetPtPAccTime(double* x, double* y, double* z, double* u, double* v, double* w, uint16_t group) {
+  return motion_common::GuardExport<QMX_RESULT>(QMX_FAILED, [&]() -> QMX_RESULT {
+    double* const out[6] = {x, y, z, u, v, w};
+    return GetPtpTimes(out, group, &GroupSettings::ptpAccSteps);
+  });
 }
 
-QMX_API QMX_RESULT QMX_GetPtPDecTime(double* x, double* y, double* z, double* u, double* v, double* w,
-                                     uint16_t group) {
-  double* const out[6] = {x, y, z, u, v, w};
-  return GetPtpTimes(out, group, &GroupSettings::ptpDecSteps);
+QMX_API QMX_RESULT QMX_GetPtPDecTime(double* x, double* y, double* z, double* u, double* v, double* w, uint16_t group) {
+  return motion_common::GuardExport<QMX_RESULT>(QMX_FAILED, [&]() -> QMX_RESULT {
+    double* const out[6] = {x, y, z, u, v, w};
+    return GetPtpTimes(out, group, &GroupSettings::ptpDecSteps);
+  });
 }
 
 QMX_API double QMX_SetPtPSpeed(double ratio, uint16_t group) {
-  if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
-  if (!(ratio > 0.0) || ratio > 100.0) return QMX_BAD_ARGUMENT;
-  return SetPtpRatio(group, ratio);
+  return motion_common::GuardExport<double>(static_cast<double>(QMX_FAILED), [&]() -> double {
+    if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
+    if (!(ratio > 0.0) || ratio > 100.0) return QMX_BAD_ARGUMENT;
+    return SetPtpRatio(group, ratio);
+  });
 }
 
 QMX_API double QMX_GetPtPSpeed(uint16_t group) {
-  if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
-  return Group(group).ptpRatio.Load();
+  return motion_common::GuardExport<double>(static_cast<double>(QMX_FAILED), [&]() -> double {
+    if (const std::int32_t r = CheckReadyGroup(group); r != QMX_OK) return r;
+    return Group(group).ptpRatio.Load();
+  });
 }
 
-QMX_API QMX_RESULT QMX_SetPGain(uint16_t x, uint16_t y, uint16_t z, uint16_t u, uint16_t v, uint16_t w,
-                                uint16_t card) {
-  if (!IsReady()) return NotReady();
-  if (card >= kCards) return QMX_BAD_ARGUMENT;
-  if (!IsCardOpen(card)) return QMX_NOT_READY;
-  const uint16_t gains[6] = {x, y, z, u, v, w};
-  // Gains before a refused one stay kept; the card takes them with the next request.
-  for (int channel = 0; channel < kChannels; ++channel) {
-    if (gains[channel] > 16256) return QMX_BAD_ARGUMENT;
-    State().channels[card * kChannels + channel].gain.Store(gains[channel]);
-  }
-  const std::int32_t values[6] = {x, y, z, u, v, w};
-  return PostRequest(kPostGains, card, values);
+QMX_API QMX_RESULT QMX_SetPGain(uint16_t x, uint16_t y, uint16_t z, uint16_t u, uint16_t v, uint16_t w, uint16_t card) {
+  return motion_common::GuardExport<QMX_RESULT>(QMX_FAILED, [&]() -> QMX_RESULT {
+    if (!IsReady()) return NotReady();
+    if (card >= kCards) return QMX_BAD_ARGUMENT;
+    if (!IsCardOpen(card)) return QMX_NOT_READY;
+    const uint16_t gains[6] = {x, y, z, u, v, w};
+    // Gains before a refused one stay kept; the card takes them with the next request.
+    for (int channel = 0; channel < kChannels; ++channel) {
+      if (gains[channel] > 16256) return QMX_BAD_ARGUMENT;
+      State().channels[card * kChannels + channel].gain.Store(gains[channel]);
+    }
+    const std::int32_t values[6] = {x, y, z, u, v, w};
+    return PostRequest(kPostGains, card, values);
+  });
 }
 
 QMX_API QMX_RESULT QMX_GetPGain(uint16_t* x, uint16_t* y, uint16_t* z, uint16_t* u, uint16_t* v, uint16_t* w,
                                 uint16_t card) {
-  if (!IsReady()) return NotReady();
-  if (card >= kCards) return QMX_BAD_ARGUMENT;
-  if (!IsCardOpen(card)) return QMX_NOT_READY;
-  uint16_t* const out[6] = {x, y, z, u, v, w};
-  for (int channel = 0; channel < kChannels; ++channel)
-    if (out[channel]) *out[channel] = static_cast<uint16_t>(State().channels[card * kChannels + channel].gain.Load());
-  return QMX_OK;
+  return motion_common::GuardExport<QMX_RESULT>(QMX_FAILED, [&]() -> QMX_RESULT {
+    if (!IsReady()) return NotReady();
+    if (card >= kCards) return QMX_BAD_ARGUMENT;
+    if (!IsCardOpen(card)) return QMX_NOT_READY;
+    uint16_t* const out[6] = {x, y, z, u, v, w};
+    for (int channel = 0; channel < kChannels; ++channel)
+      if (out[channel]) *out[channel] = static_cast<uint16_t>(State().channels[card * kChannels + channel].gain.Load());
+    return QMX_OK;
+  });
 }

@@ -190,6 +190,13 @@ int PlanArc(GroupKernel& k, const IpoCommand& command) {
   plan.length = total * arc.radius;
   for (int axis = kSpatial; axis < naxes; ++axis)
     plan.direction[axis] = total > 0.0 ? arc.endDelta[axis] / std::fabs(total) : 0.0;
+  // On the circle an axis runs at most sqrt(u^2 + v^2) of the path speed; an
+  // axis along runs its share of the arc's length.
+  double factor[kAxes]{};
+  for (int i = 0; i < kSpatial; ++i) factor[i] = std::hypot(u[i], v[i]);
+  for (int axis = kSpatial; axis < naxes; ++axis)
+    factor[axis] = plan.length != 0.0 ? arc.endDelta[axis] / std::fabs(plan.length) : 0.0;
+  c.speed = CapToPulseWord(k.geometry, factor, c.speed);
   return FitSpeedProfile(plan, std::fabs(plan.length), c.speed, k.geometry.period) ? 0 : 1;
 }
 

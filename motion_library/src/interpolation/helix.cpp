@@ -66,6 +66,13 @@ int PlanHelix(GroupKernel& k, const IpoCommand& command) {
   helix.pitch = c.helixPitch;
   plan.length = total * helix.radius;
   for (int axis = 3; axis < naxes; ++axis) plan.direction[axis] = helix.endDelta[axis] / total;
+  // The speed is the speed on the circle; the axial and the other axes run
+  // their share of the circle's length.
+  double factor[kAxes]{};
+  for (int i = 0; i < 3; ++i) factor[i] = std::hypot(u[i], v[i]);
+  factor[along] = helix.endDelta[along] / plan.length;
+  for (int axis = 3; axis < naxes; ++axis) factor[axis] = helix.endDelta[axis] / plan.length;
+  c.speed = CapToPulseWord(k.geometry, factor, c.speed);
   return FitSpeedProfile(plan, std::fabs(plan.length), c.speed, k.geometry.period) ? 0 : -1;
 }
 

@@ -78,6 +78,7 @@ int PlanLine(GroupKernel& k, PathPlan& plan, const IpoCommand& command, double p
   }
   plan.length = length;
   for (int axis = 0; axis < naxes; ++axis) plan.direction[axis] = delta[axis] / length;
+  c.speed = CapToPulseWord(k.geometry, plan.direction, c.speed);
   return FitSpeedProfile(plan, length, c.speed, period) ? 0 : kPlanStartTooFast;
 }
 

@@ -33,4 +33,12 @@ bool FitSpeedProfile(PathPlan& plan, double length, double speedCap, double peri
   return true;
 }
 
+double CapToPulseWord(const GroupGeometry& geometry, const double factor[kAxes], double speed) {
+  for (int axis = 0; axis < geometry.naxes; ++axis) {
+    const double f = std::fabs(factor[axis]);
+    if (f > 0.0 && speed * f > geometry.wordSpeed[axis]) speed = geometry.wordSpeed[axis] / f;
+  }
+  return speed;
+}
+
 }  // namespace qmx

@@ -12,6 +12,10 @@ namespace qmx {
 // or not a number.
 bool FitSpeedProfile(PathPlan& plan, double length, double speedCap, double period);
 
+// The path speed capped so that no axis runs beyond its word speed: factor[i]
+// is axis i's speed per unit of path speed (0 for an axis that stands).
+double CapToPulseWord(const GroupGeometry& geometry, const double factor[kAxes], double speed);
+
 // A ramp of no or negative length is no ramp.
 inline double RampTime(double ms) { return ms > 0.0 ? ms : 0.0; }
 

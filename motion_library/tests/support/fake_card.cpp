@@ -147,7 +147,7 @@ int FakeCard::DdaSetPulseWidth(std::uint16_t axis, std::uint16_t width, std::uin
   return Usable(axis, card);
 }
 int FakeCard::DdaSendPulse(std::uint16_t axis, int pulses, std::uint16_t card) {
-  if (!Usable(axis, card)) return 0;
+  if (!Usable(axis, card) || axis == refusedSendAxis) return 0;
   Channel& ch = channels_[card * 6 + axis];
   if (ch.count < kFifoSize) {
     ch.fifo[(ch.head + ch.count) % kFifoSize] = pulses;

@@ -31,11 +31,14 @@ class FakeCard final : public CardAccess {
   // Runs `cycles` card cycles: every FIFO puts out one entry, then the cycle
   // callback of each card whose cycle interrupt is on is called.
   void Tick(unsigned cycles);
+  // Puts another cycle callback in place of the one the library gave card `card`.
+  void ReplaceCycleHandler(std::uint16_t card, void (*handler)(char*)) { isrs_[card].dda = handler; }
 
   // ---- what a test controls ----
   bool raisesInterrupts = true;
   bool fifoDrains = true;
   bool fifoDrainsAtOnce = false;  // every entry is put out within the cycle
+  int refusedSendAxis = -1;       // DDA_SendPulse refuses every count for this axis
   std::array<bool, 12> initSucceeds{};
   std::array<std::uint32_t, 12> localInputs{};
   std::array<std::uint32_t, 12> homeInputs{};  // raw home-sensor level, bit per channel

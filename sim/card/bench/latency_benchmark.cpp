@@ -2,12 +2,14 @@
 // the card driver's interrupt thread: for each callback, the time from the
 // instant its own cycle was due to the moment the callback runs. Cycles that
 // came while the interrupt thread was still late are merged into one
-// callback; they are counted, not timed.
+// callback: each of them is timed too, as served by that callback, so a
+// late thread shows in the percentiles and not only as a count.
 //
 //   marvek_sim_latency [--period-us N] [--cycles N]
 //
 // Prints the scheduling policy of the interrupt thread, then the percentiles
-// in microseconds (scripts read the line starting "latency_us").
+// in microseconds over every cycle, merged ones included, and the share of
+// cycles merged (scripts read the line starting "latency_us").
 #include <pthread.h>
 
 #include <algorithm>
@@ -45,11 +47,12 @@ std::uint64_t MonotonicNs() {
 struct Record {
   marvek_sim::Card* card = nullptr;
   std::vector<double> latencies_us;  // reserved up front: the callback never allocates
-  std::atomic<std::size_t> timed{0};
+  std::atomic<std::size_t> timed{0};  // cycles timed, own and merged
   bool started = false;
   std::uint64_t last_consumed_cycle = 0;
   std::atomic<std::uint64_t> merged{0};  // read by main while the card runs
   std::uint64_t last_merged = 0;  // by the last callback that consumed cycles
+  std::size_t last_merged_slot = 0;  // where the last merged cycle of that callback was timed, if it was
   std::uint64_t untimed = 0;  // callbacks whose cycle had left the card's due-time history
   int policy = -1;
   int priority = 0;
@@ -62,6 +65,21 @@ void FeedAxes() {
     short stock = 0;
     if (RAVO_DDA_GetStockCount(axis, &stock, kCard) == 1 && stock < 2) RAVO_DDA_SendPulse(axis, 100, kCard);
   }
+}
+
+constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
+
+// Times one cycle as served now: where its latency went, or kNoSlot.
+std::size_t Time(Record& r, std::uint64_t cycle, std::uint64_t now) {
+  const std::uint64_t due = r.card->CycleDueNs(cycle);
+  const std::size_t n = r.timed.load(std::memory_order_relaxed);
+  if (due == 0 || now < due || n >= r.latencies_us.size()) {
+    ++r.untimed;
+    return kNoSlot;
+  }
+  r.latencies_us[n] = static_cast<double>(now - due) / 1000.0;
+  r.timed.store(n + 1, std::memory_order_release);
+  return n;
 }
 
 void OnDda(char* flags) {
@@ -79,29 +97,24 @@ void OnDda(char* flags) {
   // callback's look at the card was taken for merged there; it raised this
   // callback, which is its own.
   const std::uint64_t ran = r.card->Cycles();
-  std::uint64_t own = 0;
   if (!r.started) {  // the cycles before the first callback ran before the interrupt was on
     r.started = true;
     r.last_consumed_cycle = ran;
   } else if (ran > r.last_consumed_cycle) {
-    own = r.last_consumed_cycle + 1;
+    const std::uint64_t own = r.last_consumed_cycle + 1;
     r.last_merged = ran - own;
     r.merged.fetch_add(r.last_merged, std::memory_order_relaxed);
     r.last_consumed_cycle = ran;
+    for (std::uint64_t cycle = own; cycle <= ran; ++cycle) r.last_merged_slot = Time(r, cycle, now);
+    if (r.last_merged == 0) r.last_merged_slot = kNoSlot;
   } else if (ran == r.last_consumed_cycle && r.last_merged > 0) {
-    own = ran;
+    // The last cycle taken for merged was this callback's own: it is timed
+    // again, now, in the place it had.
     r.last_merged = 0;
     r.merged.fetch_sub(1, std::memory_order_relaxed);
-  }
-  if (own != 0) {
-    const std::uint64_t due = r.card->CycleDueNs(own);
-    const std::size_t n = r.timed.load(std::memory_order_relaxed);
-    if (due == 0 || now < due) {
-      ++r.untimed;
-    } else if (n < r.latencies_us.size()) {
-      r.latencies_us[n] = static_cast<double>(now - due) / 1000.0;
-      r.timed.store(n + 1, std::memory_order_release);
-    }
+    const std::uint64_t due = r.card->CycleDueNs(ran);
+    if (due != 0 && now >= due && r.last_merged_slot != kNoSlot)
+      r.latencies_us[r.last_merged_slot] = static_cast<double>(now - due) / 1000.0;
   }
   FeedAxes();
 }
@@ -133,7 +146,7 @@ int main(int argc, char** argv) {
   auto bus = marvek_sim::Bus::Create(marvek_sim::BusConfig{});
   platform::kdrv::InstallKernelDriver(bus);
   g_record.card = &bus->card(0);
-  g_record.latencies_us.assign(cycles + 16, 0.0);
+  g_record.latencies_us.assign(cycles + 4096, 0.0);  // room for the merged cycles of the last callbacks
 
   if (RAVO4000_Init(OnDda, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, kCard) != 1) {
     std::fprintf(stderr, "the simulated card did not open\n");
@@ -150,7 +163,7 @@ int main(int argc, char** argv) {
   // Bounded: the run ends at twice its nominal length whatever happens.
   const auto nominal = std::chrono::duration<double, std::milli>(static_cast<double>(cycle_ms) * (cycles + 1));
   const auto deadline = std::chrono::steady_clock::now() + 2 * nominal + std::chrono::seconds(1);
-  while (g_record.timed.load(std::memory_order_acquire) + g_record.merged.load(std::memory_order_relaxed) < cycles &&
+  while (g_record.timed.load(std::memory_order_acquire) < cycles &&
          std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   RAVO_DDA_DisableCycleInt(kCard);
@@ -164,8 +177,11 @@ int main(int argc, char** argv) {
               platform::kRealTimePriorityVariable,
               std::getenv(platform::kRealTimePriorityVariable) ? std::getenv(platform::kRealTimePriorityVariable)
                                                                : "unset");
-  std::printf("cycle_us=%.1f callbacks_timed=%zu merged_cycles=%llu untimed=%llu\n", cycle_ms * 1000.0,
-              sorted.size(), static_cast<unsigned long long>(r.merged.load()), static_cast<unsigned long long>(r.untimed));
+  const double merged_share =
+      sorted.empty() ? 0.0 : 100.0 * static_cast<double>(r.merged.load()) / static_cast<double>(sorted.size());
+  std::printf("cycle_us=%.1f cycles_timed=%zu merged_cycles=%llu (%.2f%% of them) untimed=%llu\n", cycle_ms * 1000.0,
+              sorted.size(), static_cast<unsigned long long>(r.merged.load()), merged_share,
+              static_cast<unsigned long long>(r.untimed));
   if (sorted.size() < 100) {
     std::fprintf(stderr, "too few callbacks\n");
     return 1;
@@ -175,7 +191,7 @@ int main(int argc, char** argv) {
     const auto index = static_cast<std::size_t>(std::ceil(q * static_cast<double>(sorted.size()))) - 1;
     return sorted[std::min(index, sorted.size() - 1)];
   };
-  std::printf("latency_us p50=%.1f p99=%.1f p99.9=%.1f max=%.1f merged=%llu\n", at(0.50), at(0.99), at(0.999),
-              sorted.back(), static_cast<unsigned long long>(r.merged.load()));
+  std::printf("latency_us p50=%.1f p99=%.1f p99.9=%.1f max=%.1f merged=%llu merged_share=%.2f%%\n", at(0.50),
+              at(0.99), at(0.999), sorted.back(), static_cast<unsigned long long>(r.merged.load()), merged_share);
   return 0;
 }
