@@ -164,7 +164,7 @@ void MainFrame::BuildMenusAndToolbar() {
   AddCommand(view, Command::kTestBar, "Test Zepra", "Show or hide the stepper test bar\nTest Zepra",
              [this] { ToggleTestBar(); })->setCheckable(true);
 
-  QMenu* system = menuBar()->addMenu("S&ystem");
+  QMenu* system = menuBar()->addMenu("&System");
   AddCommand(system, Command::kPortSettings, "COM Port &Settings...",
              "Set the COM port, speed and framing\nCOM Port Settings", [this] { PortSettings(); });
   system->addSeparator();

@@ -211,7 +211,7 @@ QWidget* OptionsSheet::SymbolPage() {
   auto* page = new QWidget;
   auto* group = new QGroupBox("Send symbol data via COM");
   auto* g = new QGridLayout(group);
-  auto* eol = new QGroupBox("End of line");
+  auto* eol = new QGroupBox;
   auto* e = new QVBoxLayout(eol);
   e->addWidget(Keep(1042, Check("    0xa", form_.symbol_eol.lf != 0)));
   e->addWidget(Keep(1043, Check("    0xd", form_.symbol_eol.cr != 0)));
@@ -228,7 +228,9 @@ QWidget* OptionsSheet::SymbolPage() {
   prompt->addWidget(new QLabel("Prompt"));
   prompt->addStretch();
   g->addLayout(prompt, 1, 1);
-  (new QVBoxLayout(page))->addWidget(group);
+  auto* outer = new QVBoxLayout(page);
+  outer->addWidget(group);
+  outer->addStretch();
   return page;
 }
 
@@ -236,7 +238,7 @@ QWidget* OptionsSheet::BinaryPage() {
   auto* page = new QWidget;
   auto* group = new QGroupBox("Send binary data via COM");
   auto* g = new QGridLayout(group);
-  auto* eol = new QGroupBox("End of line");
+  auto* eol = new QGroupBox;
   auto* e = new QVBoxLayout(eol);
   e->addWidget(Keep(1046, Check("    0xa", form_.binary_eol.lf != 0)));
   e->addWidget(Keep(1047, Check("    0xd", form_.binary_eol.cr != 0)));
@@ -252,7 +254,9 @@ QWidget* OptionsSheet::BinaryPage() {
   t->addWidget(Keep(1039, Edit(form_.binary_stream_timeout)), 2, 0);
   t->addWidget(new QLabel("stream interrupt timeout"), 2, 1);
   g->addWidget(timeout, 0, 1);
-  (new QVBoxLayout(page))->addWidget(group);
+  auto* outer = new QVBoxLayout(page);
+  outer->addWidget(group);
+  outer->addStretch();
   return page;
 }
 
@@ -277,7 +281,7 @@ QWidget* OptionsSheet::AdvancedPage() {
   auto* dos = static_cast<QCheckBox*>(Keep(1203, Check("Format DOS Text", form_.format_dos_text)));
   g->addWidget(dos, 2, 0);
   connect(dos, &QCheckBox::clicked, this, [this](bool on) { form_.format_dos_text = on; });
-  auto* exp = new QGroupBox("Export");
+  auto* exp = new QGroupBox;
   auto* x = new QVBoxLayout(exp);
   x->addWidget(Keep(1211, Check("Including differential array", form_.including_differential_array)));
   x->addWidget(Keep(1214, Check("Array data in normal order", form_.array_data_normal_order)));

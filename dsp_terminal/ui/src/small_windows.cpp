@@ -23,7 +23,7 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QDialog(parent) {
   bar_->setRange(0, 100);
   bar_->setValue(0);
   bar_->setTextVisible(true);
-  bar_->setMinimumWidth(320);
+  bar_->setMinimumWidth(360);
   layout->addWidget(bar_);
   auto* row = new QHBoxLayout;
   row->addStretch();
@@ -82,7 +82,10 @@ void HistoryBar::ShowLines(const std::deque<std::string>& lines) {
 AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   setObjectName("AboutBox");
   setWindowTitle("About Drivara");
+  setMinimumWidth(320);
   auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(18, 18, 18, 12);
+  layout->setSpacing(14);
   auto* row = new QHBoxLayout;
   auto* left = new QLabel;
   left->setPixmap(ProgramIcon().pixmap(32, 32));

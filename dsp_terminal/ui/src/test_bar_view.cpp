@@ -29,7 +29,7 @@ TestBarView::TestBarView(comtera::TestBarModel& model, platform::ui::MessageServ
   move->addWidget(delay_, 1, 1);
   layout->addLayout(move);
 
-  auto* axes = new QGroupBox("Axis");
+  auto* axes = new QGroupBox;
   auto* ag = new QGridLayout(axes);
   const char* names[4] = {"X", "Y", "Z", "W"};
   for (int i = 0; i < 4; ++i) {
@@ -62,7 +62,7 @@ TestBarView::TestBarView(comtera::TestBarModel& model, platform::ui::MessageServ
   pos->addWidget(position_, 0, 1);
   layout->addLayout(pos);
 
-  auto* state = new QGroupBox("Status");
+  auto* state = new QGroupBox;
   auto* sg = new QGridLayout(state);
   for (int i = 0; i < 4; ++i) {
     sg->addWidget(new QLabel(names[i]), 0, i, Qt::AlignHCenter);
