@@ -42,16 +42,15 @@ comtera::CoreSetup CoreSetupOf(const FrameSetup& s, comtera::FrameView* view, st
 
 MainFrame::MainFrame(FrameSetup setup)
     : setup_(std::move(setup)),
+      wake_([this] { core_->Calls().Drain(); }),
       lpt_access_(setup_.lpt_port, setup_.lpt_path, *setup_.messages),
       lpt_download_(lpt_access_, *setup_.messages, lpt_view_,
                     [this](const std::string& line) { core_->Frame().AddHistoryLine(line); }),
       test_bar_(lpt_access_) {
   setObjectName("MainFrame");
   setWindowIcon(ProgramIcon());
-  core_ = std::make_unique<comtera::ComteraCore>(CoreSetupOf(setup_, this, [this] {
-    // From a worker: the window thread serves the call from its event loop.
-    QMetaObject::invokeMethod(this, [this] { core_->Calls().Drain(); }, Qt::QueuedConnection);
-  }));
+  // From a worker: the window thread serves the call from its event loop.
+  core_ = std::make_unique<comtera::ComteraCore>(CoreSetupOf(setup_, this, [this] { wake_.Wake(); }));
   recent_file_ = !setup_.recent_file.empty()
                      ? setup_.recent_file
                      : (setup_.settings_file.empty() ? comtera::DefaultSysStateFile() : setup_.settings_file)
@@ -370,7 +369,7 @@ void MainFrame::HistoryChanged() {
 // --- Commands.
 
 void MainFrame::RunTransfer(TransferMode mode) {
-  if (!core_->CanStart(mode) || core_->TransferRunning() || Busy()) return;
+  if (!core_->CanStart(mode) || core_->TransferRunning()) return;
   core_->StartTransfer(mode);
   UpdateCommands();
 }

@@ -16,6 +16,7 @@
 #include "comtera/lpt_download.h"
 #include "comtera/program_file.h"
 #include "comtera/test_bar.h"
+#include "comtera_ui/window_wake.h"
 
 class QLabel;
 class QMenu;
@@ -158,6 +159,7 @@ class MainFrame final : public QMainWindow, public comtera::FrameView {
   bool Busy() const;
 
   FrameSetup setup_;
+  WindowWake wake_;
   std::unique_ptr<comtera::ComteraCore> core_;
   LptView lpt_view_{*this};
   comtera::LptAccess lpt_access_;
