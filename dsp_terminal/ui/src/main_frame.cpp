@@ -73,6 +73,10 @@ MainFrame::MainFrame(FrameSetup setup)
   connect(test_bar_view_, &QDockWidget::visibilityChanged, this, [this] { UpdateCommands(); });
 
   history_ = new HistoryBar(this);
+  history_->on_closed = [this] {
+    core_->Settings().history_bar_shown = 0;
+    UpdateCommands();
+  };
   addDockWidget(Qt::BottomDockWidgetArea, history_);
   resizeDocks({history_}, {120}, Qt::Vertical);
 

@@ -1,5 +1,6 @@
 #include "comtera_ui/small_windows.h"
 
+#include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,6 +59,11 @@ HistoryBar::HistoryBar(QWidget* parent) : ResizableDialogBar("History", MakeHist
   setObjectName("HistoryBar");
   list_ = static_cast<QListWidget*>(widget());
   setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea);
+}
+
+void HistoryBar::closeEvent(QCloseEvent* event) {
+  ResizableDialogBar::closeEvent(event);
+  if (on_closed) on_closed();
 }
 
 void HistoryBar::ShowLines(const std::deque<std::string>& lines) {

@@ -1,6 +1,7 @@
 #include "comtera_ui/test_bar_view.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -97,6 +98,12 @@ void TestBarView::ShowBar() {
 void TestBarView::HideBar() {
   hide();
   Stop();
+}
+
+void TestBarView::closeEvent(QCloseEvent* event) {
+  QDockWidget::closeEvent(event);
+  Stop();
+  if (run_changed) run_changed();
 }
 
 void TestBarView::Stop() {

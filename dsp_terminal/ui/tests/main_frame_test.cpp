@@ -6,6 +6,10 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QStatusTipEvent>
+#include <QToolBar>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -132,7 +136,45 @@ TEST_F(Frame, StartsOnCom2WithoutSettingsShowsTheBoardAndSendsKeys) {
   ASSERT_TRUE(PumpUntil([&] { return MonitorLastLine() == "ver"; }));
   // No echo of its own: the board echoes.
   ASSERT_TRUE(PumpUntil([&] { return f.Pane()->toPlainText().endsWith(">ver\n>"); }));
+
+  // Pasting puts the text in the pane only; nothing pasted goes to the board.
+  QApplication::clipboard()->setText("PASTED");
+  QTest::keyClick(f.Pane(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_TRUE(f.Pane()->toPlainText().contains("PASTED"));
+  QTest::keyClicks(f.Pane(), "x\r");
+  ASSERT_TRUE(PumpUntil([&] { return MonitorLastLine() == "x"; }));
+  std::string host;
+  monitor->Run([&](auto& e) {
+    for (const auto& b : e.HostLog()) host += static_cast<char>(b.byte);
+  });
+  EXPECT_EQ(host, "ver\rx\r");
   platform::ui::test_support::SaveWidgetPng(f, "dsp_terminal/main_frame.png");
+}
+
+TEST_F(Frame, PromptsFontAndRecentFiles) {
+  MainFrame& f = Open();
+  Select(Write("demo.prg", "1\r"));
+  // Pointing at the F3 button puts its prompt in the message pane.
+  QWidget* f3 = f.findChild<QToolBar*>("Toolbar")->widgetForAction(f.Action(Command::kSymbolViaCom));
+  QStatusTipEvent tip(f.Action(Command::kSymbolViaCom)->statusTip());
+  QApplication::sendEvent(f3, &tip);
+  EXPECT_EQ(f.MessagePane()->text().toStdString(), "Send symbol data from selected file via COM port");
+
+  platform::ui::FontSpec chosen;
+  chosen.name = "DejaVu Sans Mono";
+  chosen.size = 14;
+  fonts.Script(chosen);
+  f.Action(Command::kChangeFont)->trigger();
+  EXPECT_EQ(f.Pane()->font().family().toStdString(), "DejaVu Sans Mono");
+  EXPECT_EQ(f.Core().Settings().terminal_font.FaceName(), "DejaVu Sans Mono");
+
+  Select(Write("boot.cod", "1234"));
+  ASSERT_EQ(f.RecentFiles().Files().size(), 2u);
+  f.OpenRecentFile(1);  // demo.prg goes back to the top; the title has its name only
+  EXPECT_EQ(f.windowTitle(), "Drivara - < demo.prg >");
+  EXPECT_EQ(f.RecentFiles().Files().front(), (dir / "demo.prg").string());
+  EXPECT_TRUE(f.Action(Command::kSymbolViaCom)->isEnabled());
+  EXPECT_FALSE(f.Action(Command::kRamViaLpt)->isEnabled());
 }
 
 TEST_F(Frame, TransfersByAcceleratorWithProgressAndHistory) {

@@ -38,6 +38,11 @@ class HistoryBar final : public ResizableDialogBar {
   // Shows the lines, the last one selected.
   void ShowLines(const std::deque<std::string>& lines);
   QListWidget* List() const { return list_; }
+  // The bar's close box.
+  std::function<void()> on_closed;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   QListWidget* list_;

@@ -46,6 +46,9 @@ class TestBarView final : public QDockWidget {
   QPushButton* ResetButton() const { return reset_; }
   QTimer& StatusTimer() { return status_timer_; }
 
+ protected:
+  void closeEvent(QCloseEvent* event) override;  // the bar's close box: as hiding it
+
  private:
   void Start(comtera::TestDirection direction);
   void RunRound();
