@@ -103,6 +103,12 @@ MainFrame::MainFrame(FrameSetup setup)
 }
 
 MainFrame::~MainFrame() {
+  // The bars go with the window's base class, after this object's members.
+  disconnect(test_bar_view_, nullptr, this, nullptr);
+  test_bar_view_->Stop();
+  test_bar_view_->enable_main_window = nullptr;
+  test_bar_view_->run_changed = nullptr;
+  history_->on_closed = nullptr;
   lpt_timer_.stop();
   update_timer_.stop();
   core_->Exit();

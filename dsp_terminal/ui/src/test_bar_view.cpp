@@ -146,7 +146,14 @@ void TestBarView::Start(comtera::TestDirection direction) {
 }
 
 void TestBarView::RunRound() {
-  if (model_.Round()) {
+  // A port error's box runs the event loop: the run's timer must not start
+  // another round (and another box) inside it.
+  if (in_round_) return;
+  in_round_ = true;
+  const bool more = model_.Round();
+  in_round_ = false;
+  if (!run_timer_.isActive()) return;  // stopped while the box was open
+  if (more) {
     position_->setText(QString::number(model_.Position()));
     return;
   }

@@ -392,5 +392,49 @@ TEST_F(Frame, TestBarRefusesBadInputAndRunsOnTheSimulatedPort) {
   EXPECT_FALSE(bar.StatusTimer().isActive());
 }
 
+// A box that runs the event loop while it is open, as a modal box does.
+class PumpingMessages final : public platform::ui::MessageService {
+ public:
+  platform::ui::MessageAnswer Show(const platform::ui::Message& m) override {
+    texts.push_back(m.text);
+    ++depth;
+    deepest = std::max(deepest, depth);
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    --depth;
+    return platform::ui::AnswersOf(m.buttons).front();
+  }
+  std::vector<std::string> texts;
+  int depth = 0, deepest = 0;
+};
+
+TEST_F(Frame, PortErrorBoxesOfTheTestBarNeverPileUp) {
+  PumpingMessages boxes;
+  FrameSetup s;
+  s.messages = &boxes;
+  s.files = &files;
+  s.fonts = &fonts;
+  s.settings_file = dir / "Sysstate.ini";
+  s.recent_file = dir / "Recent.ini";
+  s.timings = comtera::Timings{}.Shortened(10);
+  s.lpt_port = &lpt;
+  s.lpt_path = comtera::LptPath::kDriver;
+  frame = std::make_unique<MainFrame>(s);
+  frame->Start();
+  frame->show();
+  lpt.FailAfter(0);  // every request fails
+  frame->ToggleTestBar();  // its idle byte fails: one box
+  TestBarView& bar = *frame->TestBarWidget();
+  bar.Steps()->setText("3");
+  const std::size_t before = boxes.texts.size();
+  QTest::mouseClick(bar.Backward(), Qt::LeftButton);
+  ASSERT_TRUE(PumpUntil([&] { return !frame->TestBar().Running(); }));
+  PumpUntil([] { return false; }, 200);  // timer ticks while the bar shows
+  EXPECT_EQ(boxes.deepest, 1);
+  // The run's 7 writes each say so, one after the other; the timer said so
+  // once, on its first tick.
+  EXPECT_EQ(boxes.texts.size() - before, 7u + 1u);
+  for (std::size_t i = 1; i < boxes.texts.size(); ++i) EXPECT_EQ(boxes.texts[i], "ERROR: DeviceIoControl returns.");
+}
+
 }  // namespace
 }  // namespace comtera_ui

@@ -68,6 +68,7 @@ class TestBarView final : public QDockWidget {
   QTimer status_timer_;
   QTimer run_timer_;
   bool commands_enabled_ = true;
+  bool in_round_ = false;  // a box of this round is open
 };
 
 }  // namespace comtera_ui
