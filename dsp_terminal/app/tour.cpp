@@ -35,6 +35,7 @@
 #include "platform/ui/font_dialog_service.h"
 #include "platform/ui/message_service.h"
 #include "answer_modal.h"
+#include "show_watch.h"
 
 namespace {
 
@@ -133,6 +134,11 @@ int main(int argc, char** argv) {
     std::ofstream(p, std::ios::binary) << bytes;
     return p;
   };
+  // Keys reach the frame's accelerators once it is the active window again.
+  const auto activate = [&] {
+    f.activateWindow();
+    Expect(QTest::qWaitForWindowActive(&f), "the frame is not the active window");
+  };
   const auto select = [&](const fs::path& p) {
     files.Script(p);
     f.SelectFile();
@@ -181,10 +187,12 @@ int main(int argc, char** argv) {
        [&] {
          select(write_file("demo.prg", "one\rtwo\rthree\r"));
          Expect(f.windowTitle().endsWith("demo.prg >"), "title " + f.windowTitle().toStdString());
+         comtera_ui::testing::ShowWatch progress(f.Progress());
+         activate();
          QTest::keyClick(&f, Qt::Key_F3);
-         Expect(PumpUntil([&] { return f.Progress()->isVisible(); }), "no progress window");
          Expect(!f.isEnabled(), "the frame stayed enabled");
-         picture(*f.Progress(), "comtera_progress.png");
+         Expect(PumpUntil([&] { return !progress.captions.empty(); }), "no progress window");
+         if (PumpUntil([&] { return f.Progress()->isVisible(); }, 2000)) picture(*f.Progress(), "comtera_progress.png");
          Expect(PumpUntil([&] { return f.isEnabled() && !f.Core().TransferRunning(); }), "the send never ended");
          Expect(LastHistory(f) == "Loading finished. Lines sent: 3", "History: " + LastHistory(f));
          return LastHistory(f);
@@ -194,6 +202,7 @@ int main(int argc, char** argv) {
          std::string image;
          for (int i = 0; i < 600; ++i) image += static_cast<char>(i * 7);
          select(write_file("demo.cod", image));
+         activate();
          QTest::keyClick(&f, Qt::Key_F, Qt::ControlModifier);
          Expect(PumpUntil([&] { return !f.isEnabled(); }, 3000), "the flash write never started");
          Expect(PumpUntil([&] { return f.isEnabled() && !f.Core().TransferRunning(); }), "the flash write never ended");
@@ -208,11 +217,11 @@ int main(int argc, char** argv) {
          dsp_monitor_sim::BlockPlan plan;
          for (int i = 0; i < 400; ++i) plan.data.push_back(static_cast<std::uint8_t>(i));
          plan.splits = {3, 150, 300};
-         plan.gap_ms = 20;  // within the reader's 50 ms read time-out
+         plan.gap_ms = 5;  // well within the reader's 50 ms read time-out
+         comtera_ui::testing::ShowWatch progress(f.Progress());
          monitor.Run([&](dsp_monitor_sim::DspMonitorEngine& e) { e.SendBlock(plan); });
-         Expect(PumpUntil([&] { return f.Progress()->isVisible(); }), "no progress window");
-         Expect(f.Progress()->windowTitle() == "Processing...", "caption " + f.Progress()->windowTitle().toStdString());
          Expect(PumpUntil([&] { return f.Core().Frame().History().Lines().size() > before; }), "the block never ended");
+         Expect(progress.captions == std::vector<std::string>{"Processing..."}, "no \"Processing...\" window");
          Expect(LastHistory(f) == "Loading finished", LastHistory(f));
          PumpUntil([&] { return f.Core().Frame().Block().byte_count == 400; }, 2000);  // code 4 follows code 3
          Expect(f.Core().Frame().Block().byte_count == 400, "block of " +
@@ -277,6 +286,7 @@ int main(int argc, char** argv) {
       {"F2: program via LPT",
        [&] {
          lpt.ClearLog();
+         activate();
          QTest::keyClick(&f, Qt::Key_F2);
          Expect(PumpUntil([&] { return !f.LptLoad().Running() && f.isEnabled(); }), "the download never ended");
          Expect(lpt.Words().size() == (600 - 4 + 3) / 4, std::to_string(lpt.Words().size()) + " words");

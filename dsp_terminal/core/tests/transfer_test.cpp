@@ -102,7 +102,9 @@ TEST_F(Transfers, FlashWriteByteExact) {
 TEST_F(Transfers, RamDownloadByteExact) {
   const std::string image = Image(1000);
   rig.WriteFile("prog.cod", image);
-  rig.Monitor([](auto& e) { return e.SetRamIdleGapMs(30), 0; });
+  // Long enough that a busy machine's pause between two writes of the image
+  // does not end the load early.
+  rig.Monitor([](auto& e) { return e.SetRamIdleGapMs(150), 0; });
   ASSERT_TRUE(rig.Transfer(TransferMode::kRam));
   rig.ServeUntil([&] { return rig.HostBytes().size() >= 4 + image.size(); }, 5s);
   EXPECT_EQ(rig.HostBytes(), "\r\rL\r" + image);

@@ -456,6 +456,8 @@ void MainFrame::StartLptDownload() {
 }
 
 void MainFrame::LptStep() {
+  // While a box is open the download waits (no step, and no box, inside it).
+  if (lpt_access_.BoxOpen() || QApplication::activeModalWidget() != nullptr) return;
   if (!lpt_download_.Step()) {
     lpt_timer_.stop();
     UpdateCommands();

@@ -146,9 +146,9 @@ void TestBarView::Start(comtera::TestDirection direction) {
 }
 
 void TestBarView::RunRound() {
-  // A port error's box runs the event loop: the run's timer must not start
-  // another round (and another box) inside it.
-  if (in_round_) return;
+  // A box runs the event loop: the run waits until it is closed rather than
+  // start another round (and another box) inside it.
+  if (in_round_ || model_.BoxOpen() || QApplication::activeModalWidget() != nullptr) return;
   in_round_ = true;
   const bool more = model_.Round();
   in_round_ = false;

@@ -17,8 +17,10 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "answer_modal.h"
+#include "show_watch.h"
 #include "comtera_ui/settings_dialogs.h"
 #include "comtera_ui/small_windows.h"
 #include "comtera_ui/terminal_pane.h"
@@ -188,11 +190,12 @@ TEST_F(Frame, TransfersByAcceleratorWithProgressAndHistory) {
   EXPECT_EQ(f.windowTitle().toStdString(), "Drivara - < " + (dir / "demo.prg").string() + " >");
   EXPECT_TRUE(f.Action(Command::kSymbolViaCom)->isEnabled());
   EXPECT_FALSE(f.Action(Command::kFlashViaCom)->isEnabled());
+  comtera_ui::testing::ShowWatch progress(f.Progress());
   Activate();
   QTest::keyClick(&f, Qt::Key_F3);
-  ASSERT_TRUE(PumpUntil([&] { return f.Progress()->isVisible(); }));
-  EXPECT_EQ(f.Progress()->windowTitle(), "Send Symbol data via COM");
   EXPECT_FALSE(f.isEnabled());
+  ASSERT_TRUE(PumpUntil([&] { return !progress.captions.empty(); }));
+  EXPECT_EQ(progress.captions[0], "Send Symbol data via COM");
   ASSERT_TRUE(PumpUntil([&] { return f.isEnabled() && !f.Core().TransferRunning(); }, 10000));
   EXPECT_EQ(History(), "Loading finished. Lines sent: 3");
   EXPECT_FALSE(f.Progress()->isVisible());
@@ -214,11 +217,13 @@ TEST_F(Frame, TransfersByAcceleratorWithProgressAndHistory) {
   dsp_monitor_sim::BlockPlan plan;
   plan.data.assign(100, 7);
   plan.splits = {2, 50};
-  plan.gap_ms = 10;
+  plan.gap_ms = 5;
+  progress.captions.clear();
   monitor->Run([&](auto& e) { e.SendBlock(plan); });
-  ASSERT_TRUE(PumpUntil([&] { return f.Progress()->isVisible(); }));
-  EXPECT_EQ(f.Progress()->windowTitle(), "Processing...");
   ASSERT_TRUE(PumpUntil([&] { return f.Core().Frame().Block().byte_count == 100; }));
+  ASSERT_EQ(progress.captions.size(), 1u);
+  EXPECT_EQ(progress.captions[0], "Processing...");
+  EXPECT_FALSE(f.Progress()->isVisible());
   EXPECT_EQ(f.Core().Frame().History().Lines().size(), lines + 1);
   EXPECT_EQ(History(), "Loading finished");
 }
@@ -397,6 +402,7 @@ class PumpingMessages final : public platform::ui::MessageService {
  public:
   platform::ui::MessageAnswer Show(const platform::ui::Message& m) override {
     texts.push_back(m.text);
+    if (inside) std::exchange(inside, nullptr)();
     ++depth;
     deepest = std::max(deepest, depth);
     for (int i = 0; i < 20; ++i) QApplication::processEvents();
@@ -404,6 +410,7 @@ class PumpingMessages final : public platform::ui::MessageService {
     return platform::ui::AnswersOf(m.buttons).front();
   }
   std::vector<std::string> texts;
+  std::function<void()> inside;  // runs once, in the next box
   int depth = 0, deepest = 0;
 };
 
@@ -426,9 +433,10 @@ TEST_F(Frame, PortErrorBoxesOfTheTestBarNeverPileUp) {
   TestBarView& bar = *frame->TestBarWidget();
   bar.Steps()->setText("3");
   const std::size_t before = boxes.texts.size();
-  QTest::mouseClick(bar.Backward(), Qt::LeftButton);
-  ASSERT_TRUE(PumpUntil([&] { return !frame->TestBar().Running(); }));
-  PumpUntil([] { return false; }, 200);  // timer ticks while the bar shows
+  // The run starts while the timer's box is open: it waits for the box.
+  boxes.inside = [&] { QTest::mouseClick(bar.Backward(), Qt::LeftButton); };
+  ASSERT_TRUE(PumpUntil([&] { return !boxes.inside && !frame->TestBar().Running(); }));
+  PumpUntil([] { return false; }, 200);  // more ticks while the bar shows
   EXPECT_EQ(boxes.deepest, 1);
   // The run's 7 writes each say so, one after the other; the timer said so
   // once, on its first tick.

@@ -56,6 +56,8 @@ class TestBarModel {
   bool Running() const { return running_; }
   TestDirection RunDirection() const { return direction_; }
   void StopRun() { running_ = false; }
+  // A port error's box is open (nothing should start another port access).
+  bool BoxOpen() const { return access_.BoxOpen(); }
 
   // "Reset": the axis's Reset byte, then the idle byte, to the control register.
   void Reset();
