@@ -165,7 +165,10 @@ int main(int argc, char** argv) {
          monitor_text("DSP monitor 2.4 ready\r\n\xCF\xF0\xE8\xE2\xE5\xF2, \xEF\xEB\xE0\xF2\xE0 \xE3\xEE\xF2\xEE\xE2\xE0\r\n"
                       "status \x01\x02 ok\r\n>");
          Expect(PumpUntil([&] { return f.Pane()->toPlainText().contains("ok"); }), "the board's text never came");
-         return "\"" + f.Pane()->toPlainText().split('\n').value(1).toStdString() + "\"";
+         std::string shown = "\"";  // built by appending: GCC 12 at -O3 misreads "x" + s
+         shown += f.Pane()->toPlainText().split('\n').value(1).toStdString();
+         shown += '"';
+         return shown;
        }},
       {"typed keys",
        [&] {
