@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -395,6 +396,28 @@ TEST_F(Frame, TestBarRefusesBadInputAndRunsOnTheSimulatedPort) {
   platform::ui::test_support::SaveWidgetPng(f, "dsp_terminal/test_bar.png");
   f.Action(Command::kTestBar)->trigger();
   EXPECT_FALSE(bar.StatusTimer().isActive());
+}
+
+TEST(ResizableDialogBar, KeepsItsFloatingSizeApartFromItsDockedSize) {
+  platform::ui::test_support::TestApp();
+  QMainWindow window;
+  auto* bar = new HistoryBar(&window);
+  window.addDockWidget(Qt::BottomDockWidgetArea, bar);
+  window.resize(600, 400);
+  window.show();
+  PumpUntil([&] { return bar->isVisible(); });
+  const QSize docked = bar->DockedSize();
+  bar->setFloating(true);
+  bar->resize(300, 150);
+  PumpUntil([&] { return bar->size() == QSize(300, 150); }, 1000);
+  EXPECT_EQ(bar->FloatingSize(), QSize(300, 150));
+  EXPECT_EQ(bar->DockedSize(), docked);
+  bar->setFloating(false);
+  PumpUntil([&] { return !bar->isFloating(); }, 1000);
+  bar->setFloating(true);
+  PumpUntil([&] { return bar->size() == QSize(300, 150); }, 1000);
+  EXPECT_EQ(bar->size(), QSize(300, 150));
+  EXPECT_EQ(bar->sizeHint(), QSize(300, 150));
 }
 
 // A box that runs the event loop while it is open, as a modal box does.
