@@ -348,6 +348,21 @@ TEST_F(Frame, ABlockDuringAnLptDownloadLeavesItAlone) {
   EXPECT_TRUE(f.Action(Command::kRamViaLpt)->isEnabled());
 }
 
+TEST_F(Frame, CancelInTheProgressWindowStopsAnLptDownload) {
+  MainFrame& f = Open(comtera::LptPath::kDriver);
+  Select(Write("ram.cod", std::string(4 + 4000 * 20, '\x33')));
+  Activate();
+  QTest::keyClick(&f, Qt::Key_F2);
+  ASSERT_TRUE(f.LptLoad().Running());
+  ASSERT_TRUE(PumpUntil([&] { return lpt.Blocks().size() >= 2; }));
+  QTest::mouseClick(f.Progress()->CancelButton(), Qt::LeftButton);
+  ASSERT_TRUE(PumpUntil([&] { return !f.LptLoad().Running(); }));
+  EXPECT_LT(lpt.Blocks().size(), 20u);
+  EXPECT_EQ(History(), "Loading finished");
+  EXPECT_TRUE(f.isEnabled());
+  EXPECT_FALSE(f.Progress()->isVisible());
+}
+
 TEST_F(Frame, ClosingDuringAnLptDownloadEndsIt) {
   MainFrame& f = Open();
   Select(Write("ram.cod", std::string(4 + 4 * 1000, '\x22')));
