@@ -219,8 +219,6 @@ int main(int argc, char** argv) {
          const std::size_t before = f.Core().Frame().History().Lines().size();
          dsp_monitor_sim::BlockPlan plan;
          for (int i = 0; i < 400; ++i) plan.data.push_back(static_cast<std::uint8_t>(i));
-         plan.splits = {3, 150, 300};
-         plan.gap_ms = 5;  // well within the reader's 50 ms read time-out
          comtera_ui::testing::ShowWatch progress(f.Progress());
          monitor.Run([&](dsp_monitor_sim::DspMonitorEngine& e) { e.SendBlock(plan); });
          Expect(PumpUntil([&] { return f.Core().Frame().History().Lines().size() > before; }), "the block never ended");

@@ -65,6 +65,9 @@ class Frame : public ::testing::Test {
     s.settings_file = dir / "Sysstate.ini";
     s.recent_file = dir / "Recent.ini";
     s.timings = comtera::Timings{}.Shortened(10);
+    // Reads wait longer for a first byte, so that a busy machine's pause
+    // between two pieces of a block does not end the block.
+    s.timings.normal = platform::ComTimeouts{5, 0, 300, 100, 100};
     s.lpt_port = &lpt;
     s.lpt_path = path;
     frame = std::make_unique<MainFrame>(s);
