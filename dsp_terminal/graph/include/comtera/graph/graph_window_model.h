@@ -114,6 +114,7 @@ class GraphWindowModel {
   bool CheckEnabled(int c) const { return Record(c).state != 0; }
   const CurveTable& Curves() const { return curves_; }
   CSysState& Settings() { return settings_; }
+  const CSysState& Settings() const { return settings_; }
   bool CanZoomToFit() const;
   // The curve whose legend commands run (menu 154).
   int context_curve = 0;
