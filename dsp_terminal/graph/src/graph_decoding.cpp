@@ -38,7 +38,11 @@ std::string VariableTitle(int k, std::int32_t kind) {
   static constexpr std::array<const char*, 5> kUnits{"", "Space (mkm)", "Velocity (mm/sec)",
                                                       "Acceleration (m/sec2)", "Number"};
   if (kind < 1 || kind > 4) return {};
-  return "V" + std::to_string(k) + " - " + kUnits[static_cast<std::size_t>(kind)];
+  std::string title = "V";
+  title += static_cast<char>('0' + k % 10);
+  title += " - ";
+  title += kUnits[static_cast<std::size_t>(kind)];
+  return title;
 }
 
 std::uint32_t DecodeValues(std::span<const std::uint8_t> bytes, std::int32_t data_type, std::span<double> out) {

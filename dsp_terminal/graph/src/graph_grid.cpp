@@ -96,7 +96,7 @@ void TrimNumberText(std::string& text) {
   std::size_t start = 0;
   while (start < text.size() && (text[start] == ' ' || text[start] == '0')) ++start;
   text.erase(0, start);
-  if (!text.empty() && text[0] == '.') text.insert(0, "0");
+  if (!text.empty() && text[0] == '.') text = '0' + text;
   while (!text.empty() && (text.back() == ' ' || text.back() == '0')) text.pop_back();
   if (!text.empty() && text.back() == '.') text.pop_back();
 }

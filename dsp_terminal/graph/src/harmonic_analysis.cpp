@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace comtera {
 namespace {
@@ -14,6 +15,18 @@ double IntoHalfTurn(double degrees) {
   while (degrees > 180) degrees -= 360;
   while (degrees < -180) degrees += 360;
   return degrees;
+}
+
+// An angle above one turn less its whole turns, left in (0, 2 pi] as
+// subtracting one turn at a time would leave it.
+double WholeTurnsOff(double theta) {
+  const double turns = theta / kTwoPi;
+  if (!(turns < 1e15)) return std::fmod(theta, kTwoPi);  // far beyond any plot; NaN stays NaN
+  auto whole = static_cast<long long>(turns);
+  if (static_cast<double>(whole) == turns) --whole;  // an exact multiple keeps one turn
+  theta -= static_cast<double>(whole) * kTwoPi;
+  if (theta > kTwoPi) theta -= kTwoPi;
+  return theta;
 }
 
 void ClearRows(FourierTables& t, int count) {
@@ -40,20 +53,22 @@ int HarmonicAnalysis(std::uint32_t start, std::uint32_t end, const double* x, co
     ClearRows(t, count);
     return 0;
   }
+  // What does not depend on the order, once: each sample's distance from
+  // the start and its weight, the X step times Y.
+  const std::uint32_t n = end - start;
+  std::vector<double> distance(n), weight(n);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    distance[i] = x[start + i] - x0;
+    weight[i] = (x[start + i + 1] - x[start + i]) * y[start + i];
+  }
   for (int k = 0; k <= count; ++k) {
     double c = 0, s = 0;
     const double kw = k * omega;
-    for (std::uint32_t i = start; i < end; ++i) {
-      double theta = (x[i] - x0) * kw;
-      if (theta > kTwoPi) {
-        // Whole turns at once; the remainder lies in (0, 2pi] as the
-        // routine's one-turn-at-a-time subtraction leaves it.
-        theta -= kTwoPi * std::ceil(theta / kTwoPi - 1.0);
-        if (theta > kTwoPi) theta -= kTwoPi;
-      }
-      const double weight = (x[i + 1] - x[i]) * y[i];
-      c += std::cos(theta) * weight;
-      s += std::sin(theta) * weight;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      double theta = distance[i] * kw;
+      if (theta > kTwoPi) theta = WholeTurnsOff(theta);
+      c += std::cos(theta) * weight[i];
+      s += std::sin(theta) * weight[i];
     }
     const auto i = static_cast<std::size_t>(k);
     t.cosine[i] = c / (period * 0.5);

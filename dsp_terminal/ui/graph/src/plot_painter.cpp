@@ -7,20 +7,28 @@
 
 namespace comtera::ui {
 
-PlotPainter::PlotPainter() : points_(kCurveCapacity) {}
+PlotPainter::PlotPainter() : points_(kCurveCapacity), x_pixels_(kCurveCapacity) {}
 
-int PlotPainter::Map(const GraphWindowModel& m, const AxisScale& x, const AxisScale& y, int curve,
+int PlotPainter::Map(const GraphWindowModel& m, const AxisScale&, const AxisScale& y, int curve,
                      std::uint32_t from, std::uint32_t to) {
-  if (from > to) return 0;
-  const double* xs = m.Curves().Curve(m.XAxis());
+  if (from > to || from < m.First()) return 0;
+  const FastAxisScale fast(y);
   const double* ys = m.Curves().Curve(curve);
+  const int* xs = x_pixels_.data() + (from - m.First());
   QPoint* out = points_.data();
+  const int base = m.Height() - m.BottomBand();
   const std::uint32_t n = std::min<std::uint32_t>(to - from + 1, kCurveCapacity);
+  // A point on the pixel of the one before adds nothing to the line: the
+  // buffer keeps one point per run, so thousands of samples per column cost
+  // the rasteriser little.
+  int count = 0;
   for (std::uint32_t k = 0; k < n; ++k) {
-    const std::uint32_t i = from + k;
-    out[k] = QPoint(m.PixelX(x, xs[i]), m.PixelY(y, ys[i]));
+    const int dy = fast.Offset(ys[from + k]);
+    const QPoint point(xs[k], dy != 0 ? base - dy : base - 1);
+    if (count > 0 && out[count - 1] == point) continue;
+    out[count++] = point;
   }
-  return static_cast<int>(n);
+  return count;
 }
 
 void PlotPainter::DrawCurve(QPainter& p, const GraphWindowModel& m, int curve) {
@@ -135,6 +143,14 @@ void PlotPainter::Paint(QImage& image, GraphWindowModel& m, const QFont& plot_fo
     DrawGrid(p, m, plot_font);
   } else {
     DrawZeroLines(p, m);
+  }
+  // The X pixels once for all curves.
+  const FastAxisScale x(m.XScale());
+  const double* xs = m.Curves().Curve(m.XAxis());
+  const std::uint32_t n = std::min<std::uint32_t>(m.Last() - m.First() + 1, kCurveCapacity);
+  for (std::uint32_t k = 0; k < n; ++k) {
+    const int dx = x.Offset(xs[m.First() + k]);
+    x_pixels_[k] = dx != 0 ? m.LeftBand() + dx - 1 : m.LeftBand();
   }
   for (int c = 0; c < kCurveCount; ++c)
     if (m.Displayed(c) && c != m.XAxis()) DrawCurve(p, m, c);

@@ -9,7 +9,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QTest>
+#include <cmath>
 
 #include "comtera/ui/graph/array_parameters_dialog.h"
 #include "graph_view_support.h"
@@ -243,6 +245,44 @@ TEST(GraphDialogs, ValueDialogsCheckTheirRange) {
   ValueDialog step(ValueDialogKind::kPageStep, 10, messages);
   step.Edit()->setText("0");
   EXPECT_EQ(step.Edit()->text(), "1");
+}
+
+}  // namespace
+}  // namespace comtera::ui
+
+namespace comtera::ui {
+namespace {
+
+// The plot keeps one point per run of equal points; the line drawn must be
+// the same pixel for pixel, with every pen the records can give.
+TEST(PlotPoints, DroppingRepeatedPointsDrawsTheSamePixels) {
+  platform::ui::test_support::TestApp();
+  std::vector<QPoint> all, kept;
+  for (int i = 0; i < 20000; ++i) {
+    const QPoint p(i / 40, 200 + static_cast<int>(150 * std::sin(i * 0.0007)) + (i % 97 == 0 ? 3 : 0));
+    all.push_back(p);
+    if (kept.empty() || kept.back() != p) kept.push_back(p);
+  }
+  ASSERT_LT(kept.size(), all.size() / 4);
+  for (int style = 0; style <= 4; ++style) {
+    for (int weight : {1, 3}) {
+      QImage a(520, 420, QImage::Format_RGB32), b(520, 420, QImage::Format_RGB32);
+      a.fill(Qt::white);
+      b.fill(Qt::white);
+      const QPen pen = CurvePen(Qt::black, weight, style);
+      {
+        QPainter p(&a);
+        p.setPen(pen);
+        p.drawPolyline(all.data(), static_cast<int>(all.size()));
+      }
+      {
+        QPainter p(&b);
+        p.setPen(pen);
+        p.drawPolyline(kept.data(), static_cast<int>(kept.size()));
+      }
+      EXPECT_EQ(a, b) << "style " << style << " weight " << weight;
+    }
+  }
 }
 
 }  // namespace

@@ -61,6 +61,28 @@ struct AxisScale {
   }
 };
 
+// The same offsets for many samples: a multiplication by the reciprocal,
+// corrected where it lands on the other side of a whole pixel, so every
+// offset equals AxisScale::Offset's.
+struct FastAxisScale {
+  explicit FastAxisScale(const AxisScale& a)
+      : scale(a), inverse(a.span > 0 ? 1.0 / a.span : 0.0) {}
+  int Offset(double v) const {
+    if (!(scale.span > 0)) return scale.extent / 2;
+    const double q = (v - scale.minimum) * scale.extent;
+    const double d = q * inverse;
+    if (!(d > -1e7)) return scale.Offset(v);
+    if (d > 1e7) return 10000000;
+    const int t = static_cast<int>(d);  // toward zero, as trunc
+    // Near a whole pixel the division's own result decides.
+    const double fraction = std::fabs(d - t);
+    if ((fraction < 1e-6) | (fraction > 1 - 1e-6)) return static_cast<int>(q / scale.span);
+    return t;
+  }
+  AxisScale scale;
+  double inverse;
+};
+
 enum class GraphKey { kLeft, kUp, kRight, kDown, kPageUp, kPageDown, kHome, kEnd, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kPlus, kMinus };
 
 // What a key leaves the view to do after the model's part.

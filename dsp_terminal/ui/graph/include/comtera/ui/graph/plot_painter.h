@@ -26,6 +26,7 @@ class PlotPainter {
   void DrawCursorMarkers(QPainter& p, const GraphWindowModel& model);
 
   std::vector<QPoint> points_;
+  std::vector<int> x_pixels_;  // the X axis's pixel of each displayed sample
 };
 
 }  // namespace comtera::ui
