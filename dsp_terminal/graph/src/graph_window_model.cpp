@@ -241,7 +241,7 @@ long long GraphWindowModel::SampleAt(int x) const {
 }
 
 bool GraphWindowModel::Press(int x, int y) {
-  if (!two_displayed_ || !Displayed(0) || x_axis_ != 0 || !InCurveArea(x, y)) return false;
+  if (!two_displayed_ || !Displayed(0) || x_axis_ != 0 || curves_.count == 0 || !InCurveArea(x, y)) return false;
   tracking_ = true;
   fresh_press_ = true;
   mouse_selection_ = true;

@@ -353,3 +353,31 @@ TEST_F(WindowModel, FourierNeedsAYAxis) {
 
 }  // namespace
 }  // namespace comtera
+
+namespace comtera {
+namespace {
+
+TEST(WindowModelWithoutSamples, OpensAndIgnoresEverything) {
+  CurveTable empty;  // a data-and-options file whose block decoded to nothing
+  CSysState settings;
+  settings.curves[0].state = 2;
+  settings.curves[1].state = 2;
+  testing::FixedMetrics metrics(13, 8);
+  GraphWindowModel model(empty, settings);
+  model.Open(400, 300, metrics);
+  model.UpdateTwoDisplayed();
+  for (const GraphKey key : {GraphKey::kPageUp, GraphKey::kEnd, GraphKey::kRight, GraphKey::kDown, GraphKey::kPlus,
+                             GraphKey::kF2, GraphKey::kF5, GraphKey::kF6})
+    model.Key(key);
+  model.Enter();
+  EXPECT_EQ(model.Cursor(), 0u);
+  EXPECT_FALSE(model.Press(200, 100));
+  EXPECT_EQ(model.SampleAt(200), -1);
+  EXPECT_EQ(model.Fourier(), FourierOutcome::kOpened);
+  EXPECT_EQ(model.FourierText(), "");
+  model.Average();
+  EXPECT_EQ(model.XMean(), "");
+}
+
+}  // namespace
+}  // namespace comtera
