@@ -101,10 +101,11 @@ WriteError WriteFileReplacing(const std::filesystem::path& path, const std::stri
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::uintmax_t limit, bool* too_long) {
   if (too_long) *too_long = false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+  // Only a plain file: opening a pipe or a device could wait for ever.
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
   std::string bytes;
   char chunk[8192];
   while (in) {

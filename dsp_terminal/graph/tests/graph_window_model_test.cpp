@@ -2,6 +2,7 @@
 // analysis and snapshot, on a plot of known size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "comtera/graph/graph_window_model.h"
@@ -377,6 +378,36 @@ TEST(WindowModelWithoutSamples, OpensAndIgnoresEverything) {
   EXPECT_EQ(model.FourierText(), "");
   model.Average();
   EXPECT_EQ(model.XMean(), "");
+}
+
+}  // namespace
+}  // namespace comtera
+
+namespace comtera {
+namespace {
+
+TEST(WindowModelAnalysis, PeriodsShiftTheRowsButTheReferenceSpansAllOrders) {
+  // One turn of order 1 and a stronger order 4 over the displayed range.
+  CurveTable t;
+  t.count = 4001;
+  for (std::uint32_t i = 0; i < t.count; ++i) {
+    const double x = i / 4000.0;
+    t.Curve(0)[i] = x;
+    t.Curve(1)[i] = 0.5 * std::sin(2 * M_PI * x) + 2 * std::sin(2 * M_PI * 4 * x);
+  }
+  CSysState s;
+  s.curves[0].state = s.curves[1].state = 2;
+  testing::FixedMetrics metrics(13, 8);
+  GraphWindowModel model(t, s);
+  model.Open(800, 400, metrics);
+  model.Fourier();
+  model.SetPeriods(2);
+  model.SetHarmonics(3);  // orders 1..5 computed, rows show 3, 4, 5
+  EXPECT_EQ(model.Tables().amplitude[4], 1.0);  // order 4 is the reference, outside rows 1..2's orders
+  EXPECT_NEAR(model.Tables().amplitude[0], 2.0, 1e-3);
+  const std::string& text = model.FourierText();
+  EXPECT_NE(text.find("\r\n 2           1.0000000           0.0000000\r\n"), std::string::npos) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 + 2 + 3);
 }
 
 }  // namespace
