@@ -27,7 +27,7 @@ void GridOptionsForm::ChooseStep(const CurveRecord& record) {
   step = (record.maximum - record.minimum) * 0.1;
 }
 
-ValueDialogSpec SpecOf(ValueDialogKind kind) {
+ValueDialogTraits TraitsOf(ValueDialogKind kind) {
   switch (kind) {
     case ValueDialogKind::kHarmonics: return {"Harmonics quantity", 0, 100, true};
     case ValueDialogKind::kPeriods: return {"Periodes quantity", 0, 40, true};
@@ -37,13 +37,13 @@ ValueDialogSpec SpecOf(ValueDialogKind kind) {
 }
 
 std::optional<std::string> CheckValue(ValueDialogKind kind, const std::string& text) {
-  const ValueDialogSpec spec = SpecOf(kind);
-  const std::string message = IntegerRangeMessage(spec.low, spec.high);
+  const ValueDialogTraits traits = TraitsOf(kind);
+  const std::string message = IntegerRangeMessage(traits.low, traits.high);
   if (text.empty() || text.size() > 9) return message;
   for (const char c : text)
     if (c < '0' || c > '9') return message;
   const long value = std::strtol(text.c_str(), nullptr, 10);
-  if (value < spec.low || value > spec.high) return message;
+  if (value < traits.low || value > traits.high) return message;
   return std::nullopt;
 }
 

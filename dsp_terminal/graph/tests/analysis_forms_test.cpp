@@ -30,7 +30,7 @@ TEST(ValueDialogs, RangesAndThePageStepCorrection) {
   EXPECT_EQ(CheckValue(ValueDialogKind::kPeriods, "41"), "Please enter an integer between 0 and 40.");
   EXPECT_TRUE(CheckValue(ValueDialogKind::kPageStep, ""));
   EXPECT_TRUE(CheckValue(ValueDialogKind::kPageStep, "99999999999"));
-  EXPECT_STREQ(SpecOf(ValueDialogKind::kPeriods).title, "Periodes quantity");
+  EXPECT_STREQ(TraitsOf(ValueDialogKind::kPeriods).title, "Periodes quantity");
   EXPECT_EQ(PageStepCorrection("0"), "1");
   EXPECT_EQ(PageStepCorrection(""), "1");
   EXPECT_EQ(PageStepCorrection("00"), "1");

@@ -162,9 +162,9 @@ void GridOptionsDialog::accept() {
 
 ValueDialog::ValueDialog(ValueDialogKind kind, int value, platform::ui::MessageService& messages, QWidget* parent)
     : QDialog(parent), kind_(kind), messages_(messages), value_(value) {
-  const ValueDialogSpec spec = SpecOf(kind);
-  setWindowTitle(spec.title);
-  if (spec.stays_on_top) setWindowFlag(Qt::WindowStaysOnTopHint);
+  const ValueDialogTraits traits = TraitsOf(kind);
+  setWindowTitle(traits.title);
+  if (traits.stays_on_top) setWindowFlag(Qt::WindowStaysOnTopHint);
   setFont(Courier(10));
   const platform::ui::DialogUnits du(font());
   const int width = kind == ValueDialogKind::kPageStep ? 57 : 67;

@@ -35,23 +35,23 @@ QFont ToQFont(const LogFont& f) {
 }
 
 platform::ui::FontSpec ToFontSpec(const LogFont& f) {
-  platform::ui::FontSpec spec;
-  spec.name = f.FaceName();
-  spec.size = std::abs(f.height) * 72.0 / 96.0;
-  spec.bold = f.weight >= 600;
-  spec.italic = f.italic != 0;
-  spec.underline = f.underline != 0;
-  spec.strikethrough = f.strike_out != 0;
-  return spec;
+  platform::ui::FontSpec font;
+  font.name = f.FaceName();
+  font.size = std::abs(f.height) * 72.0 / 96.0;
+  font.bold = f.weight >= 600;
+  font.italic = f.italic != 0;
+  font.underline = f.underline != 0;
+  font.strikethrough = f.strike_out != 0;
+  return font;
 }
 
-LogFont WithFontSpec(LogFont f, const platform::ui::FontSpec& spec) {
-  f.SetFaceName(spec.name);
-  f.height = -static_cast<std::int32_t>(std::lround(spec.size * 96.0 / 72.0));
-  f.weight = spec.bold ? 700 : 400;
-  f.italic = spec.italic ? 1 : 0;
-  f.underline = spec.underline ? 1 : 0;
-  f.strike_out = spec.strikethrough ? 1 : 0;
+LogFont WithFontSpec(LogFont f, const platform::ui::FontSpec& chosen) {
+  f.SetFaceName(chosen.name);
+  f.height = -static_cast<std::int32_t>(std::lround(chosen.size * 96.0 / 72.0));
+  f.weight = chosen.bold ? 700 : 400;
+  f.italic = chosen.italic ? 1 : 0;
+  f.underline = chosen.underline ? 1 : 0;
+  f.strike_out = chosen.strikethrough ? 1 : 0;
   return f;
 }
 

@@ -273,8 +273,8 @@ void GraphWindow::PlotCommandRun(PlotCommand command) {
     case PlotCommand::kPlotFontColor: ChooseColour(g.plot_text, false); break;
     case PlotCommand::kPlotFont:
       if (services_.fonts) {
-        if (const auto spec = services_.fonts->ChooseFont(ToFontSpec(g.plot_font))) {
-          g.plot_font = WithFontSpec(g.plot_font, *spec);
+        if (const auto chosen = services_.fonts->ChooseFont(ToFontSpec(g.plot_font))) {
+          g.plot_font = WithFontSpec(g.plot_font, *chosen);
           MakeFonts();
           model_.PlotFontChanged(*plot_metrics_);
         }
@@ -288,8 +288,8 @@ void GraphWindow::PlotCommandRun(PlotCommand command) {
     case PlotCommand::kFontBackground: ChooseColour(g.text_background, true); break;
     case PlotCommand::kFontSize:
       if (services_.fonts) {
-        if (const auto spec = services_.fonts->ChooseFont(ToFontSpec(g.legend_font))) {
-          g.legend_font = WithFontSpec(g.legend_font, *spec);
+        if (const auto chosen = services_.fonts->ChooseFont(ToFontSpec(g.legend_font))) {
+          g.legend_font = WithFontSpec(g.legend_font, *chosen);
           MakeFonts();
         }
       }

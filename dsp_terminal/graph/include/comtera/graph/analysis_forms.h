@@ -28,13 +28,13 @@ struct GridOptionsForm {
 
 enum class ValueDialogKind { kHarmonics, kPeriods, kPageStep };
 
-struct ValueDialogSpec {
+struct ValueDialogTraits {
   const char* title;
   int low;
   int high;
   bool stays_on_top;
 };
-ValueDialogSpec SpecOf(ValueDialogKind kind);
+ValueDialogTraits TraitsOf(ValueDialogKind kind);
 
 // The range check of OK: the message to show, or nothing when accepted.
 std::optional<std::string> CheckValue(ValueDialogKind kind, const std::string& text);

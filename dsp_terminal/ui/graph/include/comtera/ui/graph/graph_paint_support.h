@@ -26,7 +26,7 @@ QPen CurvePen(const QColor& colour, std::int32_t weight, std::int32_t style);
 QFont ToQFont(const LogFont& font);
 // The font dialog works in points; the stored font keeps pixels.
 platform::ui::FontSpec ToFontSpec(const LogFont& font);
-LogFont WithFontSpec(LogFont font, const platform::ui::FontSpec& spec);
+LogFont WithFontSpec(LogFont font, const platform::ui::FontSpec& chosen);
 
 // Text sizes of a Qt font, on the screen or on a paint device.
 class QtTextMetrics final : public TextMetrics {
