@@ -12,6 +12,7 @@
 #include "comtera_ui/main_frame.h"
 #include "parallel_port_sim/simulated_parallel_port.h"
 #include "platform/parallel/ppdev_parallel_port.h"
+#include "platform/ui/color_dialog_service.h"
 #include "platform/ui/file_dialog_service.h"
 #include "platform/ui/font_dialog_service.h"
 #include "platform/ui/message_service.h"
@@ -41,10 +42,12 @@ int main(int argc, char** argv) {
   platform::ui::QtMessageService messages;
   platform::ui::QtFileDialogService files;
   platform::ui::QtFontDialogService fonts;
+  platform::ui::QtColorDialogService colours;
   comtera_ui::FrameSetup setup;
   setup.messages = &messages;
   setup.files = &files;
   setup.fonts = &fonts;
+  setup.colours = &colours;
   setup.lpt_port = lpt.get();
   setup.lpt_path = direct ? comtera::LptPath::kRegisters : comtera::LptPath::kDriver;
   comtera_ui::MainFrame frame(setup);

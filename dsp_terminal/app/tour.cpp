@@ -14,6 +14,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QAction>
+#include <QCheckBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QTest>
 #include <cstdio>
 #include <cstdlib>
@@ -29,9 +32,14 @@
 #include "comtera_ui/small_windows.h"
 #include "comtera_ui/terminal_pane.h"
 #include "comtera_ui/test_bar_view.h"
+#include "comtera/ui/graph/analysis_windows.h"
+#include "comtera/ui/graph/graph_window.h"
+#include "comtera/ui/graph/print_window.h"
+#include "dsp_monitor_sim/float_block.h"
 #include "dsp_monitor_sim/monitor_thread.h"
 #include "parallel_port_sim/simulated_parallel_port.h"
 #include "platform/ui/file_dialog_service.h"
+#include "platform/ui/color_dialog_service.h"
 #include "platform/ui/font_dialog_service.h"
 #include "platform/ui/message_service.h"
 #include "answer_modal.h"
@@ -115,11 +123,13 @@ int main(int argc, char** argv) {
   PrintedMessages messages;
   platform::ui::ScriptedFileDialogService files;
   platform::ui::ScriptedFontDialogService fonts;
+  platform::ui::ScriptedColorDialogService colours;
   parallel_port_sim::SimulatedParallelPort lpt;
   comtera_ui::FrameSetup setup;
   setup.messages = &messages;
   setup.files = &files;
   setup.fonts = &fonts;
+  setup.colours = &colours;
   setup.lpt_port = &lpt;
   auto frame = std::make_unique<MainFrame>(setup);
   MainFrame& f = *frame;
@@ -138,6 +148,19 @@ int main(int argc, char** argv) {
   const auto activate = [&] {
     f.activateWindow();
     Expect(QTest::qWaitForWindowActive(&f), "the frame is not the active window");
+  };
+  // F8, then `inside` with the graph window open; the window closes after it.
+  const auto in_graph_window = [&](std::function<void(comtera::ui::GraphWindow&)> inside) {
+    bool seen = false;
+    comtera_ui::testing::AnswerModal<comtera::ui::GraphWindow>([&](comtera::ui::GraphWindow& w) {
+      seen = true;
+      QApplication::processEvents();
+      inside(w);
+      w.done(0);
+    });
+    activate();
+    QTest::keyClick(&f, Qt::Key_F8);
+    Expect(seen, "F8 showed no graph window");
   };
   const auto select = [&](const fs::path& p) {
     files.Script(p);
@@ -228,6 +251,69 @@ int main(int argc, char** argv) {
          Expect(f.Core().Frame().Block().byte_count == 400, "block of " +
                 std::to_string(f.Core().Frame().Block().byte_count));
          return "\"Processing...\", then \"Loading finished\", 400 bytes";
+       }},
+      {"a Float DSP32 block",
+       [&] {
+         auto& kinds = f.Core().Settings().array.variable_kind;
+         kinds = {1, 2, 4, 1, 4};  // Space, Velocity, Number, Space, Number
+         std::string answer;
+         monitor.Run([&](dsp_monitor_sim::DspMonitorEngine& e) {
+           answer = dsp_monitor_sim::RunFloatBlockCommand(e, {"vars=5", "samples=2000"});
+         });
+         Expect(answer.rfind("ok", 0) == 0, "fblock: " + answer);
+         Expect(PumpUntil([&] { return f.Core().Frame().Block().decoded == 1; }), "the block was never decoded");
+         Expect(f.Action(comtera::GraphCommand::kDisplayGraph)->isEnabled(), "F8 stayed off");
+         picture(f, "comtera_graph_block.png");
+         return std::to_string(f.Core().Frame().Block().byte_count) + " bytes, " +
+                std::to_string(f.GraphCurves().Curves().count) + " samples of 5 variables";
+       }},
+      {"F8: graph window",
+       [&] {
+         std::string shown;
+         in_graph_window([&](comtera::ui::GraphWindow& w) {
+           for (const int c : {1, 4, 10}) w.CheckBox(c)->click();
+           w.PlotCommandRun(comtera::ui::PlotCommand::kGridOn);
+           QApplication::processEvents();
+           picture(w, "comtera_graph_window.png");
+           shown = std::to_string(w.Model().Last() + 1) + " samples, curves 1, 4 and 10 shown";
+         });
+         return shown;
+       }},
+      {"F3 in the graph: Fourier window",
+       [&] {
+         std::string shown;
+         in_graph_window([&](comtera::ui::GraphWindow& w) {
+           w.HandleKey(comtera::GraphKey::kF3);
+           Expect(w.Fourier() != nullptr, "no Fourier window");
+           QApplication::processEvents();
+           picture(*w.Fourier(), "comtera_fourier.png");
+           shown = "\"" + w.Fourier()->windowTitle().toStdString() + "\"";
+         });
+         return shown;
+       }},
+      {"F7 in the graph: print preview",
+       [&] {
+         bool previewed = false;
+         in_graph_window([&](comtera::ui::GraphWindow& w) {
+           w.PlotCommandRun(comtera::ui::PlotCommand::kGridOn);
+           w.PlotCommandRun(comtera::ui::PlotCommand::kCaptionOn);
+           w.HandleKey(comtera::GraphKey::kF7);
+           Expect(w.Print() != nullptr, "no print window");
+           QApplication::processEvents();
+           picture(*w.Print(), "comtera_print_window.png");
+           // A4 across, as an operator sets it in "Print Setup": the X labels need the width.
+           w.Print()->Printer().setPageOrientation(QPageLayout::Landscape);
+           comtera_ui::testing::AnswerModal<QPrintPreviewDialog>([&](QPrintPreviewDialog& d) {
+             d.resize(900, 680);
+             QApplication::processEvents();
+             picture(d, "comtera_print_preview.png");
+             previewed = true;
+             d.reject();
+           });
+           w.Print()->PreviewPressed();
+         });
+         Expect(previewed, "no print preview");
+         return "the page, A4 across, in the preview";
        }},
       {"port dialog",
        [&] {

@@ -11,6 +11,7 @@
 
 #include "comtera/sys_state_archive.h"
 #include "comtera/terminal_font.h"
+#include "comtera/ui/graph/graph_commands.h"
 #include "comtera_ui/settings_dialogs.h"
 #include "comtera_ui/small_windows.h"
 #include "comtera_ui/terminal_pane.h"
@@ -27,14 +28,15 @@ using comtera::TransferMode;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-comtera::CoreSetup CoreSetupOf(const FrameSetup& s, comtera::FrameView* view, std::function<void()> wake) {
+comtera::CoreSetup CoreSetupOf(const FrameSetup& s, comtera::FrameView* view, std::function<void()> wake,
+                               std::function<void()> decode_block) {
   comtera::CoreSetup c;
   c.messages = s.messages;
   c.view = view;
   c.settings_file = s.settings_file;
   c.timings = s.timings;
   c.wake_window = std::move(wake);
-  c.decode_block = s.decode_block;
+  c.decode_block = std::move(decode_block);
   return c;
 }
 
@@ -50,7 +52,15 @@ MainFrame::MainFrame(FrameSetup setup)
   setObjectName("MainFrame");
   setWindowIcon(ProgramIcon());
   // From a worker: the window thread serves the call from its event loop.
-  core_ = std::make_unique<comtera::ComteraCore>(CoreSetupOf(setup_, this, [this] { wake_.Wake(); }));
+  core_ = std::make_unique<comtera::ComteraCore>(
+      CoreSetupOf(setup_, this, [this] { wake_.Wake(); }, [this, decode = block_decoder_.Hook()] {
+        decode();
+        UpdateCommands();  // F8 and Ctrl+E as soon as the curves are there
+      }));
+  graph_data_ = std::make_unique<comtera::GraphData>(core_->Frame().Block(), core_->Settings());
+  block_decoder_.Attach(graph_data_.get());
+  graph_commands_ = std::make_unique<comtera::ui::GraphCommands>(
+      *graph_data_, comtera::ui::GraphUiServices{setup_.messages, setup_.files, setup_.fonts, setup_.colours}, this);
   recent_file_ = !setup_.recent_file.empty()
                      ? setup_.recent_file
                      : (setup_.settings_file.empty() ? comtera::DefaultSysStateFile() : setup_.settings_file)
@@ -112,6 +122,7 @@ MainFrame::~MainFrame() {
   lpt_timer_.stop();
   update_timer_.stop();
   core_->Exit();
+  block_decoder_.Attach(nullptr);
 }
 
 void MainFrame::Start() {
@@ -145,6 +156,11 @@ QAction* MainFrame::AddCommand(QMenu* menu, Command id, const QString& text, con
 QAction* MainFrame::Action(Command id) const {
   const auto it = actions_.find(id);
   return it == actions_.end() ? nullptr : it->second;
+}
+
+QAction* MainFrame::Action(comtera::GraphCommand id) const {
+  const auto it = graph_actions_.find(id);
+  return it == graph_actions_.end() ? nullptr : it->second;
 }
 
 void MainFrame::BuildMenusAndToolbar() {
@@ -241,12 +257,41 @@ void MainFrame::BuildMenusAndToolbar() {
   // the pane takes its own edit keys.
 }
 
-// The graph commands (F5-F9, Ctrl+F6, Ctrl+E) and their buttons belong here:
-// their menu items go into `graph_menu` and their buttons, each group followed
-// by a separator, onto `toolbar` at this place (after "Advanced options",
-// before Help). Until the graph window is built the menu stays empty and off.
-void MainFrame::InstallGraphCommands(QMenu* graph_menu, QToolBar* /*toolbar*/) {
-  graph_menu->setEnabled(false);
+// The graph commands (F5-F9, Ctrl+F6, Ctrl+E): their menu items go into
+// `graph_menu` in the menu's order and their buttons onto `toolbar` at this
+// place (after "Advanced options", before Help), in groups each followed by
+// a separator.
+void MainFrame::InstallGraphCommands(QMenu* graph_menu, QToolBar* toolbar) {
+  using comtera::GraphCommand;
+  for (const comtera::GraphCommandText& t : comtera::ui::GraphCommands::Menu()) {
+    auto* a = new QAction(QString::fromUtf8(t.menu_text), this);
+    a->setShortcut(QKeySequence(QString::fromUtf8(t.key)));
+    a->setStatusTip(QString::fromUtf8(t.prompt));
+    a->setToolTip(QString::fromUtf8(t.tooltip));
+    a->setIcon(GraphCommandIcon(t.command));
+    const GraphCommand command = t.command;
+    connect(a, &QAction::triggered, this, [this, command] {
+      graph_commands_->Run(command);
+      UpdateCommands();
+    });
+    graph_menu->addAction(a);
+    addAction(a);  // accelerators work with the menu bar hidden too
+    graph_actions_[command] = a;
+  }
+  const std::vector<std::vector<GraphCommand>> groups{
+      {GraphCommand::kReadGraphData, GraphCommand::kWriteGraphData},
+      {GraphCommand::kOverwriteGraphData},
+      {GraphCommand::kSetArrayParameters, GraphCommand::kDisplayGraph},
+      {GraphCommand::kReadGraphDataAndOptions},
+      {GraphCommand::kExportGraphData}};
+  for (const auto& group : groups) {
+    for (const GraphCommand c : group) {
+      QAction* a = graph_actions_.at(c);
+      toolbar->addAction(a);
+      toolbar->widgetForAction(a)->setFixedSize(30, 30);
+    }
+    toolbar->addSeparator();
+  }
 }
 
 void MainFrame::BuildStatusBar() {
@@ -320,6 +365,7 @@ void MainFrame::UpdateCommands() {
   Action(Command::kStatusBar)->setChecked(statusBar()->isVisible());
   Action(Command::kHistory)->setChecked(history_ && history_->isVisible());
   Action(Command::kTestBar)->setChecked(test_bar_view_->isVisible());
+  for (const auto& [command, action] : graph_actions_) action->setEnabled(graph_commands_->Enabled(command));
 }
 
 void MainFrame::SetTitle(const std::string& file) { setWindowTitle(Q(comtera::FrameTitle(file))); }

@@ -152,7 +152,73 @@ void Draw(QPainter& p, CommandIconKind kind) {
   }
 }
 
+// A small plot: axes and one wave inside `r`.
+void Plot(QPainter& p, QRectF r) {
+  p.setPen(QPen(kInk, 1.2));
+  p.setBrush(Qt::white);
+  p.drawRect(r);
+  QPainterPath wave;
+  for (int i = 0; i <= 16; ++i) {
+    const QPointF at(r.left() + 1.5 + (r.width() - 3) * i / 16.0,
+                     r.center().y() - (r.height() / 2 - 2) * std::sin(i * 3.14159265 / 6));
+    if (i == 0) wave.moveTo(at);
+    else wave.lineTo(at);
+  }
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(kRed, 1.4));
+  p.drawPath(wave);
+}
+
+void DrawGraph(QPainter& p, comtera::GraphCommand command) {
+  using comtera::GraphCommand;
+  switch (command) {
+    case GraphCommand::kReadGraphData:
+      Plot(p, QRectF(8.5, 8.5, 14, 13));
+      Arrow(p, QPointF(1, 3), QPointF(9, 9), kGreen);
+      break;
+    case GraphCommand::kWriteGraphData:
+      Plot(p, QRectF(1.5, 8.5, 14, 13));
+      Arrow(p, QPointF(14, 9), QPointF(22, 2), kBlue);
+      break;
+    case GraphCommand::kOverwriteGraphData:
+      Plot(p, QRectF(1.5, 8.5, 14, 13));
+      Arrow(p, QPointF(14, 9), QPointF(22, 2), kAmber);
+      Label(p, QRectF(15, 10, 9, 12), "!", kAmber, 11);
+      break;
+    case GraphCommand::kSetArrayParameters:
+      Plot(p, QRectF(1.5, 1.5, 14, 13));
+      Label(p, QRectF(11, 11, 13, 13), "P", kBlue, 11);
+      break;
+    case GraphCommand::kDisplayGraph:
+      Plot(p, QRectF(1.5, 3.5, 21, 17));
+      break;
+    case GraphCommand::kReadGraphDataAndOptions:
+      Plot(p, QRectF(8.5, 8.5, 14, 13));
+      Arrow(p, QPointF(1, 3), QPointF(9, 9), kGreen);
+      Label(p, QRectF(0, 12, 9, 12), "O", kBlue, 8);
+      break;
+    case GraphCommand::kExportGraphData:
+      p.setPen(QPen(kInk, 1.2));
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(2.5, 2.5, 13, 17));
+      Label(p, QRectF(2.5, 2.5, 13, 8.5), "1;2", kBlue, 5);
+      Label(p, QRectF(2.5, 10, 13, 8.5), "3;4", kBlue, 5);
+      Arrow(p, QPointF(14, 16), QPointF(22, 16), kBlue);
+      break;
+  }
+}
+
 }  // namespace
+
+QIcon GraphCommandIcon(comtera::GraphCommand command) {
+  QPixmap pm(kSize, kSize);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  DrawGraph(p, command);
+  p.end();
+  return QIcon(pm);
+}
 
 QIcon CommandIcon(CommandIconKind kind) {
   QPixmap pm(kSize, kSize);

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -26,10 +27,14 @@
 #include "comtera_ui/small_windows.h"
 #include "comtera_ui/terminal_pane.h"
 #include "comtera_ui/test_bar_view.h"
+#include "comtera/ui/graph/graph_commands.h"
+#include "comtera/ui/graph/graph_window.h"
+#include "dsp_monitor_sim/float_block.h"
 #include "dsp_monitor_sim/monitor_thread.h"
 #include "parallel_port_sim/simulated_parallel_port.h"
 #include "platform/testing/bounded_pump.h"
 #include "platform/testing/com_dir.h"
+#include "platform/ui/color_dialog_service.h"
 #include "platform/ui/file_dialog_service.h"
 #include "platform/ui/font_dialog_service.h"
 #include "platform/ui/message_service.h"
@@ -62,6 +67,7 @@ class Frame : public ::testing::Test {
     s.messages = &messages;
     s.files = &files;
     s.fonts = &fonts;
+    s.colours = &colours;
     s.settings_file = dir / "Sysstate.ini";
     s.recent_file = dir / "Recent.ini";
     s.timings = comtera::Timings{}.Shortened(10);
@@ -116,6 +122,7 @@ class Frame : public ::testing::Test {
   platform::ui::ScriptedMessageService messages;
   platform::ui::ScriptedFileDialogService files;
   platform::ui::ScriptedFontDialogService fonts;
+  platform::ui::ScriptedColorDialogService colours;
   parallel_port_sim::SimulatedParallelPort lpt;
   std::unique_ptr<MainFrame> frame;
 };
@@ -483,6 +490,98 @@ TEST_F(Frame, PortErrorBoxesOfTheTestBarNeverPileUp) {
   // once, on its first tick.
   EXPECT_EQ(boxes.texts.size() - before, 7u + 1u);
   for (std::size_t i = 1; i < boxes.texts.size(); ++i) EXPECT_EQ(boxes.texts[i], "ERROR: DeviceIoControl returns.");
+}
+
+TEST_F(Frame, GraphMenuAndButtonsSitBetweenOptionsAndHelp) {
+  using comtera::GraphCommand;
+  MainFrame& f = Open();
+  QMenu* graph = nullptr;
+  for (QAction* a : f.menuBar()->actions())
+    if (a->text() == "&Graph") graph = a->menu();
+  ASSERT_NE(graph, nullptr);
+  ASSERT_EQ(graph->actions().size(), 7);
+  const struct {
+    GraphCommand command;
+    const char* text;
+    QKeySequence key;
+  } menu[] = {{GraphCommand::kReadGraphData, "Read graph data from file", QKeySequence(Qt::Key_F5)},
+              {GraphCommand::kWriteGraphData, "Write graph data to file", QKeySequence(Qt::Key_F6)},
+              {GraphCommand::kOverwriteGraphData, "Write graph data  into the file", QKeySequence("Ctrl+F6")},
+              {GraphCommand::kSetArrayParameters, "Set array parameters", QKeySequence(Qt::Key_F7)},
+              {GraphCommand::kDisplayGraph, "Display graph", QKeySequence(Qt::Key_F8)},
+              {GraphCommand::kReadGraphDataAndOptions, "Read graph data and options from file",
+               QKeySequence(Qt::Key_F9)},
+              {GraphCommand::kExportGraphData, "Write graph data to &export file", QKeySequence("Ctrl+E")}};
+  for (int i = 0; i < 7; ++i) {
+    QAction* a = graph->actions()[i];
+    EXPECT_EQ(a, f.Action(menu[i].command)) << i;
+    EXPECT_EQ(a->text(), menu[i].text);
+    EXPECT_EQ(a->shortcut(), menu[i].key) << menu[i].text;
+  }
+  // Nothing received yet: only the two reads.
+  for (const auto& m : menu)
+    EXPECT_EQ(f.Action(m.command)->isEnabled(), m.command == GraphCommand::kReadGraphData ||
+                                                    m.command == GraphCommand::kReadGraphDataAndOptions)
+        << m.text;
+
+  // The toolbar from "Advanced options" to Help: groups, each closed by a separator.
+  const auto bar = f.findChild<QToolBar*>("Toolbar")->actions();
+  const auto from = bar.indexOf(f.Action(Command::kAdvancedOptions));
+  const auto to = bar.indexOf(f.Action(Command::kHelpTopics));
+  ASSERT_GE(from, 0);
+  ASSERT_GT(to, from);
+  std::vector<int> ids;  // 0 for a separator
+  for (auto i = from + 1; i < to; ++i) {
+    QAction* a = bar[i];
+    int id = 0;
+    for (const auto& m : menu)
+      if (f.Action(m.command) == a) id = static_cast<int>(m.command);
+    EXPECT_TRUE(id != 0 || a->isSeparator()) << i;
+    ids.push_back(id);
+  }
+  EXPECT_EQ(ids, (std::vector<int>{0, 32795, 32794, 0, 32842, 0, 32803, 32797, 0, 32854, 0, 32805, 0}));
+  EXPECT_EQ(f.findChild<QToolBar*>("Toolbar")->widgetForAction(f.Action(GraphCommand::kDisplayGraph))->size(),
+            QSize(30, 30));
+}
+
+TEST_F(Frame, AFloatBlockFromTheBoardIsDecodedAndF8ShowsItsCurves) {
+  using comtera::GraphCommand;
+  MainFrame& f = Open();
+  f.Core().Settings().array.variable_kind = {1, 2, 4, 0, 0};  // Space, Velocity, Number
+  std::string answer;
+  monitor->Run([&](dsp_monitor_sim::DspMonitorEngine& e) {
+    answer = dsp_monitor_sim::RunFloatBlockCommand(e, {"vars=3", "samples=1000"});
+  });
+  ASSERT_EQ(answer.rfind("ok", 0), 0u) << answer;
+  ASSERT_TRUE(PumpUntil([&] { return f.Core().Frame().Block().decoded == 1; }));
+  EXPECT_EQ(f.Core().Frame().Block().byte_count, 12000u);
+  // Enabled with the decoding, not a refresh later.
+  EXPECT_TRUE(f.Action(GraphCommand::kDisplayGraph)->isEnabled());
+  EXPECT_TRUE(f.Action(GraphCommand::kExportGraphData)->isEnabled());
+  const comtera::CurveTable& t = f.GraphCurves().Curves();
+  ASSERT_EQ(t.count, 1000u);
+  EXPECT_NEAR(t.Curve(1)[125], 1000.0, 1e-3);  // a quarter of the first turn of the sine
+  EXPECT_EQ(t.Curve(7)[999], 999.0);           // the ramp
+
+  int shown = 0;
+  AnswerModal<comtera::ui::GraphWindow>([&](comtera::ui::GraphWindow& w) {
+    ++shown;
+    EXPECT_EQ(w.parentWidget(), &f);
+    EXPECT_EQ(w.Model().XAxis(), 0);
+    EXPECT_EQ(w.Model().Last(), 999u);
+    // Three variables with their differences: curves 1-9; the two "None" ones are off.
+    EXPECT_TRUE(w.CheckBox(1)->isEnabled());
+    EXPECT_TRUE(w.CheckBox(9)->isEnabled());
+    EXPECT_FALSE(w.CheckBox(10)->isEnabled());
+    w.CheckBox(4)->click();
+    EXPECT_TRUE(w.Model().Displayed(4));
+    w.done(0);
+  });
+  Activate();
+  QTest::keyClick(&f, Qt::Key_F8);
+  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(messages.Shown().size() <= 1);  // only "File not exist"
+  Close();
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "comtera/comtera_core.h"
+#include "comtera/graph/graph_decoding.h"
+#include "comtera/graph/graph_menu.h"
 #include "comtera/lpt_access.h"
 #include "comtera/lpt_download.h"
 #include "comtera/program_file.h"
@@ -23,12 +25,16 @@ class QMenu;
 class QToolBar;
 
 namespace platform::ui {
+class ColorDialogService;
 class FileDialogService;
 class FontDialogService;
 class MessageService;
 }  // namespace platform::ui
 namespace platform::parallel {
 class ParallelPort;
+}
+namespace comtera::ui {
+class GraphCommands;
 }
 
 namespace comtera_ui {
@@ -62,13 +68,12 @@ struct FrameSetup {
   platform::ui::MessageService* messages = nullptr;
   platform::ui::FileDialogService* files = nullptr;
   platform::ui::FontDialogService* fonts = nullptr;
+  platform::ui::ColorDialogService* colours = nullptr;  // the graph window's
   std::filesystem::path settings_file;  // empty: the user's "Sysstate.ini"
   std::filesystem::path recent_file;    // empty: beside the settings file
   comtera::Timings timings;
   platform::parallel::ParallelPort* lpt_port = nullptr;  // none: no driver
   comtera::LptPath lpt_path = comtera::LptPath::kDriver;
-  // Graph block decoding: the graph window's.
-  std::function<void()> decode_block;
 };
 
 class MainFrame final : public QMainWindow, public comtera::FrameView {
@@ -97,6 +102,9 @@ class MainFrame final : public QMainWindow, public comtera::FrameView {
   TestBarView* TestBarWidget() const { return test_bar_view_; }
   ProgressWindow* Progress() const { return progress_.get(); }
   QAction* Action(Command id) const;
+  QAction* Action(comtera::GraphCommand id) const;
+  comtera::ui::GraphCommands& Graph() { return *graph_commands_; }
+  comtera::GraphData& GraphCurves() { return *graph_data_; }
   QLabel* MessagePane() const { return message_pane_; }
   const comtera::RecentFileList& RecentFiles() const { return recent_; }
   QMenu* RecentMenuHost() const { return file_menu_; }
@@ -160,7 +168,13 @@ class MainFrame final : public QMainWindow, public comtera::FrameView {
 
   FrameSetup setup_;
   WindowWake wake_;
+  // The core decodes each received block through this slot, on the window
+  // thread (inside its notification); it outlives the core.
+  comtera::BlockDecoderSlot block_decoder_;
   std::unique_ptr<comtera::ComteraCore> core_;
+  std::unique_ptr<comtera::GraphData> graph_data_;
+  std::unique_ptr<comtera::ui::GraphCommands> graph_commands_;
+  std::map<comtera::GraphCommand, QAction*> graph_actions_;
   LptView lpt_view_{*this};
   comtera::LptAccess lpt_access_;
   comtera::LptDownload lpt_download_;

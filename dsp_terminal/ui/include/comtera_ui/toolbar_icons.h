@@ -2,6 +2,8 @@
 // The program's own toolbar pictures, drawn at run time (30 x 30 buttons).
 #include <QIcon>
 
+#include "comtera/graph/graph_menu.h"
+
 namespace comtera_ui {
 
 enum class CommandIconKind {
@@ -19,6 +21,8 @@ enum class CommandIconKind {
 };
 
 QIcon CommandIcon(CommandIconKind kind);
+// The Graph menu's buttons: a plot with what the command does to it.
+QIcon GraphCommandIcon(comtera::GraphCommand command);
 QIcon ProgramIcon();
 
 }  // namespace comtera_ui
