@@ -232,8 +232,12 @@ int main(int argc, char** argv) {
          QTest::keyClick(&f, Qt::Key_F, Qt::ControlModifier);
          Expect(PumpUntil([&] { return !f.isEnabled(); }, 3000), "the flash write never started");
          Expect(PumpUntil([&] { return f.isEnabled() && !f.Core().TransferRunning(); }), "the flash write never ended");
+         // The sender is done once "PF" is out; the monitor's thread may still be reading it.
          std::size_t flash = 0;
-         monitor.Run([&](dsp_monitor_sim::DspMonitorEngine& e) { flash = e.Flash().size(); });
+         PumpUntil([&] {
+           monitor.Run([&](dsp_monitor_sim::DspMonitorEngine& e) { flash = e.Flash().size(); });
+           return flash == image.size();
+         }, 5000);
          Expect(flash == image.size(), "flash holds " + std::to_string(flash) + " bytes");
          return LastHistory(f) + ", " + std::to_string(flash) + " bytes in flash";
        }},

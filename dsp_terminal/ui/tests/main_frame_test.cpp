@@ -219,8 +219,12 @@ TEST_F(Frame, TransfersByAcceleratorWithProgressAndHistory) {
   ASSERT_TRUE(PumpUntil([&] { return !f.isEnabled(); }, 2000));
   ASSERT_TRUE(PumpUntil([&] { return f.isEnabled() && !f.Core().TransferRunning(); }, 10000));
   EXPECT_EQ(History(), "Loading finished");
+  // The sender is done once "PF" is out; the monitor's thread may still be reading it.
   std::string flash;
-  monitor->Run([&](auto& e) { flash.assign(e.Flash().begin(), e.Flash().end()); });
+  PumpUntil([&] {
+    monitor->Run([&](auto& e) { flash.assign(e.Flash().begin(), e.Flash().end()); });
+    return flash.size() == image.size();
+  }, 5000);
   EXPECT_EQ(flash, image);
 
   // A block from the board: "Processing...", then "Loading finished".
