@@ -122,9 +122,14 @@ void ComteraCore::ReopenPort() {
     port.Close();
     OpenComPort(port, settings_, setup_.timings, *setup_.messages);
   });
+  ApplySettings();
+  frame_.AppendTerminalText(std::string_view(drained.c_str()));  // as from ReceiveBuffer
+}
+
+void ComteraCore::ApplySettings() {
   workers_->SetReceiveChunk(settings_.receive_chunk);
   workers_->SetInputQueue(settings_.input_queue);
-  frame_.AppendTerminalText(std::string_view(drained.c_str()));  // as from ReceiveBuffer
+  frame_.SetDosText(settings_.format_dos_text != 0);
 }
 
 }  // namespace comtera

@@ -102,7 +102,9 @@ TEST_F(Transfers, FlashWriteByteExact) {
 TEST_F(Transfers, RamDownloadByteExact) {
   const std::string image = Image(1000);
   rig.WriteFile("prog.cod", image);
-  rig.Monitor([](auto& e) { return e.SetRamIdleGapMs(30), 0; });
+  // Long enough that a busy machine's pause between two writes of the image
+  // does not end the load early.
+  rig.Monitor([](auto& e) { return e.SetRamIdleGapMs(150), 0; });
   ASSERT_TRUE(rig.Transfer(TransferMode::kRam));
   rig.ServeUntil([&] { return rig.HostBytes().size() >= 4 + image.size(); }, 5s);
   EXPECT_EQ(rig.HostBytes(), "\r\rL\r" + image);
@@ -182,11 +184,23 @@ TEST_F(Transfers, EchoTimeOutInEachModeEndsWithTheBoxAndTheReaderResumes) {
   }
 }
 
-TEST_F(Transfers, BlockSplitOverReadsGivesStartProgressEndAndBlock) {
+// Reads that wait longer for their first byte: a busy machine's pause between
+// two pieces of a block does not end the block, while the 5 ms after a
+// piece's last byte still ends each read there.
+class PatientReads : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rig.core->Start();
+    ASSERT_TRUE(rig.core->PortOpen());
+  }
+  CoreRig rig{{}, platform::ComTimeouts{5, 0, 300, 100, 100}};
+};
+
+TEST_F(PatientReads, BlockSplitOverReadsGivesStartProgressEndAndBlock) {
   dsp_monitor_sim::BlockPlan plan;
   plan.data = dsp_monitor_sim::BlockPattern(300);
   plan.splits = {2, 100, 200};
-  plan.gap_ms = 20;  // less than a read's 50 ms: the block goes on over several reads
+  plan.gap_ms = 20;  // less than a read's wait: the block goes on over several reads
   rig.view.events.clear();
   rig.Monitor([&](auto& e) { return e.SendBlock(plan), 0; });
   ASSERT_TRUE(rig.ServeUntil([&] { return rig.core->Frame().Block().raw_present == 1; }));

@@ -1,5 +1,7 @@
 #include "dsp_monitor_sim/monitor_control.h"
 
+#include "dsp_monitor_sim/float_block.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
@@ -42,6 +44,9 @@ std::string ControlHelp() {
          "  block N [split=a,b] [gap=MS] [stall=K]\n"
          "                         a capture block of N bytes, cut after bytes a, b..\n"
          "                         of marker+count+data, pieces MS apart, stopped after K\n"
+         "  fblock [vars=K] [samples=N] [values=a,b,..]\n"
+         "                         a \"Float DSP32\" block: K of the built-in curves\n"
+         "                         (default 3) over N instants (1000), or the values\n"
          "  erase MS               time an \"EF\" takes\n"
          "  idle MS                quiet time that ends an \"L\" download\n"
          "  lines | log            received lines | timed log of the host's bytes\n"
@@ -115,6 +120,7 @@ std::string RunControlCommand(DspMonitorEngine& engine, std::string_view line, b
     engine.SendBlock(plan);
     return "ok\n";
   }
+  if (cmd == "fblock") return RunFloatBlockCommand(engine, args);
   if (cmd == "erase" && !args.empty()) {
     engine.SetEraseMs(std::strtoull(arg(0).c_str(), nullptr, 10));
     return "ok\n";

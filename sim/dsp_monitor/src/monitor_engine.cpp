@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/clock.h"
+
 namespace dsp_monitor_sim {
 namespace {
 
@@ -21,11 +23,22 @@ std::string UpperWord(const std::string& line, std::vector<std::string>* args) {
 
 }  // namespace
 
-DspMonitorEngine::DspMonitorEngine() = default;
+DspMonitorEngine::DspMonitorEngine() : wall_us_([] { return platform::NowUs(); }) {}
 DspMonitorEngine::~DspMonitorEngine() = default;
 
-void DspMonitorEngine::Receive(std::string_view bytes, std::uint64_t now_ms) {
+void DspMonitorEngine::Sync(std::uint64_t now_ms) {
   now_ms_ = std::max(now_ms_, now_ms);
+  synced_wall_us_ = wall_us_();
+}
+
+std::uint64_t DspMonitorEngine::NowFromWall() const {
+  if (!synced_wall_us_) return now_ms_;
+  const std::uint64_t wall = wall_us_();
+  return now_ms_ + (wall > *synced_wall_us_ ? (wall - *synced_wall_us_) / 1000 : 0);
+}
+
+void DspMonitorEngine::Receive(std::string_view bytes, std::uint64_t now_ms) {
+  Sync(now_ms);
   for (const char c : bytes) {
     const auto b = static_cast<std::uint8_t>(c);
     host_log_.push_back({now_ms_, b});
@@ -38,6 +51,7 @@ void DspMonitorEngine::TakeByte(std::uint8_t b) {
   switch (state_) {
     case State::kFlashData:
       flash_.push_back(b);
+      flash_last_byte_ms_ = now_ms_;
       if (flash_.size() >= flash_expected_) {
         state_ = State::kCommand;
         Emit(std::string("\r\n") + prompt_);
@@ -62,6 +76,10 @@ void DspMonitorEngine::EndLine(char end) {
   std::vector<std::string> args;
   const std::string word = UpperWord(line_, &args);
   line_.clear();
+  // A "PF" belongs to the "EF" just before it; empty lines (the LF of a
+  // CR LF) come between them unnoticed.
+  const std::uint32_t erased = erased_;
+  if (!word.empty()) erased_ = 0;
   if (word == "EF" && args.size() == 1) {
     const long n = std::strtol(args[0].c_str(), nullptr, 10);
     if (n > 0) {
@@ -72,10 +90,13 @@ void DspMonitorEngine::EndLine(char end) {
       });
       return;
     }
-  } else if (word == "PF" && args.empty() && erased_ > 0) {
+  } else if (word == "PF" && args.empty() && erased > 0) {
     state_ = State::kFlashData;
-    flash_expected_ = erased_;
+    flash_expected_ = erased;
     flash_.clear();
+    flash_last_byte_ms_ = now_ms_;
+    const std::uint64_t session = ++flash_session_;
+    At(now_ms_ + flash_byte_timeout_ms_, [this, gen = generation_, session] { WatchFlashIdle(gen, session); });
     return;
   } else if (word == "L" && args.empty()) {
     state_ = State::kRamData;
@@ -94,6 +115,17 @@ void DspMonitorEngine::WatchRamIdle(std::uint64_t gen) {
     return;
   }
   At(ram_last_byte_ms_ + ram_idle_gap_ms_, [this, gen] { WatchRamIdle(gen); });
+}
+
+// A flash write whose bytes stop coming is given up after the byte time-out.
+void DspMonitorEngine::WatchFlashIdle(std::uint64_t gen, std::uint64_t session) {
+  if (gen != generation_ || session != flash_session_ || state_ != State::kFlashData) return;
+  if (now_ms_ >= flash_last_byte_ms_ + flash_byte_timeout_ms_) {
+    state_ = State::kCommand;
+    Emit(std::string("\r\n") + prompt_);
+    return;
+  }
+  At(flash_last_byte_ms_ + flash_byte_timeout_ms_, [this, gen, session] { WatchFlashIdle(gen, session); });
 }
 
 void DspMonitorEngine::Answer(const std::string& word) {
@@ -119,7 +151,7 @@ void DspMonitorEngine::At(std::uint64_t due, std::function<void()> action) {
 }
 
 void DspMonitorEngine::Advance(std::uint64_t now_ms) {
-  now_ms_ = std::max(now_ms_, now_ms);
+  Sync(now_ms);
   while (!events_.empty() && events_.begin()->first <= now_ms_) {
     auto action = std::move(events_.begin()->second);
     events_.erase(events_.begin());
@@ -169,7 +201,8 @@ void DspMonitorEngine::SendBlock(const BlockPlan& plan) {
   std::vector<std::size_t> cuts = plan.splits;
   std::sort(cuts.begin(), cuts.end());
   std::size_t from = 0;
-  std::uint64_t due = now_ms_;
+  // Timed from the command, not from the last byte or tick the engine saw.
+  std::uint64_t due = NowFromWall();
   const std::uint64_t gen = generation_;
   for (std::size_t i = 0; i <= cuts.size(); ++i) {
     const std::size_t to = i < cuts.size() ? std::min(cuts[i], all.size()) : all.size();
@@ -202,6 +235,7 @@ void DspMonitorEngine::Reset() {
   chatter_running_ = false;
   state_ = State::kCommand;
   line_.clear();
+  erased_ = 0;
   Notify();
 }
 

@@ -14,6 +14,8 @@ std::string Bytes(const char (&literal)[N]) {
 
 class Monitor : public ::testing::Test {
  protected:
+  // The wall clock stands still unless a test moves it.
+  Monitor() { engine.SetWallClock([this] { return wall_us; }); }
   std::string Send(const std::string& bytes) {
     engine.Receive(bytes, now);
     engine.Advance(now);
@@ -26,6 +28,7 @@ class Monitor : public ::testing::Test {
   }
   DspMonitorEngine engine;
   std::uint64_t now = 0;
+  std::uint64_t wall_us = 0;
 };
 
 TEST_F(Monitor, EchoesAndPromptsAfterEachLineEnd) {
@@ -98,6 +101,61 @@ TEST_F(Monitor, CaptureBlocksInTimedPiecesAndStalls) {
   EXPECT_EQ(At(100), Bytes("\0\5"));
   EXPECT_EQ(At(150), Bytes("\0\0"));
   EXPECT_EQ(At(1000), "");
+}
+
+TEST_F(Monitor, ABlockAfterAQuietSpellIsTimedFromTheCommand) {
+  EXPECT_EQ(Send("x"), "x");  // the caller's clock last seen at 0
+  wall_us = 800'000;          // 0.8 s without a byte or a tick
+  BlockPlan plan;
+  plan.data = BlockPattern(10);
+  plan.splits = {1, 2};
+  plan.gap_ms = 300;
+  engine.SendBlock(plan);
+  EXPECT_EQ(At(800), Bytes("\0"));
+  EXPECT_EQ(At(1099), "");
+  EXPECT_EQ(At(1100), Bytes("\x0a"));
+  EXPECT_EQ(At(1399), "");
+  EXPECT_EQ(At(1400).size(), 1u + 10 + 3);
+}
+
+TEST_F(Monitor, AFlashWriteThatStopsShortEndsAfterTheByteTimeout) {
+  engine.SetFlashByteTimeoutMs(500);
+  Send("EF 8\r");
+  Send("PF\r");
+  EXPECT_EQ(Send("abc"), "");
+  now = 400;
+  EXPECT_EQ(Send("d"), "");  // each byte starts the wait again
+  EXPECT_EQ(At(899), "");
+  EXPECT_TRUE(engine.TakingData());
+  EXPECT_EQ(At(900), "\r\n>");
+  EXPECT_FALSE(engine.TakingData());
+  // The next command is read as a command, its CR too.
+  EXPECT_EQ(Send("\r"), "\r\n>");
+  EXPECT_EQ(Send("EF 2\r"), "EF 2\r\n>");
+  EXPECT_EQ(Send("PF\r"), "PF");
+  EXPECT_EQ(Send("zz"), "\r\n>");
+  EXPECT_EQ(engine.Flash(), (std::vector<std::uint8_t>{'z', 'z'}));
+  EXPECT_EQ(At(5000), "");  // the finished write's watch stays quiet
+}
+
+TEST_F(Monitor, PfBelongsToTheEfJustBeforeIt) {
+  struct Case {
+    const char* before_pf;
+    bool takes_data;
+  };
+  for (const Case& c : {Case{"EF 4\r", true}, Case{"EF 4\r\n", true}, Case{"EF 4\rX\r", false},
+                        Case{"EF 4\rPF\rabcd", false}, Case{"", false}}) {
+    engine.Reset();
+    Send(c.before_pf);
+    Send("PF\r");
+    EXPECT_EQ(engine.TakingData(), c.takes_data) << c.before_pf;
+  }
+  engine.Reset();
+  Send("EF 4\r");
+  engine.Reset();
+  EXPECT_EQ(engine.ErasedLength(), 0u);
+  EXPECT_EQ(Send("PF\r"), "PF\r\n>");
+  EXPECT_FALSE(engine.TakingData());
 }
 
 TEST_F(Monitor, JunkChatterAndTheHostLog) {

@@ -54,6 +54,9 @@ class ComteraCore {
   void PressF12();
   // After the port settings changed.
   void ReopenPort();
+  // After the options changed: the reader's chunk and queue, the DOS text.
+  void ApplySettings();
+  bool TransferRunning() const { return workers_->TransferRunning(); }
 
   CSysState& Settings() { return settings_; }
   FrameModel& Frame() { return frame_; }

@@ -51,6 +51,8 @@ class FrameModel {
   TerminalText& Terminal() { return terminal_; }
   const HistoryLog& History() const { return history_; }
   const GraphRawBlock& Block() const { return block_; }
+  // The graph commands read files into the block and mark it decoded.
+  GraphRawBlock& Block() { return block_; }
   // Whether the decoder asks for the array parameters first (off while a
   // received block is decoded).
   bool AskArrayParameters() const { return ask_array_parameters_; }

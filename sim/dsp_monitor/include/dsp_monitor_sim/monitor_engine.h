@@ -4,8 +4,9 @@
 //
 // Every byte is echoed (a NUL is not); CR, LF, ";" and NUL each end a line,
 // which is recorded and answered with CR LF and the prompt. Commands:
-// "EF n" erases n bytes of flash; "PF" then takes exactly n bytes, raw and
-// unechoed, into flash; "L" takes raw, unechoed bytes into RAM until the line
+// "EF n" erases n bytes of flash; a "PF" right after it then takes exactly n
+// bytes, raw and unechoed, into flash (a flash write that stops short ends
+// after the byte time-out); "L" takes raw, unechoed bytes into RAM until the line
 // has been idle for the idle gap after its first byte. The board can also send capture blocks
 // (0x00, u16 count, data) cut into timed pieces, and misbehave on request.
 #include <cstdint>
@@ -69,6 +70,13 @@ class DspMonitorEngine final : public kerv_sim::LineEngine {
   char Prompt() const { return prompt_; }
   void SetEraseMs(std::uint64_t ms) { erase_ms_ = ms; }
   void SetRamIdleGapMs(std::uint64_t ms) { ram_idle_gap_ms_ = ms; }
+  // How long a flash write may wait for its next byte before the monitor
+  // gives it up and goes back to its command line.
+  void SetFlashByteTimeoutMs(std::uint64_t ms) { flash_byte_timeout_ms_ = ms; }
+  // The clock that tells how long ago the caller's clock was last seen
+  // (microseconds; platform::NowUs unless set), so that something started
+  // from a control command is timed from the command.
+  void SetWallClock(std::function<std::uint64_t()> now_us) { wall_us_ = std::move(now_us); }
   MonitorFaults& Faults() { return faults_; }
   void SendBlock(const BlockPlan& plan);
   void SendText(const std::string& text);
@@ -92,6 +100,10 @@ class DspMonitorEngine final : public kerv_sim::LineEngine {
   void EndLine(char end);
   void Answer(const std::string& word);
   void WatchRamIdle(std::uint64_t generation);
+  void WatchFlashIdle(std::uint64_t generation, std::uint64_t session);
+  void Sync(std::uint64_t now_ms);
+  // The caller's clock now, from its last reading and the wall clock since.
+  std::uint64_t NowFromWall() const;
   void Emit(const std::string& bytes);
   void At(std::uint64_t due, std::function<void()> action);
   void Notify();
@@ -101,6 +113,9 @@ class DspMonitorEngine final : public kerv_sim::LineEngine {
   char prompt_ = '>';
   std::uint64_t erase_ms_ = 0;
   std::uint64_t ram_idle_gap_ms_ = 200;
+  std::uint64_t flash_byte_timeout_ms_ = 500;
+  std::function<std::uint64_t()> wall_us_;
+  std::optional<std::uint64_t> synced_wall_us_;
   MonitorFaults faults_;
 
   std::uint64_t now_ms_ = 0;
@@ -112,6 +127,8 @@ class DspMonitorEngine final : public kerv_sim::LineEngine {
   std::vector<std::uint8_t> flash_;
   std::vector<std::uint8_t> ram_;
   std::uint64_t ram_last_byte_ms_ = 0;
+  std::uint64_t flash_last_byte_ms_ = 0;
+  std::uint64_t flash_session_ = 0;
   std::vector<MonitorLine> lines_;
   std::vector<HostByte> host_log_;
   std::multimap<std::uint64_t, std::function<void()>> events_;

@@ -1,0 +1,130 @@
+#include "comtera/lpt_download.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/parallel/lpt_encoding.h"
+#include "platform/ui/message_service.h"
+
+namespace comtera {
+
+using platform::ui::Message;
+using platform::ui::MessageAnswer;
+using platform::ui::MessageButtons;
+using platform::ui::MessageIcon;
+
+namespace {
+constexpr char kConfirmText[] = "Turn on the DSP board supply and press OK";
+constexpr char kConfirmCaption[] = "Download via LPT";
+}  // namespace
+
+LptDownload::LptDownload(LptAccess& access, platform::ui::MessageService& messages, FrameView& view,
+                         std::function<void(const std::string&)> history)
+    : access_(access), messages_(messages), view_(view), history_(std::move(history)) {}
+
+void LptDownload::ShowProgress() {
+  // A file of 4 bytes or fewer has nothing to send: complete, not a division by zero.
+  const double done = length_ <= 0 ? 1.0 : static_cast<double>(length_ - remaining_) / length_;
+  percent_ = std::clamp(static_cast<int>(done * 100), 0, 100);
+  view_.SetProgress(percent_);
+}
+
+bool LptDownload::Begin(const CSysState& settings) {
+  if (running_) return false;
+  cancel_ = false;
+  file_ = std::ifstream(settings.selected_path, std::ios::binary);
+  if (!file_) {
+    messages_.Show(Message{"Cannot open file", "Error", MessageIcon::Critical, MessageButtons::Ok});
+    history_("Cannot open file");
+    return false;
+  }
+  file_.seekg(0, std::ios::end);
+  length_ = static_cast<long long>(file_.tellg());
+  file_.seekg(0);
+  data_register_ = access_.Ports().data;
+
+  if (!access_.HasDevice()) {
+    access_.Report(kNoDeviceText);
+    End(true);
+    return false;
+  }
+  const bool registers = access_.Path() == LptPath::kRegisters;
+  if (!registers && access_.PortWrite(data_register_, platform::parallel::kIdleByte) == 0) {
+    End(false);  // reported by PortWrite
+    return false;
+  }
+  if (registers) access_.PortWrite(data_register_, platform::parallel::kIdleByte);
+  if (settings.dsp_on_confirmation != 0) {
+    const Message box = registers
+        ? Message{kConfirmText, kConfirmCaption, MessageIcon::Information, MessageButtons::OkCancel}
+        : Message{std::string("   ") + kConfirmCaption + "\r\n" + kConfirmText, "", MessageIcon::Information,
+                  MessageButtons::OkCancel};
+    if (messages_.Show(box) == MessageAnswer::Cancel) {
+      End(false);
+      return false;
+    }
+  }
+  view_.EnableFrame(false);
+  view_.ShowProgress(kLptDownloadCaption);
+  view_.SetProgress(0);
+  running_ = true;
+  file_.seekg(std::min<long long>(4, length_));
+  remaining_ = length_ - 4;
+  ShowProgress();
+  if (remaining_ <= 0 || cancel_) {
+    Finish();
+    return false;
+  }
+  return true;
+}
+
+bool LptDownload::Step() {
+  if (!running_) return false;
+  if (in_step_) return true;  // a box of this step is open
+  in_step_ = true;
+  bool more = false;
+  if (!cancel_ && remaining_ > 0) {
+    const bool registers = access_.Path() == LptPath::kRegisters;
+    const std::size_t want = registers ? 4 : platform::parallel::kMaxBlockBytes;
+    std::vector<std::uint8_t> bytes(want, 0);
+    file_.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(want));
+    const auto got = static_cast<std::size_t>(file_.gcount());
+    if (got == 0) {
+      remaining_ = 0;  // the file ended early
+    } else {
+      remaining_ = std::max<long long>(0, remaining_ - static_cast<long long>(registers ? want : got));
+      ShowProgress();
+      if (registers) {
+        // An incomplete last word goes padded with zero bytes.
+        std::vector<std::uint8_t> pairs;
+        platform::parallel::AppendWordBytes(platform::parallel::WordsOf(bytes).front(), pairs);
+        for (const std::uint8_t b : pairs) access_.PortWrite(data_register_, b);
+        more = remaining_ > 0;
+      } else if (!access_.SendBlock(std::span(bytes.data(), got))) {
+        access_.Report(kRequestFailedText);
+      } else {
+        more = remaining_ > 0;
+      }
+    }
+  }
+  in_step_ = false;
+  if (!more || cancel_) Finish();
+  return running_;
+}
+
+void LptDownload::Finish() {
+  if (!running_) return;
+  running_ = false;
+  view_.EnableFrame(true);
+  view_.HideProgress();
+  view_.FocusTerminal();
+  End(true);
+}
+
+void LptDownload::End(bool log) {
+  file_.close();
+  if (log) history_("Loading finished");
+  cancel_ = false;
+}
+
+}  // namespace comtera

@@ -1,0 +1,130 @@
+#include "comtera/settings_forms.h"
+
+#include <gtest/gtest.h>
+
+#include "comtera/program_file.h"
+
+namespace comtera {
+namespace {
+
+TEST(OptionsForm, RangeAndLengthChecksNameTheirLimits) {
+  struct Case {
+    std::string OptionsForm::*field;
+    std::string text;
+    std::optional<FieldError> error;
+  };
+  const std::vector<Case> cases = {
+      {&OptionsForm::receive_chunk, "5001", FieldError{1051, "Please enter an integer between 32 and 5000."}},
+      {&OptionsForm::receive_chunk, "31", FieldError{1051, "Please enter an integer between 32 and 5000."}},
+      {&OptionsForm::receive_chunk, "32", std::nullopt},
+      {&OptionsForm::receive_chunk, "5000", std::nullopt},
+      {&OptionsForm::receive_chunk, "12x", FieldError{1051, "Please enter an integer."}},
+      {&OptionsForm::prompt, ">>", FieldError{1046, "Enter no more than 1 characters."}},
+      {&OptionsForm::prompt, "", std::nullopt},
+      {&OptionsForm::symbol_delay, "10001", FieldError{1050, "Please enter an integer between 0 and 10000."}},
+      {&OptionsForm::binary_stream_timeout, "-1", FieldError{1039, "Please enter an integer between 0 and 10000."}},
+      {&OptionsForm::lpt_address, "3780", FieldError{1052, "Enter no more than 3 characters."}},
+  };
+  for (const auto& c : cases) {
+    OptionsForm f = OptionsForm::From(CSysState{});
+    f.*c.field = c.text;
+    EXPECT_EQ(f.Check(), c.error) << c.text;
+  }
+}
+
+TEST(OptionsForm, OkCopiesBackAndReopensOnlyForTheComPage) {
+  CSysState s;
+  OptionsForm f = OptionsForm::From(s);
+  f.decimal_comma = 1;
+  f.receive_chunk = "5000";
+  f.format_dos_text = true;
+  EXPECT_FALSE(f.ApplyTo(s));
+  EXPECT_EQ(s.decimal_comma, 1);
+  EXPECT_EQ(s.receive_chunk, 5000);
+  EXPECT_EQ(s.format_dos_text, 1);
+
+  for (auto change : std::vector<void (*)(OptionsForm&)>{
+           [](OptionsForm& o) { o.dsr_sensitivity = true; }, [](OptionsForm& o) { o.cts_output_flow = true; },
+           [](OptionsForm& o) { o.dsr_output_flow = true; }, [](OptionsForm& o) { o.rts_control = 3; },
+           [](OptionsForm& o) { o.dtr_control = 2; }}) {
+    CSysState t;
+    OptionsForm o = OptionsForm::From(t);
+    change(o);
+    EXPECT_TRUE(o.ApplyTo(t));
+  }
+}
+
+TEST(OptionsForm, LptAddressTextAndRegisters) {
+  struct Case {
+    std::string text, kept;
+    std::uint16_t data;
+  };
+  for (const Case& c : {Case{"278", "278", 0x278}, Case{"3z8", "378", 0x378}, Case{"xyz", "378", 0x378},
+                        Case{"", "378", 0x378}, Case{"3bc", "3bc", 0x3BC}}) {
+    CSysState s;
+    OptionsForm f = OptionsForm::From(s);
+    f.lpt_address = c.text;
+    f.ApplyTo(s);
+    EXPECT_EQ(s.lpt_address, c.kept) << c.text;
+    EXPECT_EQ(s.lpt, (LptPorts{c.data, static_cast<std::uint16_t>(c.data + 1), static_cast<std::uint16_t>(c.data + 2)}))
+        << c.text;
+  }
+}
+
+TEST(ComSettingsForm, ParityAndRanges) {
+  CSysState s;  // COM2 at 9600, odd parity, 8 data bits, two stop bits
+  ComSettingsForm f = ComSettingsForm::From(s);
+  EXPECT_EQ(f.port_index, 1);
+  EXPECT_EQ(f.baud_index, 6);
+  EXPECT_EQ(f.parity_kind, 1);
+  // Off clears the choice; on always starts from " Even".
+  f.SetParityOn(false);
+  EXPECT_EQ(f.parity_kind, -1);
+  f.SetParityOn(true);
+  EXPECT_EQ(f.parity_kind, 0);
+  f.SetParityOn(false);
+  f.parity_on = true;  // checked again without a choice: stored as -1, opened as odd
+  f.ApplyTo(s);
+  EXPECT_EQ(s.parity_odd, -1);
+
+  for (const auto& [data, in, out, ok] : std::vector<std::tuple<std::string, std::string, std::string, bool>>{
+           {"5", "1024", "512", true}, {"9", "16384", "4096", false}, {"8", "1023", "4096", false},
+           {"8", "64000", "64001", false}, {"8", "64000", "64000", true}}) {
+    ComSettingsForm g = ComSettingsForm::From(CSysState{});
+    g.data_bits = data;
+    g.input_queue = in;
+    g.output_queue = out;
+    EXPECT_EQ(!g.Check().has_value(), ok) << data << " " << in << " " << out;
+  }
+}
+
+TEST(ProgramFile, KindFiltersTitleAndRecentFiles) {
+  EXPECT_EQ(ProgramFileKindOf("cod"), (ProgramFileKind{1, 0}));
+  EXPECT_EQ(ProgramFileKindOf("PRG"), (ProgramFileKind{0, 1}));
+  EXPECT_EQ(ProgramFileKindOf("txt"), (ProgramFileKind{1, 1}));
+  EXPECT_EQ(ProgramFileKindOf(""), (ProgramFileKind{1, 1}));
+
+  CSysState s;
+  s.dsp_program_flag = s.user_program_flag = 0;
+  EXPECT_EQ(SelectFileFilters(s).front().description, "All files (*.*)");
+  SelectProgramFile(s, "/data/boot.cod");
+  EXPECT_EQ(s.selected_name, "boot.cod");
+  EXPECT_EQ(SelectFileFilters(s).front().patterns, "*.cod");
+  SelectProgramFile(s, "/data/run.prg");
+  EXPECT_EQ(SelectFileFilters(s).front().patterns, "*.prg");
+  EXPECT_EQ(FrameTitle(" "), "Drivara - <   >");
+
+  RecentFileList recent;
+  for (int i = 0; i < 12; ++i) recent.Add("f" + std::to_string(i));
+  ASSERT_EQ(recent.Files().size(), 10u);
+  EXPECT_EQ(recent.Files().front(), "f11");
+  recent.Add("f5");
+  EXPECT_EQ(recent.Files().front(), "f5");
+  EXPECT_EQ(recent.Files().size(), 10u);
+  recent.Remove("f5");
+  EXPECT_EQ(recent.Files().front(), "f11");
+  EXPECT_NE(RecentFileError("/nonexistent/x.cod").find("Cannot find this file."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace comtera
