@@ -183,6 +183,20 @@ TEST(CompensationDrive, BackwardPitchAgainstTheForwardTablesPitch) {
   EXPECT_EQ(t.NewBoxes().back(), "plain:Do you want to save the data to ROM?");
 }
 
+TEST(CompensationDrive, APitchReplyThatIsNotOneNumberFailsTheUpload) {
+  OnPty t;
+  t.LoadFile("B", "START\r\n1.5\r\n4\r\nEND\r\n");
+  t.Drive().AddCommand("NKY", [](kerv_sim::DriveEngine& e, const kerv_sim::CommandLine&) { e.Reply(" 1.5 2"); });
+  t.Choose("SAVE_to_KERV", "B");
+  const std::size_t from = t.Drive().CommandLog().size();
+  t.editor.cmdSave_Click();
+  EXPECT_EQ(t.Drive().CommandLog().size() - from, 1u);
+  EXPECT_EQ(t.NewBoxes().back(), "stop:" + std::string(kCommunicationError));
+  EXPECT_EQ(t.editor.ExchangeFailed, kTrue);
+  EXPECT_EQ(t.host.ParametersLoaded, kFalse);
+  EXPECT_EQ(t.state.store.TableText[4][0], "1.5");
+}
+
 TEST(CompensationDrive, RefusedWithoutParametersFileActionsStillWork) {
   OnPty t;
   t.host.ParametersLoaded = kFalse;
