@@ -250,7 +250,9 @@ void FrmSettingsTkx::Sync() {
     QLineEdit* box = focus_to_restore_;
     focus_to_restore_ = nullptr;
     if (box->isEnabled() && isActiveWindow()) {
-      restoring_focus_ = true;
+      // A box that was just given the focus when the handler started has
+      // not seen it yet: its focus counts.
+      restoring_focus_ = box == last_focus_in_;
       box->setFocus(Qt::OtherFocusReason);
       restoring_focus_ = false;
     }
@@ -283,10 +285,15 @@ bool FrmSettingsTkx::eventFilter(QObject* watched, QEvent* event) {
   if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
     switch (event->type()) {
       case QEvent::FocusIn:
+        if (edit == last_focus_in_ && edit->hasFocus() && focus_seen_) break;  // the same focus, delivered again
+        last_focus_in_ = edit;
+        focus_seen_ = true;
+        editor_.Form()[name].text = edit->text().toStdString();
         editor_.GotFocus(name);
         break;
       case QEvent::FocusOut:
         if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason) break;
+        focus_seen_ = false;
         editor_.Form()[name].text = edit->text().toStdString();
         editor_.LostFocus(name);
         break;

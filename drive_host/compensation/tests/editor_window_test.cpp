@@ -126,6 +126,18 @@ TEST(CompensationWindow, OpensFromTheMenuLoadsFromTheDriveAndTakesTypedEntries) 
     Edit(w, "YMax")->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(Edit(w, "YMin")->text(), "-5");
+
+    // From a limit box to a point-number box: the limit commits, then the
+    // point-number box takes its number at the focus.
+    w.Model().State().PointNumberAtFocus = 0;
+    Edit(w, "YMax")->setText("0");
+    Edit(w, "txtDataNum_TKA")->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(Edit(w, "YMax")->text(), "127");
+    EXPECT_EQ(w.Model().State().PointNumberAtFocus, 3);
+    EXPECT_EQ(w.Model().InputBoxFocused, kTrue);
+    EXPECT_TRUE(w.Model().Form()["linDisplay"].visible);
+    EXPECT_EQ(QApplication::focusWidget(), Edit(w, "txtDataNum_TKA"));
   });
   EXPECT_TRUE(seen);
 
@@ -143,10 +155,16 @@ TEST(CompensationWindow, StaysOpenWhileTheDriveReadWaits) {
   t.drive.engine.Faults().mute = true;
   bool open_while_waiting = false;
   EXPECT_TRUE(WithEditor(t, [&](FrmSettingsTkx& w) {
-    QTimer::singleShot(50, &w, [&] {
+    // Tries to close the editor once its read is waiting for the drive.
+    QTimer attempt;
+    attempt.setInterval(5);
+    QObject::connect(&attempt, &QTimer::timeout, [&] {
+      if (w.isEnabled()) return;
+      attempt.stop();
       w.close();
       open_while_waiting = w.isVisible() && !w.isEnabled();
     });
+    attempt.start();
     AnswerChooser("optLoadfromKERV", "optY_Forward");
     qobject_cast<QPushButton*>(w.Control("cmdOK"))->click();
     EXPECT_TRUE(w.isEnabled());

@@ -60,6 +60,8 @@ class FrmSettingsTkx final : public QDialog {
   FrmSettingsTkxSelect* chooser_ = nullptr;
   QLineEdit* focus_to_restore_ = nullptr;
   bool restoring_focus_ = false;
+  QLineEdit* last_focus_in_ = nullptr;  // the box whose focus was handled last
+  bool focus_seen_ = false;             // and it has kept it since
 };
 
 // Opens the editor modally over the program's store.
