@@ -72,6 +72,21 @@ TEST(CompensationDrive, EachTableReadsIntoSixHundredPoints) {
   EXPECT_EQ(t.graph.calls.back(), "curve 599 4");
 }
 
+TEST(CompensationDrive, ADriveTableAfterAFileTableRedrawsBothWithTheDrivesLimits) {
+  OnPty t;
+  t.LoadFile("X", "START\r\n1\r\n5\r\n-7\r\nEND\r\n");
+  std::vector<std::string> drive{"2"};
+  for (int p = 1; p < 600; ++p) drive.push_back(p == 300 ? "-60" : "20");
+  ASSERT_TRUE(kerv_sim::PreloadCompensationTable(t.Drive(), "Y", drive));
+  t.Choose("DOWNLOAD_From_KERV", "Y");
+  t.editor.cmdOK_Click();
+  EXPECT_EQ(t.graph.calls, (std::vector<std::string>{"frame 599 60 -60", "curve 599 1", "curve 599 2"}));
+  EXPECT_EQ(t.Box("labTitle_New", 1).value, 1);
+  EXPECT_EQ(t.Box("labTitle_New", 2).value, 1);
+  EXPECT_EQ(t.Box("txtPitch", 1).text, "1");
+  EXPECT_EQ(t.Box("txtPitch", 2).text, "2");
+}
+
 TEST(CompensationDrive, FaultyRepliesLeaveTheStoreUnchanged) {
   OnPty t;
   t.LoadFile("X", "START\r\n1\r\n5\r\nEND\r\n");

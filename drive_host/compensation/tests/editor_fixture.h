@@ -40,6 +40,9 @@ class RecordingGraph final : public CompensationGraphView {
   void Curve_Draw_TKX(double count, std::int16_t table) override {
     calls.push_back("curve " + NumberText(count) + " " + std::to_string(table));
   }
+  void Graph_MouseDown_Process_TKX(double x) override { calls.push_back("press " + NumberText(x)); }
+  void Graph_MouseMove_Process_TKX(double x) override { calls.push_back("drag " + NumberText(x)); }
+  void Graph_MouseUp_Process_TKX(double x) override { calls.push_back("release " + NumberText(x)); }
   std::vector<std::string> calls;
 };
 

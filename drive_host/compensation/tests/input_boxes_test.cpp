@@ -301,5 +301,32 @@ TEST(CompensationLimitBoxes, BeforeAnyTableNothingHappensAndFocusHidesTheMarker)
   EXPECT_FALSE(t.editor.Form()["linDisplay"].visible);
 }
 
+TEST(CompensationGraphMouse, TheCursorStartsOnlyOnALoadedGraphWithTheLeftButton) {
+  Editor t;
+  t.editor.picTKX_MouseDown(true, 3);  // nothing read yet
+  EXPECT_TRUE(t.graph.calls.empty());
+  t.LoadFile("X", TenPoints());
+  t.editor.GotFocus("txtData_TKX");  // an input box holds the focus
+  t.editor.picTKX_MouseDown(true, 3);
+  t.editor.LostFocus("txtData_TKX");
+  t.graph.calls.clear();
+  t.editor.picTKX_MouseDown(false, 3);
+  t.editor.picTKX_MouseMove(true, 4);
+  EXPECT_TRUE(t.graph.calls.empty());
+
+  t.editor.picTKX_MouseDown(true, 3);
+  t.editor.picTKX_MouseMove(true, 4);
+  t.editor.picTKX_MouseMove(false, 5);  // another button held as well
+  t.editor.picTKX_MouseUp(false, 5);    // any release ends the held cursor
+  t.editor.picTKX_MouseMove(true, 6);
+  t.editor.picTKX_MouseUp(true, 6);
+  EXPECT_EQ(t.graph.calls, (std::vector<std::string>{"press 3", "drag 4"}));
+  EXPECT_EQ(t.editor.CursorHeld, kFalse);
+
+  t.editor.picTKX_MouseDown(true, 2);
+  t.editor.picTKX_MouseUp(true, 2.5);
+  EXPECT_EQ(t.graph.calls.back(), "release 2.5");
+}
+
 }  // namespace
 }  // namespace drivara2::compensation
