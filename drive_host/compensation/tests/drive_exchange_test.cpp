@@ -134,6 +134,17 @@ TEST(CompensationDrive, UploadsInLinesOfTwentyAndTheDriveHoldsTheTable) {
   EXPECT_EQ(t.Drive().CommandLog().at(from + 1).line, " 1  5 -3  0");
 }
 
+TEST(CompensationDrive, ATableOfNoPointsIsAnnouncedAloneAndStillAsksAboutTheRom) {
+  OnPty t;
+  t.LoadFile("X", "END\r\nSTART\r\n");
+  t.messages.Script(MessageAnswer::No);
+  t.Choose("SAVE_to_KERV", "X");
+  t.editor.cmdSave_Click();
+  EXPECT_EQ(t.NewLines(), std::vector<std::string>{"TKX 0  0"});
+  EXPECT_EQ(t.NewBoxes().back(), "plain:Do you want to save the data to ROM?");
+  EXPECT_EQ(t.editor.ExchangeFailed, kFalse);
+}
+
 TEST(CompensationDrive, SixHundredPointsEditedGoBackWithTheRomSave) {
   OnPty t;
   ASSERT_TRUE(kerv_sim::PreloadCompensationTable(t.Drive(), "X", DriveTable("3", 7)));

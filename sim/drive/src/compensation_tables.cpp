@@ -35,7 +35,12 @@ std::optional<std::string> CompensationTables::Read(int table, long first, long 
   if (count > 1 && read_fault_ == TableReadFault::kShortReply) {
     for (int dropped = 0; dropped < 10 && !out.empty(); ++dropped) out.erase(out.rfind(' '));
   } else if (count > 1 && read_fault_ == TableReadFault::kNonNumberElement) {
-    out.insert(out.find(' ', 1) + 1, "x");
+    // Built by appending: GCC 12 at -O3 misreads an insert as overlapping copies.
+    const std::size_t second = out.find(' ', 1) + 1;
+    std::string marked = out.substr(0, second);
+    marked += 'x';
+    marked.append(out, second, std::string::npos);
+    out = std::move(marked);
   }
   return out;
 }
