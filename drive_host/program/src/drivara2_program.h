@@ -9,6 +9,7 @@
 
 #include "drive_capture/capture_controls.h"
 #include "drive_capture/capture_data.h"
+#include "drive_compensation/compensation_windows.h"
 #include "drive_link/drivara2_host.h"
 #include "drive_setup/page_dialog.h"
 #include "drive_setup/procedure_windows.h"
@@ -55,6 +56,7 @@ struct Drivara2Program {
     };
     setup::RegisterSetupPages(host);
     setup::RegisterProcedureWindows(host, servo);
+    compensation::RegisterCompensationEditor(host);
     window.SetControlHandler("chkMotorFree", [this] { servo.chkMotorFree_MouseUp(); });
     window.SetControlHandler("chkOpenLoop", [this] { servo.chkOpenLoop_MouseUp(); });
     window.SetControlHandler("chkSVON", [this] { servo.chkSVON_MouseUp(); });

@@ -171,7 +171,9 @@ TEST(Drivara2Window, MenuBarInOrderWithHiddenEntriesAndRegisteredWindows) {
   t.program.host.ParametersLoaded = kTrue;
   t.program.host.Drivara2_Object(kTrue);
   int opened = 0;
-  w.Menu("mnuParameter_TKX")->trigger();  // nothing registered yet
+  EXPECT_EQ(t.program.host.window_openers.count("mnuParameter_TKX"), 1u);  // the compensation editor
+  t.program.host.window_openers.erase("mnuParameter_TKX");
+  w.Menu("mnuParameter_TKX")->trigger();  // nothing registered: nothing opens
   t.program.host.window_openers["mnuParameter_TKX"] = [&] { ++opened; };
   w.Menu("mnuParameter_TKX")->trigger();
   EXPECT_EQ(opened, 1);

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "compensation_tour.h"
 #include "drivara2_program.h"
 #include "kerv_sim/drive_engine.h"
 #include "kerv_sim/pty_transport.h"
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
   };
 
   std::printf("Tuning host tour on the simulated drive (COM1 in %s)\n", folder.c_str());
-  const std::vector<Step> steps = {
+  std::vector<Step> steps = {
       {"start-up", std::chrono::seconds(30),
        [&] {
          p.Start();
@@ -165,6 +166,8 @@ int main(int argc, char** argv) {
                 picture(&p.window, "5_setup_graph_after_save.png") + ")";
        }},
   };
+  drivara2::tour::CompensationTourContext compensation{p, drive, files, messages.texts, folder, picture};
+  for (Step& step : drivara2::tour::CompensationTourSteps(compensation)) steps.push_back(std::move(step));
   const int status = movanta::tour::RunSteps(steps);
   program.reset();
   fs::remove_all(folder, ignored);

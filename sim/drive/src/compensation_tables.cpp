@@ -31,7 +31,23 @@ std::optional<std::string> CompensationTables::Read(int table, long first, long 
     out += ' ';
     out += points_[table][p];
   }
+  // Faults of a table read; the one-point pitch query stays whole.
+  if (count > 1 && read_fault_ == TableReadFault::kShortReply) {
+    for (int dropped = 0; dropped < 10 && !out.empty(); ++dropped) out.erase(out.rfind(' '));
+  } else if (count > 1 && read_fault_ == TableReadFault::kNonNumberElement) {
+    // Built by appending: GCC 12 at -O3 misreads an insert as overlapping copies.
+    const std::size_t second = out.find(' ', 1) + 1;
+    std::string marked = out.substr(0, second);
+    marked += 'x';
+    marked.append(out, second, std::string::npos);
+    out = std::move(marked);
+  }
   return out;
+}
+
+void CompensationTables::Preload(int table, const std::vector<std::string>& points) {
+  points_[table].fill("0");
+  for (std::size_t p = 0; p < points.size() && p < points_[table].size(); ++p) points_[table][p] = points[p];
 }
 
 bool CompensationTables::BeginUpload(int table, long first, long count) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "kerv_sim/compensation_control.h"
+
 namespace kerv_sim {
 
 inline constexpr int kCompensationPoints = 600;
@@ -31,11 +33,16 @@ class CompensationTables {
 
   const std::string& Point(int table, int point) const { return points_[table][point]; }
 
+  // Simulator controls.
+  void Preload(int table, const std::vector<std::string>& points);
+  void SetReadFault(TableReadFault fault) { read_fault_ = fault; }
+
  private:
   std::array<std::array<std::string, kCompensationPoints>, 4> points_;
   int table_ = 0;
   long next_ = 0;
   long remaining_ = 0;
+  TableReadFault read_fault_ = TableReadFault::kNone;
 };
 
 }  // namespace kerv_sim

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "kerv_sim/capture_control.h"
+#include "kerv_sim/compensation_control.h"
 #include "kerv_sim/sensor_status_control.h"
 
 namespace kerv_sim {
@@ -59,7 +60,7 @@ std::string ControlHelp() {
          "                                text answered when a bare CR aborts it\n"
          "short KEYWORD N                 the group keeps only its first N values\n"
          "log                             command lines received\n" +
-         SensorStatusControlHelp() + CaptureControlHelp() +
+         SensorStatusControlHelp() + CaptureControlHelp() + CompensationControlHelp() +
          "quit\n";
 }
 
@@ -75,6 +76,7 @@ std::string RunControlCommand(DriveEngine& engine, std::string_view line, bool* 
   if (cmd == "help") return ControlHelp();
   if (std::optional<std::string> sensor = RunSensorControl(engine, w)) return *sensor;
   if (std::optional<std::string> capture = RunCaptureControl(engine, w)) return *capture;
+  if (std::optional<std::string> tables = RunCompensationControl(engine, w)) return *tables;
   if (cmd == "quit") {
     if (quit) *quit = true;
     return "bye\n";

@@ -85,6 +85,7 @@ class DriveEngine final : public LineEngine {
   ParameterStore& Parameters() { return params_; }
   const std::vector<std::uint8_t>& FlashImage() const { return flash_image_; }
   const CompensationTables& Tables() const { return *tables_; }
+  CompensationTables& Tables() { return *tables_; }
   // The capture's record, its axes and the faults of its block.
   CaptureModel& Capture() { return *capture_; }
   std::uint64_t Now() const { return now_ms_; }

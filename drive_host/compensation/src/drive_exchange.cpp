@@ -1,0 +1,122 @@
+// The table read from the drive and the upload to it.
+#include "drive_compensation/compensation_editor.h"
+#include "drive_compensation/number_forms.h"
+
+namespace drivara2::compensation {
+namespace {
+
+using platform::ui::MessageAnswer;
+using platform::ui::MessageButtons;
+using platform::ui::MessageIcon;
+
+// Splits at every single blank: two blanks in a row give an empty element.
+std::vector<std::string> SplitAtEachBlank(std::string_view text) {
+  std::vector<std::string> out;
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == ' ') {
+      out.emplace_back(text.substr(begin, i - begin));
+      begin = i + 1;
+    }
+  }
+  return out;
+}
+
+// The values of a reply to `command`: the reply without its CR LF and without
+// the echo and its separator. Nothing when the reply does not begin with the
+// echo or is too short to hold it.
+std::optional<std::string_view> ReplyBody(std::string_view reply, std::string_view command) {
+  if (reply.size() < command.size() + 3 || reply.substr(0, command.size()) != command) return std::nullopt;
+  return reply.substr(command.size() + 1, reply.size() - 2 - (command.size() + 1));
+}
+
+}  // namespace
+
+void CompensationEditor::Read_Table_From_Drive(const std::string& keyword) {
+  form_.caption = "Now getting data from KERV. Please wait.";
+  Changed();
+  ExchangeFailed = kFalse;
+  ReplyValues.clear();
+  const std::string command = keyword + " 0 600";
+  // A limit of its own: the last exchange's limit could be an hour.
+  if (host_.link().PageExchange(command + "\r", kTableReadSeconds) != DriveLink::PageExchangeEnd::kReplied) {
+    ExchangeFailed = kTrue;
+    host_.CommunicationErrorBox();
+    host_.Reset_Object_State();
+    return;
+  }
+  const auto body = ReplyBody(host_.link().channel.ReplyText, command);
+  if (!body) return;
+  std::vector<std::string> values = SplitAtEachBlank(*body);
+  if (values.size() < static_cast<std::size_t>(kMaxPoints)) return;
+  // A point that is no number would go to the drive as 0 on the next upload.
+  for (int p = 0; p < kMaxPoints; ++p)
+    if (!IsNumeric(values[static_cast<std::size_t>(p)])) return;
+  ReplyValues = std::move(values);
+}
+
+void CompensationEditor::UploadFailed() {
+  ExchangeFailed = kTrue;
+  host_.CommunicationErrorBox();
+  host_.Reset_Object_State();
+}
+
+void CompensationEditor::Write_Table_To_Drive(std::int16_t table) {
+  const TableNames* names = TableInfo(table);
+  if (!names) return;
+  ExchangeFailed = kFalse;
+  DriveLink& link = host_.link();
+  CompensationTable& store = state_.store;
+
+  if (table == 3 || table == 4) {
+    const std::string query = table == 3 ? "NKX 0 1" : "NKY 0 1";
+    if (link.Send_Command(query + "\r", 5) == -1) return UploadFailed();
+    const auto pitch = ReplyBody(link.channel.ReplyText, query);
+    // Only one number can be the forward table's pitch.
+    if (!pitch || !IsNumeric(*pitch)) return UploadFailed();
+    if (*pitch != store.TableText[table][0]) {
+      const char* axis = table == 3 ? "X" : "Y";
+      const std::string question = std::string("The pitch of ") + axis + " axis forward in KERV is " +
+                                   std::string(*pitch) + ".\r\nSelect Yes to set this pitch to " + axis +
+                                   " axis backward, or No to exit this procedure.";
+      if (host_.Box(question, MessageIcon::None, MessageButtons::YesNo) != MessageAnswer::Yes) return;
+      store.TableText[table][0] = std::string(*pitch);
+      form_[BoxName("txtPitch", table)].text = store.TableText[table][0];
+      Changed();
+    }
+  }
+
+  const int count = store.TablePoints[table];
+  const std::string count_text = ArgumentForm(count);
+  if (link.Send_Command_Line(std::string(names->write_keyword) + " 0 " + count_text + "\r", 10) == -1)
+    return UploadFailed();
+  std::string line;
+  int on_line = 0;
+  for (int p = 0; p < count && p < kMaxPoints; ++p) {
+    line += ArgumentForm(ValueOf(store.TableText[table][static_cast<std::size_t>(p)])) + " ";
+    ++on_line;
+    if (on_line == 20 || p == count - 1) {
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      if (link.Send_Command_Line(line + "\r", 10) == -1) return UploadFailed();
+      line.clear();
+      on_line = 0;
+    }
+    form_.caption = "Total data number is " + count_text + ". Now writting " + std::to_string(p + 1) +
+                    " data to the driver.";
+    Changed();
+  }
+
+  if (host_.Box("Do you want to save the data to ROM?", MessageIcon::None, MessageButtons::YesNo) !=
+      MessageAnswer::Yes)
+    return;
+  if (link.Send_Command("WE\r", 10) == -1) {
+    ExchangeFailed = kTrue;
+    host_.CommunicationErrorBox();
+    host_.Box("Saving procedure is failure!", MessageIcon::Critical);
+    host_.Reset_Object_State();
+    return;
+  }
+  host_.Box("Saving procedure has finished successfully!", MessageIcon::None);
+}
+
+}  // namespace drivara2::compensation

@@ -1,0 +1,194 @@
+// The editor and chooser on the offscreen screen, opened from the main
+// window's menu entry against the simulated drive: boxes typed into with
+// the keyboard, the chooser's choice, the close refused while the drive
+// read waits.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include "drive_compensation/compensation_windows.h"
+#include "kerv_sim/compensation_control.h"
+#include "platform/ui/testing/modal_answer.h"
+#include "program_on_pty.h"
+
+namespace drivara2::compensation {
+namespace {
+
+using platform::ui::test_support::AnswerNextModal;
+using setup::testing::ProgramOnPty;
+
+QLineEdit* Edit(FrmSettingsTkx& w, const std::string& name) { return qobject_cast<QLineEdit*>(w.Control(name)); }
+
+// Answers the next chooser with these options and OK (or Cancel).
+void AnswerChooser(const char* source, const char* table, bool ok = true) {
+  AnswerNextModal<QDialog>([=](QDialog& d) {
+    auto* chooser = dynamic_cast<FrmSettingsTkxSelect*>(&d);
+    if (!chooser) {
+      d.close();
+      return;
+    }
+    FrmSettingsTkxSelect& c = *chooser;
+    qobject_cast<QRadioButton*>(c.Control(source))->click();
+    qobject_cast<QRadioButton*>(c.Control(table))->click();
+    qobject_cast<QPushButton*>(c.Control(ok ? "cmdOK" : "cmdCancel"))->click();
+  });
+}
+
+// Opens the editor from its menu entry and runs `look` inside its modal
+// loop; false when it did not come up.
+bool WithEditor(ProgramOnPty& t, const std::function<void(FrmSettingsTkx&)>& look) {
+  bool seen = false;
+  AnswerNextModal<QDialog>([&](QDialog& d) {
+    auto* editor = dynamic_cast<FrmSettingsTkx*>(&d);
+    if (!editor) {
+      d.close();
+      return;
+    }
+    FrmSettingsTkx& w = *editor;
+    seen = true;
+    w.activateWindow();
+    QApplication::setActiveWindow(&w);
+    look(w);
+    w.Model().Form().enabled = true;
+    w.close();
+  });
+  t.program.window.Menu("mnuParameter_TKX")->trigger();
+  return seen;
+}
+
+// Types into a box with the keyboard and presses Enter.
+void TypeEnter(FrmSettingsTkx& w, const std::string& box, const char* text) {
+  QLineEdit* e = Edit(w, box);
+  e->setFocus();
+  QApplication::processEvents();
+  e->selectAll();
+  QTest::keyClicks(e, text);
+  QTest::keyClick(e, Qt::Key_Return);
+}
+
+TEST(CompensationWindow, OpensFromTheMenuLoadsFromTheDriveAndTakesTypedEntries) {
+  ProgramOnPty t;
+  std::vector<std::string> table{"2"};
+  for (int p = 1; p < 600; ++p) table.push_back(std::to_string(p % 50 - 25));
+  ASSERT_TRUE(kerv_sim::PreloadCompensationTable(t.drive.engine, "A", table));
+
+  const bool seen = WithEditor(t, [&](FrmSettingsTkx& w) {
+    EXPECT_EQ(w.windowTitle(), "Error compensation");
+    EXPECT_FALSE(Edit(w, "txtData_TKA")->isEnabled());
+    EXPECT_EQ(w.Control("picTKX")->palette().color(QPalette::Window), QColor(Qt::black));
+
+    // The chooser cancelled: nothing.
+    AnswerChooser("optLoadfromKERV", "optX_Backward", false);
+    qobject_cast<QPushButton*>(w.Control("cmdOK"))->click();
+    EXPECT_EQ(w.Model().TableLoaded, kFalse);
+
+    AnswerChooser("optLoadfromKERV", "optX_Backward");
+    qobject_cast<QPushButton*>(w.Control("cmdOK"))->click();
+    EXPECT_EQ(t.NewLines().back(), "NKA 0 600");
+    EXPECT_EQ(w.Model().State().chooser.ChooserTable, "A");
+    EXPECT_TRUE(Edit(w, "txtData_TKA")->isEnabled());
+    EXPECT_TRUE(qobject_cast<QCheckBox*>(w.Control("chkDisplay_TKA"))->isChecked());
+    EXPECT_EQ(Edit(w, "XMax")->text(), "599");
+    EXPECT_EQ(Edit(w, "YMax")->text(), "25");
+    EXPECT_EQ(Edit(w, "txtPitch_TKA")->text(), "2");
+    EXPECT_TRUE(w.Control("labTitle_New_TKA")->autoFillBackground());
+
+    QApplication::setActiveWindow(&w);  // back from the chooser
+    TypeEnter(w, "txtDataNum_TKA", "3.7");
+    EXPECT_EQ(Edit(w, "txtDataNum_TKA")->text(), "3");
+    EXPECT_EQ(Edit(w, "txtData_TKA")->text(), "-22");
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), Edit(w, "txtDataNum_TKA"));
+
+    TypeEnter(w, "txtData_TKA", "12.5");
+    EXPECT_EQ(t.messages.Shown().back().text, "The inputed data must be an integer!");
+    EXPECT_EQ(Edit(w, "txtData_TKA")->text(), "-22");
+    TypeEnter(w, "txtData_TKA", "127");
+    EXPECT_EQ(w.Model().Store().TableText[3][3], "127");
+    EXPECT_EQ(Edit(w, "YMax")->text(), "127");
+
+    TypeEnter(w, "txtPitch_TKA", "1.500");
+    EXPECT_EQ(Edit(w, "txtPitch_TKA")->text(), "1.5");
+
+    // A limit box commits when it loses the focus.
+    TypeEnter(w, "XMax", "10.9");
+    EXPECT_EQ(Edit(w, "XMax")->text(), "10");
+    Edit(w, "YMin")->setFocus();
+    QApplication::processEvents();
+    Edit(w, "YMin")->setText("-5.7");
+    Edit(w, "YMax")->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(Edit(w, "YMin")->text(), "-5");
+
+    // From a limit box to a point-number box: the limit commits, then the
+    // point-number box takes its number at the focus.
+    w.Model().State().PointNumberAtFocus = 0;
+    Edit(w, "YMax")->setText("0");
+    Edit(w, "txtDataNum_TKA")->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(Edit(w, "YMax")->text(), "127");
+    EXPECT_EQ(w.Model().State().PointNumberAtFocus, 3);
+    EXPECT_EQ(w.Model().InputBoxFocused, kTrue);
+    EXPECT_TRUE(w.Model().Form()["linDisplay"].visible);
+    EXPECT_EQ(QApplication::focusWidget(), Edit(w, "txtDataNum_TKA"));
+  });
+  EXPECT_TRUE(seen);
+
+  // Reopened: nothing shown, the store kept.
+  EXPECT_TRUE(WithEditor(t, [&](FrmSettingsTkx& w) {
+    EXPECT_FALSE(Edit(w, "txtData_TKA")->isEnabled());
+    EXPECT_FALSE(qobject_cast<QCheckBox*>(w.Control("chkDisplay_TKA"))->isChecked());
+    EXPECT_EQ(w.Model().Store().TableText[3][3], "127");
+    EXPECT_EQ(w.Model().TableLoaded, kFalse);
+  }));
+}
+
+TEST(CompensationWindow, StaysOpenWhileTheDriveReadWaits) {
+  ProgramOnPty t;
+  t.drive.engine.Faults().mute = true;
+  bool open_while_waiting = false;
+  EXPECT_TRUE(WithEditor(t, [&](FrmSettingsTkx& w) {
+    // Tries to close the editor once its read is waiting for the drive.
+    QTimer attempt;
+    attempt.setInterval(5);
+    QObject::connect(&attempt, &QTimer::timeout, [&] {
+      if (w.isEnabled()) return;
+      attempt.stop();
+      w.close();
+      open_while_waiting = w.isVisible() && !w.isEnabled();
+    });
+    attempt.start();
+    AnswerChooser("optLoadfromKERV", "optY_Forward");
+    qobject_cast<QPushButton*>(w.Control("cmdOK"))->click();
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_EQ(t.messages.Shown().back().text, kCommunicationError);
+  }));
+  EXPECT_TRUE(open_while_waiting);
+}
+
+TEST(CompensationWindow, ChooserShowsTheFrameOfItsMode) {
+  platform::ui::test_support::TestApp();
+  ChooserState state;
+  state.ChooserAction = "SAVE";
+  FrmSettingsTkxSelect save(state);
+  EXPECT_EQ(save.windowTitle(), "Save data of error compensation");
+  EXPECT_FALSE(save.Model().Form()["freLoad"].visible);
+  EXPECT_TRUE(qobject_cast<QRadioButton*>(save.Control("optSavetoKERV"))->isChecked());
+  EXPECT_TRUE(qobject_cast<QRadioButton*>(save.Control("optX_Forward"))->isChecked());
+  qobject_cast<QRadioButton*>(save.Control("optSavetoFile"))->click();
+  qobject_cast<QRadioButton*>(save.Control("optY_Backward"))->click();
+  qobject_cast<QPushButton*>(save.Control("cmdOK"))->click();
+  EXPECT_EQ(state.ChooserAction, "SAVE_to_FILE");
+  EXPECT_EQ(state.ChooserTable, "B");
+  EXPECT_EQ(state.ChooserResult, "OK");
+}
+
+}  // namespace
+}  // namespace drivara2::compensation

@@ -1,0 +1,124 @@
+#include "compensation_tour.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <cmath>
+
+#include "drive_compensation/compensation_windows.h"
+#include "kerv_sim/compensation_control.h"
+
+namespace drivara2::tour {
+namespace {
+
+using compensation::FrmSettingsTkx;
+using compensation::FrmSettingsTkxSelect;
+using movanta::tour::Step;
+using movanta::tour::StepFailed;
+
+void Expect(bool condition, const std::string& why) {
+  if (!condition) throw StepFailed{why};
+}
+
+// Runs `action` on the next modal dialog of type T once it is up (checked
+// every 20 ms); closes anything else that shows instead. Bounded by the
+// step's own limit.
+template <class T>
+void OnNextModal(std::function<void(T&)> action) {
+  auto* timer = new QTimer;
+  timer->setInterval(20);
+  QObject::connect(timer, &QTimer::timeout, [timer, action] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    timer->stop();
+    timer->deleteLater();
+    if (auto* dialog = dynamic_cast<T*>(modal)) action(*dialog);
+    else modal->close();
+  });
+  timer->start();
+}
+
+void Click(QWidget* w) {
+  auto* b = qobject_cast<QAbstractButton*>(w);
+  Expect(b != nullptr && b->isEnabled(), "a button is not there or not enabled");
+  b->click();
+}
+
+// Answers the chooser with these options and OK after its picture.
+void AnswerChooser(CompensationTourContext& c, const char* source, const char* table, const std::string& png,
+                   std::string* shot) {
+  OnNextModal<FrmSettingsTkxSelect>([&c, source, table, png, shot](FrmSettingsTkxSelect& chooser) {
+    Click(chooser.Control(source));
+    Click(chooser.Control(table));
+    *shot = c.picture(&chooser, png);
+    Click(chooser.Control("cmdOK"));
+  });
+}
+
+// Opens the editor from the main window's menu and runs `inside` in it.
+std::string WithEditor(CompensationTourContext& c, const std::function<std::string(FrmSettingsTkx&)>& inside) {
+  std::string result;
+  bool opened = false;
+  std::string failure;
+  OnNextModal<FrmSettingsTkx>([&](FrmSettingsTkx& editor) {
+    opened = true;
+    try {
+      result = inside(editor);
+    } catch (const StepFailed& f) {
+      failure = f.why;
+    }
+    editor.close();
+  });
+  c.program.window.Menu("mnuParameter_TKX")->trigger();
+  Expect(opened, "the editor did not open from \"&Error compensation\"");
+  Expect(failure.empty(), failure);
+  return result;
+}
+
+}  // namespace
+
+std::vector<Step> CompensationTourSteps(CompensationTourContext& c) {
+  return {
+      {"Error compensation: load from the drive, save to a file", std::chrono::seconds(60),
+       [&c] {
+         // A table the drive holds: one slow wave over the axis, a pitch of 2.5 mm.
+         std::vector<std::string> table{"2.5"};
+         for (int p = 1; p < 600; ++p) table.push_back(std::to_string(std::lround(90 * std::sin(p / 95.0))));
+         Expect(kerv_sim::PreloadCompensationTable(c.drive, "A", table), "the drive took no table");
+         const std::filesystem::path file = c.folder / "x_backward.txt";
+         return WithEditor(c, [&](FrmSettingsTkx& editor) {
+           const std::string empty = c.picture(&editor, "tkx_1_editor.png");
+           std::string load_chooser, save_chooser;
+           AnswerChooser(c, "optLoadfromKERV", "optX_Backward", "tkx_2_chooser_load.png", &load_chooser);
+           Click(editor.Control("cmdOK"));
+           Expect(c.message_texts.back() == "Data is loaded from KERV successfully!", "the load did not succeed");
+           const std::string loaded = c.picture(&editor, "tkx_3_loaded_from_drive.png");
+           c.files.Script(file);
+           AnswerChooser(c, "optSavetoFile", "optX_Backward", "tkx_4_chooser_save.png", &save_chooser);
+           Click(editor.Control("cmdSave"));
+           Expect(std::filesystem::exists(file), "no table file written");
+           return "the editor (" + empty + "), \"NKA 0 600\" through the chooser (" + load_chooser + ", " + loaded +
+                  "), saved to a text file (" + save_chooser + ")";
+         });
+       }},
+      {"Error compensation: reopened, read from the file", std::chrono::seconds(60),
+       [&c] {
+         const std::filesystem::path file = c.folder / "x_backward.txt";
+         return WithEditor(c, [&](FrmSettingsTkx& editor) {
+           Expect(editor.Model().TableLoaded == kFalse, "the reopened editor shows a table");
+           c.files.Script(file);
+           std::string chooser;
+           AnswerChooser(c, "optLoadfromFile", "optY_Backward", "tkx_5_chooser_load_file.png", &chooser);
+           Click(editor.Control("cmdOK"));
+           Expect(c.message_texts.back() == "Data is loaded from the file successfully!", "the file did not load");
+           return "Y backward from " + file.filename().string() + " (" + chooser + ", " +
+                  c.picture(&editor, "tkx_6_loaded_from_file.png") + ")";
+         });
+       }},
+  };
+}
+
+}  // namespace drivara2::tour
