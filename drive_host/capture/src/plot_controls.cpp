@@ -119,8 +119,11 @@ void PlotControls::Box_KeyUp(std::string_view name, int key_code) {
     Take(name, false);
     return;
   }
+  // Only Enter commits; disabling the window for any other key would take
+  // the focus from the box at every character typed.
+  if (key_code != kEnterKey) return;
   host_.SetMainEnabled(false);
-  if (key_code == kEnterKey) Commit(name);
+  Commit(name);
   host_.SetMainEnabled(true);
 }
 
