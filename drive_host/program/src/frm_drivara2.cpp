@@ -171,6 +171,11 @@ void FrmDrivara2::BuildMenus() {
 
 void FrmDrivara2::BuildTabs() {
   picMain_ = Add<platform::ui::PictureBox>("picMain", central_);
+  // The window-frame colour: dark, as on the desktops the layout was made
+  // for, whatever this style's shadow role holds.
+  QPalette palette = picMain_->palette();
+  palette.setColor(QPalette::Shadow, Qt::black);
+  picMain_->setPalette(palette);
   picMain_->SetBackColor(platform::ui::kWindowFrame);
   picMain_->Clear();
   // The read-out: hidden until a cursor is held.
