@@ -36,13 +36,13 @@ QApplication& App() {
 }
 
 struct Plot {
+  bool ready = (App(), true);
   CaptureData capture;
   FormState form;
   platform::ui::PictureBox box;
   MainPlot plot{capture, form, box};
 
   Plot() {
-    App();
     box.resize(kWidth, kHeight);
     capture.SetStartupValues();
     capture.setup.ChannelCount = 3;
