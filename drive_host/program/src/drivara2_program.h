@@ -21,6 +21,7 @@
 #include "drive_link/terminal.h"
 #include "drive_link/servo_procedures.h"
 #include "frm_drivara2.h"
+#include "lissajous_view.h"
 #include "terminal_view.h"
 #include "wait_view.h"
 #include "platform/termios_serial_port.h"
@@ -87,6 +88,7 @@ struct Drivara2Program {
     window.SetControlHandler("chkGrid_X", [this] { plot_controls.chkGrid_X_MouseUp(); });
     window.SetControlHandler("chkGrid_Y", [this] { plot_controls.chkGrid_Y_MouseUp(); });
     window.SetControlHandler("cmdFocus", [this] { plot_controls.cmdFocus_Click(); });
+    window.SetControlHandler("cmdLissajous", [this] { cmdLissajous_Click(); });
     capture_controls.graphic_display = [this](bool auto_scale) { plot.Graphic_Display(auto_scale); };
     window.PicMain()->on_mouse = [this](platform::ui::MouseAction action, int button, int shift, double x, double y) {
       const float fx = static_cast<float>(x), fy = static_cast<float>(y);
@@ -110,6 +112,20 @@ struct Drivara2Program {
     host.on_changed = nullptr;
     capture_controls.graphic_display = nullptr;
     window.PicMain()->on_mouse = nullptr;
+  }
+
+  // "Lissajous": the X-Y window, modal, after a download only. Each opening
+  // starts from the layout's values.
+  void cmdLissajous_Click() {
+    if (capture.setup.DataCaptured == 0) {
+      host.Box(kNoPlotData, platform::ui::MessageIcon::Exclamation);
+      return;
+    }
+    FrmLissajous lissajous(host, lissajous_state, &window);
+    lissajous.Model().Form_Load();
+    lissajous.Sync();
+    window.Sync();
+    lissajous.exec();
   }
 
   // Start-up: the probe, then the window.
@@ -136,6 +152,7 @@ struct Drivara2Program {
   FrmWait wait_view;
   MainPlot plot;
   PlotControls plot_controls;
+  LissajousState lissajous_state;
 };
 
 }  // namespace drivara2

@@ -215,6 +215,32 @@ int main(int argc, char** argv) {
          return "held at index " + std::to_string(p.plot.Cursor().CursorIndex) + ", released without a trace (" +
                 shot + ")";
        }},
+      {"Lissajous", std::chrono::seconds(30),
+       [&] {
+         std::string shot, offsets;
+         // The window opens after its six exchanges; act once it is up.
+         QTimer look;
+         look.setInterval(50);
+         QObject::connect(&look, &QTimer::timeout, [&] {
+           auto* dialog = dynamic_cast<drivara2::FrmLissajous*>(QApplication::activeModalWidget());
+           if (!dialog || !dialog->isVisible() || !shot.empty()) return;
+           drivara2::FormState& form = dialog->Model().Form();
+           form["cboData_X"].list_index = 0;  // X command
+           form["cboData_Y"].list_index = 1;  // X1 feedback
+           dialog->Sync();
+           qobject_cast<QPushButton*>(dialog->Control("cmdPlot"))->click();
+           offsets = form["labLisX1_A_P1"].text + " " + form["labLisX1_B_P1"].text;
+           shot = picture(dialog, "10_lissajous.png");
+           dialog->accept();
+         });
+         look.start();
+         click("cmdLissajous");
+         look.stop();
+         Expect(!shot.empty(), "the X-Y window did not open");
+         Expect(new_lines() == std::vector<std::string>{"NN0", "NN1", "NN2", "NN3", "NN4", "NN5"},
+                "the sensor offsets were not read");
+         return "X1 feedback against X command, offsets X1 A/B " + offsets + " (" + shot + ")";
+       }},
   };
   const int status = movanta::tour::RunSteps(steps);
   program.reset();

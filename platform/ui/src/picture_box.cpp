@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 
 #include "platform/ui/font_spec.h"
 
@@ -38,7 +40,33 @@ int ShiftCode(Qt::KeyboardModifiers m) {
 
 }  // namespace
 
-QFont PictureFont(const std::string& name, double points) {
+namespace {
+
+// Matching a family is slow; labels are drawn and measured often.
+struct ResolvedFont {
+  QFont font;
+  QFontMetricsF metrics;
+};
+
+QFont ResolveFont(const std::string& name, double points);
+
+const ResolvedFont& CachedFont(const std::string& name, double points) {
+  static std::map<std::pair<std::string, double>, ResolvedFont> cache;
+  auto it = cache.find({name, points});
+  if (it == cache.end()) {
+    QFont font = ResolveFont(name, points);
+    it = cache.emplace(std::pair{name, points}, ResolvedFont{font, QFontMetricsF(font)}).first;
+  }
+  return it->second;
+}
+
+}  // namespace
+
+QFont PictureFont(const std::string& name, double points) { return CachedFont(name, points).font; }
+
+namespace {
+
+QFont ResolveFont(const std::string& name, double points) {
   QFont font = ToQFont(FontSpec{name, points > 0 ? points : 8});
   const QString lower = QString::fromStdString(name).toLower();
   const bool courier = lower.contains("courier");
@@ -50,6 +78,8 @@ QFont PictureFont(const std::string& name, double points) {
   }
   return font;
 }
+
+}  // namespace
 
 PictureBox::PictureBox(QWidget* parent, OleColor background) : QWidget(parent), back_(background) {
   image_ = QImage(std::max(width(), 1), std::max(height(), 1), QImage::Format_RGB32);
@@ -85,6 +115,7 @@ QPainter& PictureBox::Painter() {
     painter_->setRenderHint(QPainter::Antialiasing, false);
     painter_->setRenderHint(QPainter::TextAntialiasing, false);
     pen_set_ = false;
+    update();  // once per drawing: the paint event ends the painter
   }
   if (!pen_set_ || pen_color_ != ForeColor() || pen_style_ != DrawStyle() || pen_mode_ != GetDrawMode()) {
     QPen pen(ToQColor(ForeColor(), palette()));
@@ -98,7 +129,6 @@ QPainter& PictureBox::Painter() {
     pen_mode_ = GetDrawMode();
     pen_set_ = true;
   }
-  update();
   return *painter_;
 }
 
@@ -133,19 +163,18 @@ void PictureBox::DoCircle(double x, double y, double radius) {
 
 void PictureBox::DoPrint(std::string_view text) {
   QPainter& p = Painter();
-  const QFont font = PictureFont(FontName(), FontSize());
-  p.setFont(font);
+  const ResolvedFont& font = CachedFont(FontName(), FontSize());
+  if (p.font() != font.font) p.setFont(font.font);
   const QPoint at = ToPixel(CurrentX(), CurrentY());
-  p.drawText(QPointF(at.x(), at.y() + QFontMetricsF(font).ascent()), QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+  p.drawText(QPointF(at.x(), at.y() + font.metrics.ascent()), QString::fromUtf8(text.data(), static_cast<int>(text.size())));
 }
 
 double PictureBox::TextPixelWidth(std::string_view text, const std::string& font, double size) const {
-  return QFontMetricsF(PictureFont(font, size))
-      .horizontalAdvance(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+  return CachedFont(font, size).metrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
 }
 
 double PictureBox::TextPixelHeight(std::string_view, const std::string& font, double size) const {
-  return QFontMetricsF(PictureFont(font, size)).height();
+  return CachedFont(font, size).metrics.height();
 }
 
 void PictureBox::paintEvent(QPaintEvent*) {
