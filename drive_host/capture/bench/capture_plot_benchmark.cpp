@@ -114,8 +114,8 @@ BENCHMARK(BM_RedrawAgainstBarePolyline)->Unit(benchmark::kMillisecond)->UseRealT
 
 void BM_CursorMoveAgainstRedraw(benchmark::State& state) {
   Plot p;
+  constexpr int kMoves = 20;
   double move_ns = 0, redraw_ns = 0;
-  int step = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     p.Redraw();
@@ -123,12 +123,15 @@ void BM_CursorMoveAgainstRedraw(benchmark::State& state) {
     p.plot.MouseDown(1, 0, 0.5f, 0);
     p.box.Image();
     const auto t2 = Clock::now();
-    p.plot.MouseMove(1, 0, 0.5f + 0.001f * static_cast<float>(1 + step++ % 100), 0);
-    benchmark::DoNotOptimize(p.box.Image().constBits());
+    // Each move as the window sees it: drawn, then the picture taken.
+    for (int m = 1; m <= kMoves; ++m) {
+      p.plot.MouseMove(1, 0, 0.5f + 0.003f * static_cast<float>(m), 0);
+      benchmark::DoNotOptimize(p.box.Image().constBits());
+    }
     const auto t3 = Clock::now();
     p.plot.MouseUp(1, 0, 0.6f, 0);
     redraw_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
-    move_ns += std::chrono::duration<double, std::nano>(t3 - t2).count();
+    move_ns += std::chrono::duration<double, std::nano>(t3 - t2).count() / kMoves;
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["move_us"] = move_ns / n / 1e3;

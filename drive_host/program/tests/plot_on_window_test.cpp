@@ -72,12 +72,18 @@ TEST_F(PlotOnWindow, AJogIsCapturedPlottedWithAutoScaleAndFollowsTheGains) {
   EXPECT_GT(Peak(1), 0);
   for (int j = 1; j <= 1000; ++j)
     ASSERT_EQ(p.plot.PlotValues(2)[static_cast<std::size_t>(j)], static_cast<float>(p.capture.samples.at(7, 0, j)));
-  // The curves are on the picture: red pixels inside the frame.
+  // The curves are on the picture in their colours (the feedback covers
+  // most of the command).
   const QImage& image = p.window.PicMain()->Image();
-  int red = 0;
+  int red = 0, curves = 0;
   for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) red += image.pixel(x, y) == qRgb(255, 0, 0);
-  EXPECT_GT(red, 50);
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb c = image.pixel(x, y);
+      red += c == qRgb(255, 0, 0);
+      curves += c == qRgb(255, 0, 0) || c == qRgb(0, 255, 0) || c == qRgb(255, 255, 0);
+    }
+  EXPECT_GT(red, 0);
+  EXPECT_GT(curves, 500);
 
   // Other position gains, another following error.
   const double error_before = Area(3);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/ui/picture_canvas.h"
 
@@ -58,9 +59,14 @@ class PictureBox : public QWidget, public PictureCanvas {
  private:
   QPainter& Painter();  // begun on the image at first use, with the current pen
   void Flush();
+  void FlushLines();
   // The image follows the widget's size, keeping what it holds.
   void FitImage();
   QPoint ToPixel(double x, double y) const;
+  QRgb XorBits(OleColor color) const;
+  void XorPixel(int x, int y, QRgb bits);
+  void XorLine(QPoint a, QPoint b, QRgb bits);
+  void XorCircle(QPoint centre, int radius, QRgb outline, bool fill, QRgb inside);
   void Report(MouseAction action, int button, Qt::KeyboardModifiers modifiers, QPointF at);
 
   OleColor back_;
@@ -71,6 +77,10 @@ class PictureBox : public QWidget, public PictureCanvas {
   LineStyle pen_style_ = LineStyle::kSolid;
   DrawMode pen_mode_ = DrawMode::kCopyPen;
   bool pen_set_ = false;
+  // Pixel where the last solid line in the current pen ended.
+  QPoint last_end_;
+  bool last_end_valid_ = false;
+  std::vector<QLine> pending_lines_;
 };
 
 }  // namespace platform::ui
