@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -172,6 +174,34 @@ TEST_F(PlotOnWindow, CursorPressMovesAndReleaseLeaveThePictureByteIdentical) {
   QTest::mouseRelease(pic, Qt::RightButton, Qt::NoModifier, QPoint(300, 100));
   EXPECT_EQ(pic->Image(), before);
   EXPECT_EQ(p.plot.Cursor().CursorHeld, 0);
+}
+
+TEST_F(PlotOnWindow, LissajousWithoutDataIsRefusedAndOpensAfterADownload) {
+  Click("cmdLissajous");
+  EXPECT_EQ(t.messages.Shown().back().text, kNoPlotData);
+  EXPECT_EQ(t.messages.Shown().back().icon, platform::ui::MessageIcon::Exclamation);
+
+  CaptureAJog();
+  bool shown = false;
+  QTimer look;
+  look.setInterval(20);
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    auto* dialog = dynamic_cast<FrmLissajous*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible()) return;
+    shown = true;
+    EXPECT_EQ(dialog->windowTitle(), "Lissajous Circle");
+    EXPECT_EQ(qobject_cast<QComboBox*>(dialog->Control("cboData_X"))->count(), 3);
+    EXPECT_EQ(qobject_cast<QComboBox*>(dialog->Control("cboData_Y"))->currentIndex(), 1);
+    dialog->accept();
+  });
+  look.start();
+  const std::size_t lines = t.drive.engine.CommandLog().size();
+  Click("cmdLissajous");
+  look.stop();
+  EXPECT_TRUE(shown);
+  std::vector<std::string> sent;
+  for (std::size_t i = lines; i < t.drive.engine.CommandLog().size(); ++i) sent.push_back(t.drive.engine.CommandLog()[i].line);
+  EXPECT_EQ(sent, (std::vector<std::string>{"NN0", "NN1", "NN2", "NN3", "NN4", "NN5"}));
 }
 
 }  // namespace
