@@ -238,6 +238,8 @@ void LissajousWindow::Form_Load() {
     host_.Box(kNoSensorOffsets, MessageIcon::Exclamation);
     return;
   }
+  std::array<std::string, 6> shown;
+  shown.fill("None");
   for (int k = 0; k <= 5; ++k) {
     const std::string keyword = "NN" + std::to_string(k);
     if (host_.link().Send_Command(keyword + "\r", 5) == -1) {
@@ -250,14 +252,14 @@ void LissajousWindow::Form_Load() {
     const std::string& reply = host_.link().channel.ReplyText;
     const std::string line = reply.size() < 2 ? std::string() : reply.substr(0, reply.size() - 2);
     ParameterGroup split = SplitAtBlanks(line);
-    // Only a reply of this group with a value replaces it.
-    if (split.size() >= 2 && split[0] == keyword) *host_.table().Find(keyword) = std::move(split);
+    // Only a reply of this group with a value replaces it; otherwise the
+    // group stays and its label says "None".
+    if (split.size() >= 2 && split[0] == keyword && !split[1].empty()) {
+      shown[static_cast<std::size_t>(k)] = split[1];
+      *host_.table().Find(keyword) = std::move(split);
+    }
   }
-  for (int k = 0; k <= 5; ++k) {
-    const ParameterGroup* group = host_.table().Find("NN" + std::to_string(k));
-    form_[kSensorOffsetLabels[static_cast<std::size_t>(k)]].text =
-        group && group->size() >= 2 && !(*group)[1].empty() ? (*group)[1] : "None";
-  }
+  for (std::size_t k = 0; k < shown.size(); ++k) form_[kSensorOffsetLabels[k]].text = shown[k];
 }
 
 void LissajousWindow::cmdPlot_Click() {

@@ -231,6 +231,14 @@ TEST(LissajousWindowTest, OpeningReadsTheSixSensorOffsetsAndPlotDrawsTheDiagonal
       EXPECT_DOUBLE_EQ(p.x2, p.y2);
     }
   EXPECT_TRUE(any);
+
+  // A reply without a value keeps the group; its label shows "None".
+  const ParameterGroup before = *t.table.Find("NN2");
+  t.drive.engine.Parameters().Values("NN2").clear();
+  window.Form_Load();
+  EXPECT_EQ(form["labLisX2_A_P1"].text, "None");
+  EXPECT_EQ(*t.table.Find("NN2"), before);
+  EXPECT_EQ(form["labLisX1_A_P1"].text, (*t.table.Find("NN0"))[1]);
 }
 
 }  // namespace

@@ -161,6 +161,18 @@ TEST_F(MainPlotTest, EndLabelsWithTooManyDecimalsAreLeftOutButKeepTheirTicks) {
   EXPECT_TRUE(value_end_tick);
 }
 
+TEST_F(MainPlotTest, AValueLabelLongerThanNineCharactersIsLeftOutNotCut) {
+  Range("0", "1", "-123456789", "-100000000");
+  plot.Graph_Frame_Draw();
+  for (const std::string& t : canvas.Texts()) {
+    EXPECT_NE(t, "-12345678");
+    EXPECT_LE(t.size(), 9u);
+  }
+  bool end_tick = false;
+  for (const DrawnPrimitive& l : Lines()) end_tick |= l.y1 == -123456789 && l.y2 == -123456789 && l.x1 == 0;
+  EXPECT_TRUE(end_tick);
+}
+
 TEST_F(MainPlotTest, GridLinesFollowTheFlagsAndNeverCoverAnAxis) {
   Range("0", "1", "-1", "1");
   plot.Graph_Frame_Draw();
