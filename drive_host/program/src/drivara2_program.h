@@ -10,6 +10,8 @@
 #include "drive_capture/capture_controls.h"
 #include "drive_capture/capture_data.h"
 #include "drive_compensation/compensation_windows.h"
+#include "drive_capture/main_plot.h"
+#include "drive_capture/plot_controls.h"
 #include "drive_link/drivara2_host.h"
 #include "drive_setup/page_dialog.h"
 #include "drive_setup/procedure_windows.h"
@@ -20,6 +22,7 @@
 #include "drive_link/terminal.h"
 #include "drive_link/servo_procedures.h"
 #include "frm_drivara2.h"
+#include "lissajous_view.h"
 #include "terminal_view.h"
 #include "wait_view.h"
 #include "platform/termios_serial_port.h"
@@ -46,7 +49,9 @@ struct Drivara2Program {
         capture_controls(host, std::move(timer_o_command), std::move(wait_timer)),
         // Without a parent, like the busy dialogs: the main window is
         // disabled while it is up.
-        wait_view(capture_controls.Wait(), host, nullptr) {
+        wait_view(capture_controls.Wait(), host, nullptr),
+        plot(capture, host.Main(), *window.PicMain()),
+        plot_controls(host, plot) {
     host.on_changed = [this] {
       window.Sync();
       svon_view.Sync();
@@ -71,9 +76,30 @@ struct Drivara2Program {
                                                        {"cmdMove_Down", JogArrow::kDown}};
     for (const auto& [name, arrow] : arrows)
       window.SetControlHandler(name, [this, a = arrow] { cmdMove_Click(host, a); });
-    for (std::int16_t k = 1; k <= 3; ++k)
-      window.SetControlHandler("cmdOffsetChange_Data" + std::to_string(k),
-                               [this, k] { cmdOffsetChange_Click(host, k); });
+    for (std::int16_t k = 1; k <= 3; ++k) {
+      const std::string n = std::to_string(k);
+      window.SetControlHandler("cmdOffsetChange_Data" + n, [this, k] { plot_controls.cmdOffsetChange_Click(k); });
+      window.SetControlHandler("chkDifference_Data" + n, [this, k] { plot_controls.chkDifference_MouseUp(k); });
+    }
+    for (const std::string box : {"TMin", "TMax", "YMin", "YMax", "txtMul_Data1", "txtMul_Data2", "txtMul_Data3",
+                                  "txtOff_Data1", "txtOff_Data2", "txtOff_Data3"}) {
+      window.SetControlHandler(box + ".GotFocus", [this, box] { plot_controls.Box_GotFocus(box); });
+      window.SetControlHandler(box + ".LostFocus", [this, box] { plot_controls.Box_LostFocus(box); });
+      window.SetControlHandler(box + ".KeyUp", [this, box] { plot_controls.Box_KeyUp(box, window.LastKeyCode()); });
+    }
+    window.SetControlHandler("chkGrid_X", [this] { plot_controls.chkGrid_X_MouseUp(); });
+    window.SetControlHandler("chkGrid_Y", [this] { plot_controls.chkGrid_Y_MouseUp(); });
+    window.SetControlHandler("cmdFocus", [this] { plot_controls.cmdFocus_Click(); });
+    window.SetControlHandler("cmdLissajous", [this] { cmdLissajous_Click(); });
+    capture_controls.graphic_display = [this](bool auto_scale) { plot.Graphic_Display(auto_scale); };
+    window.PicMain()->on_mouse = [this](platform::ui::MouseAction action, int button, int shift, double x, double y) {
+      const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+      switch (action) {
+        case platform::ui::MouseAction::kDown: plot.MouseDown(button, shift, fx, fy); break;
+        case platform::ui::MouseAction::kMove: plot.MouseMove(button, shift, fx, fy); break;
+        case platform::ui::MouseAction::kUp: plot.MouseUp(button, shift, fx, fy); break;
+      }
+    };
     window.SetControlHandler("cmdNSSetup", [this] { capture_controls.cmdNSSetup_Click(); });
     window.SetControlHandler("cmdCB", [this] { capture_controls.cmdCB_Click(); });
     window.SetControlHandler("cmdPlot", [this] { capture_controls.cmdPlot_Click(); });
@@ -84,7 +110,25 @@ struct Drivara2Program {
     host.window_openers["mnuInitinalize_Motor_Single"] = [this] { quick.mnuInitinalize_Motor_Single_Click(); };
     host.window_openers["mnuCom_Terminal"] = [this] { terminal_view.Run(); };
   }
-  ~Drivara2Program() { host.on_changed = nullptr; }
+  ~Drivara2Program() {
+    host.on_changed = nullptr;
+    capture_controls.graphic_display = nullptr;
+    window.PicMain()->on_mouse = nullptr;
+  }
+
+  // "Lissajous": the X-Y window, modal, after a download only. Each opening
+  // starts from the layout's values.
+  void cmdLissajous_Click() {
+    if (capture.setup.DataCaptured == 0) {
+      host.Box(kNoPlotData, platform::ui::MessageIcon::Exclamation);
+      return;
+    }
+    FrmLissajous lissajous(host, lissajous_state, &window);
+    lissajous.Model().Form_Load();
+    lissajous.Sync();
+    window.Sync();
+    lissajous.exec();
+  }
 
   // Start-up: the probe, then the window.
   void Start() {
@@ -108,6 +152,9 @@ struct Drivara2Program {
   FrmTerminal terminal_view;
   CaptureControls capture_controls;
   FrmWait wait_view;
+  MainPlot plot;
+  PlotControls plot_controls;
+  LissajousState lissajous_state;
 };
 
 }  // namespace drivara2

@@ -24,6 +24,7 @@
 #include <algorithm>
 
 #include "small_windows.h"
+#include "drive_capture/plot_controls.h"
 
 namespace drivara2 {
 namespace {
@@ -171,14 +172,16 @@ void FrmDrivara2::BuildMenus() {
 }
 
 void FrmDrivara2::BuildTabs() {
-  picMain_ = Add<QWidget>("picMain", central_);
-  picMain_->setAutoFillBackground(true);
+  picMain_ = Add<platform::ui::PictureBox>("picMain", central_);
+  // The window-frame colour: dark, as on the desktops the layout was made
+  // for, whatever this style's shadow role holds.
   QPalette palette = picMain_->palette();
-  palette.setColor(QPalette::Window, Qt::black);
+  palette.setColor(QPalette::Shadow, Qt::black);
   picMain_->setPalette(palette);
-  auto* labDataDisplay = Add<QLabel>("labDataDisplay", picMain_);
-  labDataDisplay->setStyleSheet("color: #c0c0c0;");
-  labDataDisplay->setGeometry(8, 6, 400, 18);
+  picMain_->SetBackColor(platform::ui::kWindowFrame);
+  picMain_->Clear();
+  // The read-out: hidden until a cursor is held.
+  picMain_->Label("labDataDisplay").visible = false;
 
   sstabMain_ = Add<QTabWidget>("sstabMain", central_);
   sstabMain_->addTab(BuildMotionTab(), "Setup Motion");
@@ -305,8 +308,11 @@ QWidget* FrmDrivara2::BuildGraphTab() {
       widget->setText(text);
       channels->addWidget(widget, k, column);
     };
-    cell(Add<QLineEdit>("txtMul_Data" + n, page), "1", 1);
-    cell(Add<QLineEdit>("txtOff_Data" + n, page), "0", 2);
+    for (const auto& [prefix, text, column] : {std::tuple{"txtMul_Data", "1", 1}, {"txtOff_Data", "0", 2}}) {
+      auto* box = Add<QLineEdit>(prefix + n, page);
+      box->installEventFilter(this);  // focus, Enter and leaving commit the entry
+      cell(box, text, column);
+    }
     cell(Add<QCheckBox>("chkDifference_Data" + n, page), "Differentiate", 3);
     cell(Add<QPushButton>("cmdOffsetChange_Data" + n, page), "Offset", 4);
   }
@@ -323,12 +329,13 @@ QWidget* FrmDrivara2::BuildGraphTab() {
     auto* box = Add<QLineEdit>(name, coordinates);
     box->setText("0");
     box->setMaximumWidth(80);
+    box->installEventFilter(this);
     grid->addWidget(box, r, c);
   }
   auto* grid_x = Add<QCheckBox>("chkGrid_X", coordinates);
-  grid_x->setText("Grid X");
+  grid_x->setText("X Grid");
   auto* grid_y = Add<QCheckBox>("chkGrid_Y", coordinates);
-  grid_y->setText("Grid Y");
+  grid_y->setText("Y Grid");
   grid->addWidget(grid_x, 3, 1);
   grid->addWidget(grid_y, 3, 2);
   grid->setRowStretch(4, 1);
@@ -424,6 +431,7 @@ bool FrmDrivara2::eventFilter(QObject* watched, QEvent* event) {
   if ((focus_lost || enter) && MainBoxCommits::IsEntryBox(name)) BoxEntry(name, focus_lost);
   if (focus_lost && name.rfind("txtDistance_", 0) == 0 && !host_.Busy()) RunHandler(name);
   if (focus_lost && name == "txtTotalDataNumber" && !host_.Busy()) RunHandler(name);
+  if (PlotControls::IsPlotBox(name)) PlotBoxEvent(name, event);
   // The list's own drop-down takes the focus for a moment: not a focus change.
   if (name == "NSDataCombo1" && !host_.Busy() &&
       (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
@@ -434,6 +442,36 @@ bool FrmDrivara2::eventFilter(QObject* watched, QEvent* event) {
     QTimer::singleShot(0, this, [this, name] { RunHandler(name); });
   }
   return QMainWindow::eventFilter(watched, event);
+}
+
+void FrmDrivara2::PlotBoxEvent(const std::string& name, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::FocusIn && type != QEvent::FocusOut && type != QEvent::KeyRelease) return;
+  // A message box, a drop-down or the window's own disabling moves the focus
+  // without the operator leaving the box: no commit then, and the focus
+  // coming back is no new entry.
+  if (host_.Busy() || !isEnabled()) return;
+  if (type != QEvent::KeyRelease) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason == Qt::PopupFocusReason) return;
+    // The window losing its activation (a message box) leaves the box
+    // unfinished; a box that the activation brings the focus to is entered.
+    if (type == QEvent::FocusOut && reason == Qt::ActiveWindowFocusReason) return;
+  }
+  if (auto* box = qobject_cast<QLineEdit*>(Control(name))) host_.Main()[name].text = box->text().toStdString();
+  if (type == QEvent::FocusIn) {
+    if (name == plot_box_with_focus_) return;
+    plot_box_with_focus_ = name;
+    RunHandler(name + ".GotFocus");
+  } else if (type == QEvent::FocusOut) {
+    if (restoring_focus_) return;
+    if (plot_box_with_focus_ == name) plot_box_with_focus_.clear();
+    RunHandler(name + ".LostFocus");
+  } else {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    last_key_code_ = key == Qt::Key_Return || key == Qt::Key_Enter ? 13 : key;
+    RunHandler(name + ".KeyUp");
+  }
 }
 
 void FrmDrivara2::BoxEntry(const std::string& name, bool focus_lost) {
@@ -561,7 +599,11 @@ void FrmDrivara2::Sync() {
   if (main.enabled && focus_before_disable_) {
     QPointer<QWidget> focus = focus_before_disable_;
     focus_before_disable_ = nullptr;
-    if (focus->isEnabled() && focus->isVisible()) focus->setFocus();
+    if (focus->isEnabled() && focus->isVisible()) {
+      restoring_focus_ = true;
+      focus->setFocus();
+      restoring_focus_ = false;
+    }
   }
   splash_->Sync(host_.Form("frmSplash"));
   status_window_->Sync(host_.Form("frmStatusBar"));

@@ -14,6 +14,7 @@
 #include "drive_link/box_commits.h"
 #include "drive_link/drivara2_host.h"
 #include "drive_link/rs232_settings.h"
+#include "platform/ui/picture_box.h"
 
 class QAction;
 class QLabel;
@@ -40,6 +41,9 @@ class FrmDrivara2 final : public QMainWindow {
   QWidget* Control(const std::string& name) const;
   QAction* Menu(const std::string& name) const;
   QTabWidget* Tabs() const { return sstabMain_; }
+  platform::ui::PictureBox* PicMain() const { return picMain_; }
+  // Key code of the last key released in a plot box (13 for Enter).
+  int LastKeyCode() const { return last_key_code_; }
   FrmSplash* Splash() const { return splash_.get(); }
   FrmStatusBar* StatusWindow() const { return status_window_.get(); }
   // The RS-232 settings dialog; made when first opened, kept while hidden.
@@ -74,6 +78,8 @@ class FrmDrivara2 final : public QMainWindow {
   void OnMenu(const std::string& name);
   // Enter in a feed or gain box, or the focus leaving it.
   void BoxEntry(const std::string& name, bool focus_lost);
+  // Focus and key events of the plot's range, ratio and offset boxes.
+  void PlotBoxEvent(const std::string& name, QEvent* event);
   void SyncForm(const FormState& form);
   // What the operator changes in a control goes into the host's form state.
   void TrackOperatorChanges();
@@ -87,7 +93,7 @@ class FrmDrivara2 final : public QMainWindow {
   std::map<std::string, QAction*> menus_;
   std::map<std::string, std::function<void()>> handlers_;
   QWidget* central_ = nullptr;
-  QWidget* picMain_ = nullptr;
+  platform::ui::PictureBox* picMain_ = nullptr;
   QTabWidget* sstabMain_ = nullptr;
   QGroupBox* freMoveDirection_ = nullptr;
   QProgressBar* prbDrivara2_ = nullptr;
@@ -97,6 +103,11 @@ class FrmDrivara2 final : public QMainWindow {
   std::unique_ptr<FrmRS232Settings> rs232_;
   Rs232SettingsDialog rs232_model_;
   bool closing_ = false;
+  bool restoring_focus_ = false;
+  int last_key_code_ = 0;
+  // The plot box whose entry began (its focus handler ran) and has not
+  // been left yet.
+  std::string plot_box_with_focus_;
   QPointer<QWidget> focus_before_disable_;
 };
 

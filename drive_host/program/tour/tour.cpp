@@ -6,6 +6,9 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QMouseEvent>
+#include <QTest>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -164,6 +167,80 @@ int main(int argc, char** argv) {
                 "the save did not report success");
          return std::to_string(fs::file_size(csv)) + " bytes of CSV (" +
                 picture(&p.window, "5_setup_graph_after_save.png") + ")";
+       }},
+      {"three channels of a jog", std::chrono::seconds(30),
+       [&] {
+         main["NSDataCombo1"].list_index = 10;
+         main["NSDataCombo2"].list_index = 7;
+         main["NSDataCombo3"].list_index = 19;
+         main["txtTotalDataNumber"].text = "3000";
+         main["txtSamplingTime"].text = "0.001";
+         main["txtDistance_X"].text = "3000";
+         p.window.Sync();
+         click("cmdNSSetup");
+         click("cmdMove_Right");
+         click("cmdPlot");
+         Expect(p.capture.setup.ChannelCount == 3, "not three channels");
+         Expect(new_lines().back() == "O", "the block was not fetched");
+         return "X command, X1 feedback and X error, range " + main["YMin"].text + ".." + main["YMax"].text + " (" +
+                picture(&p.window, "6_three_channels.png") + ")";
+       }},
+      {"grid", std::chrono::seconds(30),
+       [&] {
+         qobject_cast<QCheckBox*>(p.window.Control("chkGrid_X"))->click();
+         qobject_cast<QCheckBox*>(p.window.Control("chkGrid_Y"))->click();
+         Expect(p.plot.GridXOn == -1 && p.plot.GridYOn == -1, "the grid flags are not set");
+         return "X and Y grid (" + picture(&p.window, "7_grid.png") + ")";
+       }},
+      {"difference channel", std::chrono::seconds(30),
+       [&] {
+         qobject_cast<QCheckBox*>(p.window.Control("chkDifference_Data2"))->click();
+         return "channel 2 differentiated, range " + main["YMin"].text + ".." + main["YMax"].text + " (" +
+                picture(&p.window, "8_difference.png") + ")";
+       }},
+      {"cursor", std::chrono::seconds(30),
+       [&] {
+         qobject_cast<QCheckBox*>(p.window.Control("chkDifference_Data2"))->click();
+         platform::ui::PictureBox* pic = p.window.PicMain();
+         const QImage before = pic->Image().copy();
+         const QPoint at(pic->width() * 2 / 5, pic->height() / 3);
+         QTest::mousePress(pic, Qt::LeftButton, Qt::NoModifier, at);
+         const QPoint to(pic->width() / 3, pic->height() / 4);
+         QMouseEvent move(QEvent::MouseMove, QPointF(to), pic->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                          Qt::NoModifier);
+         QApplication::sendEvent(pic, &move);
+         Expect(pic->Label(drivara2::kReadoutLabel).visible, "no read-out");
+         const std::string shot = picture(&p.window, "9_cursor_held.png");
+         QTest::mouseRelease(pic, Qt::LeftButton, Qt::NoModifier, to);
+         Expect(pic->Image() == before, "the cursor left pixels behind");
+         return "held at index " + std::to_string(p.plot.Cursor().CursorIndex) + ", released without a trace (" +
+                shot + ")";
+       }},
+      {"Lissajous", std::chrono::seconds(30),
+       [&] {
+         std::string shot, offsets;
+         // The window opens after its six exchanges; act once it is up.
+         QTimer look;
+         look.setInterval(50);
+         QObject::connect(&look, &QTimer::timeout, [&] {
+           auto* dialog = dynamic_cast<drivara2::FrmLissajous*>(QApplication::activeModalWidget());
+           if (!dialog || !dialog->isVisible() || !shot.empty()) return;
+           drivara2::FormState& form = dialog->Model().Form();
+           form["cboData_X"].list_index = 0;  // X command
+           form["cboData_Y"].list_index = 1;  // X1 feedback
+           dialog->Sync();
+           qobject_cast<QPushButton*>(dialog->Control("cmdPlot"))->click();
+           offsets = form["labLisX1_A_P1"].text + " " + form["labLisX1_B_P1"].text;
+           shot = picture(dialog, "10_lissajous.png");
+           dialog->accept();
+         });
+         look.start();
+         click("cmdLissajous");
+         look.stop();
+         Expect(!shot.empty(), "the X-Y window did not open");
+         Expect(new_lines() == std::vector<std::string>{"NN0", "NN1", "NN2", "NN3", "NN4", "NN5"},
+                "the sensor offsets were not read");
+         return "X1 feedback against X command, offsets X1 A/B " + offsets + " (" + shot + ")";
        }},
   };
   drivara2::tour::CompensationTourContext compensation{p, drive, files, messages.texts, folder, picture};

@@ -1,0 +1,208 @@
+// The main plot on the window: a capture of a jog from the simulated drive
+// plotted with its range, the plot boxes worked with focus, Enter and
+// leaving, and the cursor leaving the picture as it found it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "platform/number_text.h"
+#include "program_on_pty.h"
+
+namespace drivara2 {
+namespace {
+
+struct ShortSeconds {
+  ShortSeconds() { platform::SetDefaultTickIntervalMs(50); }
+  ~ShortSeconds() { platform::SetDefaultTickIntervalMs(1000); }
+};
+
+struct PlotOnWindow : ::testing::Test {
+  ShortSeconds seconds;
+  setup::testing::ProgramOnPty t;
+  Drivara2Program& p = t.program;
+  FormState& main = p.host.Main();
+
+  void Click(const char* name) { static_cast<QPushButton*>(p.window.Control(name))->click(); }
+  QLineEdit* Box(const char* name) { return qobject_cast<QLineEdit*>(p.window.Control(name)); }
+
+  // Three channels of the X axis, 3000 values at 1 ms, recorded by a jog.
+  void CaptureAJog() {
+    main["NSDataCombo1"].list_index = 10;  // X command position
+    main["NSDataCombo2"].list_index = 7;   // X1 feedback position
+    main["NSDataCombo3"].list_index = 19;  // X position error
+    main["txtTotalDataNumber"].text = "3000";
+    main["txtSamplingTime"].text = "0.001";
+    main["txtDistance_X"].text = "2000";
+    p.window.Sync();
+    Click("cmdNSSetup");
+    ASSERT_EQ(p.capture.setup.ChannelCount, 3);
+    Click("cmdMove_Right");
+    Click("cmdPlot");
+    ASSERT_EQ(p.capture.setup.DataCaptured, kTrue);
+  }
+  float Peak(int channel) {
+    float peak = 0;
+    for (int j = 1; j <= 1000; ++j) peak = std::max(peak, std::abs(p.plot.PlotValues(channel)[static_cast<std::size_t>(j)]));
+    return peak;
+  }
+  // The channel's whole curve, as magnitudes (the second jog runs back).
+  double Area(int channel) {
+    double area = 0;
+    for (int j = 1; j <= 1000; ++j) area += std::abs(p.plot.PlotValues(channel)[static_cast<std::size_t>(j)]);
+    return area;
+  }
+  void Show() {
+    p.window.show();
+    QApplication::setActiveWindow(&p.window);
+    QApplication::processEvents();
+  }
+};
+
+TEST_F(PlotOnWindow, AJogIsCapturedPlottedWithAutoScaleAndFollowsTheGains) {
+  Show();
+  CaptureAJog();
+  EXPECT_EQ(main["TMin"].text, "0");
+  EXPECT_EQ(main["TMax"].text, "1");
+  const double y_max = platform::LeadingNumberValue(main["YMax"].text);
+  EXPECT_GE(y_max, Peak(1));
+  EXPECT_GT(Peak(1), 0);
+  for (int j = 1; j <= 1000; ++j)
+    ASSERT_EQ(p.plot.PlotValues(2)[static_cast<std::size_t>(j)], static_cast<float>(p.capture.samples.at(7, 0, j)));
+  // The curves are on the picture in their colours (the feedback covers
+  // most of the command).
+  const QImage& image = p.window.PicMain()->Image();
+  int red = 0, curves = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb c = image.pixel(x, y);
+      red += c == qRgb(255, 0, 0);
+      curves += c == qRgb(255, 0, 0) || c == qRgb(0, 255, 0) || c == qRgb(255, 255, 0);
+    }
+  EXPECT_GT(red, 0);
+  EXPECT_GT(curves, 500);
+
+  // Other position gains, another following error.
+  const double error_before = Area(3);
+  ASSERT_EQ(p.link.Send_Command("KX 3 2 0 0 0 0\r", 5), 0);
+  Click("cmdNSSetup");  // a new recording
+  Click("cmdMove_Left");
+  Click("cmdPlot");
+  EXPECT_GT(std::abs(Area(3) - error_before), error_before * 0.05);
+
+}
+
+TEST_F(PlotOnWindow, RangeBoxesCommitOnEnterAndLeavingButNotOnAMessageBoxOrDisabling) {
+  CaptureAJog();
+  Show();
+  QLineEdit* t_max = Box("TMax");
+  t_max->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(p.plot.Cursor().InputBoxFocused, -1);
+  t_max->selectAll();
+  QTest::keyClicks(t_max, "0.5");
+  QTest::keyClick(t_max, Qt::Key_Return);
+  EXPECT_EQ(main["TMax"].text, "0.5");
+  EXPECT_DOUBLE_EQ(p.window.PicMain()->ScaleWidth(), 0.5 + 0.5 / 7 + 0.5 / 14);
+  Show();  // the offscreen platform deactivates a disabled window
+  t_max->setFocus();  // back in the same entry: no new value on entry
+  QApplication::processEvents();
+
+  // A focus loss to a message box commits nothing; leaving the box does:
+  // refused, the value on entry comes back.
+  t_max->selectAll();
+  QTest::keyClicks(t_max, "-3");
+  QFocusEvent to_box(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(t_max, &to_box);
+  EXPECT_EQ(main["TMax"].text, "-3");  // typed, not yet committed
+  QLineEdit* y_min = Box("YMin");
+  y_min->setFocus();
+  QApplication::processEvents();
+  Show();
+  EXPECT_EQ(t_max->text(), "1");  // Enter and leaving both compare with the entry's value
+  y_min->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(p.plot.Cursor().InputBoxFocused, -1);  // YMin has it now
+
+  // Disabling the window takes the focus without a commit.
+  y_min->selectAll();
+  QTest::keyClicks(y_min, "7");
+  p.host.SetMainEnabled(false);
+  p.host.SetMainEnabled(true);
+  QApplication::processEvents();
+  EXPECT_EQ(main["YMin"].text, "7");
+  Show();
+
+  // A ratio typed and entered redraws with it.
+  QLineEdit* mul = Box("txtMul_Data1");
+  mul->setFocus();
+  mul->selectAll();
+  QTest::keyClicks(mul, "1.50");
+  QTest::keyClick(mul, Qt::Key_Return);
+  EXPECT_EQ(mul->text(), "1.5");
+  EXPECT_EQ(p.capture.channels[1].Multiplier, 1.5f);
+  EXPECT_EQ(p.plot.PlotValues(1)[500], static_cast<float>(1.5 * p.capture.samples.at(10, 0, 500)));
+  EXPECT_TRUE(p.window.isEnabled());
+}
+
+TEST_F(PlotOnWindow, CursorPressMovesAndReleaseLeaveThePictureByteIdentical) {
+  CaptureAJog();
+  Show();
+  static_cast<QCheckBox*>(p.window.Control("chkGrid_X"))->click();
+  platform::ui::PictureBox* pic = p.window.PicMain();
+  const QImage before = pic->Image().copy();
+  QTest::mousePress(pic, Qt::LeftButton, Qt::NoModifier, QPoint(200, 100));
+  EXPECT_TRUE(pic->Label(kReadoutLabel).visible);
+  EXPECT_NE(pic->Image(), before);
+  for (int x = 210; x <= 400; x += 37) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(x, 120), pic->mapToGlobal(QPointF(x, 120)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pic, &move);
+  }
+  EXPECT_EQ(pic->Label(kReadoutLabel).caption.substr(0, 5), "Time:");
+  QTest::mouseRelease(pic, Qt::LeftButton, Qt::NoModifier, QPoint(420, 120));
+  EXPECT_EQ(pic->Image(), before);
+  EXPECT_FALSE(pic->Label(kReadoutLabel).visible);
+
+  // A right release mid-drag ends the cursor and leaves no figure behind.
+  QTest::mousePress(pic, Qt::LeftButton, Qt::NoModifier, QPoint(300, 100));
+  QTest::mouseRelease(pic, Qt::RightButton, Qt::NoModifier, QPoint(300, 100));
+  EXPECT_EQ(pic->Image(), before);
+  EXPECT_EQ(p.plot.Cursor().CursorHeld, 0);
+}
+
+TEST_F(PlotOnWindow, LissajousWithoutDataIsRefusedAndOpensAfterADownload) {
+  Click("cmdLissajous");
+  EXPECT_EQ(t.messages.Shown().back().text, kNoPlotData);
+  EXPECT_EQ(t.messages.Shown().back().icon, platform::ui::MessageIcon::Exclamation);
+
+  CaptureAJog();
+  bool shown = false;
+  QTimer look;
+  look.setInterval(20);
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    auto* dialog = dynamic_cast<FrmLissajous*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible()) return;
+    shown = true;
+    EXPECT_EQ(dialog->windowTitle(), "Lissajous Circle");
+    EXPECT_EQ(qobject_cast<QComboBox*>(dialog->Control("cboData_X"))->count(), 3);
+    EXPECT_EQ(qobject_cast<QComboBox*>(dialog->Control("cboData_Y"))->currentIndex(), 1);
+    dialog->accept();
+  });
+  look.start();
+  const std::size_t lines = t.drive.engine.CommandLog().size();
+  Click("cmdLissajous");
+  look.stop();
+  EXPECT_TRUE(shown);
+  std::vector<std::string> sent;
+  for (std::size_t i = lines; i < t.drive.engine.CommandLog().size(); ++i) sent.push_back(t.drive.engine.CommandLog()[i].line);
+  EXPECT_EQ(sent, (std::vector<std::string>{"NN0", "NN1", "NN2", "NN3", "NN4", "NN5"}));
+}
+
+}  // namespace
+}  // namespace drivara2

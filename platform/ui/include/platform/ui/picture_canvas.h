@@ -1,0 +1,130 @@
+#pragma once
+// What a picture box draws with, in the box's own user coordinates: a scale
+// set by its four edges, a current position that lines move and text starts
+// from, fore and fill colours, solid or dotted lines, and the copy or XOR
+// pen. Child labels and lines float over the drawing in the same
+// coordinates; clearing the drawing leaves them.
+//
+// The state lives here; a canvas only turns the primitives into pixels (the
+// picture box) or into a log (the recording canvas the tests read).
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/ui/ole_color.h"
+
+namespace platform::ui {
+
+enum class DrawMode : std::int16_t { kXorPen = 7, kCopyPen = 13 };
+enum class LineStyle : std::int16_t { kSolid = 0, kDotted = 2 };
+
+// A label inside the box: placed by its top-left corner in user
+// coordinates, sized to its text (lines split by CR LF).
+struct ChildLabel {
+  std::string caption;
+  double left = 0;
+  double top = 0;
+  bool visible = false;
+  std::string font_name = "Courier New";
+  double font_size = 8.25;
+};
+
+// A line inside the box, over the drawing.
+struct ChildLine {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  OleColor color{0xFFFFFF};
+  bool visible = false;
+};
+
+class PictureCanvas {
+ public:
+  virtual ~PictureCanvas() = default;
+
+  // --- Scale: the user coordinates of the left, top, right and bottom edges.
+  void Scale(double left, double top, double right, double bottom);
+  double ScaleLeft() const { return scale_left_; }
+  double ScaleTop() const { return scale_top_; }
+  double ScaleWidth() const { return scale_width_; }
+  double ScaleHeight() const { return scale_height_; }  // negative when y grows upward
+
+  // --- Drawing state.
+  void SetForeColor(OleColor c) { fore_ = c; }
+  OleColor ForeColor() const { return fore_; }
+  void SetFillColor(OleColor c) { fill_ = c; }
+  OleColor FillColor() const { return fill_; }
+  void SetFillSolid(bool solid) { fill_solid_ = solid; }
+  bool FillSolid() const { return fill_solid_; }
+  void SetDrawStyle(LineStyle s) { style_ = s; }
+  LineStyle DrawStyle() const { return style_; }
+  void SetDrawMode(DrawMode m) { mode_ = m; }
+  DrawMode GetDrawMode() const { return mode_; }
+  void SetFontName(std::string name) { font_name_ = std::move(name); }
+  const std::string& FontName() const { return font_name_; }
+  void SetFontSize(double points) { font_size_ = points; }
+  double FontSize() const { return font_size_; }
+  void SetCurrentX(double x) { current_x_ = x; }
+  void SetCurrentY(double y) { current_y_ = y; }
+  double CurrentX() const { return current_x_; }
+  double CurrentY() const { return current_y_; }
+
+  // --- Primitives.
+  void Clear();
+  // A line in the fore colour; the current position moves to its end.
+  void Line(double x1, double y1, double x2, double y2);
+  void PSet(double x, double y);
+  // Radius in x units; filled with the fill colour when the fill is solid.
+  void Circle(double x, double y, double radius);
+  // Text with its top-left corner at the current position; the position
+  // moves to the start of the next line.
+  void Print(std::string_view text);
+  // Width and height of a text in x and y units in the current font.
+  double TextWidth(std::string_view text) const;
+  double TextHeight(std::string_view text) const;
+
+  // --- Child objects, made on first use.
+  ChildLabel& Label(std::string_view name);
+  ChildLine& LineObject(std::string_view name);
+  const std::map<std::string, ChildLabel, std::less<>>& Labels() const { return labels_; }
+  const std::map<std::string, ChildLine, std::less<>>& LineObjects() const { return lines_; }
+  // Width of a child label in x units (it sizes itself to its caption).
+  double LabelWidth(const ChildLabel& label) const;
+  // Child objects changed: the box shows them anew.
+  virtual void ChildrenChanged() {}
+
+  // Pixels of the drawing surface.
+  virtual int PixelWidth() const = 0;
+  virtual int PixelHeight() const = 0;
+
+  // User coordinates to pixels (no rounding) and back.
+  double ToPixelX(double x) const;
+  double ToPixelY(double y) const;
+  double FromPixelX(double px) const;
+  double FromPixelY(double py) const;
+
+ protected:
+  // In pixels, for the concrete canvas.
+  virtual void DoClear() = 0;
+  virtual void DoLine(double x1, double y1, double x2, double y2) = 0;  // user coordinates
+  virtual void DoPSet(double x, double y) = 0;
+  virtual void DoCircle(double x, double y, double radius) = 0;
+  virtual void DoPrint(std::string_view text) = 0;
+  // Text extent in pixels with a font name and size.
+  virtual double TextPixelWidth(std::string_view text, const std::string& font, double size) const = 0;
+  virtual double TextPixelHeight(std::string_view text, const std::string& font, double size) const = 0;
+
+ private:
+  double scale_left_ = 0, scale_top_ = 0, scale_width_ = 1, scale_height_ = 1;
+  OleColor fore_{0xFFFFFF};
+  OleColor fill_{0};
+  bool fill_solid_ = false;
+  LineStyle style_ = LineStyle::kSolid;
+  DrawMode mode_ = DrawMode::kCopyPen;
+  std::string font_name_ = "Arial";
+  double font_size_ = 8;
+  double current_x_ = 0, current_y_ = 0;
+  std::map<std::string, ChildLabel, std::less<>> labels_;
+  std::map<std::string, ChildLine, std::less<>> lines_;
+};
+
+}  // namespace platform::ui
