@@ -6,6 +6,8 @@
 #include "drive_link/drivara2_host.h"
 #include "platform/number_text.h"
 
+#include <string>
+
 namespace drivara2 {
 namespace {
 
@@ -19,6 +21,13 @@ constexpr double kMostOffset = 1e7;
 constexpr double kMostPeak = 5e7;
 
 }  // namespace
+
+void DeclareLissajousControls(FormState& form) {
+  form.Declare({"picLissajous", "cboData_X", "cboData_Y", "txtData_Offset_X", "txtData_Offset_Y", "txtPerGrid_X",
+                "txtPerGrid_Y", "cmdPlot", "labLisX1_A_P1", "labLisX1_B_P1", "labLisX2_A_P1", "labLisX2_B_P1",
+                "labLisY_A_P1", "labLisY_B_P1"});
+  for (int i = 1; i <= 11; ++i) form.Declare("Label" + std::to_string(i));
+}
 
 int LissajousGraphic::Samples() const { return CapturedSamplesPerChannel(capture_.setup); }
 
@@ -207,11 +216,14 @@ void LissajousGraphic::Clip_Line_Cross(double x1, double y1, double x2, double y
 }
 
 LissajousWindow::LissajousWindow(Drivara2Host& host, platform::ui::PictureCanvas& canvas, LissajousState& state)
-    : host_(host), form_(host.Form("frmLissajous")), state_(state), graphic_(host.capture(), form_, canvas, state) {}
+    : host_(host), form_(host.Form("frmLissajous")), state_(state), graphic_(host.capture(), form_, canvas, state) {
+  DeclareLissajousControls(form_);
+}
 
 void LissajousWindow::Form_Load() {
   // Every opening starts from the layout's values.
   form_ = FormState{};
+  DeclareLissajousControls(form_);
   form_.caption = "Lissajous Circle";
   for (const char* box : {"txtData_Offset_X", "txtData_Offset_Y", "txtPerGrid_X", "txtPerGrid_Y"})
     form_[box].enabled = false;

@@ -22,9 +22,15 @@ struct Segment {
   double x1, y1, x2, y2;
 };
 
+inline FormState LissajousForm() {
+  FormState form;
+  DeclareLissajousControls(form);
+  return form;
+}
+
 struct LissajousGraphicTest : ::testing::Test {
   CaptureData capture;
-  FormState form;
+  FormState form = LissajousForm();
   platform::ui::RecordingCanvas canvas{400, 400};
   LissajousState state;
   LissajousGraphic graphic{capture, form, canvas, state};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "drive_capture/main_plot.h"
+#include "drive_link/drivara2_host.h"
 #include "platform/ui/recording_canvas.h"
 
 namespace drivara2::plot_test {
@@ -14,9 +15,16 @@ namespace drivara2::plot_test {
 using platform::ui::DrawnPrimitive;
 using platform::ui::PrimitiveKind;
 
+// The main window's form as the program declares it.
+inline FormState MainWindowForm() {
+  FormState form;
+  form.DeclareAll(kMainWindowControls);
+  return form;
+}
+
 struct PlotFixture : ::testing::Test {
   CaptureData capture;
-  FormState form;
+  FormState form = MainWindowForm();
   platform::ui::RecordingCanvas canvas{800, 400};
   MainPlot plot{capture, form, canvas};
 

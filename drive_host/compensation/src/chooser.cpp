@@ -12,6 +12,9 @@ constexpr const char* kTargetOptions[] = {"optSavetoKERV", "optSavetoFile"};
 
 CompensationChooser::CompensationChooser(ChooserState& state) : state_(state) {
   form_.caption = "Load/Save";
+  form_.Declare({"freLoad", "freSave", "optLoadfromKERV", "optLoadfromFile", "optSavetoKERV", "optSavetoFile",
+                 "cmdOK", "cmdCancel", "Frame1", "Label1", "Label2"});
+  for (const char* option : kTableOptions) form_.Declare(option);
   form_["freLoad"].visible = false;
   form_["freSave"].visible = false;
 }

@@ -37,6 +37,12 @@ std::string CompensationEditor::BoxName(std::string_view kind, std::int16_t tabl
 CompensationEditor::CompensationEditor(Drivara2Host& host, CompensationState& state, CompensationGraphView& graph)
     : host_(host), state_(state), graph_(graph) {
   form_.caption = std::string(kEditorCaption);
+  for (std::int16_t t = 1; t <= kTableCount; ++t)
+    for (const char* kind : {"txtPitch", "txtDataNum", "txtData", "chkDisplay", "labTitle_New"})
+      form_.Declare(BoxName(kind, t));
+  form_.Declare({"XMax", "YMax", "YMin", "linDisplay", "picTKX", "cmdSave", "Frame1"});
+  for (const char* label : {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label7", "Label8"})
+    form_.Declare(label);
   for (std::int16_t t = 1; t <= kTableCount; ++t) {
     form_[BoxName("txtPitch", t)].text = "0";
     form_[BoxName("txtDataNum", t)].text = "1";

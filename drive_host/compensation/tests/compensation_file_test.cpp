@@ -178,6 +178,7 @@ TEST(AutoScale, LimitsFromTheShownTables) {
     CompensationTable store;
     for (const auto& [t, points] : c.tables) store.Commit(t, points, points.size());
     FormState form;
+    form.Declare({"XMax", "YMax", "YMin"});
     Auto_Scale_TKX(c.count, store, form);
     EXPECT_EQ(form["XMax"].text, c.x_max);
     EXPECT_EQ(form["YMax"].text, c.y_max);

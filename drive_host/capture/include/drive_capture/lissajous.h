@@ -60,6 +60,9 @@ class LissajousGraphic {
 
 // The window's routines: opening (lists, defaults, empty frame, offsets
 // from the drive), "Plot" and the number boxes.
+// The X-Y window's controls, by the names its routines use.
+void DeclareLissajousControls(FormState& form);
+
 class LissajousWindow {
  public:
   LissajousWindow(Drivara2Host& host, platform::ui::PictureCanvas& canvas, LissajousState& state);
