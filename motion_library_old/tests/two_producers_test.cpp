@@ -87,8 +87,13 @@ TEST_F(TwoProducers, EveryRecordQueuedFromTwoThreadsRuns) {
   }
   ASSERT_TRUE(stopped);
   EXPECT_EQ(Card().OutputCounter(0), 2 * kLines + jogged.load()) << "every line and jog ran";
+  // The library's copy of the card counter follows the card a cycle later.
   std::int32_t x = 0, y, z, u, v, w;
-  ASSERT_EQ(QMX_GetPulsePos(&x, &y, &z, &u, &v, &w, 0), QMX_OK);
+  for (int n = 0; n < 1000; ++n) {
+    ASSERT_EQ(QMX_GetPulsePos(&x, &y, &z, &u, &v, &w, 0), QMX_OK);
+    if (x == 2 * kLines + jogged.load()) break;
+    platform::SleepMs(1);
+  }
   EXPECT_EQ(x, 2 * kLines + jogged.load());
 }
 
