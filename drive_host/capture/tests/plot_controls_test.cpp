@@ -49,6 +49,14 @@ struct PlotControlsTest : ::testing::Test {
   }
 };
 
+TEST_F(PlotControlsTest, AnOffsetPressWithoutCapturedDataCentresNothing) {
+  t.capture.setup.DataCaptured = 0;
+  controls.cmdOffsetChange_Click(2);
+  EXPECT_EQ(t.capture.channels[2].Centred, 0);
+  EXPECT_EQ(t.host.Main()["txtOff_Data2"].text, "");
+  EXPECT_EQ(Redraws(), 0u);
+}
+
 TEST_F(PlotControlsTest, RangeBoxesKeepOnlyANonEmptyRangeAndRedrawOnEveryCommit) {
   Captured();
   Text("TMax") = "2";

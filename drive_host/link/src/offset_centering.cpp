@@ -32,11 +32,4 @@ void Offset_Centering(Drivara2Host& host, std::int16_t channel) {
   host.Changed();
 }
 
-void cmdOffsetChange_Click(Drivara2Host& host, std::int16_t channel) {
-  if (host.capture().setup.DataCaptured != kTrue) return;
-  host.Enable_Main_Forms(false);
-  Offset_Centering(host, channel);
-  host.Enable_Main_Forms(true);
-}
-
 }  // namespace drivara2

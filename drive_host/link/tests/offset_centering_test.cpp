@@ -65,7 +65,7 @@ TEST_F(Centring, CentresTheChosenPlaneOnce) {
     const std::string n = std::to_string(c.channel);
     fresh.host.Main()["chkDifference_Data" + n].value = c.difference ? 1 : 0;
 
-    cmdOffsetChange_Click(fresh.host, static_cast<std::int16_t>(c.channel));
+    Offset_Centering(fresh.host, static_cast<std::int16_t>(c.channel));
     EXPECT_EQ(fresh.host.Main()["txtOff_Data" + n].text, c.box);
     EXPECT_EQ(data.channels[static_cast<std::size_t>(c.channel)].Offset, c.offset);
     EXPECT_EQ(data.channels[static_cast<std::size_t>(c.channel)].Centred, kTrue);
@@ -74,17 +74,9 @@ TEST_F(Centring, CentresTheChosenPlaneOnce) {
     data.samples.at(6, 0, 1) = -100;
     data.samples.at(5, 1, 1) = -100;
     fresh.host.Main()["txtOff_Data" + n].text = "kept";
-    cmdOffsetChange_Click(fresh.host, static_cast<std::int16_t>(c.channel));
+    Offset_Centering(fresh.host, static_cast<std::int16_t>(c.channel));
     EXPECT_EQ(fresh.host.Main()["txtOff_Data" + n].text, "kept");
   }
-}
-
-TEST_F(Centring, NothingWithoutCapturedData) {
-  capture().setup.DataCaptured = 0;
-  Fill(2, 0, {4.0});
-  cmdOffsetChange_Click(h.host, 2);
-  EXPECT_EQ(capture().channels[2].Centred, 0);
-  EXPECT_EQ(h.host.Main()["txtOff_Data2"].text, "");
 }
 
 }  // namespace

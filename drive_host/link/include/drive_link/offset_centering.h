@@ -10,8 +10,4 @@ class Drivara2Host;
 
 void Offset_Centering(Drivara2Host& host, std::int16_t channel);
 
-// The Offset button of a channel: only while captured data are present, with
-// the windows disabled around it.
-void cmdOffsetChange_Click(Drivara2Host& host, std::int16_t channel);
-
 }  // namespace drivara2
