@@ -15,13 +15,13 @@ bool Between(double a, double lo, double hi) { return lo <= a && a <= hi; }
 
 }  // namespace
 
-std::vector<GraphPiece> ClipGraphSegment(const GraphArea& area, int i, double previous, double current) {
+GraphPieces ClipGraphSegment(const GraphArea& area, int i, double previous, double current) {
   const double x0 = i - 1, x1 = i;
   const bool from_inside = area.Inside(x0, previous);
   const bool to_inside = area.Inside(x1, current);
-  std::vector<GraphPiece> pieces;
+  GraphPieces pieces;
   if (from_inside && to_inside) {
-    pieces.push_back({x0, previous, x1, current});
+    pieces.Add({x0, previous, x1, current});
     return pieces;
   }
   if (from_inside) {
@@ -30,14 +30,14 @@ std::vector<GraphPiece> ClipGraphSegment(const GraphArea& area, int i, double pr
     if (x1 > area.x_max) {
       const double at_right = LevelAtX(x0, previous, current, area.x_max);
       if (Between(at_right, area.y_min, area.y_max)) {
-        pieces.push_back({x0, previous, area.x_max, at_right});
+        pieces.Add({x0, previous, area.x_max, at_right});
         return pieces;
       }
       level = at_right > area.y_max ? area.y_max : area.y_min;
     } else if (Between(current, area.y_min, area.y_max)) {
       return pieces;
     }
-    pieces.push_back({x0, previous, XAtLevel(x0, previous, current, level), level});
+    pieces.Add({x0, previous, XAtLevel(x0, previous, current, level), level});
     return pieces;
   }
   if (to_inside) {
@@ -45,7 +45,7 @@ std::vector<GraphPiece> ClipGraphSegment(const GraphArea& area, int i, double pr
     // right border and, being at x >= 1, is outside by its value only.
     if (Between(previous, area.y_min, area.y_max)) return pieces;
     const double level = previous > area.y_max ? area.y_max : area.y_min;
-    pieces.push_back({XAtLevel(x0, previous, current, level), level, x1, current});
+    pieces.Add({XAtLevel(x0, previous, current, level), level, x1, current});
     return pieces;
   }
 
@@ -74,7 +74,7 @@ std::vector<GraphPiece> ClipGraphSegment(const GraphArea& area, int i, double pr
   }
   static constexpr int kPairs[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
   for (const auto& [a, b] : kPairs)
-    if (border[a].valid && border[b].valid) pieces.push_back({border[a].x, border[a].y, border[b].x, border[b].y});
+    if (border[a].valid && border[b].valid) pieces.Add({border[a].x, border[a].y, border[b].x, border[b].y});
   return pieces;
 }
 

@@ -18,7 +18,6 @@
 namespace drivara2::compensation {
 namespace {
 
-using drivara2::testing::HostOnLockstep;
 using platform::ui::DrawMode;
 using platform::ui::DrawnPrimitive;
 using platform::ui::PrimitiveKind;
@@ -236,7 +235,7 @@ TEST(GraphClip, AgreesWithLiangBarskyOnRandomSegments) {
 }
 
 // The editor with its graph on a recording canvas of the picture's size.
-struct OnCanvas : testing::EditorOn<HostOnLockstep, GraphSlot> {
+struct OnCanvas : testing::EditorOn<drivara2::testing::HostOnLockstep, GraphSlot> {
   RecordingCanvas canvas{586, 213};
   CompensationGraph real{canvas, editor.Store(), editor.Form(), editor.Cursor()};
   OnCanvas() { graph.target = &real; }

@@ -155,8 +155,7 @@ std::vector<Step> CompensationTourSteps(CompensationTourContext& c) {
            auto* number = qobject_cast<QLineEdit*>(editor.Control("txtDataNum_TKX"));
            number->setFocus();
            QApplication::processEvents();
-           number->selectAll();
-           QTest::keyClicks(number, "150");
+           number->setText("150");
            QTest::keyClick(number, Qt::Key_Return);
            editor.Control("cmdSave")->setFocus();  // the box lets go; the line stays
            QApplication::processEvents();

@@ -33,11 +33,22 @@ struct GraphPiece {
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 
+// At most one line per pair of borders; kept by value, as every segment of
+// every curve gets one.
+struct GraphPieces {
+  std::array<GraphPiece, 6> pieces{};
+  int count = 0;
+  void Add(GraphPiece p) { pieces[static_cast<std::size_t>(count++)] = p; }
+  const GraphPiece* begin() const { return pieces.data(); }
+  const GraphPiece* end() const { return pieces.data() + count; }
+  bool empty() const { return count == 0; }
+};
+
 // The lines that draw the part inside `area` of the segment from point i - 1
 // (value `previous`) to point i (value `current`), i >= 2. A segment that
 // crosses the area from outside to outside may give the same piece more
 // than once (through a corner).
-std::vector<GraphPiece> ClipGraphSegment(const GraphArea& area, int i, double previous, double current);
+GraphPieces ClipGraphSegment(const GraphArea& area, int i, double previous, double current);
 
 // The point of a cursor x: x rounded, halves to even, held to 16 bits.
 std::int16_t PointOfX(float x);
