@@ -22,19 +22,24 @@ namespace drivara2::compensation {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-// The editor's picture at 96 dots per inch.
-constexpr int kWidth = 586;
-constexpr int kHeight = 213;
-constexpr int kValues = 599;
 
+// One application for the whole run, never destroyed: it must outlive
+// every widget, static ones included.
 QApplication& App() {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char name[] = "compensation_graph_benchmark";
-  static char* argv[] = {name, nullptr};
-  static auto* app = new QApplication(argc, argv);
+  static QApplication* const app = [] {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char program[] = "compensation_graph_benchmark";
+    static char* argv[] = {program, nullptr};
+    return new QApplication(argc, argv);
+  }();
   return *app;
 }
+
+// The editor's picture at 96 dots per inch, and the values of a table read
+// from the drive.
+constexpr QSize kPicture(586, 213);
+constexpr int kValues = 599;
 
 // Four shown tables of 599 values each, a wave per table.
 double ValueAt(int table, int point) {
@@ -50,7 +55,7 @@ struct Graph {
   CompensationGraph graph{box, store, form, cursor};
 
   Graph() {
-    box.resize(kWidth, kHeight);
+    box.resize(kPicture);
     DeclareEditorControls(form);
     form["XMax"].text = "599";
     form["YMax"].text = "127";
@@ -71,7 +76,7 @@ struct Graph {
 
 // The same pixels of every line and dot, drawn by plain painter calls.
 struct Bare {
-  QImage image{kWidth, kHeight, QImage::Format_RGB32};
+  QImage image{kPicture, QImage::Format_RGB32};
   std::vector<std::vector<QPoint>> points;
   int radius = 0;
   const QColor colours[kTableCount] = {Qt::red, Qt::green, Qt::yellow, Qt::cyan};
@@ -85,7 +90,7 @@ struct Bare {
       for (int p = 1; p <= kValues; ++p) table.push_back(pixel(p, ValueAt(t, p)));
       points.push_back(table);
     }
-    radius = static_cast<int>(std::lround(598.0 / 250 / g.box.ScaleWidth() * kWidth));
+    radius = static_cast<int>(std::lround(598.0 / 250 / g.box.ScaleWidth() * kPicture.width()));
   }
   void Draw() {
     image.fill(Qt::black);
@@ -105,23 +110,31 @@ struct Bare {
   }
 };
 
+// Both sides one after the other in each iteration, each side's time summed.
+struct SideBySide {
+  double ours_ns = 0;
+  double bare_ns = 0;
+  template <class Ours, class Bare>
+  void Once(Ours&& ours, Bare&& bare) {
+    const auto start = Clock::now();
+    ours();
+    const auto middle = Clock::now();
+    bare();
+    const auto end = Clock::now();
+    ours_ns += std::chrono::duration<double, std::nano>(middle - start).count();
+    bare_ns += std::chrono::duration<double, std::nano>(end - middle).count();
+  }
+};
+
 void BM_RefreshAgainstBarePainter(benchmark::State& state) {
   Graph g;
   Bare bare(g);
-  double refresh_ns = 0, bare_ns = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    g.Refresh();
-    const auto t1 = Clock::now();
-    bare.Draw();
-    const auto t2 = Clock::now();
-    refresh_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
-    bare_ns += std::chrono::duration<double, std::nano>(t2 - t1).count();
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["refresh_ms"] = refresh_ns / n / 1e6;
-  state.counters["bare_ms"] = bare_ns / n / 1e6;
-  state.counters["ratio_to_bare"] = refresh_ns / bare_ns;
+  SideBySide timing;
+  for (auto _ : state) timing.Once([&g] { g.Refresh(); }, [&bare] { bare.Draw(); });
+  const double ms_per_iteration = 1e6 * static_cast<double>(state.iterations());
+  state.counters["refresh_ms"] = timing.ours_ns / ms_per_iteration;
+  state.counters["bare_ms"] = timing.bare_ns / ms_per_iteration;
+  state.counters["ratio_to_bare"] = timing.ours_ns / timing.bare_ns;
 }
 BENCHMARK(BM_RefreshAgainstBarePainter)->Unit(benchmark::kMillisecond)->UseRealTime();
 
