@@ -34,15 +34,19 @@ std::string CompensationEditor::BoxName(std::string_view kind, std::int16_t tabl
   return std::string(kind) + (names ? names->suffix : "");
 }
 
+void DeclareEditorControls(FormState& form) {
+  for (std::int16_t t = 1; t <= kTableCount; ++t)
+    for (const char* kind : {"txtPitch", "txtDataNum", "txtData", "chkDisplay", "labTitle_New"})
+      form.Declare(CompensationEditor::BoxName(kind, t));
+  form.Declare({"XMax", "YMax", "YMin", "linDisplay", "picTKX", "cmdSave", "Frame1"});
+  for (const char* label : {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label7", "Label8"})
+    form.Declare(label);
+}
+
 CompensationEditor::CompensationEditor(Drivara2Host& host, CompensationState& state, CompensationGraphView& graph)
     : host_(host), state_(state), graph_(graph) {
   form_.caption = std::string(kEditorCaption);
-  for (std::int16_t t = 1; t <= kTableCount; ++t)
-    for (const char* kind : {"txtPitch", "txtDataNum", "txtData", "chkDisplay", "labTitle_New"})
-      form_.Declare(BoxName(kind, t));
-  form_.Declare({"XMax", "YMax", "YMin", "linDisplay", "picTKX", "cmdSave", "Frame1"});
-  for (const char* label : {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label7", "Label8"})
-    form_.Declare(label);
+  DeclareEditorControls(form_);
   for (std::int16_t t = 1; t <= kTableCount; ++t) {
     form_[BoxName("txtPitch", t)].text = "0";
     form_[BoxName("txtDataNum", t)].text = "1";
@@ -212,20 +216,26 @@ void CompensationEditor::GraphRefresh() {
 }
 
 void CompensationEditor::picTKX_MouseDown(bool left_button, double x) {
-  if (TableLoaded == kFalse || InputBoxFocused == kTrue || !left_button) return;
+  if (TableLoaded == kFalse || cursor_.InputBoxFocused == kTrue || !left_button) return;
+  if (cursor_.CursorHeld == kTrue) return;  // a second cursor would never be erased
   graph_.Graph_MouseDown_Process_TKX(x);
-  CursorHeld = kTrue;
+  cursor_.CursorHeld = kTrue;
+  Changed();
 }
 
 void CompensationEditor::picTKX_MouseMove(bool only_left_held, double x) {
-  if (TableLoaded == kFalse || CursorHeld != kTrue || !only_left_held) return;
+  if (TableLoaded == kFalse || cursor_.CursorHeld != kTrue || !only_left_held) return;
   graph_.Graph_MouseMove_Process_TKX(x);
+  Changed();
 }
 
-void CompensationEditor::picTKX_MouseUp(bool left_button, double x) {
-  if (TableLoaded == kFalse || CursorHeld != kTrue) return;
-  if (left_button) graph_.Graph_MouseUp_Process_TKX(x);
-  CursorHeld = kFalse;
+void CompensationEditor::picTKX_MouseUp(bool /*left_button*/, double x) {
+  if (TableLoaded == kFalse || cursor_.CursorHeld != kTrue) return;
+  // Any button ends the cursor as the left one does: figures left in XOR,
+  // and the XOR pen, would garble every later drawing.
+  graph_.Graph_MouseUp_Process_TKX(x);
+  cursor_.CursorHeld = kFalse;
+  Changed();
 }
 
 }  // namespace drivara2::compensation

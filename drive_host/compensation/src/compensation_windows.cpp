@@ -10,6 +10,8 @@
 #include <QRadioButton>
 #include <QScreen>
 
+#include "drive_compensation/compensation_graph.h"
+#include "platform/ui/picture_box.h"
 #include "platform/ui/twips.h"
 
 namespace drivara2::compensation {
@@ -104,34 +106,9 @@ void FrmSettingsTkxSelect::Sync() {
 
 // --- Editor ------------------------------------------------------------------
 
-// The editor draws through this; the graph behind it is made after the
-// picture box exists.
-class FrmSettingsTkx::ForwardingGraph final : public CompensationGraphView {
- public:
-  void Graph_Frame_Draw_TKX(double x_max, double y_max, double y_min) override {
-    if (target) target->Graph_Frame_Draw_TKX(x_max, y_max, y_min);
-  }
-  void Curve_Draw_TKX(double count, std::int16_t table) override {
-    if (target) target->Curve_Draw_TKX(count, table);
-  }
-  void MarkerChanged() override {
-    if (target) target->MarkerChanged();
-  }
-  void Graph_MouseDown_Process_TKX(double x) override {
-    if (target) target->Graph_MouseDown_Process_TKX(x);
-  }
-  void Graph_MouseMove_Process_TKX(double x) override {
-    if (target) target->Graph_MouseMove_Process_TKX(x);
-  }
-  void Graph_MouseUp_Process_TKX(double x) override {
-    if (target) target->Graph_MouseUp_Process_TKX(x);
-  }
-  CompensationGraphView* target = nullptr;
-};
-
 FrmSettingsTkx::FrmSettingsTkx(Drivara2Host& host, CompensationState& state, const GraphFactory& graph,
                                QWidget* parent)
-    : QDialog(parent), forward_(std::make_unique<ForwardingGraph>()), editor_(host, state, *forward_) {
+    : QDialog(parent), forward_(std::make_unique<GraphSlot>()), editor_(host, state, *forward_) {
   setObjectName("frmSettings_TKX");
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   Build();
@@ -215,7 +192,7 @@ void FrmSettingsTkx::Build() {
   button("cmdCancel", "Cancel", 1860, [this] { close(); });
 
   // The graph's picture box: black until a graph draws into it.
-  auto* pic = new QWidget(this);
+  auto* pic = new platform::ui::PictureBox(this, platform::ui::OleColor{0x000000});
   pic->setObjectName("picTKX");
   pic->setGeometry(TwipsRect(180, 3045, 8790, 3195));
   pic->setAutoFillBackground(true);
@@ -337,6 +314,39 @@ void FrmSettingsTkx::reject() {
 void OpenCompensationEditor(Drivara2Host& host, CompensationState& state, const GraphFactory& graph, QWidget* parent) {
   FrmSettingsTkx editor(host, state, graph, parent);
   editor.exec();
+}
+
+namespace {
+
+// The graph on the editor's picture box, with the box's mouse events routed
+// to the editor's graph handlers.
+class PictureGraph final : public CompensationGraph {
+ public:
+  PictureGraph(platform::ui::PictureBox& box, CompensationEditor& editor)
+      : CompensationGraph(box, editor.Store(), editor.Form(), editor.Cursor()), box_(box) {
+    box_.on_mouse = [&editor](platform::ui::MouseAction action, int button, int, double x, double) {
+      constexpr int kLeft = 1;
+      switch (action) {
+        case platform::ui::MouseAction::kDown: editor.picTKX_MouseDown(button == kLeft, x); break;
+        case platform::ui::MouseAction::kMove: editor.picTKX_MouseMove(button == kLeft, x); break;
+        case platform::ui::MouseAction::kUp: editor.picTKX_MouseUp(button == kLeft, x); break;
+      }
+    };
+  }
+  ~PictureGraph() override { box_.on_mouse = nullptr; }
+  PictureGraph(const PictureGraph&) = delete;
+  PictureGraph& operator=(const PictureGraph&) = delete;
+
+ private:
+  platform::ui::PictureBox& box_;
+};
+
+}  // namespace
+
+std::unique_ptr<CompensationGraphView> MakePictureGraph(QWidget& picTKX, CompensationEditor& editor) {
+  auto* box = dynamic_cast<platform::ui::PictureBox*>(&picTKX);
+  if (!box) return nullptr;
+  return std::make_unique<PictureGraph>(*box, editor);
 }
 
 void RegisterCompensationEditor(Drivara2Host& host, GraphFactory graph) {

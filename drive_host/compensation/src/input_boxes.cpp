@@ -30,10 +30,10 @@ void CompensationEditor::GotFocus(std::string_view box) {
   std::string_view kind;
   const std::int16_t t = TableOfBox(box, &kind);
   if (kind == "txtDataNum") {
-    InputBoxFocused = kTrue;
+    cursor_.InputBoxFocused = kTrue;
     DataNum_Input_Process(form_[box].text, t, 0);
   } else if (kind == "txtData") {
-    InputBoxFocused = kTrue;
+    cursor_.InputBoxFocused = kTrue;
     PlaceMarker(ValueOfBox(BoxName("txtDataNum", t)));
     ShowMarker(true);
   } else if (kind == "txtPitch") {
@@ -41,7 +41,7 @@ void CompensationEditor::GotFocus(std::string_view box) {
   } else if (IsLimitBox(box)) {
     if (TableLoaded == kTrue) {
       if (box != "XMax") LimitAtFocus = std::trunc(ValueOfBox(box));
-      InputBoxFocused = kTrue;
+      cursor_.InputBoxFocused = kTrue;
     }
     ShowMarker(false);
   }
@@ -80,7 +80,7 @@ void CompensationEditor::LostFocus(std::string_view box) {
   if (kind == "txtDataNum") DataNum_Input_Process(form_[box].text, t, 1);
   else if (kind == "txtData") Data_Input_Process(form_[box].text, t);
   else CommitLimit(box);
-  InputBoxFocused = kFalse;
+  cursor_.InputBoxFocused = kFalse;
   SetBusy(false);
 }
 

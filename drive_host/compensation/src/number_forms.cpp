@@ -8,7 +8,17 @@
 
 namespace drivara2::compensation {
 
-double ValueOf(std::string_view text) { return platform::LeadingNumberValue(text); }
+double ValueOf(std::string_view text) {
+  // Table points are short whole numbers, read for every point of every
+  // redraw: those are counted here, everything else goes to the full reader.
+  std::size_t i = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  if (text.size() > i && text.size() - i <= 9) {
+    long whole = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) whole = whole * 10 + (text[i] - '0');
+    if (i == text.size()) return text[0] == '-' ? -static_cast<double>(whole) : static_cast<double>(whole);
+  }
+  return platform::LeadingNumberValue(text);
+}
 
 bool IsNumeric(std::string_view text) { return platform::IsNumberText(text); }
 

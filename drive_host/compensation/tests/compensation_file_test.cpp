@@ -2,12 +2,14 @@
 // and the auto scale's arithmetic.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "drive_compensation/compensation_file.h"
 #include "drive_compensation/graph_view.h"
 #include "drive_compensation/number_forms.h"
+#include "platform/number_text.h"
 
 namespace drivara2::compensation {
 namespace {
@@ -143,6 +145,17 @@ TEST(NumberForms, WholeMicronsOnTheDecimalText) {
       {"0.0000", true},  {"-0.0015", false},
   };
   for (const auto& [text, whole] : cases) EXPECT_EQ(IsWholeMicrons(text), whole) << text;
+}
+
+TEST(NumberForms, ValueOfAgreesWithTheFullReader) {
+  // Short whole numbers take a quicker road than other texts; both must
+  // read the same.
+  for (const char* text : {"5", "-127", "+3", "-0", "007", "127", "999999999", "1234567890", "12abc", "", " 5", "5 ",
+                           "1.5", "-", "+", "--1", "1e2", "&H10"}) {
+    const double general = platform::LeadingNumberValue(text);
+    EXPECT_EQ(ValueOf(text), general) << text;
+    EXPECT_EQ(std::signbit(ValueOf(text)), std::signbit(general)) << text;
+  }
 }
 
 TEST(NumberForms, ArgumentForm) {

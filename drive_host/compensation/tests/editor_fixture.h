@@ -46,7 +46,8 @@ class RecordingGraph final : public CompensationGraphView {
   std::vector<std::string> calls;
 };
 
-template <class Host>
+// The editor over a host; `Graph` is what it draws on.
+template <class Host, class Graph = RecordingGraph>
 struct EditorOn : Host {
   EditorOn() : editor(Host::host, state, graph) {
     editor.show_chooser = [this] {
@@ -73,7 +74,7 @@ struct EditorOn : Host {
     Host::files.Script(WriteFile("table_" + letter + ".txt", contents));
     Choose("DOWNLOAD_From_FILE", letter);
     editor.cmdOK_Click();
-    graph.calls.clear();
+    if constexpr (requires { graph.calls; }) graph.calls.clear();
   }
   FormControl& Box(const char* kind, std::int16_t table) {
     return editor.Form()[CompensationEditor::BoxName(kind, table)];
@@ -87,7 +88,7 @@ struct EditorOn : Host {
 
   TempFolder folder;
   CompensationState state;
-  RecordingGraph graph;
+  Graph graph;
   CompensationEditor editor;
   bool answer_chooser = false;
   std::string next_action, next_table;

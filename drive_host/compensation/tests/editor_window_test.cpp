@@ -15,6 +15,7 @@
 
 #include "drive_compensation/compensation_windows.h"
 #include "kerv_sim/compensation_control.h"
+#include "platform/ui/picture_box.h"
 #include "platform/ui/testing/modal_answer.h"
 #include "program_on_pty.h"
 
@@ -135,7 +136,7 @@ TEST(CompensationWindow, OpensFromTheMenuLoadsFromTheDriveAndTakesTypedEntries) 
     QApplication::processEvents();
     EXPECT_EQ(Edit(w, "YMax")->text(), "127");
     EXPECT_EQ(w.Model().State().PointNumberAtFocus, 3);
-    EXPECT_EQ(w.Model().InputBoxFocused, kTrue);
+    EXPECT_EQ(w.Model().Cursor().InputBoxFocused, kTrue);
     EXPECT_TRUE(w.Model().Form()["linDisplay"].visible);
     EXPECT_EQ(QApplication::focusWidget(), Edit(w, "txtDataNum_TKA"));
   });
@@ -147,6 +148,63 @@ TEST(CompensationWindow, OpensFromTheMenuLoadsFromTheDriveAndTakesTypedEntries) 
     EXPECT_FALSE(qobject_cast<QCheckBox*>(w.Control("chkDisplay_TKA"))->isChecked());
     EXPECT_EQ(w.Model().Store().TableText[3][3], "127");
     EXPECT_EQ(w.Model().TableLoaded, kFalse);
+  }));
+}
+
+// Moves the mouse over the picture with the left button held.
+void DragTo(QWidget* pic, int x, int y) {
+  QMouseEvent move(QEvent::MouseMove, QPointF(x, y), pic->mapToGlobal(QPointF(x, y)), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(pic, &move);
+}
+
+TEST(CompensationWindow, TwoTablesDrawnAndADragOverThemLeavesThePictureByteIdentical) {
+  ProgramOnPty t;
+  std::vector<std::string> x{"2"}, a{"2"};
+  for (int p = 1; p < 600; ++p) {
+    x.push_back(std::to_string(p % 100 - 50));
+    a.push_back(std::to_string(40 - p % 80));
+  }
+  ASSERT_TRUE(kerv_sim::PreloadCompensationTable(t.drive.engine, "X", x));
+  ASSERT_TRUE(kerv_sim::PreloadCompensationTable(t.drive.engine, "A", a));
+  EXPECT_TRUE(WithEditor(t, [&](FrmSettingsTkx& w) {
+    auto* pic = dynamic_cast<platform::ui::PictureBox*>(w.Control("picTKX"));
+    ASSERT_NE(pic, nullptr);
+    for (const char* table : {"optX_Forward", "optX_Backward"}) {
+      AnswerChooser("optLoadfromKERV", table);
+      qobject_cast<QPushButton*>(w.Control("cmdOK"))->click();
+    }
+    QApplication::setActiveWindow(&w);
+    const QImage before = pic->Image().copy();
+    // Both curves are on the picture: red and yellow pixels.
+    bool red = false, yellow = false;
+    for (int py = 0; py < before.height(); ++py)
+      for (int px = 0; px < before.width(); ++px) {
+        const QRgb c = before.pixel(px, py) & 0xFFFFFF;
+        red = red || c == 0xFF0000;
+        yellow = yellow || c == 0xFFFF00;
+      }
+    EXPECT_TRUE(red);
+    EXPECT_TRUE(yellow);
+
+    QTest::mousePress(pic, Qt::LeftButton, Qt::NoModifier, QPoint(200, 100));
+    EXPECT_NE(pic->Image(), before);
+    const int point = Edit(w, "txtDataNum_TKX")->text().toInt();
+    EXPECT_EQ(Edit(w, "txtDataNum_TKA")->text().toInt(), point);
+    EXPECT_EQ(Edit(w, "txtData_TKX")->text().toStdString(), x.at(static_cast<std::size_t>(point)));
+    EXPECT_EQ(Edit(w, "txtData_TKA")->text().toStdString(), a.at(static_cast<std::size_t>(point)));
+    for (int px = 190; px <= 420; px += 23) DragTo(pic, px, 120);
+    DragTo(pic, -40, 120);  // beyond the picture's left edge
+    DragTo(pic, 300, 500);
+    QTest::mouseRelease(pic, Qt::LeftButton, Qt::NoModifier, QPoint(300, 500));
+    EXPECT_EQ(pic->Image(), before);
+    EXPECT_EQ(w.Model().Cursor().CursorHeld, kFalse);
+
+    // A right release mid-drag ends the cursor and leaves nothing behind.
+    QTest::mousePress(pic, Qt::LeftButton, Qt::NoModifier, QPoint(250, 100));
+    DragTo(pic, 260, 100);
+    QTest::mouseRelease(pic, Qt::RightButton, Qt::NoModifier, QPoint(270, 100));
+    EXPECT_EQ(pic->Image(), before);
   }));
 }
 

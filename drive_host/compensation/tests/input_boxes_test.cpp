@@ -181,7 +181,7 @@ TEST(CompensationInputBoxes, ValueCommits) {
   t.editor.LostFocus("txtData_TKX");
   EXPECT_EQ(t.state.store.TableText[1][2], "6");
   EXPECT_EQ(t.graph.calls, (std::vector<std::string>{"frame 9 127 -127", "curve 9 1", "frame 9 127 -127", "curve 9 1"}));
-  EXPECT_EQ(t.editor.InputBoxFocused, kFalse);
+  EXPECT_EQ(t.editor.Cursor().InputBoxFocused, kFalse);
 }
 
 TEST(CompensationInputBoxes, AValueNeverReachesThePitchOrBeyondTheTable) {
@@ -272,11 +272,11 @@ TEST(CompensationLimitBoxes, CommitsHoldTheirBounds) {
     t.LoadFile("X", TenPoints());
     t.editor.Form()[c.box].text = c.at_focus;
     t.editor.GotFocus(c.box);
-    EXPECT_EQ(t.editor.InputBoxFocused, kTrue);
+    EXPECT_EQ(t.editor.Cursor().InputBoxFocused, kTrue);
     t.editor.Form()[c.box].text = c.typed;
     t.editor.LostFocus(c.box);
     EXPECT_EQ(t.editor.Form()[c.box].text, c.result);
-    EXPECT_EQ(t.editor.InputBoxFocused, kFalse);
+    EXPECT_EQ(t.editor.Cursor().InputBoxFocused, kFalse);
     ASSERT_EQ(t.graph.calls.size(), 2u);
     EXPECT_EQ(t.graph.calls[1], "curve " + t.editor.Form()["XMax"].text + " 1");
   }
@@ -290,7 +290,7 @@ TEST(CompensationLimitBoxes, BeforeAnyTableNothingHappensAndFocusHidesTheMarker)
   t.editor.LostFocus("YMax");
   EXPECT_EQ(t.editor.Form()["YMax"].text, "-40");
   EXPECT_TRUE(t.graph.calls.empty());
-  EXPECT_EQ(t.editor.InputBoxFocused, kFalse);
+  EXPECT_EQ(t.editor.Cursor().InputBoxFocused, kFalse);
 
   t.LoadFile("X", TenPoints());
   t.Enter("txtDataNum_TKX", "3");
@@ -320,8 +320,8 @@ TEST(CompensationGraphMouse, TheCursorStartsOnlyOnALoadedGraphWithTheLeftButton)
   t.editor.picTKX_MouseUp(false, 5);    // any release ends the held cursor
   t.editor.picTKX_MouseMove(true, 6);
   t.editor.picTKX_MouseUp(true, 6);
-  EXPECT_EQ(t.graph.calls, (std::vector<std::string>{"press 3", "drag 4"}));
-  EXPECT_EQ(t.editor.CursorHeld, kFalse);
+  EXPECT_EQ(t.graph.calls, (std::vector<std::string>{"press 3", "drag 4", "release 5"}));
+  EXPECT_EQ(t.editor.Cursor().CursorHeld, kFalse);
 
   t.editor.picTKX_MouseDown(true, 2);
   t.editor.picTKX_MouseUp(true, 2.5);

@@ -61,7 +61,7 @@ struct Drivara2Program {
     };
     setup::RegisterSetupPages(host);
     setup::RegisterProcedureWindows(host, servo);
-    compensation::RegisterCompensationEditor(host);
+    compensation::RegisterCompensationEditor(host, compensation::MakePictureGraph);
     window.SetControlHandler("chkMotorFree", [this] { servo.chkMotorFree_MouseUp(); });
     window.SetControlHandler("chkOpenLoop", [this] { servo.chkOpenLoop_MouseUp(); });
     window.SetControlHandler("chkSVON", [this] { servo.chkSVON_MouseUp(); });

@@ -3,13 +3,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <cmath>
 
 #include "drive_compensation/compensation_windows.h"
 #include "kerv_sim/compensation_control.h"
+#include "platform/ui/picture_box.h"
 
 namespace drivara2::tour {
 namespace {
@@ -78,6 +82,25 @@ std::string WithEditor(CompensationTourContext& c, const std::function<std::stri
   return result;
 }
 
+// Moves the mouse over the picture with the left button held.
+void DragTo(QWidget* pic, QPoint to) {
+  QMouseEvent move(QEvent::MouseMove, QPointF(to), pic->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(pic, &move);
+}
+
+// Loads one table from the drive through the chooser.
+void LoadFromDrive(CompensationTourContext& c, FrmSettingsTkx& editor, const char* option) {
+  std::string ignored;
+  OnNextModal<FrmSettingsTkxSelect>([option](FrmSettingsTkxSelect& chooser) {
+    Click(chooser.Control("optLoadfromKERV"));
+    Click(chooser.Control(option));
+    Click(chooser.Control("cmdOK"));
+  });
+  Click(editor.Control("cmdOK"));
+  Expect(c.message_texts.back() == "Data is loaded from KERV successfully!", std::string("no table for ") + option);
+}
+
 }  // namespace
 
 std::vector<Step> CompensationTourSteps(CompensationTourContext& c) {
@@ -116,6 +139,41 @@ std::vector<Step> CompensationTourSteps(CompensationTourContext& c) {
            Expect(c.message_texts.back() == "Data is loaded from the file successfully!", "the file did not load");
            return "Y backward from " + file.filename().string() + " (" + chooser + ", " +
                   c.picture(&editor, "tkx_6_loaded_from_file.png") + ")";
+         });
+       }},
+      {"Error compensation: two tables, the marker line and a held cursor", std::chrono::seconds(60),
+       [&c] {
+         // X forward beside the X backward table the drive still holds.
+         std::vector<std::string> forward{"2.5"};
+         for (int p = 1; p < 600; ++p) forward.push_back(std::to_string(std::lround(60 * std::cos(p / 60.0))));
+         Expect(kerv_sim::PreloadCompensationTable(c.drive, "X", forward), "the drive took no table");
+         return WithEditor(c, [&](FrmSettingsTkx& editor) {
+           LoadFromDrive(c, editor, "optX_Forward");
+           LoadFromDrive(c, editor, "optX_Backward");
+           QApplication::setActiveWindow(&editor);
+           // A point chosen by number: the marker line stands at it.
+           auto* number = qobject_cast<QLineEdit*>(editor.Control("txtDataNum_TKX"));
+           number->setFocus();
+           QApplication::processEvents();
+           number->setText("150");
+           QTest::keyClick(number, Qt::Key_Return);
+           editor.Control("cmdSave")->setFocus();  // the box lets go; the line stays
+           QApplication::processEvents();
+           Expect(editor.Model().Form()["linDisplay"].visible, "no marker line");
+           const std::string two = c.picture(&editor, "tkx_7_two_tables.png");
+
+           auto* pic = dynamic_cast<platform::ui::PictureBox*>(editor.Control("picTKX"));
+           Expect(pic != nullptr, "the graph has no picture box");
+           const QImage before = pic->Image().copy();
+           QTest::mousePress(pic, Qt::LeftButton, Qt::NoModifier, QPoint(pic->width() / 3, pic->height() / 2));
+           const QPoint to(pic->width() * 2 / 5, pic->height() / 2);
+           DragTo(pic, to);
+           const std::string held = c.picture(&editor, "tkx_8_cursor_held.png");
+           const std::string point = qobject_cast<QLineEdit*>(editor.Control("txtDataNum_TKA"))->text().toStdString();
+           QTest::mouseRelease(pic, Qt::LeftButton, Qt::NoModifier, to);
+           Expect(pic->Image() == before, "the cursor left pixels behind");
+           return "X forward and X backward from the drive, point 150 marked (" + two + "), cursor held at point " +
+                  point + " (" + held + "), released without a trace";
          });
        }},
   };

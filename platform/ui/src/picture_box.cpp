@@ -289,9 +289,16 @@ void PictureBox::DoCircle(double x, double y, double radius) {
   }
   QPainter& p = Painter();
   FlushLines();
-  p.setBrush(FillSolid() ? QBrush(ToQColor(FillColor(), palette())) : QBrush(Qt::NoBrush));
+  // Only circles fill, so the brush stays between them: setting it anew for
+  // every dot of a curve costs more than the dot.
+  const QBrush& brush = p.brush();
+  if (!FillSolid()) {
+    if (brush.style() != Qt::NoBrush) p.setBrush(Qt::NoBrush);
+  } else if (const QColor fill = ToQColor(FillColor(), palette());
+             brush.style() != Qt::SolidPattern || brush.color() != fill) {
+    p.setBrush(fill);
+  }
   p.drawEllipse(ToPixel(x, y), r, r);
-  p.setBrush(Qt::NoBrush);
 }
 
 void PictureBox::DoPrint(std::string_view text) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "drive_capture/plot_cursor_state.h"
 #include "drive_compensation/compensation_table.h"
 #include "drive_compensation/graph_view.h"
 #include "drive_link/drivara2_host.h"
@@ -21,6 +22,9 @@ inline constexpr int kEnterKey = 13;
 // The table read's own limit: a 600-point reply at 9600 baud takes a few
 // seconds, never more than this.
 inline constexpr std::int16_t kTableReadSeconds = 50;
+
+// Names the editor's controls in its form.
+void DeclareEditorControls(FormState& form);
 
 class CompensationEditor {
  public:
@@ -53,10 +57,13 @@ class CompensationEditor {
   // A display check box was released with the mouse; `state` its value.
   void chkDisplay_MouseUp(std::int16_t table, int state);
 
-  // --- Graph mouse (left button only starts the cursor).
+  // --- Graph mouse: the left button starts the cursor, any release ends it.
   void picTKX_MouseDown(bool left_button, double x);
   void picTKX_MouseMove(bool only_left_held, double x);
   void picTKX_MouseUp(bool left_button, double x);
+  // The graph cursor's state, this editor's own: a box left focused in
+  // another window never blocks it.
+  PlotCursorState& Cursor() { return cursor_; }
 
   // --- Routines of the input boxes.
   void DataNum_Input_Process(const std::string& text, std::int16_t table, int mode);
@@ -70,8 +77,6 @@ class CompensationEditor {
   std::int16_t ExchangeFailed = kFalse;
   std::vector<std::string> ReplyValues;
   double LimitAtFocus = 0;
-  std::int16_t InputBoxFocused = kFalse;
-  std::int16_t CursorHeld = kFalse;
   float MarkerX = 0;
 
   static std::string BoxName(std::string_view kind, std::int16_t table);  // ("txtPitch", 1) -> "txtPitch_TKX"
@@ -98,6 +103,7 @@ class CompensationEditor {
   CompensationState& state_;
   CompensationGraphView& graph_;
   FormState form_;
+  PlotCursorState cursor_;
 };
 
 }  // namespace drivara2::compensation

@@ -49,11 +49,10 @@ class FrmSettingsTkx final : public QDialog {
   void reject() override;
 
  private:
-  class ForwardingGraph;
   void Build();
   void ShowChooser();
 
-  std::unique_ptr<ForwardingGraph> forward_;
+  std::unique_ptr<GraphSlot> forward_;
   CompensationEditor editor_;
   std::unique_ptr<CompensationGraphView> graph_;
   std::map<std::string, QWidget*> controls_;
@@ -63,6 +62,10 @@ class FrmSettingsTkx final : public QDialog {
   QLineEdit* last_focus_in_ = nullptr;  // the box whose focus was handled last
   bool focus_seen_ = false;             // and it has kept it since
 };
+
+// The graph on the editor's picture box `picTKX` (a picture box): frame,
+// curves, marker line and the cursor of its mouse.
+std::unique_ptr<CompensationGraphView> MakePictureGraph(QWidget& picTKX, CompensationEditor& editor);
 
 // Opens the editor modally over the program's store.
 void OpenCompensationEditor(Drivara2Host& host, CompensationState& state, const GraphFactory& graph = {},

@@ -33,6 +33,31 @@ class NoGraph final : public CompensationGraphView {
   void Curve_Draw_TKX(double, std::int16_t) override {}
 };
 
+// Hands everything on to a graph made later (the editor exists before the
+// picture its graph draws on); nothing while there is none.
+class GraphSlot final : public CompensationGraphView {
+ public:
+  void Graph_Frame_Draw_TKX(double x_max, double y_max, double y_min) override {
+    if (target) target->Graph_Frame_Draw_TKX(x_max, y_max, y_min);
+  }
+  void Curve_Draw_TKX(double count, std::int16_t table) override {
+    if (target) target->Curve_Draw_TKX(count, table);
+  }
+  void MarkerChanged() override {
+    if (target) target->MarkerChanged();
+  }
+  void Graph_MouseDown_Process_TKX(double x) override {
+    if (target) target->Graph_MouseDown_Process_TKX(x);
+  }
+  void Graph_MouseMove_Process_TKX(double x) override {
+    if (target) target->Graph_MouseMove_Process_TKX(x);
+  }
+  void Graph_MouseUp_Process_TKX(double x) override {
+    if (target) target->Graph_MouseUp_Process_TKX(x);
+  }
+  CompensationGraphView* target = nullptr;
+};
+
 // Sets the three limit boxes of `form` ("XMax", "YMax", "YMin") from points
 // 1..count of the shown tables: the largest magnitude (127 when all are 0)
 // as +- range, and count as the last point, at least 2.
