@@ -207,8 +207,12 @@ std::int32_t InitCore(double period, const CARD_CONFIG* cards, std::uint16_t cou
   SetUpPulseQueues();
   // What the open allocates comes before any card is brought up: an
   // allocation that fails leaves no card running and nothing half open.
+  // Left uninitialised: a queue reads only the records written into it, and
+  // zeroing every group's storage (some 150 MB) would fault in pages the
+  // queues of most groups never reach.
   for (int g = 0; g < kGroups; ++g)
-    if (g == 0 || l.groupTable[g].state.Load() == 0) l.commandStorage[g] = std::make_unique<QUEUED_COMMAND[]>(kCommandQueueCapacity);
+    if (g == 0 || l.groupTable[g].state.Load() == 0)
+      l.commandStorage[g] = std::make_unique_for_overwrite<QUEUED_COMMAND[]>(kCommandQueueCapacity);
   planner::AllocateGroups();
   setup.period = period;
   FillAxisTables(setup.axes);
