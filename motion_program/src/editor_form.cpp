@@ -100,7 +100,7 @@ void EditorForm::SetText(EditorBox b, const std::string& text) {
   if (!value) return ShowError(b);
   Field(b) = *value;
   if (b == EditorBox::Speed) {
-    if (*value > program_.settings.MaxSpeed) {
+    if (*value > program_.settings().MaxSpeed) {
       box(b).fore = kRedText;
       program_.AppendStatus(" Over MaxSpeed");
     } else {

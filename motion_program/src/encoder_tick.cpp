@@ -12,23 +12,23 @@ constexpr std::int32_t kOverTravelZ = 0xF303;
 }  // namespace
 
 void Program::tmrEncoder_Timer() {
-  if (EncoderReadOn) {
+  if (encoder_read_on_) {
     for (int i = 0; i < kAxes; ++i) {
-      std::int32_t value = EncoderValue[i];
+      std::int32_t value = encoder_value_[i];
       library_.QMX_GetENCValue(&value, static_cast<std::uint16_t>(i), kCard);
-      EncoderValue[i] = value;
+      encoder_value_[i] = value;
     }
   }
-  for (int i = 0; i < kAxes; ++i) actual_text_[i] = FormatNumber(EncoderValue[i]);
+  for (int i = 0; i < kAxes; ++i) actual_text_[i] = FormatNumber(encoder_value_[i]);
 
-  double x = CommandPos[0], y = CommandPos[1], z = CommandPos[2], v = 0, w = 0;
-  library_.QMX_GetCurPos(&x, &y, &z, &CommandPos[3], &v, &w, kGroup);
-  CommandPos[0] = x;
-  CommandPos[1] = y;
-  CommandPos[2] = z;
+  double x = command_pos_[0], y = command_pos_[1], z = command_pos_[2], v = 0, w = 0;
+  library_.QMX_GetCurPos(&x, &y, &z, &command_pos_[3], &v, &w, kGroup);
+  command_pos_[0] = x;
+  command_pos_[1] = y;
+  command_pos_[2] = z;
   std::array<std::int32_t, kAxes> pulses{};
   for (int i = 0; i < kAxes; ++i) {
-    command_text_[i] = FormatNumber(CommandPos[i] * kPulsesPerUnit);
+    command_text_[i] = FormatNumber(command_pos_[i] * kPulsesPerUnit);
     pulses[i] = ParseWhole<std::int32_t>(command_text_[i]).value_or(0);
   }
   program_run_.SetCommandPulses({double(pulses[0]), double(pulses[1])});
@@ -53,10 +53,10 @@ void Program::tmrEncoder_Timer() {
 }
 
 void Program::SoftwareLimitReaction() {
-  if (settings.CheckOTX != 1 && settings.CheckOTY != 1 && settings.CheckOTZ != 1 && settings.CheckOTU != 1) return;
-  LastErrorCode = library_.QMX_GetErrorCode(kGroup);
-  if (LastErrorCode < kOverTravelX || LastErrorCode > kOverTravelZ) return;
-  if (LimitReported) return;
+  if (settings_.CheckOTX != 1 && settings_.CheckOTY != 1 && settings_.CheckOTZ != 1 && settings_.CheckOTU != 1) return;
+  last_error_code_ = library_.QMX_GetErrorCode(kGroup);
+  if (last_error_code_ < kOverTravelX || last_error_code_ > kOverTravelZ) return;
+  if (limit_reported_) return;
   switch (run_mode_) {
     case RunModes::LineMove: Face({MainButton::Testing, MainButton::Parameter, MainButton::Stop}, false); break;
     case RunModes::Jog: Face({MainButton::Testing, MainButton::Parameter, MainButton::Hold}, false); break;
@@ -65,7 +65,7 @@ void Program::SoftwareLimitReaction() {
   Face({MainButton::Reset}, true);
   if (run_mode_ != RunModes::Jog) library_.QMX_AbortMotionEx(0.0, kGroup);
   AppendStatus("Over Software Limit ");
-  LimitReported = true;
+  limit_reported_ = true;
 }
 
 }  // namespace movanta

@@ -89,8 +89,8 @@ void IoStatusForm::ToggleLogic(IoSignal signal, int axis) {
   Library& library = program_.library();
   if (library.QMX_GetMotionStatus(kGroup) != QMX_STOPPED) return;
   const auto a = static_cast<std::size_t>(axis);
-  Settings& s = program_.settings;
-  MACH_PARAM& record = program_.records[a];
+  Settings& s = program_.settings_;
+  MACH_PARAM& record = program_.records_[a];
   std::int16_t& logic = signal == IoSignal::HomeSensor       ? s.SensorMode[a]
                         : signal == IoSignal::OverTravelPlus ? s.OverTravelUp[a]
                                                              : s.OverTravelDown[a];
@@ -113,7 +113,7 @@ void IoStatusForm::ToggleLogic(IoSignal signal, int axis) {
 
 std::string IoStatusForm::HoverText(IoSignal signal, int index) const {
   const auto a = static_cast<std::size_t>(index);
-  const Settings& s = program_.settings;
+  const Settings& s = program_.settings_;
   switch (signal) {
     case IoSignal::ServoOn:
     case IoSignal::PositionReady: return "Click to Set/Unset";

@@ -60,7 +60,7 @@ void JogMode::TickFaces(QMX_RESULT status) {
     p.EnableOptions({ModeOption::GeneralMotion, ModeOption::Home});
     p.Face({MainButton::Testing, MainButton::Parameter}, true);
   } else if (status == QMX_MOVING) {
-    if (p.LastErrorCode == 0) p.Face({MainButton::Reset}, false);
+    if (p.LastErrorCode() == 0) p.Face({MainButton::Reset}, false);
     p.Face({MainButton::Testing, MainButton::Parameter}, false);
   }
 }

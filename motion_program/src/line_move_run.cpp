@@ -45,7 +45,7 @@ void LineMoveMode::Run() {
     EndSingleMove("QMX_SetFeedSpeed", static_cast<std::int32_t>(set));
     return;
   }
-  if (p.settings.CoordinateMode == 1) {
+  if (p.settings().CoordinateMode == 1) {
     auto& s = run_.start;
     library.QMX_GetCurPos(&s[0], &s[1], &s[2], &s[3], &s[4], &s[5], kGroup);
   }
@@ -118,7 +118,7 @@ bool LineMoveMode::QueuePair() {
     pair.last = result;
     return true;
   };
-  const bool relative = program_.settings.CoordinateMode == 0;
+  const bool relative = program_.settings().CoordinateMode == 0;
   if (!queued("QMX_Line", library.QMX_Line(t[0], t[1], t[2], t[3], 0.0, 0.0, kGroup, kAllAxes))) return false;
   if (!queued("QMX_DelayMotion", library.QMX_DelayMotion(run_.delay_ms, kGroup))) return false;
   const QMX_RESULT back = relative ? library.QMX_Line(-t[0], -t[1], -t[2], -t[3], 0.0, 0.0, kGroup, kAllAxes)
@@ -148,7 +148,7 @@ void LineMoveMode::TickFaces(QMX_RESULT status) {
     p.Face({MainButton::Testing, MainButton::Parameter}, true);
   } else if (status == QMX_MOVING) {
     p.Face({MainButton::Testing, MainButton::Parameter}, false);
-    if (p.LastErrorCode == 0) p.Face({MainButton::Reset}, false);
+    if (p.LastErrorCode() == 0) p.Face({MainButton::Reset}, false);
   }
 }
 

@@ -110,7 +110,7 @@ MotionForm::MotionForm(Program& program) : program_(program) {
 }
 
 void MotionForm::Load() {
-  program_.tmrEncoder.interval_ms = 200;
+  program_.SetEncoderInterval(200);
 
   switch (program_.MotionOption()) {
     case MotionOptions::None:
@@ -147,23 +147,23 @@ void MotionForm::Load() {
     SetHomeControlsEnabled(false);
   }
 
-  const std::int16_t coordinate = program_.settings.CoordinateMode;
+  const std::int16_t coordinate = program_.settings().CoordinateMode;
   if (coordinate == 0) program_.library().QMX_SetIncrease(kGroup);
   if (coordinate == 1) program_.library().QMX_SetAbsolute(kGroup);
   SelectIndex(MotionList::CoordinateMode, coordinate);
 
-  program_.tmrEncoder.enabled = true;
+  program_.StartEncoderTimer();
   program_.ShowIoStatusWindow();
   program_.AttachMotionControls(this);
 
   // Applied as an edit or a choice does, even where the box already holds
   // the time: the library gets the settings at every load.
-  MutableBox(MotionBox::AccTime).text = FormatNumber(program_.settings.AccTime);
+  MutableBox(MotionBox::AccTime).text = FormatNumber(program_.settings().AccTime);
   BoxChanged(MotionBox::AccTime);
-  MutableBox(MotionBox::DecTime).text = FormatNumber(program_.settings.DecTime);
+  MutableBox(MotionBox::DecTime).text = FormatNumber(program_.settings().DecTime);
   BoxChanged(MotionBox::DecTime);
-  SelectIndex(MotionList::AccelerationCurve, program_.settings.AccelerationCurve);
-  SelectIndex(MotionList::DecelerationCurve, program_.settings.DecelerationCurve);
+  SelectIndex(MotionList::AccelerationCurve, program_.settings().AccelerationCurve);
+  SelectIndex(MotionList::DecelerationCurve, program_.settings().DecelerationCurve);
   loaded_ = true;
 }
 
@@ -178,7 +178,7 @@ void MotionForm::ClickOption(ModeOption option) {
 void MotionForm::optGeneralMotion_Click() {
   // Only the Motion button's window takes the mode; code that merely touches
   // the window leaves it.
-  if (program_.MotionWindowOpen) {
+  if (program_.MotionWindowOpen()) {
     program_.SelectMode(RunModes::LineMove, MotionOptions::GeneralMotion);
   }
   program_.Button(MainButton::Run).visible = true;
@@ -279,7 +279,7 @@ void MotionForm::SpeedBoxChanged(MotionBox box, const std::string& text) {
     if (!IsHomeSpeed(box)) SetText(box, "0");
     return;
   }
-  const double max_speed = program_.settings.MaxSpeed;
+  const double max_speed = program_.settings().MaxSpeed;
   const bool over = *value > max_speed;
   MotionTextBox& control = MutableBox(box);
   control.colour = over ? BoxColour::Red : BoxColour::Yellow;

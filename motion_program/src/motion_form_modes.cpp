@@ -122,7 +122,7 @@ void MotionForm::ListChanged(MotionList list) {
       return;
     }
     case MotionList::CoordinateMode:
-      program_.settings.CoordinateMode = static_cast<std::int16_t>(index);
+      program_.settings_.CoordinateMode = static_cast<std::int16_t>(index);
       if (index == 0) {
         library.QMX_SetIncrease(kGroup);
         MutableList(list).tool_tip = "QMX_SetIncrease";
@@ -132,11 +132,11 @@ void MotionForm::ListChanged(MotionList list) {
       }
       return;
     case MotionList::AccelerationCurve:
-      program_.settings.AccelerationCurve = static_cast<std::int16_t>(index);
+      program_.settings_.AccelerationCurve = static_cast<std::int16_t>(index);
       library.QMX_SetAccType(index == 0 ? kTrapezoid : kSCurve, kGroup);
       return;
     case MotionList::DecelerationCurve:
-      program_.settings.DecelerationCurve = static_cast<std::int16_t>(index);
+      program_.settings_.DecelerationCurve = static_cast<std::int16_t>(index);
       library.QMX_SetDecType(index == 0 ? kTrapezoid : kSCurve, kGroup);
       return;
   }
@@ -156,10 +156,10 @@ void MotionForm::TimeBoxChanged(MotionBox box, const std::string& text) {
   // The library refuses 0 steps and keeps its earlier ones.
   const auto steps = static_cast<std::int32_t>(std::lround(*value / kCycleMs));
   if (box == MotionBox::AccTime) {
-    program_.settings.AccTime = *value;
+    program_.settings_.AccTime = *value;
     program_.library().QMX_SetAccStep(steps, kGroup);
   } else {
-    program_.settings.DecTime = *value;
+    program_.settings_.DecTime = *value;
     program_.library().QMX_SetDecStep(steps, kGroup);
   }
 }

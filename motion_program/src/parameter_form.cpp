@@ -49,12 +49,12 @@ int PulseWidthEntry(std::int16_t code) {
 
 }  // namespace
 
-std::int32_t& SoftwareLimitFlag(Program& program, int axis) {
+std::int32_t& SoftwareLimitFlag(Settings& settings, int axis) {
   switch (axis) {
-    case 0: return program.settings.CheckOTX;
-    case 1: return program.settings.CheckOTY;
-    case 2: return program.settings.CheckOTZ;
-    default: return program.settings.CheckOTU;
+    case 0: return settings.CheckOTX;
+    case 1: return settings.CheckOTY;
+    case 2: return settings.CheckOTZ;
+    default: return settings.CheckOTU;
   }
 }
 
@@ -86,7 +86,7 @@ NumberBox& ParameterForm::MutableBox(BoxKind kind, int axis) {
 
 void ParameterForm::Load() {
   tab_ = 0;
-  const Settings stored = program_.settings;
+  const Settings stored = program_.settings_;
   SetText(BoxKind::MaxSpeed, 0, FormatNumber(stored.MaxSpeed));
   for (int i = 0; i < kAxes; ++i) ShowAxisValues(i, stored);
   for (int i = 0; i < kAxes; ++i) SelectPulseWidth(i, true);
@@ -112,7 +112,7 @@ void ParameterForm::ShowAxisValues(int axis, const Settings& values) {
 // ---- lists ----------------------------------------------------------------
 
 std::int16_t& ParameterForm::ListValue(ListKind kind, int axis) {
-  Settings& s = program_.settings;
+  Settings& s = program_.settings_;
   const auto i = static_cast<std::size_t>(axis);
   switch (kind) {
     case ListKind::OverTravelUp: return s.OverTravelUp[i];
@@ -173,7 +173,7 @@ void ParameterForm::ListChanged(ListKind kind, int axis) {
     }
     case ListKind::EncoderType:
       ListValue(kind, axis) = static_cast<std::int16_t>(index);
-      program_.EncoderReadOn = true;
+      program_.encoder_read_on_ = true;
       return;
     default:
       ListValue(kind, axis) = static_cast<std::int16_t>(index);
@@ -183,11 +183,11 @@ void ParameterForm::ListChanged(ListKind kind, int axis) {
 
 void ParameterForm::SelectPulseWidth(int axis, bool replace_unknown) {
   const auto i = static_cast<std::size_t>(axis);
-  const int entry = PulseWidthEntry(program_.settings.PulseWidth[i]);
+  const int entry = PulseWidthEntry(program_.settings_.PulseWidth[i]);
   if (entry >= 0) {
     SelectIndex(ListKind::PulseWidth, axis, entry);
   } else if (replace_unknown) {
-    program_.settings.PulseWidth[i] = kPulseWidthCodes[kPulseWidthDefaultEntry];
+    program_.settings_.PulseWidth[i] = kPulseWidthCodes[kPulseWidthDefaultEntry];
     SelectIndex(ListKind::PulseWidth, axis, kPulseWidthDefaultEntry);
   }
 }
@@ -220,15 +220,15 @@ void ParameterForm::BoxChanged(BoxKind kind, int axis) {
   const auto i = static_cast<std::size_t>(axis);
   switch (kind) {
     case BoxKind::MaxSpeed:
-      program_.settings.MaxSpeed = *value;
+      program_.settings_.MaxSpeed = *value;
       program_.library_max_speed_ = *value / kPulsesPerUnit;
       break;
     case BoxKind::HighLimit:
-      program_.settings.HighLimit[i] = *value;
+      program_.settings_.HighLimit[i] = *value;
       program_.library_high_limit_[i] = *value / kPulsesPerUnit;
       break;
     case BoxKind::LowLimit:
-      program_.settings.LowLimit[i] = *value;
+      program_.settings_.LowLimit[i] = *value;
       program_.library_low_limit_[i] = *value / kPulsesPerUnit;
       break;
   }
@@ -239,7 +239,7 @@ void ParameterForm::BoxChanged(BoxKind kind, int axis) {
 
 void ParameterForm::ShowABSwap(int axis) {
   AxisControls& c = Controls(axis);
-  const std::int16_t swap = program_.settings.ABPhaseSwap[static_cast<std::size_t>(axis)];
+  const std::int16_t swap = program_.settings_.ABPhaseSwap[static_cast<std::size_t>(axis)];
   if (swap == 1) {
     c.ab_swap = CheckFace::CheckedHover;
     c.ab_swap_caption_enabled = true;
@@ -257,26 +257,26 @@ void ParameterForm::SetSoftwareLimit(int axis, bool on) {
 }
 
 void ParameterForm::ShowSoftwareLimit(int axis) {
-  const std::int32_t flag = SoftwareLimitFlag(program_, axis);
+  const std::int32_t flag = SoftwareLimitFlag(program_.settings_, axis);
   if (flag == 0 || flag == 1) SetSoftwareLimit(axis, flag == 1);
 }
 
 void ParameterForm::SelectCheckMode(int axis) {
-  if (program_.settings.CheckLimitSwitchMode == 0) ClickDirection(axis);
-  if (program_.settings.CheckLimitSwitchMode == 1) ClickNoDirection(axis);
+  if (program_.settings_.CheckLimitSwitchMode == 0) ClickDirection(axis);
+  if (program_.settings_.CheckLimitSwitchMode == 1) ClickNoDirection(axis);
 }
 
 void ParameterForm::ClickABPhase(int axis) {
   AxisControls& c = Controls(axis);
   const bool checked = c.ab_swap == CheckFace::CheckedHover;
   c.ab_swap = checked ? CheckFace::Unchecked : CheckFace::CheckedHover;
-  program_.settings.ABPhaseSwap[static_cast<std::size_t>(axis)] = checked ? 0 : 1;
+  program_.settings_.ABPhaseSwap[static_cast<std::size_t>(axis)] = checked ? 0 : 1;
   c.ab_swap_caption_enabled = !checked;
 }
 
 void ParameterForm::PressSoftwareLimitCheck(int axis) {
   const bool checked = Controls(axis).software_limit == CheckFace::CheckedHover;
-  SoftwareLimitFlag(program_, axis) = checked ? 0 : 1;
+  SoftwareLimitFlag(program_.settings_, axis) = checked ? 0 : 1;
   SetSoftwareLimit(axis, !checked);
 }
 
@@ -300,7 +300,7 @@ void ParameterForm::FrameMove() {
 }
 
 void ParameterForm::ClickDirection(int) {
-  program_.settings.CheckLimitSwitchMode = 0;
+  program_.settings_.CheckLimitSwitchMode = 0;
   for (AxisControls& c : axes_) {
     c.direction.selected = true;
     c.no_direction.selected = false;
@@ -308,7 +308,7 @@ void ParameterForm::ClickDirection(int) {
 }
 
 void ParameterForm::ClickNoDirection(int) {
-  program_.settings.CheckLimitSwitchMode = 1;
+  program_.settings_.CheckLimitSwitchMode = 1;
   for (AxisControls& c : axes_) {
     c.direction.selected = false;
     c.no_direction.selected = true;
@@ -321,10 +321,8 @@ namespace {
 
 // The axis's record from the values: 3000 pulses per revolution of one unit,
 // so the library's unit is 3000 pulses.
-MACH_PARAM& FillRecord(Program& program, int axis) {
+MACH_PARAM& FillRecord(const Program& program, const Settings& s, MACH_PARAM& r, int axis) {
   const auto a = static_cast<std::size_t>(axis);
-  const Settings& s = program.settings;
-  MACH_PARAM& r = program.records[a];
   r.wDirection = 0;
   r.wRPM = 30000;
   r.dwPPR = 3000;
@@ -369,10 +367,10 @@ void ParameterForm::ApplyDown() {
     program_.held_max_speed_ = held;
     SetText(BoxKind::MaxSpeed, 0, FormatNumber(held));
   } else {
-    program_.held_max_speed_ = program_.settings.MaxSpeed;
+    program_.held_max_speed_ = program_.settings_.MaxSpeed;
   }
   for (int i = 0; i < kAxes; ++i) {
-    MACH_PARAM& r = FillRecord(program_, i);
+    MACH_PARAM& r = FillRecord(program_, program_.settings_, program_.records_[static_cast<std::size_t>(i)], i);
     const QMX_RESULT result = library.QMX_SetMachParam(&r, static_cast<std::uint16_t>(i), kCard);
     if (result != QMX_OK) {
       program_.AppendStatus(" QMX_SetMachParam Axis" + std::to_string(i) + " Refused (" + std::to_string(result) + ") ");
@@ -380,15 +378,15 @@ void ParameterForm::ApplyDown() {
   }
 
   const auto checks = [&] {
-    const Settings& s = program_.settings;
+    const Settings& s = program_.settings_;
     library.QMX_SetOverTravelCheck(s.CheckOTX, s.CheckOTY, s.CheckOTZ, s.CheckOTU, 0, 0, kGroup);
     library.QMX_EnableLimitSwitchCheck(s.CheckLimitSwitchMode);
     library.QMX_SetUnit(1, kGroup);
   };
   if (program_.first_apply_done_) {
     library.QMX_UpdateMachParam();
-    if (program_.settings.CoordinateMode == 0) library.QMX_SetIncrease(kGroup);
-    if (program_.settings.CoordinateMode == 1) library.QMX_SetAbsolute(kGroup);
+    if (program_.settings_.CoordinateMode == 0) library.QMX_SetIncrease(kGroup);
+    if (program_.settings_.CoordinateMode == 1) library.QMX_SetAbsolute(kGroup);
     checks();
   } else {
     program_.parameter_window_open_ = false;
@@ -439,7 +437,7 @@ void ParameterForm::Copy() {
        .caption = "Copy Parameters to Other Axes",
        .buttons = platform::ui::MessageButtons::OkCancel});
   if (answer == platform::ui::MessageAnswer::Ok) {
-    Settings& s = program_.settings;
+    Settings& s = program_.settings_;
     for (std::size_t i = 1; i < kAxes; ++i) {
       s.HighLimit[i] = s.HighLimit[0];
       s.LowLimit[i] = s.LowLimit[0];
@@ -453,7 +451,7 @@ void ParameterForm::Copy() {
       s.HomeType[i] = s.HomeType[0];
       s.SensorMode[i] = s.SensorMode[0];
       s.PulseWidth[i] = s.PulseWidth[0];
-      SoftwareLimitFlag(program_, static_cast<int>(i)) = s.CheckOTX;
+      SoftwareLimitFlag(program_.settings_, static_cast<int>(i)) = s.CheckOTX;
     }
     const Settings copied = s;
     for (int i = 1; i < kAxes; ++i) {

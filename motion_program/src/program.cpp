@@ -87,8 +87,8 @@ void Program::Load() {
   library_.QMX_GetVersion(version);
 
   for (int i = 0; i < kAxes; ++i) {
-    settings.PulseWidth[i] = 24;
-    EncoderValue[i] = 0;
+    settings_.PulseWidth[i] = 24;
+    encoder_value_[i] = 0;
   }
   homing_.Reset();
   line_move_.Memory() = {};
@@ -96,17 +96,17 @@ void Program::Load() {
   // The reader gives each key's default for a missing or unreadable value;
   // the stored pulse widths replace the 24 above.
   std::vector<std::string> out_of_range;
-  settings = ReadParameterFile(settings_file_, &out_of_range);
+  settings_ = ReadParameterFile(settings_file_, &out_of_range);
   for (const std::string& key : out_of_range) AppendStatus(" Parameter.txt " + key + " Out Of Range: Default Used ");
-  library_max_speed_ = settings.MaxSpeed / kPulsesPerUnit;
+  library_max_speed_ = settings_.MaxSpeed / kPulsesPerUnit;
 
-  const Settings stored = settings;
+  const Settings stored = settings_;
   for (int i = 0; i < kAxes; ++i) {
     ParameterForm& form = Parameter();
     form.SetText(BoxKind::MaxSpeed, 0, FormatNumber(stored.MaxSpeed));
     form.ShowAxisValues(i, stored);
-    if (settings.CheckLimitSwitchMode == 0) form.ClickDirection(i);
-    if (settings.CheckLimitSwitchMode == 1) form.ClickNoDirection(i);
+    if (settings_.CheckLimitSwitchMode == 0) form.ClickDirection(i);
+    if (settings_.CheckLimitSwitchMode == 1) form.ClickNoDirection(i);
   }
 
   picCmdParameter_MouseDown();
@@ -179,9 +179,9 @@ void Program::picCmdEditor_MouseDown() {
   // The program window's buttons are inert while a program runs.
   if (program_run_.Running()) return;
   Editor();
-  if (MotionWindowOpen) {
+  if (motion_window_open_) {
     CloseMotionWindow();
-    MotionWindowOpen = false;
+    motion_window_open_ = false;
   }
 }
 
@@ -230,13 +230,16 @@ void Program::ShowProgramWindow() {
 void Program::CloseProgramWindow() {
   program_window_ = {};
   program_content_.reset();
-  RowCount = 0;
+}
+
+int Program::RowCount() const {
+  return program_content_ ? static_cast<int>(program_content_->Rows().size()) : 0;
 }
 
 void Program::picCmdParameter_MouseDown() {
   parameter_window_open_ = true;
-  tmrEncoder.enabled = false;
-  tmrStatus.enabled = false;
+  tmr_encoder_.enabled = false;
+  tmr_status_.enabled = false;
   homing_.StopWatching();
 
   ShowParameterWindow();
@@ -245,8 +248,8 @@ void Program::picCmdParameter_MouseDown() {
   cool_bar2_visible_ = false;
   Button(MainButton::Reset).visible = false;
 
-  if (MotionWindowOpen) {
-    MotionWindowOpen = false;
+  if (motion_window_open_) {
+    motion_window_open_ = false;
     CloseMotionWindow();
     AppendStatus(" Must Update Machine Parameter");
     AppendStatus(" Call QMX_UpdateMachParam");
@@ -261,7 +264,7 @@ void Program::picCmdParameter_MouseDown() {
 }
 
 void Program::picCmdMotion_MouseDown() {
-  tmrStatus.enabled = true;
+  tmr_status_.enabled = true;
   run_mode_ = RunModes::LineMove;
   Button(MainButton::Reset).visible = true;
 
@@ -269,10 +272,9 @@ void Program::picCmdMotion_MouseDown() {
     Button(MainButton::Testing).control.SetPicBlue(true);
     program_window_open_ = false;
     CloseProgramWindow();
-    RowCount = 0;
     program_run_.ClearHighlight();
   }
-  MotionWindowOpen = true;
+  motion_window_open_ = true;
   if (parameter_window_open_) {
     CloseParameterWindow();
     parameter_window_open_ = false;
@@ -309,9 +311,9 @@ void Program::picCmdTesting_MouseDown() {
   run_mode_ = RunModes::CommandProgram;
   program_window_open_ = true;
 
-  if (MotionWindowOpen) {
+  if (motion_window_open_) {
     CloseMotionWindow();
-    MotionWindowOpen = false;
+    motion_window_open_ = false;
     Button(MainButton::Motion).control.SetPicBlue(true);
   }
   if (parameter_window_open_) {
@@ -336,14 +338,14 @@ void Program::picCmdTesting_MouseUp() {
 }
 
 void Program::picCmdExit_MouseDown() {
-  tmrEncoder.enabled = false;
-  tmrStatus.enabled = false;
+  tmr_encoder_.enabled = false;
+  tmr_status_.enabled = false;
   SetVisible({MainButton::Motion, MainButton::Testing, MainButton::Run, MainButton::Stop, MainButton::Hold,
               MainButton::Abort, MainButton::Conti, MainButton::Reset},
              false);
-  if (MotionWindowOpen) {
+  if (motion_window_open_) {
     CloseMotionWindow();
-    MotionWindowOpen = false;
+    motion_window_open_ = false;
   }
   if (program_window_open_) {
     CloseProgramWindow();
@@ -365,8 +367,8 @@ void Program::picCmdExit_MouseUp() {
 }
 
 void Program::WriteSettings() {
-  if (const std::error_code error = WriteParameterFile(settings, settings_file_)) {
-    messages_.Show({.text = "Cannot write the settings file " + settings_file_.string() + ": " + error.message(),
+  if (const std::error_code error = WriteParameterFile(settings_, settings_file_)) {
+    messages_.Show({.text = "Cannot write the settings_ file " + settings_file_.string() + ": " + error.message(),
                     .caption = "Error",
                     .icon = platform::ui::MessageIcon::Exclamation});
   }

@@ -69,7 +69,7 @@ void ProgramRun::Tick() {
     WindowButtonsBlue(true);
   } else if (status == QMX_MOVING) {
     p.Face({MainButton::Motion}, false);
-    if (p.LastErrorCode == 0) p.Face({MainButton::Reset}, false);
+    if (p.LastErrorCode() == 0) p.Face({MainButton::Reset}, false);
   }
 }
 

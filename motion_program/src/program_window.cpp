@@ -39,7 +39,6 @@ PathCanvas& ProgramWindow::canvas() { return program_.Canvas(); }
 // An empty program, list and picture; the trace starts again at the origin.
 void ProgramWindow::Empty() {
   rows_.clear();
-  program_.RowCount = 0;
   lines_.clear();
   list_selected_ = -1;
   canvas().Clear();
@@ -52,7 +51,7 @@ void ProgramWindow::Load() {
   Empty();
   program_.CommandRun().ClearHighlight();
   SelectedRow = 0;
-  program_.tmrEncoder.interval_ms = 1;
+  program_.SetEncoderInterval(1);
 }
 
 void ProgramWindow::DrawScale(int scale, int step) {
@@ -100,7 +99,6 @@ Point ProgramWindow::DrawRow(const ProgramRow& row, const Point& s) {
 void ProgramWindow::Append(const ProgramRow& row, std::string line) {
   PathEnd = DrawRow(row, PathEnd);
   rows_.push_back(row);
-  program_.RowCount = static_cast<int>(rows_.size());
   lines_.push_back(std::move(line));
   list_selected_ = static_cast<int>(lines_.size()) - 1;
   SelectedRow = list_selected_;
@@ -130,7 +128,6 @@ void ProgramWindow::picCmdDelete_MouseDown() {
   if (SelectedRow < 0 || SelectedRow >= static_cast<int>(lines_.size())) return;
   lines_.erase(lines_.begin() + SelectedRow);
   rows_.erase(rows_.begin() + SelectedRow);
-  program_.RowCount = static_cast<int>(rows_.size());
   list_selected_ = static_cast<int>(lines_.size()) - 1;
   SelectedRow = list_selected_;
   canvas().Clear();

@@ -17,7 +17,7 @@ void Program::Face(std::initializer_list<MainButton> buttons, bool blue) {
 
 void Program::picCmdRun_MouseDown() {
   Face({MainButton::Stop}, true);
-  tmrEncoder.enabled = true;
+  tmr_encoder_.enabled = true;
   stop_requested_ = false;
   program_run_.MarkStopped();
   switch (run_mode_) {
@@ -58,9 +58,9 @@ void Program::picCmdAbort_MouseDown() { jog_.Abort(); }
 void Program::picCmdReset_MouseDown() {
   Face({MainButton::Reset}, false);
   library_.QMX_ResetMotion();
-  LimitReported = false;
-  LastErrorCode = 0;
-  if (MotionWindowOpen && motion_controls_ != nullptr) {
+  limit_reported_ = false;
+  last_error_code_ = 0;
+  if (motion_window_open_ && motion_controls_ != nullptr) {
     if (motion_controls_->OptionEnabled(ModeOption::Jog)) {
       Face({MainButton::Hold, MainButton::Abort, MainButton::Conti}, false);
     }

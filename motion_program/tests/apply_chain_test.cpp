@@ -76,7 +76,7 @@ TEST_F(ProgramTest, FirstApplyDefinesTheGroupLoadsTheRecordsAndOpensTheLibrary) 
   EXPECT_EQ(program().StatusRows(), std::vector<std::string>{" Initialize Successful  "});
   EXPECT_EQ(program().StatusSelected(), 0);
   EXPECT_TRUE(program().SystemStarted());
-  EXPECT_TRUE(program().MotionWindowOpen);
+  EXPECT_TRUE(program().MotionWindowOpen());
   EXPECT_FALSE(program().ParameterWindowOpen());
   EXPECT_EQ(program().ParameterIfLoaded(), nullptr) << "the release closed the window";
   EXPECT_TRUE(program().Button(MainButton::Motion).visible);
@@ -85,7 +85,7 @@ TEST_F(ProgramTest, FirstApplyDefinesTheGroupLoadsTheRecordsAndOpensTheLibrary) 
   EXPECT_TRUE(program().Button(MainButton::Testing).control.FaceShown(Face::Blue));
   EXPECT_TRUE(program().Button(MainButton::Parameter).control.FaceShown(Face::Blue));
   EXPECT_TRUE(program().CoolBar2Visible());
-  EXPECT_TRUE(program().tmrStatus.enabled);
+  EXPECT_TRUE(program().StatusTimer().enabled);
   EXPECT_EQ(program().RunMode(), movanta::RunModes::LineMove);
   EXPECT_NE(FileText(SettingsFile()).find("MaxSpeed=3000\n"), std::string::npos) << "the release wrote the file";
 }
@@ -109,14 +109,14 @@ TEST_F(ProgramTest, LaterApplyReappliesWithoutOpeningAgainAndWritesNoSettings) {
   EXPECT_TRUE(program().Button(MainButton::Motion).control.FaceShown(Face::Gray))
       << "the apply's press ran on after closing its own window, which went only afterwards";
   EXPECT_EQ(FileText(SettingsFile()), written) << "only the first apply's release writes";
-  EXPECT_TRUE(program().MotionWindowOpen);
+  EXPECT_TRUE(program().MotionWindowOpen());
 
-  program().settings.CoordinateMode = 1;
+  program().ArrangeSettings([&](movanta::Settings& s) { s.CoordinateMode = 1; });
   program().Press(MainButton::Parameter);
   recording_.Clear();
   Apply();
   EXPECT_EQ(Names()[8], "QMX_SetAbsolute");
-  program().settings.CoordinateMode = 5;
+  program().ArrangeSettings([&](movanta::Settings& s) { s.CoordinateMode = 5; });
   program().Press(MainButton::Parameter);
   recording_.Clear();
   Apply();
@@ -146,11 +146,11 @@ TEST_F(ProgramTest, ARefusedSystemMaximumIsReportedAndThePreviousOneKept) {
   Apply();
   program().Press(MainButton::Parameter);
   form().SetText(BoxKind::MaxSpeed, 0, "0");
-  ASSERT_EQ(program().settings.MaxSpeed, 0);
+  ASSERT_EQ(program().settings().MaxSpeed, 0);
   recording_.Clear();
   Apply();
   EXPECT_EQ(program().StatusRows().back(), " QMX_SetSysMaxSpeed Refused (-5) ");
-  EXPECT_EQ(program().settings.MaxSpeed, 60000);
+  EXPECT_EQ(program().settings().MaxSpeed, 60000);
   EXPECT_EQ(program().library_max_speed(), 20);
   const auto names = Names();
   EXPECT_EQ(std::count(names.begin(), names.end(), "QMX_SetSysMaxSpeed"), 1) << "the library still holds 20";
@@ -216,12 +216,12 @@ TEST_F(ProgramTest, ListChoicesRunTheirHandlers) {
   form().SelectIndex(ListKind::OverTravelUp, 0, 1);
   EXPECT_TRUE(form().Axis(0).limit_check_frame_enabled);
 
-  program().EncoderReadOn = false;
+  program().ArrangeEncoderReadOn(false);
   form().SelectIndex(ListKind::EncoderType, 3, 2);
-  EXPECT_EQ(program().settings.EncoderType[3], 2);
-  EXPECT_TRUE(program().EncoderReadOn);
+  EXPECT_EQ(program().settings().EncoderType[3], 2);
+  EXPECT_TRUE(program().EncoderReadOn());
   form().SelectIndex(ListKind::PulseWidth, 3, 4);
-  EXPECT_EQ(program().settings.PulseWidth[3], 120);
+  EXPECT_EQ(program().settings().PulseWidth[3], 120);
 }
 
 TEST_F(ProgramTest, CheckPicturesToggleTheirValuesAndFaces) {
@@ -229,21 +229,21 @@ TEST_F(ProgramTest, CheckPicturesToggleTheirValuesAndFaces) {
   form().SoftwareLimitCheckMove(1);
   EXPECT_EQ(form().Axis(1).software_limit, movanta::CheckFace::UncheckedHover);
   form().PressSoftwareLimitCheck(1);
-  EXPECT_EQ(program().settings.CheckOTY, 1);
+  EXPECT_EQ(program().settings().CheckOTY, 1);
   EXPECT_EQ(form().Axis(1).software_limit, movanta::CheckFace::CheckedHover);
   EXPECT_TRUE(form().Box(BoxKind::LowLimit, 1).enabled);
   form().FrameMove();
   EXPECT_EQ(form().Axis(1).software_limit, movanta::CheckFace::Checked);
   form().SoftwareLimitCheckMove(1);
   form().PressSoftwareLimitCheck(1);
-  EXPECT_EQ(program().settings.CheckOTY, 0);
+  EXPECT_EQ(program().settings().CheckOTY, 0);
   EXPECT_FALSE(form().Box(BoxKind::HighLimit, 1).enabled);
 
   form().ClickABPhase(3);
-  EXPECT_EQ(program().settings.ABPhaseSwap[3], 1);
+  EXPECT_EQ(program().settings().ABPhaseSwap[3], 1);
   EXPECT_TRUE(form().Axis(3).ab_swap_caption_enabled);
   form().ClickABPhase(3);
-  EXPECT_EQ(program().settings.ABPhaseSwap[3], 0);
+  EXPECT_EQ(program().settings().ABPhaseSwap[3], 0);
   EXPECT_EQ(form().Axis(3).ab_swap, movanta::CheckFace::Unchecked);
 }
 

@@ -52,7 +52,7 @@ TEST_F(CardTest, ALaterApplyReappliesToTheOpenLibraryAndResetsItsMotion) {
   EXPECT_EQ(ResultsOf(recorded_, "QMX_UpdateMachParam"), std::vector<std::string>{"0"});
   EXPECT_TRUE(ResultsOf(recorded_, "QMX_InitSystem").empty());
   EXPECT_EQ(PulsePositions(), (std::array<double, 4>{0, 0, 0, 0})) << "the library's motion starts afresh";
-  EXPECT_TRUE(program().MotionWindowOpen);
+  EXPECT_TRUE(program().MotionWindowOpen());
 }
 
 TEST_F(CardTest, ExitClosesTheCardAndWritesTheFile) {

@@ -125,7 +125,7 @@ TEST_F(EditorProgram, AddListsStoresAndDrawsEachKind) {
   ASSERT_EQ(window().Rows().size(), 4u);
   EXPECT_EQ(window().Rows()[1], (movanta::ProgramRow{RowKind::Circle, 1000, 0, 0, 3000, -4000,
                                                      movanta::CircleDirection::Clockwise}));
-  EXPECT_EQ(program().RowCount, 4);
+  EXPECT_EQ(program().RowCount(), 4);
   EXPECT_EQ(window().ListSelected(), 3);
   EXPECT_EQ(window().PathEnd, (movanta::Point{40000, 20000}));
   EXPECT_TRUE(window().DeleteBlue);
@@ -158,7 +158,7 @@ TEST_F(EditorProgram, ScaleHasNineLabelledTicksPerAxis) {
   EXPECT_EQ(y_labels.back(), "label 2000,200000 200000 scale");
   EXPECT_EQ(x_labels.size(), 8u);  // 0 once, on the y axis
   EXPECT_EQ(canvas_.Of("line").size(), 2u + 18u);
-  EXPECT_EQ(program().tmrEncoder.interval_ms, 1);
+  EXPECT_EQ(program().EncoderTimer().interval_ms, 1);
   // A line beyond the scale is drawn as given; the scale stays.
   Add(0, {{EditorBox::DestX, "250000"}, {EditorBox::DestY, "0"}});
   EXPECT_EQ(canvas_.drawn.back(), "line 0,0 250000,0 path");
@@ -193,7 +193,7 @@ TEST_F(EditorProgram, DeleteOfTheOnlyRowLeavesTheScaleAndClearResetsTheLibrary) 
   EXPECT_EQ(window().PathEnd, movanta::Point{});
   EXPECT_EQ(canvas_.drawn, scale_only);
   EXPECT_FALSE(window().DeleteBlue);
-  EXPECT_EQ(program().RowCount, 0);
+  EXPECT_EQ(program().RowCount(), 0);
 
   Add(0);
   recording_.Clear();
@@ -216,7 +216,7 @@ TEST_F(EditorProgram, AddWithTheProgramWindowClosedAddsNothingAndSaysSo) {
   program().Press(MainButton::Motion);
   editor().picCmdAdd_MouseDown();
   EXPECT_EQ(MessageTexts(), (std::vector<std::string>{" Open the Testing window to add a command "}));
-  EXPECT_EQ(program().RowCount, 0);
+  EXPECT_EQ(program().RowCount(), 0);
 }
 
 }  // namespace

@@ -16,13 +16,13 @@ class InputChecks : public ProgramTest {
 TEST_F(InputChecks, LeadingZerosDisappearAndTheValueFollowsTheText) {
   form().SetText(BoxKind::HighLimit, 1, "007");
   EXPECT_EQ(form().Box(BoxKind::HighLimit, 1).text, "7");
-  EXPECT_EQ(program().settings.HighLimit[1], 7);
+  EXPECT_EQ(program().settings().HighLimit[1], 7);
   EXPECT_DOUBLE_EQ(program().library_high_limit()[1], 7 / 3000.0);
   form().SetText(BoxKind::MaxSpeed, 0, "3000");
   EXPECT_EQ(program().library_max_speed(), 1.0);
   form().SetText(BoxKind::LowLimit, 3, "-0042");
   EXPECT_EQ(form().Box(BoxKind::LowLimit, 3).text, "-42");
-  EXPECT_EQ(program().settings.LowLimit[3], -42);
+  EXPECT_EQ(program().settings().LowLimit[3], -42);
   EXPECT_TRUE(messages_.Shown().empty());
 }
 
@@ -37,9 +37,9 @@ TEST_F(InputChecks, ATextThatIsNoNumberShowsErrorAndBecomesZero) {
                                                                .buttons = platform::ui::MessageButtons::Ok}));
     EXPECT_EQ(form().Box(kind, 2).text, "0") << text;
   }
-  EXPECT_EQ(program().settings.HighLimit[2], 0);
-  EXPECT_EQ(program().settings.LowLimit[2], 0);
-  EXPECT_EQ(program().settings.MaxSpeed, 0);
+  EXPECT_EQ(program().settings().HighLimit[2], 0);
+  EXPECT_EQ(program().settings().LowLimit[2], 0);
+  EXPECT_EQ(program().settings().MaxSpeed, 0);
 }
 
 TEST_F(InputChecks, KeyFiltersLetThroughDigitsBackspaceAndMinusOnlyInLowerLimits) {
@@ -72,7 +72,7 @@ TEST_F(InputChecks, AfterAKeyTheLimitRefusesTheNinthEighthAndTenthCharacter) {
   }
   form().SetText(BoxKind::HighLimit, 1, "1234567890");
   EXPECT_EQ(form().Box(BoxKind::HighLimit, 1).text, "1234567890") << "a longer text from the program is not cut";
-  EXPECT_EQ(program().settings.HighLimit[1], 1234567890);
+  EXPECT_EQ(program().settings().HighLimit[1], 1234567890);
 }
 
 TEST_F(InputChecks, AnEmptyBoxOrALoneMinusKeepsTheLastValueForTheApply) {
@@ -111,7 +111,7 @@ TEST_F(InputChecks, CopyOkTakesAxisZeroToTheOthers) {
                                            "This will overwrite the parameters of other axes. ",
                                    .caption = "Copy Parameters to Other Axes",
                                    .buttons = platform::ui::MessageButtons::OkCancel}));
-  const movanta::Settings& s = program().settings;
+  const movanta::Settings& s = program().settings();
   for (int i = 1; i < 4; ++i) {
     EXPECT_EQ(form().Box(BoxKind::HighLimit, i).text, "9000");
     EXPECT_EQ(form().Box(BoxKind::LowLimit, i).text, "-8000");
@@ -137,12 +137,12 @@ TEST_F(InputChecks, CopyOkTakesAxisZeroToTheOthers) {
 TEST_F(InputChecks, CopyCancelChangesNoValueAndNoControl) {
   form().SetText(BoxKind::HighLimit, 0, "9000");
   form().SelectIndex(ListKind::HomeType, 0, 2);
-  const movanta::Settings before = program().settings;
+  const movanta::Settings before = program().settings();
   const movanta::AxisControls axis2 = form().Axis(2);
   messages_.Script(MessageAnswer::Cancel);
   form().CopyButtonDown();
   form().CopyButtonUp();
-  EXPECT_EQ(program().settings, before);
+  EXPECT_EQ(program().settings(), before);
   EXPECT_EQ(form().Box(BoxKind::HighLimit, 2).text, axis2.high_limit.text);
   EXPECT_EQ(form().List(ListKind::HomeType, 2).index, axis2.lists[static_cast<int>(ListKind::HomeType)].index);
   EXPECT_TRUE(form().List(ListKind::LeftHome, 2).enabled);

@@ -81,13 +81,13 @@ TEST_F(IoWindow, ARefusedOutputLeavesItsLampAndLogsARow) {
 }
 
 TEST_F(IoWindow, OverTravelLogicGoesFromNotConfiguredToOpenThenAlternates) {
-  program().settings.OverTravelUp[1] = 2;
-  program().records[1].wOverTravelUpSensorMode = 2;
+  program().ArrangeSettings([&](movanta::Settings& s) { s.OverTravelUp[1] = 2; });
+  program().ArrangeRecord(1, [](MACH_PARAM& r) { r.wOverTravelUpSensorMode = 2; });
   EXPECT_EQ(io().HoverText(IoSignal::OverTravelPlus, 1), "Disable");
   for (int expected : {0, 1, 0}) {
     recording_.Clear();
     io().Click(IoSignal::OverTravelPlus, 1);
-    EXPECT_EQ(program().settings.OverTravelUp[1], expected);
+    EXPECT_EQ(program().settings().OverTravelUp[1], expected);
     EXPECT_EQ(recording_.Texts(), (std::vector<std::string>{"QMX_GetMotionStatus(0)", "QMX_SetMachParam(record, 1, 0)",
                                                              "QMX_UpdateMachParam()"}));
     ASSERT_EQ(recording_.records.size(), 1u);
@@ -100,13 +100,13 @@ TEST_F(IoWindow, OnAndOffLampsOfAnInputActAlike) {
   for (IoSignal signal : {IoSignal::HomeSensor, IoSignal::OverTravelPlus, IoSignal::OverTravelMinus}) {
     SCOPED_TRACE(static_cast<int>(signal));
     const auto logic = [&] {
-      const auto& s = program().settings;
+      const auto& s = program().settings();
       return signal == IoSignal::HomeSensor       ? s.SensorMode[3]
              : signal == IoSignal::OverTravelPlus ? s.OverTravelUp[3]
                                                   : s.OverTravelDown[3];
     };
     const auto field = [&] {
-      const MACH_PARAM& r = program().records[3];
+      const MACH_PARAM& r = program().records()[3];
       return signal == IoSignal::HomeSensor       ? r.HomeConfig.wSensorMode
              : signal == IoSignal::OverTravelPlus ? r.wOverTravelUpSensorMode
                                                   : r.wOverTravelDownSensorMode;
@@ -127,7 +127,7 @@ TEST_F(IoWindow, AClickWhileTheAxesMoveChangesNothing) {
     Answer("QMX_GetMotionStatus", status);
     recording_.Clear();
     io().Click(IoSignal::HomeSensor, 0);
-    EXPECT_EQ(program().settings.SensorMode[0], 0);
+    EXPECT_EQ(program().settings().SensorMode[0], 0);
     EXPECT_EQ(recording_.Names(), std::vector<std::string>{"QMX_GetMotionStatus"});
   }
 }
@@ -135,8 +135,8 @@ TEST_F(IoWindow, AClickWhileTheAxesMoveChangesNothing) {
 TEST_F(IoWindow, ARefusedRecordRestoresTheLogicAndSkipsTheUpdate) {
   Answer("QMX_SetMachParam", -2);
   io().Click(IoSignal::OverTravelMinus, 2);
-  EXPECT_EQ(program().settings.OverTravelDown[2], 0);
-  EXPECT_EQ(program().records[2].wOverTravelDownSensorMode, 0);
+  EXPECT_EQ(program().settings().OverTravelDown[2], 0);
+  EXPECT_EQ(program().records()[2].wOverTravelDownSensorMode, 0);
   EXPECT_EQ(recording_.Names(), (std::vector<std::string>{"QMX_GetMotionStatus", "QMX_SetMachParam"}));
   ASSERT_EQ(recording_.records.size(), 1u);
   EXPECT_EQ(recording_.records[0].wOverTravelDownSensorMode, 1) << "the library was offered the new logic";

@@ -75,8 +75,8 @@ TEST_F(MotionWindow, LoadChoosesTheRememberedOptionAndItsButtons) {
     if (c.mode == RunModes::Jog) {
       EXPECT_TRUE(program().Button(MainButton::Hold).control.FaceShown(Face::Gray));
     }
-    EXPECT_EQ(program().tmrEncoder.interval_ms, 200);
-    EXPECT_TRUE(program().tmrEncoder.enabled);
+    EXPECT_EQ(program().EncoderTimer().interval_ms, 200);
+    EXPECT_TRUE(program().EncoderTimer().enabled);
     EXPECT_NE(program().IoStatusIfLoaded(), nullptr);
   }
 }
@@ -98,11 +98,13 @@ TEST_F(MotionWindow, LoadAppliesTheCoordinateModeAndTheAccelerationSettings) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.acc_time);
-    program().settings.CoordinateMode = c.coordinate;
-    program().settings.AccelerationCurve = c.acc_curve;
-    program().settings.DecelerationCurve = c.dec_curve;
-    program().settings.AccTime = c.acc_time;
-    program().settings.DecTime = c.dec_time;
+    program().ArrangeSettings([&](movanta::Settings& s) {
+      s.CoordinateMode = c.coordinate;
+      s.AccelerationCurve = c.acc_curve;
+      s.DecelerationCurve = c.dec_curve;
+      s.AccTime = c.acc_time;
+      s.DecTime = c.dec_time;
+    });
     Reopen();
     EXPECT_EQ(recording_.Texts(), c.calls);
     EXPECT_EQ(motion().List(MotionList::CoordinateMode).index, c.coordinate);
@@ -139,7 +141,7 @@ TEST_F(MotionWindow, ValuesOutliveTheWindow) {
 }
 
 TEST_F(MotionWindow, SpeedBoxesOverMaxSpeedTurnRedAndLogOncePerChange) {
-  program().settings.MaxSpeed = 50000;
+  program().ArrangeSettings([&](movanta::Settings& s) { s.MaxSpeed = 50000; });
   struct Case {
     MotionBox box;
     std::int32_t stored_over;  // what an over-speed text stores
@@ -276,7 +278,7 @@ TEST_F(MotionWindow, TimesGiveStepsOfFiveMilliseconds) {
     EXPECT_EQ(recording_.Texts(), (std::vector<std::string>{"QMX_SetAccStep(" + std::to_string(steps) + ", 0)",
                                                              "QMX_SetDecStep(" + std::to_string(steps) + ", 0)"}));
   }
-  EXPECT_EQ(program().settings.AccTime, 8);
+  EXPECT_EQ(program().settings().AccTime, 8);
 }
 
 TEST_F(MotionWindow, JogRatio) {
@@ -296,7 +298,7 @@ TEST_F(MotionWindow, JogRatio) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    program().settings.MaxSpeed = c.max_speed;
+    program().ArrangeSettings([&](movanta::Settings& s) { s.MaxSpeed = c.max_speed; });
     motion().SetText(MotionBox::JogSpeed, c.typed);
     EXPECT_EQ(program().Jog().Values().JogSpeed, c.stored);
     EXPECT_DOUBLE_EQ(program().Jog().Values().JogSpeedRatio, c.ratio);
@@ -358,7 +360,7 @@ TEST_F(MotionWindow, RepeatActsOnlyInLineMode) {
 
 TEST_F(MotionWindow, LineOptionTouchedByCodeLeavesTheMode) {
   motion().ClickOption(ModeOption::Home);
-  program().MotionWindowOpen = false;
+  program().ArrangeMotionWindowOpen(false);
   motion().ClickOption(ModeOption::GeneralMotion);
   EXPECT_EQ(program().RunMode(), RunModes::Home);
   EXPECT_EQ(program().MotionOption(), MotionOptions::Home);
@@ -479,9 +481,11 @@ TEST_F(MotionWindow, HoverTexts) {
   using movanta::IoSignal;
   EXPECT_EQ(io.HoverText(IoSignal::ServoOn, 3), "Click to Set/Unset");
   EXPECT_EQ(io.HoverText(IoSignal::PositionReady, 0), "Click to Set/Unset");
-  program().settings.SensorMode = {0, 1, 0, 1};
-  program().settings.OverTravelUp = {0, 1, 2, 0};
-  program().settings.OverTravelDown = {2, 0, 1, 0};
+  program().ArrangeSettings([](movanta::Settings& s) {
+    s.SensorMode = {0, 1, 0, 1};
+    s.OverTravelUp = {0, 1, 2, 0};
+    s.OverTravelDown = {2, 0, 1, 0};
+  });
   EXPECT_EQ(io.HoverText(IoSignal::HomeSensor, 0), "Normal Open");
   EXPECT_EQ(io.HoverText(IoSignal::HomeSensor, 1), "Normal Close");
   EXPECT_EQ(io.HoverText(IoSignal::OverTravelPlus, 1), "Normal Close");

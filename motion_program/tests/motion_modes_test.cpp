@@ -67,7 +67,8 @@ TEST_F(MotionModes, RunMovesOnceByTheBoxesTexts) {
            "QMX_Line(10, 0, 0, 0, 0, 0, 0, 63)"}},
   };
   for (const auto& c : cases) {
-    program().settings.CoordinateMode = static_cast<std::int16_t>(c.coordinate_mode);
+    program().ArrangeSettings(
+        [&](movanta::Settings& s) { s.CoordinateMode = static_cast<std::int16_t>(c.coordinate_mode); });
     LineBoxes("30000", "-", "", "6000", "");
     calls_.Clear();
     program().picCmdRun_MouseDown();
@@ -77,7 +78,7 @@ TEST_F(MotionModes, RunMovesOnceByTheBoxesTexts) {
     EXPECT_EQ(motion().line_boxes[LineBox::DestinationZ], "0");
     EXPECT_EQ(motion().line_boxes[LineBox::Delay], "0");
     EXPECT_FALSE(motion().OptionEnabled(ModeOption::Jog) || motion().OptionEnabled(ModeOption::Home));
-    EXPECT_TRUE(program().tmrEncoder.enabled);
+    EXPECT_TRUE(program().EncoderTimer().enabled);
     EXPECT_FALSE(program().RepeatRefilling());
   }
 }
@@ -104,7 +105,8 @@ TEST_F(MotionModes, RepeatQueuesWholePairsAheadRelativeAndAbsolute) {
     std::string back;
   } cases[] = {{0, "-10, -1, -0, -0"}, {1, "2, 3, 4, 5"}};
   for (const auto& c : cases) {
-    program().settings.CoordinateMode = static_cast<std::int16_t>(c.coordinate_mode);
+    program().ArrangeSettings(
+        [&](movanta::Settings& s) { s.CoordinateMode = static_cast<std::int16_t>(c.coordinate_mode); });
     card_.position = {2, 3, 4, 5, 6, 7};
     LineBoxes("30000", "3000", "0", "3000", "2");
     motion().TickRepeat(true);
@@ -370,7 +372,7 @@ TEST_F(MotionModes, TheEncoderTickSwitchesFacesByModeAndStatus) {
   };
   for (const auto& c : cases) {
     program().SelectMode(c.mode, program().MotionOption());
-    program().LastErrorCode = c.error;
+    program().ArrangeLimitState(program().LimitReported(), c.error);
     card_.motion_status = c.status;
     for (MainButton b : {MainButton::Run, MainButton::Stop, MainButton::Reset, MainButton::Testing,
                          MainButton::Parameter, MainButton::Hold}) {
@@ -411,7 +413,7 @@ TEST(MotionModesLimit, TheSoftwareLimitReactionByMode) {
     movanta::RecordingLibrary calls(&card);
     platform::ui::ScriptedMessageService messages;
     movanta::Program program(calls, messages, folder.path() / "Parameter.txt");
-    program.settings.CheckOTX = 1;
+    program.ArrangeSettings([&](movanta::Settings& s) { s.CheckOTX = 1; });
     program.SelectMode(c.mode, program.MotionOption());
     for (int tick = 0; tick < 2; ++tick) program.tmrEncoder_Timer();  // once until Reset
     const auto names = calls.Names();

@@ -100,7 +100,7 @@ TEST_F(MotionViews, HoverTextsFollowThePointer) {
 
   movanta::views::IoStatusWindow* io = window_->IoView();
   ASSERT_NE(io, nullptr);
-  program().settings.OverTravelUp[1] = 2;
+  program().ArrangeSettings([&](movanta::Settings& s) { s.OverTravelUp[1] = 2; });
   EXPECT_EQ(HoverText(io->Lamp(IoSignal::OverTravelPlus, 1)), "Disable");
   EXPECT_EQ(HoverText(io->Lamp(IoSignal::HomeSensor, 0)), "Normal Open");
   EXPECT_EQ(HoverText(io->Lamp(IoSignal::ServoOn, 3)), "Click to Set/Unset");

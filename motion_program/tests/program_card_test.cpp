@@ -49,7 +49,7 @@ TEST_F(ProgramCard, LineArcCircleLineRunToTheirPulseSums) {
   Add(2, {});  // via (10000, 10000), end (20000, 0)
   Add(1, {{EditorBox::RefX, "5000"}, {EditorBox::RefY, "0"}});
   Add(0, {{EditorBox::DestX, "0"}, {EditorBox::DestY, "5000"}});
-  ASSERT_EQ(program().RowCount, 4);
+  ASSERT_EQ(program().RowCount(), 4);
   program().Press(MainButton::Run);
   ASSERT_TRUE(program().ProgramRunning());
   // None while the first row runs, then the row before the running one; on

@@ -141,8 +141,10 @@ TEST_F(ProgramViews, EditorAddsEachKindThroughItsWidgets) {
     run.push_back({90000 + 30000 * std::cos(a), -30000 + 30000 * std::sin(a)});
   }
   for (const Point& p : run) {
-    program_->CommandPos[0] = p.x / movanta::kPulsesPerUnit;
-    program_->CommandPos[1] = p.y / movanta::kPulsesPerUnit;
+    std::array<double, movanta::kAxes> command = program_->CommandPos();
+    command[0] = p.x / movanta::kPulsesPerUnit;
+    command[1] = p.y / movanta::kPulsesPerUnit;
+    program_->ArrangeReadPositions(command, program_->EncoderValue());
     program_->tmrEncoder_Timer();
   }
   // The run's end: the status reads stopped.

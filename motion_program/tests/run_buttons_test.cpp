@@ -41,7 +41,7 @@ TEST_F(ProgramRun, RunWithAnEmptyListQueuesNothing) {
   EXPECT_EQ(recording_.Texts(), (std::vector<std::string>{"QMX_SetIncrease(0)"}));
   EXPECT_EQ(program().StatusRows().back(), " No Function in ListBox");
   EXPECT_FALSE(program().ProgramRunning());
-  EXPECT_TRUE(program().tmrEncoder.enabled);
+  EXPECT_TRUE(program().EncoderTimer().enabled);
 }
 
 TEST_F(ProgramRun, RunQueuesEveryRowAndGraysWhatMustWait) {
@@ -112,8 +112,7 @@ TEST_F(ProgramRun, TheTickFollowsTheRunAndEndsIt) {
 }
 
 TEST_F(ProgramRun, ReadOutsShowWholePulsesForXAndYInProgramMode) {
-  program().CommandPos = {1.0000001, -0.5000001, 1.0000001, 0.25};
-  program().EncoderValue = {7, -8, 9, 10};
+  program().ArrangeReadPositions({1.0000001, -0.5000001, 1.0000001, 0.25}, {7, -8, 9, 10});
   Status(QMX_STOPPED);
   program().tmrEncoder_Timer();
   EXPECT_EQ(program().CommandText(), (std::array<std::string, 4>{"3000", "-1500", "3000.0003", "750"}));
@@ -130,7 +129,7 @@ TEST_F(ProgramRun, SoftwareLimitReactionOnceUntilReset) {
   } cases[] = {{false, 0xF301, false}, {true, 0xF304, false}, {true, 0xF300, false},
                {true, 0xF301, true},   {true, 0xF302, true},   {true, 0xF303, true}};
   for (const auto& c : cases) {
-    program().settings.CheckOTY = c.checks ? 1 : 0;
+    program().ArrangeSettings([&](movanta::Settings& s) { s.CheckOTY = c.checks ? 1 : 0; });
     Status(QMX_MOVING, c.code);
     recording_.Clear();
     const auto rows = program().StatusRows().size();
@@ -147,8 +146,8 @@ TEST_F(ProgramRun, SoftwareLimitReactionOnceUntilReset) {
       program().tmrEncoder_Timer();
       EXPECT_EQ(program().StatusRows().size(), rows + 1);
       program().Press(MainButton::Reset);
-      EXPECT_FALSE(program().LimitReported);
-      EXPECT_EQ(program().LastErrorCode, 0);
+      EXPECT_FALSE(program().LimitReported());
+      EXPECT_EQ(program().LastErrorCode(), 0);
     }
   }
 }
@@ -157,7 +156,7 @@ TEST_F(ProgramRun, ResetClearsTheTraceAndTheLimitBookkeeping) {
   program().CommandRun().SetCommandPulses({5, 5});
   program().CommandRun().Tick();
   recording_.Clear();
-  program().LimitReported = true;
+  program().ArrangeLimitState(true, program().LastErrorCode());
   program().ButtonDown(MainButton::Reset);
   EXPECT_EQ(recording_.Texts(), (std::vector<std::string>{"QMX_ResetMotion()"}));
   EXPECT_EQ(program().CommandRun().TracePoint(), movanta::Point{});

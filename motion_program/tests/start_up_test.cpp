@@ -12,7 +12,7 @@ using buttara::Face;
 TEST_F(ProgramTest, WithoutAFileTheDefaultsFillTheWindowAndEveryPulseWidthIs24) {
   Start();
   EXPECT_EQ(recording_.calls.front().name, "QMX_GetVersion") << "the first call binds the library";
-  const movanta::Settings& s = program().settings;
+  const movanta::Settings& s = program().settings();
   EXPECT_EQ(s.MaxSpeed, 50000);
   EXPECT_EQ(form().Box(BoxKind::MaxSpeed).text, "50000");
   for (int i = 0; i < 4; ++i) {
@@ -86,9 +86,9 @@ TEST_F(ProgramTest, AStoredListPositionOutsideItsListGivesTheKeysDefault) {
 TEST_F(ProgramTest, StoredValuesBeyondTheBoxesFallBackToTheirDefaultsAndAreNamed) {
   PutSettings("DecTime=99999999\nAccTime=-5\nMaxSpeed=70000\n");
   Start();
-  EXPECT_EQ(program().settings.DecTime, 200);
-  EXPECT_EQ(program().settings.AccTime, 200);
-  EXPECT_EQ(program().settings.MaxSpeed, 70000);
+  EXPECT_EQ(program().settings().DecTime, 200);
+  EXPECT_EQ(program().settings().AccTime, 200);
+  EXPECT_EQ(program().settings().MaxSpeed, 70000);
   const auto& rows = program().StatusRows();
   for (const char* row : {" Parameter.txt DecTime Out Of Range: Default Used ",
                           " Parameter.txt AccTime Out Of Range: Default Used "}) {

@@ -99,18 +99,18 @@ TEST_F(Views, TypedKeysGoThroughTheFiltersAndTheChangeHandler) {
   high->selectAll();
   QTest::keyClicks(high, "007");
   EXPECT_EQ(high->text(), "7");
-  EXPECT_EQ(program().settings.HighLimit[0], 7);
+  EXPECT_EQ(program().settings().HighLimit[0], 7);
   QTest::keyClicks(high, "ab-12345678");
   EXPECT_EQ(high->text(), "71234567") << "letters and '-' dropped, the ninth character refused";
   low->selectAll();
   QTest::keyClicks(low, "-123456789");
   EXPECT_EQ(low->text(), "-12345678");
-  EXPECT_EQ(program().settings.LowLimit[0], -12345678);
+  EXPECT_EQ(program().settings().LowLimit[0], -12345678);
   speed->selectAll();
   QTest::keyClicks(speed, "123456789");
   EXPECT_EQ(speed->text(), "1234567");
   QTest::keyClick(speed, Qt::Key_Backspace);
-  EXPECT_EQ(program().settings.MaxSpeed, 123456);
+  EXPECT_EQ(program().settings().MaxSpeed, 123456);
   EXPECT_TRUE(messages_.Shown().empty());
 }
 
@@ -138,7 +138,7 @@ TEST_F(Views, CloseRequestsAreIgnoredAndTheApplyAndExitButtonsWork) {
   EXPECT_EQ(window_->StatusList()->count(), 3);
   Click(parameters().Apply());  // the later apply closes the window inside its press
   EXPECT_EQ(window_->ParameterView(), nullptr);
-  EXPECT_TRUE(program().MotionWindowOpen);
+  EXPECT_TRUE(program().MotionWindowOpen());
 
   Click(window_->ButtonWidget(MainButton::Exit));
   EXPECT_EQ(end_status_, 0);

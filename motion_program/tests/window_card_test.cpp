@@ -115,8 +115,8 @@ class WindowCard : public CardTest {
       if (cycle_ % kRepeatTickCycles == 0 && p.RepeatTimer().enabled) p.tmrRepeat_Timer();
       if (cycle_ % kHomeTickCycles == 0 && p.HomeTimer().enabled) p.tmrHome_Timer();
       if (cycle_ % kEncoderTickCycles == 0) {
-        if (p.tmrEncoder.enabled) p.tmrEncoder_Timer();
-        if (p.tmrStatus.enabled) p.tmrStatus_Timer();
+        if (p.EncoderTimer().enabled) p.tmrEncoder_Timer();
+        if (p.StatusTimer().enabled) p.tmrStatus_Timer();
         window_->Refresh();
       }
     }
@@ -452,7 +452,7 @@ TEST_F(WindowCard, LampsFollowTheInputsWithinOneStatusTick) {
   PutAxis(3, 0);
   ASSERT_EQ(io().Lamp(IoSignal::HomeSensor, 1).Shown(), LampFace::Off);
   Click(lamps_view->Lamp(IoSignal::HomeSensor, 1));
-  EXPECT_EQ(program().settings.SensorMode[1], 1);
+  EXPECT_EQ(program().settings().SensorMode[1], 1);
   EXPECT_EQ(io().Lamp(IoSignal::HomeSensor, 1).Shown(), LampFace::Off);
   tick();
   EXPECT_EQ(io().Lamp(IoSignal::HomeSensor, 1).Shown(), LampFace::On);

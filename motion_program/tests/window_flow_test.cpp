@@ -1,4 +1,5 @@
 // Switching between the child windows, and the exit.
+#include "movanta/editor_form.h"
 #include "program_fixture.h"
 
 namespace movanta_test {
@@ -21,14 +22,14 @@ TEST_F(WindowFlow, ParameterFromTheMotionWindowAppendsTheExactRows) {
             (std::vector<std::string>{" Initialize Successful  ", " Must Update Machine Parameter",
                                       " Call QMX_UpdateMachParam"}));
   EXPECT_EQ(program().StatusSelected(), 2);
-  EXPECT_FALSE(program().MotionWindowOpen);
+  EXPECT_FALSE(program().MotionWindowOpen());
   EXPECT_FALSE(program().MotionWindow().shown);
   EXPECT_TRUE(program().ParameterWindowOpen());
   EXPECT_TRUE(program().Button(MainButton::Motion).control.FaceShown(Face::Gray));
   EXPECT_TRUE(program().Button(MainButton::Testing).control.FaceShown(Face::Gray));
   EXPECT_FALSE(program().CoolBar2Visible());
   EXPECT_FALSE(program().Button(MainButton::Reset).visible);
-  EXPECT_FALSE(program().tmrStatus.enabled);
+  EXPECT_FALSE(program().StatusTimer().enabled);
 }
 
 TEST_F(WindowFlow, ParameterFromTheProgramWindowEndsItsFirstRowWithABlank) {
@@ -58,10 +59,17 @@ TEST_F(WindowFlow, TestingShowsTheProgramWindowAndItsReleaseResetsTheLibrarysMot
 
 TEST_F(WindowFlow, MotionFromTheProgramWindowForgetsTheProgramRows) {
   program().Press(MainButton::Testing);
-  program().RowCount = 5;
+  movanta::EditorForm& editor = program().Editor();
+  for (const char* x : {"100", "200", "300", "400", "500"}) {
+    editor.cboMotionType_Click(0);
+    editor.SetText(movanta::EditorBox::DestX, x);
+    editor.SetText(movanta::EditorBox::DestY, "0");
+    editor.picCmdAdd_MouseDown();
+  }
+  ASSERT_EQ(program().RowCount(), 5);
   program().CommandRun().SetHighlightRow(3);
   program().Press(MainButton::Motion);
-  EXPECT_EQ(program().RowCount, 0);
+  EXPECT_EQ(program().RowCount(), 0);
   EXPECT_EQ(program().CommandRun().HighlightRow(), 0);
   EXPECT_FALSE(program().ProgramWindowOpen());
   EXPECT_TRUE(program().MotionWindow().shown);
@@ -80,7 +88,7 @@ TEST_F(WindowFlow, MotionReselectsTheRememberedOption) {
 }
 
 TEST_F(WindowFlow, ExitAfterTheApplyClosesTheLibraryThenWritesAndEnds) {
-  program().settings.AccTime = 350;
+  program().ArrangeSettings([&](movanta::Settings& s) { s.AccTime = 350; });
   recording_.Clear();
   program().Press(MainButton::Exit);
   EXPECT_EQ(Names(), std::vector<std::string>{"QMX_CloseSystem"});

@@ -124,9 +124,9 @@ MainWindow::MainWindow(Program& program) : program_(program) {
     });
     timers_.push_back({&timer, qt});
   };
-  add_timer(program_.tmrEncoder, [this] { program_.tmrEncoder_Timer(); });
+  add_timer(program_.EncoderTimer(), [this] { program_.tmrEncoder_Timer(); });
   add_timer(program_.HomeTimer(), [this] { program_.tmrHome_Timer(); });
-  add_timer(program_.tmrStatus, [this] { program_.tmrStatus_Timer(); });
+  add_timer(program_.StatusTimer(), [this] { program_.tmrStatus_Timer(); });
   add_timer(program_.RepeatTimer(), [this] { program_.tmrRepeat_Timer(); });
 
   move(TwipsToPixels(60), TwipsToPixels(345));

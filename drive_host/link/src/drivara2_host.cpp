@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "drive_link/plausibility.h"
+#include "drive_link/rs232_settings.h"
 #include "platform/number_text.h"
 
 namespace drivara2 {
@@ -91,9 +92,13 @@ Drivara2Host::Drivara2Host(DriveLink& link, ParameterTable& table, CaptureData& 
   main["cmdPlot"].enabled = false;  // disabled until a capture is started
   Form("frmSplash")["labDisplay"].text = "Check the communication between PC and KERV";
   Form("frmStatusBar").caption = "Receiving parameter data from KERV";
+  link_.port_state_changed = [this] { Main()["StatusBar1"].text = StatusPanelText(link_.MSComm1()); };
 }
 
-Drivara2Host::~Drivara2Host() { timer1_->Stop(); }
+Drivara2Host::~Drivara2Host() {
+  link_.port_state_changed = nullptr;
+  timer1_->Stop();
+}
 
 FormState& Drivara2Host::Form(std::string_view name) {
   auto it = forms_.find(name);

@@ -156,6 +156,7 @@ void DriveLink::ReopenLostPort() {
     if (e.failed()) qCWarning(lcDriveLink).noquote() << "opening the port again failed:" << e.description.c_str();
   }
   if (port_.IsOpen()) reopen_lost_port_ = false;
+  if (port_state_changed) port_state_changed();
 }
 
 void DriveLink::EndExchangeIdle() {

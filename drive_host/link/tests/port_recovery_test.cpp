@@ -110,6 +110,41 @@ TEST_F(PortRecovery, ADriveStartedAgainIsReachedByTheNextLoad) {
   EXPECT_TRUE(program.host.Main().Enabled("mnuSaveParameters"));
 }
 
+// Stopped by a signal it handles, the drive takes its COM entry away. The
+// port stays the drive's: it is not opened on some other device of the same
+// number meanwhile, and the drive started again is reached under that name.
+TEST_F(PortRecovery, ADriveThatQuitAndStartedAgainIsReachedUnderItsComName) {
+  HostProgram program;
+  program.host.Form_Load();
+  ASSERT_EQ(program.host.ParametersLoaded, kTrue);
+  program.host.Main().visible = true;
+  const std::string entry = dir.path() + "/COM1";
+  ASSERT_EQ(program.port.DevicePath(), entry);
+
+  drive.reset();
+  struct stat gone {};
+  ASSERT_NE(::lstat(entry.c_str(), &gone), 0);
+  ASSERT_TRUE(platform::testing::PumpUntil([&] { return program.port.LineLost(); }));
+
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    program.host.mnuLoadParameters_Click();
+    EXPECT_EQ(program.Boxes().back(), kCommError);
+    EXPECT_FALSE(program.port.IsOpen()) << program.port.DevicePath();
+    EXPECT_EQ(program.host.Main()["StatusBar1"].text, "COM 1 Setting: NOT OPENED");
+  }
+
+  drive = std::make_unique<SimulatedDrive>(1);
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    program.host.mnuLoadParameters_Click();
+    EXPECT_EQ(program.Boxes().back(), kLoaded);
+    EXPECT_EQ(program.host.ParametersLoaded, kTrue);
+    EXPECT_EQ(program.port.DevicePath(), entry);
+    EXPECT_EQ(program.host.Main()["StatusBar1"].text, "COM 1 Setting:9600,o,8,2");
+  }
+}
+
 // Start-up found no port; the operator picks the drive's port in the dialog:
 // it is opened, and loading, the file reader and the terminal are offered.
 TEST_F(PortRecovery, APortChosenInTheDialogIsOpenedAndOffersWhatNeedsIt) {

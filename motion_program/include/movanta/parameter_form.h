@@ -127,6 +127,6 @@ class ParameterForm {
 };
 
 // The software over-travel check flag of an axis (CheckOTX .. CheckOTU).
-std::int32_t& SoftwareLimitFlag(Program& program, int axis);
+std::int32_t& SoftwareLimitFlag(Settings& settings, int axis);
 
 }  // namespace movanta

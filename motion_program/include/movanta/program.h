@@ -174,19 +174,48 @@ class Program {
   platform::ui::MessageService& messages() { return messages_; }
   const std::filesystem::path& SettingsFile() const { return settings_file_; }
 
-  // Program-wide values the windows and tests set up.
-  Settings settings;  // the settings variables, PulseWidth among them
-  std::array<MACH_PARAM, kAxes> records{};  // refilled at every apply
-  bool MotionWindowOpen = false;
-  bool EncoderReadOn = false;
-  std::array<std::int32_t, kAxes> EncoderValue{};
-  // The command program's rows (program window).
-  int RowCount = 0;
-  bool LimitReported = false;
-  std::int32_t LastErrorCode = 0;
-  std::array<double, kAxes> CommandPos{};
-  WindowTimer tmrEncoder{200, false};
-  WindowTimer tmrStatus{200, false};
+  // Program-wide values the windows and tests read.
+  const Settings& settings() const { return settings_; }  // the settings variables, PulseWidth among them
+  const std::array<MACH_PARAM, kAxes>& records() const { return records_; }  // refilled at every apply
+  // The Motion button's window is up (not merely loaded by code touching it).
+  bool MotionWindowOpen() const { return motion_window_open_; }
+  // An encoder type was chosen: the position timer reads the encoders.
+  bool EncoderReadOn() const { return encoder_read_on_; }
+  // The positions the position timer last read: encoder pulses, command
+  // position in units.
+  const std::array<std::int32_t, kAxes>& EncoderValue() const { return encoder_value_; }
+  const std::array<double, kAxes>& CommandPos() const { return command_pos_; }
+  // The command program's rows (program window); 0 while it is closed.
+  int RowCount() const;
+  // The software-limit reaction: reported once until Reset, and the error
+  // code it last read.
+  bool LimitReported() const { return limit_reported_; }
+  std::int32_t LastErrorCode() const { return last_error_code_; }
+  const WindowTimer& EncoderTimer() const { return tmr_encoder_; }
+  const WindowTimer& StatusTimer() const { return tmr_status_; }
+  // The windows set the position timer's pace (fast for the program
+  // window's trace) and start it.
+  void SetEncoderInterval(int interval_ms) { tmr_encoder_.interval_ms = interval_ms; }
+  void StartEncoderTimer() { tmr_encoder_.enabled = true; }
+
+  // Test arrangements: a state the windows or the card would have led to,
+  // set without going through them.
+  void ArrangeSettings(const std::function<void(Settings&)>& change) { change(settings_); }
+  void ArrangeRecord(int axis, const std::function<void(MACH_PARAM&)>& change) {
+    change(records_[static_cast<std::size_t>(axis)]);
+  }
+  void ArrangeMotionWindowOpen(bool open) { motion_window_open_ = open; }
+  void ArrangeEncoderReadOn(bool on) { encoder_read_on_ = on; }
+  // What the position timer keeps when the library leaves its out-values alone.
+  void ArrangeReadPositions(const std::array<double, kAxes>& command_units,
+                            const std::array<std::int32_t, kAxes>& encoder_pulses) {
+    command_pos_ = command_units;
+    encoder_value_ = encoder_pulses;
+  }
+  void ArrangeLimitState(bool reported, std::int32_t last_error_code) {
+    limit_reported_ = reported;
+    last_error_code_ = last_error_code;
+  }
 
   // Program-wide values the program and its windows keep.
   double library_max_speed() const { return library_max_speed_; }  // MaxSpeed / 3000
@@ -213,6 +242,8 @@ class Program {
   friend class ProgramRun;
   friend class ParameterForm;
   friend class EditorForm;
+  friend class MotionForm;    // the motion window's profile choices are settings
+  friend class IoStatusForm;  // so are the I/O window's sensor logics, with their records
 
   void ShowParameterWindow();
   void ShowMotionWindow();
@@ -259,6 +290,16 @@ class Program {
   RunModes run_mode_ = RunModes::None;
   MotionOptions motion_option_ = MotionOptions::None;
   bool stop_requested_ = false;
+  Settings settings_;
+  std::array<MACH_PARAM, kAxes> records_{};
+  bool motion_window_open_ = false;
+  bool encoder_read_on_ = false;
+  std::array<std::int32_t, kAxes> encoder_value_{};
+  bool limit_reported_ = false;
+  std::int32_t last_error_code_ = 0;
+  std::array<double, kAxes> command_pos_{};
+  WindowTimer tmr_encoder_{200, false};
+  WindowTimer tmr_status_{200, false};
   HomingMode homing_{*this};
   LineMoveMode line_move_{*this};
   JogMode jog_{*this};

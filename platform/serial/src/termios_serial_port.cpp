@@ -26,7 +26,12 @@ TermiosSerialPort::~TermiosSerialPort() { Close(); }
 SerialError TermiosSerialPort::OpenDevice(int port, const SerialSettings& settings) {
   int fd = -1;
   std::string path;
-  if (const SerialError opened = detail::OpenComDevice(port, &fd, &path); opened.failed())
+  // A port that was a simulator's stays on its entry while the simulator is
+  // away (it takes the entry with it when it quits): the ttyS of the same
+  // number is another device, and the simulator publishes there again.
+  const std::string device =
+      port == entry_port_ && !entry_path_.empty() ? entry_path_ : ComPortDevicePath(port);
+  if (const SerialError opened = detail::OpenComDeviceAt(port, device, &fd, &path); opened.failed())
     return opened;
   const std::string why = detail::ConfigureTtyLine(fd, settings);
   if (!why.empty()) {
@@ -35,6 +40,9 @@ SerialError TermiosSerialPort::OpenDevice(int port, const SerialSettings& settin
   }
   fd_ = fd;
   device_path_ = path;
+  const bool on_entry = path == ComPortEntryPath(port);
+  entry_port_ = on_entry ? port : 0;
+  entry_path_ = on_entry ? path : std::string();
   device_gone_ = false;
   output_.clear();
   // Owned here alone (no Qt parent): CloseDevice ends them before the descriptor.

@@ -94,7 +94,10 @@ std::string RawModeOnly(int fd) {
 }  // namespace
 
 SerialError OpenComDevice(int port, int* fd_out, std::string* path_out) {
-  const std::string path = ComPortDevicePath(port);
+  return OpenComDeviceAt(port, ComPortDevicePath(port), fd_out, path_out);
+}
+
+SerialError OpenComDeviceAt(int port, const std::string& path, int* fd_out, std::string* path_out) {
   const std::string name = ComPortLinkName(port);
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {

@@ -16,6 +16,8 @@ namespace platform::detail {
 // that exists but cannot be opened, with the system's reason), and errno
 // tells why.
 SerialError OpenComDevice(int port, int* fd, std::string* path);
+// The same for a device path already chosen for COM k.
+SerialError OpenComDeviceAt(int port, const std::string& path, int* fd, std::string* path_out);
 
 // Raw mode and the given speed, parity, data and stop bits; no flow control.
 // Returns an empty string on success, else the reason. A pseudo-terminal has

@@ -167,5 +167,34 @@ TEST_F(TermiosPort, ThePeerGoingAwayNeitherSpinsNorBlocksClosing) {
   port.Close();
 }
 
+// A simulator that quits takes its entry with it. The port that was on it
+// opens nothing else of the same number meanwhile (COM1's ttyS0 is another
+// device) and reaches the simulator's next terminal under the same entry.
+TEST_F(TermiosPort, APortOnASimulatorsEntryStaysOnItWhileTheSimulatorIsAway) {
+  const std::string entry = dir.path() + "/COM1";
+  auto pty = std::make_unique<PtyPair>();
+  pty->Publish(dir.path(), 1);
+  TermiosSerialPort port;
+  ASSERT_FALSE(port.Open().failed());
+  EXPECT_EQ(port.DevicePath(), entry);
+  pty.reset();
+  ASSERT_TRUE(PumpUntil([&] { return port.LineLost(); }));
+  port.Close();
+
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const SerialError away = port.Open();
+    EXPECT_EQ(away.code, serial_error::kNoSuchPort) << port.DevicePath();
+    EXPECT_NE(away.description.find(entry), std::string::npos) << away.description;
+  }
+
+  pty = std::make_unique<PtyPair>();
+  pty->Publish(dir.path(), 1);
+  ASSERT_FALSE(port.Open().failed());
+  EXPECT_EQ(port.DevicePath(), entry);
+  ASSERT_FALSE(port.Write("VER\r").failed());
+  std::string got;
+  ASSERT_TRUE(PumpUntil([&] { return (got += pty->Receive()) == "VER\r"; }));
+}
+
 }  // namespace
 }  // namespace platform

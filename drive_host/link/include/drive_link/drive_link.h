@@ -125,6 +125,9 @@ class DriveLink {
   CaptureDownloadState capture;
 
   BusyDialogHooks busy_dialogs;
+  // Called when a lost port was closed or an attempt to open it again ended,
+  // so that what shows the port's state follows it.
+  std::function<void()> port_state_changed;
   // Debugging trace (stale input, for example); Qt's debug log by default.
   std::function<void(const std::string&)> debug_log;
 

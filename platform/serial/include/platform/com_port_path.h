@@ -16,4 +16,8 @@ std::string ComPortLinkName(int port);
 // The device path that opening port k uses.
 std::string ComPortDevicePath(int port);
 
+// Where a simulator publishes port k ("$MCP_COM_DIR/COMk"), whether or not
+// one is there now; empty without MCP_COM_DIR.
+std::string ComPortEntryPath(int port);
+
 }  // namespace platform

@@ -2,7 +2,9 @@
 // The serial port on a Linux tty device (a UART or a pseudo-terminal). Raw
 // mode, non-blocking I/O watched by the Qt event loop, and an exclusive
 // advisory lock on the device so that a second opener, root included, gets
-// "in use" instead of sharing the line.
+// "in use" instead of sharing the line. A port opened on a simulator's entry
+// (see com_port_path.h) opens that entry again as long as its number stays,
+// even while the simulator is away and its entry gone.
 #include <memory>
 #include <string>
 
@@ -35,6 +37,9 @@ class TermiosSerialPort final : public SerialPort {
 
   int fd_ = -1;
   std::string device_path_;
+  // The simulator's entry this port was last opened on, kept across a close.
+  int entry_port_ = 0;
+  std::string entry_path_;
   std::string output_;  // bytes the device did not take yet
   bool device_gone_ = false;
   std::unique_ptr<QSocketNotifier> read_watch_;
