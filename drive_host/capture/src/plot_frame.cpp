@@ -1,6 +1,8 @@
 // The main plot's frame: scale, axes, tick marks with their labels, the
 // time unit and the dotted grid.
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 #include "drive_capture/main_plot.h"
 #include "drive_capture/plot_text.h"
@@ -50,6 +52,14 @@ int FormatDecimalsForTimeStep(double s) {
     for (double f : {1.0, 2.0, 5.0})
       if (s == Step(f, -n)) return n;
   return -1;
+}
+
+// What a frame is drawn from beyond the canvas: the range and the grids.
+std::string FrameKey(const double (&bounds)[4], std::int16_t grid_x, std::int16_t grid_y) {
+  std::string key(reinterpret_cast<const char*>(bounds), sizeof bounds);
+  key.append(reinterpret_cast<const char*>(&grid_x), sizeof grid_x);
+  key.append(reinterpret_cast<const char*>(&grid_y), sizeof grid_y);
+  return key;
 }
 
 std::string RightAligned9(const std::string& text) {
@@ -115,6 +125,17 @@ void MainPlot::Graph_Frame_Draw() {
   const double y_min = Bound("YMin"), y_max = Bound("YMax");
   const double rt = t_max - t_min, ry = y_max - y_min;
   pic.Scale(t_min - rt / 7, y_max + ry / 20, t_max + rt / 14, y_min - ry / 20);
+  // An unchanged frame (a new multiplier, offset or capture) is copied back
+  // whole: its labels cost more than the curves.
+  const std::string key = FrameKey({t_min, t_max, y_min, y_max}, GridXOn, GridYOn);
+  if (pic.RestoreKept(key)) return;
+  Frame_Lines_And_Labels(t_min, t_max, y_min, y_max);
+  pic.Keep(key);
+}
+
+void MainPlot::Frame_Lines_And_Labels(double t_min, double t_max, double y_min, double y_max) {
+  platform::ui::PictureCanvas& pic = canvas_;
+  const double rt = t_max - t_min, ry = y_max - y_min;
   pic.Clear();
   pic.Line(t_min, y_max, t_min, y_min);
   const bool axis_at_bottom = y_min > 0 || y_max < 0;

@@ -11,7 +11,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "drive_capture/main_plot.h"
 #include "platform/number_text.h"
+#include "platform/ui/picture_box.h"
 #include "program_on_pty.h"
 
 namespace drivara2 {
@@ -174,6 +176,39 @@ TEST_F(PlotOnWindow, CursorPressMovesAndReleaseLeaveThePictureByteIdentical) {
   QTest::mouseRelease(pic, Qt::RightButton, Qt::NoModifier, QPoint(300, 100));
   EXPECT_EQ(pic->Image(), before);
   EXPECT_EQ(p.plot.Cursor().CursorHeld, 0);
+}
+
+// A redraw under an unchanged range copies the frame back: the picture is
+// the one a box drawing everything anew makes, after a new multiplier and
+// after a new range alike.
+TEST_F(PlotOnWindow, RedrawsLookAsIfDrawnAnew) {
+  Show();
+  CaptureAJog();
+  static_cast<QCheckBox*>(p.window.Control("chkGrid_X"))->click();
+  static_cast<QCheckBox*>(p.window.Control("chkGrid_Y"))->click();
+  ASSERT_EQ(p.plot.GridXOn, -1);
+  platform::ui::PictureBox* pic = p.window.PicMain();
+  auto as_if_anew = [&] {
+    platform::ui::PictureBox fresh(nullptr, pic->BackColor());
+    fresh.setPalette(pic->palette());  // the window's dark frame colour
+    fresh.resize(pic->size());
+    MainPlot plot(p.capture, main, fresh);
+    plot.GridXOn = p.plot.GridXOn;
+    plot.GridYOn = p.plot.GridYOn;
+    plot.Graphic_Display(false);
+    return fresh.Image().copy();
+  };
+  p.plot.Graphic_Redraw();
+  EXPECT_EQ(pic->Image(), as_if_anew());
+  p.capture.channels[1].Multiplier = 0.5f;
+  p.plot.Graphic_Redraw();
+  EXPECT_EQ(pic->Image(), as_if_anew());
+  main["YMax"].text = platform::DecimalText(platform::LeadingNumberValue(main["YMax"].text) * 2);
+  p.plot.Graphic_Redraw();
+  EXPECT_EQ(pic->Image(), as_if_anew());
+  static_cast<QCheckBox*>(p.window.Control("chkGrid_Y"))->click();
+  EXPECT_EQ(p.plot.GridYOn, 0);
+  EXPECT_EQ(pic->Image(), as_if_anew());
 }
 
 TEST_F(PlotOnWindow, LissajousWithoutDataIsRefusedAndOpensAfterADownload) {

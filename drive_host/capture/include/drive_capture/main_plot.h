@@ -71,6 +71,8 @@ class MainPlot {
  private:
   double Bound(const char* box) const;
   int ChannelCount() const;
+  // The frame as drawn, after its scale is set.
+  void Frame_Lines_And_Labels(double t_min, double t_max, double y_min, double y_max);
   bool DifferenceTicked(int channel) const;
   // Index of an x: x / period rounded half to even; false when it cannot be
   // computed (the index keeps its value then).
