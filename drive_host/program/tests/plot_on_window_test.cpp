@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "drive_capture/main_plot.h"
+#include "lissajous_view.h"
 #include "platform/number_text.h"
 #include "platform/ui/picture_box.h"
 #include "program_on_pty.h"
@@ -237,6 +238,74 @@ TEST_F(PlotOnWindow, LissajousWithoutDataIsRefusedAndOpensAfterADownload) {
   std::vector<std::string> sent;
   for (std::size_t i = lines; i < t.drive.engine.CommandLog().size(); ++i) sent.push_back(t.drive.engine.CommandLog()[i].line);
   EXPECT_EQ(sent, (std::vector<std::string>{"NN0", "NN1", "NN2", "NN3", "NN4", "NN5"}));
+}
+
+// The X-Y window's number boxes typed into with the keyboard: Enter and
+// leaving commit, a refused text comes back as the value, and Enter in a
+// box commits that box and nothing else.
+TEST_F(PlotOnWindow, LissajousBoxesTakeTypedNumbersOnEnterAndLeaving) {
+  Show();
+  CaptureAJog();
+  LissajousState state;
+  FrmLissajous dialog(p.host, state, &p.window);
+  dialog.Model().Form_Load();
+  dialog.Sync();
+  dialog.show();
+  QApplication::setActiveWindow(&dialog);
+  QApplication::processEvents();
+  auto box = [&](const char* name) { return qobject_cast<QLineEdit*>(dialog.Control(name)); };
+  EXPECT_FALSE(box("txtPerGrid_X")->isEnabled());
+  static_cast<QPushButton*>(dialog.Control("cmdPlot"))->click();
+  ASSERT_TRUE(box("txtPerGrid_X")->isEnabled());
+  const double auto_x = state.PerGridX, auto_y = state.PerGridY;
+  const std::string y_text = box("txtPerGrid_Y")->text().toStdString();
+  ASSERT_EQ(y_text, platform::DecimalText(auto_y));
+
+  auto type = [&](const char* name, const char* text) {
+    QLineEdit* edit = box(name);
+    edit->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+  };
+  auto leave = [&] {
+    static_cast<QWidget*>(dialog.Control("cboData_X"))->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+  };
+
+  // "X,Y Grid": both steps, the Y box keeps its text.
+  type("txtPerGrid_X", "50");
+  EXPECT_EQ(state.PerGridX, auto_x);  // nothing before Enter
+  QTest::keyClick(box("txtPerGrid_X"), Qt::Key_Return);
+  EXPECT_EQ(state.PerGridX, 50);
+  EXPECT_EQ(state.PerGridY, 50);
+  EXPECT_EQ(box("txtPerGrid_X")->text(), "50");
+  EXPECT_EQ(box("txtPerGrid_Y")->text().toStdString(), y_text);
+  EXPECT_TRUE(dialog.isVisible());
+
+  // Refused texts come back as the values they would have replaced.
+  type("txtPerGrid_Y", "abc");
+  leave();
+  EXPECT_EQ(box("txtPerGrid_Y")->text(), "50");
+  EXPECT_EQ(state.PerGridY, 50);
+  type("txtData_Offset_X", "10000001");
+  QTest::keyClick(box("txtData_Offset_X"), Qt::Key_Enter);
+  EXPECT_EQ(box("txtData_Offset_X")->text(), "0");
+  EXPECT_EQ(state.OffsetX, 0);
+
+  // Leaving takes a number as Enter does; Enter then leaving runs twice on
+  // the same value.
+  type("txtData_Offset_Y", "-10000000");
+  leave();
+  EXPECT_EQ(state.OffsetY, -10000000);
+  type("txtPerGrid_Y", "2.50");
+  QTest::keyClick(box("txtPerGrid_Y"), Qt::Key_Return);
+  leave();
+  EXPECT_EQ(state.PerGridY, 2.5);
+  EXPECT_EQ(state.PerGridX, 50);
+  EXPECT_EQ(box("txtPerGrid_Y")->text(), "2.5");
+  EXPECT_TRUE(dialog.isVisible());
+  dialog.accept();
 }
 
 }  // namespace
