@@ -162,13 +162,14 @@ void MainPlot::Frame_Lines_And_Labels(double t_min, double t_max, double y_min, 
 
   double sy = 0;
   if (GridStep(ry, true, sy) && sy > 0 && std::isfinite(y_min / sy)) {
+    const int every = ValueLabelEvery(sy);
     double j = std::trunc(y_min / sy) + (y_min > 0 ? 1 : 0);
     double last = -INFINITY;
     for (int n = 0; n < kMaxTicksPerAxis; ++n, j += 1) {
       const double y = sy * j;
       if (y_max <= y || !(y > last)) break;
       last = y;
-      if (y != y_min) YAxis_Tick_Draw(t_min, y, sy);
+      if (y != y_min) YAxis_Tick(t_min, y, sy, std::fmod(j, every) == 0);
     }
   }
   YAxis_Tick_Draw(t_min, y_max, 0);
@@ -205,7 +206,24 @@ void MainPlot::XAxis_Tick_Draw(double x, double y0, double s) {
   if (d <= 4) pic.Print(FixedText(x, d));
 }
 
-void MainPlot::YAxis_Tick_Draw(double x, double y, double s) {
+int MainPlot::ValueLabelEvery(double step) const {
+  // Up to 30 value steps on a picture a few hundred pixels high would
+  // print the labels over one another: on a low picture only every second
+  // (or fifth, tenth) step from zero is labelled; every tick and grid line
+  // stays, and so do the end labels.
+  platform::ui::PictureCanvas& pic = canvas_;
+  const std::string font = pic.FontName();
+  pic.SetFontName("courier new");
+  const double line = std::fabs(pic.TextHeight("0"));
+  pic.SetFontName(font);
+  for (const int every : {1, 2, 5, 10})
+    if (!(step * every < line)) return every;
+  return 10;
+}
+
+void MainPlot::YAxis_Tick_Draw(double x, double y, double s) { YAxis_Tick(x, y, s, true); }
+
+void MainPlot::YAxis_Tick(double x, double y, double s, bool labelled) {
   platform::ui::PictureCanvas& pic = canvas_;
   const double t_min = Bound("TMin"), t_max = Bound("TMax");
   const double y_min = Bound("YMin"), y_max = Bound("YMax");
@@ -248,7 +266,7 @@ void MainPlot::YAxis_Tick_Draw(double x, double y, double s) {
   }
   // A label too long for its nine columns is left out rather than cut into
   // another number.
-  if (printed && !label.empty() && label.size() <= 9) pic.Print(RightAligned9(label));
+  if (labelled && printed && !label.empty() && label.size() <= 9) pic.Print(RightAligned9(label));
   pic.SetFontName(font);
 }
 
