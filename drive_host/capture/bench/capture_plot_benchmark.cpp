@@ -1,8 +1,13 @@
 // capture_plot_benchmark: the main plot on a real picture box.
-//   BM_RedrawAgainstBarePolyline: a full redraw of 3 x 8000 samples with the
-//   frame and both grids, and a bare QPainter polyline of the same points on
-//   a QImage of the same size, alternately in each iteration so that a busy
-//   machine slows both alike; ratio_to_bare is redraw / polyline.
+//   BM_RedrawAgainstBarePolyline: a full redraw of the fullest capture (its
+//   8000 values as 3 channels of 2666 samples, or 1 channel of 8000) with
+//   the frame and both grids, and a bare QPainter polyline of the same
+//   points (the samples the plot draws) on a QImage of the same size,
+//   alternately in each iteration so that a busy machine slows both alike;
+//   ratio_to_bare is redraw / polyline. The frame is drawn once and copied
+//   back while the range stays.
+//   BM_NewRangeRedrawAgainstBarePolyline: the same with the range changed
+//   before every redraw, so that the frame is drawn each time.
 //   BM_CursorMoveAgainstRedraw: one cursor move (XOR line and markers
 //   erased and drawn again, read-out set) against the same full redraw,
 //   alternately; ratio_to_redraw is move / redraw.
@@ -13,9 +18,11 @@
 #include <QPainter>
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "drive_capture/main_plot.h"
+#include "drive_link/drivara2_host.h"
 #include "platform/ui/picture_box.h"
 
 namespace drivara2 {
@@ -24,7 +31,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 1000;
 constexpr int kHeight = 400;
-constexpr int kSamples = 8000;
+constexpr int kValues = kCaptureBlockBytes / 4;  // one capture block
+constexpr double kPeriod = 0.00025;
 
 QApplication& App() {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -42,14 +50,18 @@ struct Plot {
   platform::ui::PictureBox box;
   MainPlot plot{capture, form, box};
 
-  Plot() {
+  int channels;
+  int samples;
+
+  explicit Plot(int channel_count) : channels(channel_count), samples(kValues / channel_count) {
+    form.DeclareAll(kMainWindowControls);
     box.resize(kWidth, kHeight);
     capture.SetStartupValues();
-    capture.setup.ChannelCount = 3;
-    capture.setup.ByteCount = 4 * 3 * kSamples;
-    capture.setup.SamplingPeriod = 0.00025;
-    for (int j = 1; j <= kSamples; ++j) {
-      const double t = j * 0.00025;
+    capture.setup.ChannelCount = static_cast<std::int16_t>(channels);
+    capture.setup.ByteCount = 4 * channels * samples;
+    capture.setup.SamplingPeriod = kPeriod;
+    for (int j = 1; j <= samples; ++j) {
+      const double t = j * kPeriod;
       capture.samples.at(1, 0, j) = 1000 * std::sin(2 * M_PI * 3 * t);
       capture.samples.at(2, 0, j) = 800 * std::sin(2 * M_PI * 3 * t - 0.3) + 40 * std::sin(2 * M_PI * 170 * t);
       capture.samples.at(3, 0, j) = 300 * std::cos(2 * M_PI * 7 * t);
@@ -66,16 +78,17 @@ struct Plot {
   }
 };
 
-// The same points as the curves, in pixels, drawn as plain polylines.
+// The points the curves join (samples 1 to N - 1), in pixels, drawn as
+// plain polylines.
 struct Bare {
   QImage image{kWidth, kHeight, QImage::Format_RGB32};
   std::vector<QPolygonF> lines;
 
   explicit Bare(Plot& p) {
-    for (int k = 1; k <= 3; ++k) {
+    for (int k = 1; k <= p.channels; ++k) {
       QPolygonF line;
-      for (int j = 1; j < kSamples; ++j)
-        line << QPointF(p.box.ToPixelX((j - 1) * 0.00025), p.box.ToPixelY(p.plot.PlotValues(k)[static_cast<std::size_t>(j)]));
+      for (int j = 1; j < p.samples; ++j)
+        line << QPointF(p.box.ToPixelX((j - 1) * kPeriod), p.box.ToPixelY(p.plot.PlotValues(k)[static_cast<std::size_t>(j)]));
       lines.push_back(line);
     }
   }
@@ -83,20 +96,25 @@ struct Bare {
     image.fill(Qt::black);
     QPainter painter(&image);
     const QColor colours[] = {Qt::red, Qt::green, Qt::yellow};
-    for (int k = 0; k < 3; ++k) {
+    for (std::size_t k = 0; k < lines.size(); ++k) {
       painter.setPen(QPen(colours[k], 0));
-      painter.drawPolyline(lines[static_cast<std::size_t>(k)]);
+      painter.drawPolyline(lines[k]);
     }
     painter.end();
     benchmark::DoNotOptimize(image.constBits());
   }
 };
 
-void BM_RedrawAgainstBarePolyline(benchmark::State& state) {
-  Plot p;
+// Redraws against the bare polylines; `new_range` moves YMax before each
+// redraw (between two values), so that the frame cannot be copied back.
+void RedrawAgainstBare(benchmark::State& state, bool new_range) {
+  Plot p(static_cast<int>(state.range(0)));
   Bare bare(p);
+  const std::string y_max = p.form["YMax"].text;
   double redraw_ns = 0, bare_ns = 0;
+  bool flip = false;
   for (auto _ : state) {
+    if (new_range) p.form["YMax"].text = (flip = !flip) ? y_max + ".5" : y_max;
     const auto t0 = Clock::now();
     p.Redraw();
     const auto t1 = Clock::now();
@@ -110,10 +128,15 @@ void BM_RedrawAgainstBarePolyline(benchmark::State& state) {
   state.counters["polyline_ms"] = bare_ns / n / 1e6;
   state.counters["ratio_to_bare"] = redraw_ns / bare_ns;
 }
-BENCHMARK(BM_RedrawAgainstBarePolyline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RedrawAgainstBarePolyline(benchmark::State& state) { RedrawAgainstBare(state, false); }
+BENCHMARK(BM_RedrawAgainstBarePolyline)->Arg(3)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_NewRangeRedrawAgainstBarePolyline(benchmark::State& state) { RedrawAgainstBare(state, true); }
+BENCHMARK(BM_NewRangeRedrawAgainstBarePolyline)->Arg(3)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CursorMoveAgainstRedraw(benchmark::State& state) {
-  Plot p;
+  Plot p(3);
   constexpr int kMoves = 20;
   double move_ns = 0, redraw_ns = 0;
   for (auto _ : state) {

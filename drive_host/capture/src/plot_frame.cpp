@@ -1,6 +1,8 @@
 // The main plot's frame: scale, axes, tick marks with their labels, the
 // time unit and the dotted grid.
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 #include "drive_capture/main_plot.h"
 #include "drive_capture/plot_text.h"
@@ -50,6 +52,14 @@ int FormatDecimalsForTimeStep(double s) {
     for (double f : {1.0, 2.0, 5.0})
       if (s == Step(f, -n)) return n;
   return -1;
+}
+
+// What a frame is drawn from beyond the canvas: the range and the grids.
+std::string FrameKey(const double (&bounds)[4], std::int16_t grid_x, std::int16_t grid_y) {
+  std::string key(reinterpret_cast<const char*>(bounds), sizeof bounds);
+  key.append(reinterpret_cast<const char*>(&grid_x), sizeof grid_x);
+  key.append(reinterpret_cast<const char*>(&grid_y), sizeof grid_y);
+  return key;
 }
 
 std::string RightAligned9(const std::string& text) {
@@ -115,6 +125,17 @@ void MainPlot::Graph_Frame_Draw() {
   const double y_min = Bound("YMin"), y_max = Bound("YMax");
   const double rt = t_max - t_min, ry = y_max - y_min;
   pic.Scale(t_min - rt / 7, y_max + ry / 20, t_max + rt / 14, y_min - ry / 20);
+  // An unchanged frame (a new multiplier, offset or capture) is copied back
+  // whole: its labels cost more than the curves.
+  const std::string key = FrameKey({t_min, t_max, y_min, y_max}, GridXOn, GridYOn);
+  if (pic.RestoreKept(key)) return;
+  Frame_Lines_And_Labels(t_min, t_max, y_min, y_max);
+  pic.Keep(key);
+}
+
+void MainPlot::Frame_Lines_And_Labels(double t_min, double t_max, double y_min, double y_max) {
+  platform::ui::PictureCanvas& pic = canvas_;
+  const double rt = t_max - t_min, ry = y_max - y_min;
   pic.Clear();
   pic.Line(t_min, y_max, t_min, y_min);
   const bool axis_at_bottom = y_min > 0 || y_max < 0;
@@ -141,13 +162,14 @@ void MainPlot::Graph_Frame_Draw() {
 
   double sy = 0;
   if (GridStep(ry, true, sy) && sy > 0 && std::isfinite(y_min / sy)) {
+    const int every = ValueLabelEvery(sy);
     double j = std::trunc(y_min / sy) + (y_min > 0 ? 1 : 0);
     double last = -INFINITY;
     for (int n = 0; n < kMaxTicksPerAxis; ++n, j += 1) {
       const double y = sy * j;
       if (y_max <= y || !(y > last)) break;
       last = y;
-      if (y != y_min) YAxis_Tick_Draw(t_min, y, sy);
+      if (y != y_min) YAxis_Tick(t_min, y, sy, std::fmod(j, every) == 0);
     }
   }
   YAxis_Tick_Draw(t_min, y_max, 0);
@@ -184,7 +206,24 @@ void MainPlot::XAxis_Tick_Draw(double x, double y0, double s) {
   if (d <= 4) pic.Print(FixedText(x, d));
 }
 
-void MainPlot::YAxis_Tick_Draw(double x, double y, double s) {
+int MainPlot::ValueLabelEvery(double step) const {
+  // Up to 30 value steps on a picture a few hundred pixels high would
+  // print the labels over one another: on a low picture only every second
+  // (or fifth, tenth) step from zero is labelled; every tick and grid line
+  // stays, and so do the end labels.
+  platform::ui::PictureCanvas& pic = canvas_;
+  const std::string font = pic.FontName();
+  pic.SetFontName("courier new");
+  const double line = std::fabs(pic.TextHeight("0"));
+  pic.SetFontName(font);
+  for (const int every : {1, 2, 5, 10})
+    if (!(step * every < line)) return every;
+  return 10;
+}
+
+void MainPlot::YAxis_Tick_Draw(double x, double y, double s) { YAxis_Tick(x, y, s, true); }
+
+void MainPlot::YAxis_Tick(double x, double y, double s, bool labelled) {
   platform::ui::PictureCanvas& pic = canvas_;
   const double t_min = Bound("TMin"), t_max = Bound("TMax");
   const double y_min = Bound("YMin"), y_max = Bound("YMax");
@@ -227,7 +266,7 @@ void MainPlot::YAxis_Tick_Draw(double x, double y, double s) {
   }
   // A label too long for its nine columns is left out rather than cut into
   // another number.
-  if (printed && !label.empty() && label.size() <= 9) pic.Print(RightAligned9(label));
+  if (labelled && printed && !label.empty() && label.size() <= 9) pic.Print(RightAligned9(label));
   pic.SetFontName(font);
 }
 

@@ -247,5 +247,92 @@ TEST(LissajousWindowTest, OpeningReadsTheSixSensorOffsetsAndPlotDrawsTheDiagonal
   EXPECT_EQ(form["labLisX1_A_P1"].text, (*t.table.Find("NN0"))[1]);
 }
 
+// The window's model on the simulated drive with one captured channel.
+struct LissajousOnDrive {
+  testing::HostOnPty t;
+  platform::ui::RecordingCanvas canvas;
+  LissajousState state;
+  LissajousWindow window{t.host, canvas, state};
+
+  LissajousOnDrive() {
+    t.StartLoaded();
+    CaptureSetup& setup = t.capture.setup;
+    setup.CapturedChannelCount = 1;
+    setup.CapturedSignals[1] = 7;
+    setup.CapturedByteCount = 4 * 20;
+    t.capture.channels[1].SignalNumber = 7;
+    for (int i = 1; i <= 20; ++i) t.capture.samples.at(7, 0, i) = 10.0 * i - 100;
+    setup.DataCaptured = -1;
+  }
+  std::vector<std::string> Shown() {
+    std::vector<std::string> out;
+    for (const char* label : kSensorOffsetLabels) out.push_back(window.Form()[label].text);
+    return out;
+  }
+  // The frame was drawn: the window opens on it.
+  bool FrameDrawn() const {
+    const std::vector<std::string> texts = canvas.Texts();
+    return std::find(texts.begin(), texts.end(), "X Axis per grid = 100") != texts.end();
+  }
+};
+
+// A drive that falls mute at NN2: the wait ends at its time-out, both boxes,
+// the parameters count as not loaded, the labels say "None" and the window
+// opens; groups read before keep what the drive sent. The next opening asks
+// the drive nothing.
+TEST(LissajousWindowTest, AMuteDriveEndsTheReadingAtItsTimeOutAndTheNextOpeningSendsNothing) {
+  LissajousOnDrive w;
+  testing::HostOnPty& t = w.t;
+  t.drive.engine.Parameters().Values("NN0") = {"-321", "7"};
+  t.drive.engine.AddCommand("NN2", [](kerv_sim::DriveEngine& drive, const kerv_sim::CommandLine&) {
+    drive.Faults().mute = true;  // no answer, no prompt
+  });
+  w.window.Form_Load();
+  EXPECT_EQ(t.NewLines(), (std::vector<std::string>{"NN0", "NN1", "NN2"}));
+  EXPECT_EQ(t.NewBoxes(), (std::vector<std::string>{"stop:" + std::string(kCommunicationError), "warn:" + std::string(kNoSensorOffsets)}));
+  EXPECT_EQ(w.Shown(), std::vector<std::string>(6, "None"));
+  EXPECT_EQ(t.host.ParametersLoaded, kFalse);
+  EXPECT_EQ(*t.table.Find("NN0"), (ParameterGroup{"NN0", "-321", "7"}));
+  EXPECT_TRUE(w.FrameDrawn());
+  EXPECT_FALSE(t.link.ExchangeRunning());
+
+  // Opened again, with the drive speaking again: nothing is sent.
+  t.drive.engine.Faults().mute = false;
+  const std::size_t lines = t.drive.engine.CommandLog().size();
+  w.canvas.log.clear();
+  w.window.Form_Load();
+  EXPECT_EQ(t.drive.engine.CommandLog().size(), lines);
+  EXPECT_EQ(t.NewBoxes().back(), "warn:" + std::string(kNoSensorOffsets));
+  EXPECT_EQ(w.Shown(), std::vector<std::string>(6, "None"));
+  EXPECT_TRUE(w.FrameDrawn());
+}
+
+// A drive that answers but refuses some groups ("?", the keyword alone,
+// another group's line): those labels say "None" and those groups stay;
+// the others show what the drive sent, as sent; no box, still loaded.
+TEST(LissajousWindowTest, RefusedGroupsShowNoneAndKeepTheirContents) {
+  LissajousOnDrive w;
+  testing::HostOnPty& t = w.t;
+  t.drive.engine.Parameters().Values("NN0") = {"+0012.50", "3"};
+  t.drive.engine.AddCommand("NN1", [](kerv_sim::DriveEngine& d, const kerv_sim::CommandLine&) { d.ReplyUnknown(); });
+  t.drive.engine.AddCommand("NN3", [](kerv_sim::DriveEngine& d, const kerv_sim::CommandLine&) { d.Reply("NN3"); });
+  t.drive.engine.AddCommand("NN4", [](kerv_sim::DriveEngine& d, const kerv_sim::CommandLine&) { d.Reply("NN5 99 98"); });
+  const ParameterGroup nn1 = *t.table.Find("NN1"), nn3 = *t.table.Find("NN3"), nn4 = *t.table.Find("NN4");
+  w.window.Form_Load();
+  EXPECT_EQ(t.NewLines(), (std::vector<std::string>{"NN0", "NN1", "NN2", "NN3", "NN4", "NN5"}));
+  EXPECT_TRUE(t.NewBoxes().empty());
+  EXPECT_EQ(t.host.ParametersLoaded, kTrue);
+  const std::vector<std::string> shown = w.Shown();
+  EXPECT_EQ(shown[0], "+0012.50");
+  EXPECT_EQ(shown[1], "None");
+  EXPECT_EQ(shown[2], (*t.table.Find("NN2"))[1]);
+  EXPECT_EQ(shown[3], "None");
+  EXPECT_EQ(shown[4], "None");
+  EXPECT_EQ(shown[5], (*t.table.Find("NN5"))[1]);
+  EXPECT_EQ(*t.table.Find("NN1"), nn1);
+  EXPECT_EQ(*t.table.Find("NN3"), nn3);
+  EXPECT_EQ(*t.table.Find("NN4"), nn4);
+}
+
 }  // namespace
 }  // namespace drivara2

@@ -125,6 +125,48 @@ TEST_F(MainPlotTest, ValueLabelsFromMinusOneToOneEndInOneColumn) {
   EXPECT_EQ(lines[1].y2, 0);
 }
 
+// 27 value steps: where their labels would overlap (a line is 13 pixels),
+// only every second, fifth or tenth step from zero is labelled; ticks, grid
+// lines and the end labels all stay. A tall picture labels every step.
+TEST_F(MainPlotTest, ValueLabelsThatWouldOverlapAreThinnedFromZero) {
+  struct Case {
+    int pixel_height;
+    std::vector<std::string> labels;  // loop labels, bottom up, then the end labels
+  };
+  auto padded = [](std::vector<std::string> texts) {
+    for (std::string& t : texts) t = std::string(9 - t.size(), ' ') + t;
+    return texts;
+  };
+  std::vector<std::string> all;
+  for (int v = -800; v <= 1700; v += 100) all.push_back(std::to_string(v));
+  for (const char* end : {"1800", "0", "-900"}) all.push_back(end);
+  const Case cases[] = {
+      {400, all},  // 100 units are 13.5 pixels
+      {250, {"-800", "-600", "-400", "-200", "0", "200", "400", "600", "800", "1000", "1200", "1400", "1600", "1800", "0",
+             "-900"}},
+      {100, {"-500", "0", "500", "1000", "1500", "1800", "0", "-900"}},
+      {40, {"0", "1000", "1800", "0", "-900"}},
+  };
+  for (const Case& c : cases) {
+    platform::ui::RecordingCanvas low(800, c.pixel_height);
+    MainPlot thin(capture, form, low);
+    thin.GridYOn = -1;
+    Range("0", "1", "-900", "1800");
+    thin.Graph_Frame_Draw();
+    std::vector<std::string> labels;
+    for (const Printed& p : PrintedTexts(low))
+      if (p.x == low.ScaleLeft()) labels.push_back(p.text);
+    EXPECT_EQ(labels, padded(c.labels)) << c.pixel_height;
+    int ticks = 0, grid = 0;
+    for (const DrawnPrimitive& l : low.Of(PrimitiveKind::kLine)) {
+      ticks += l.x1 == 0 && l.y1 == l.y2 && std::abs(l.x2 - 0.01) < 1e-12;
+      grid += l.style == platform::ui::LineStyle::kDotted && l.y1 == l.y2;
+    }
+    EXPECT_EQ(ticks, 26 + 3) << c.pixel_height;  // -800..1700, then 1800, 0 and -900
+    EXPECT_EQ(grid, 25 + 2) << c.pixel_height;   // none at 0; at 1800 and -900
+  }
+}
+
 TEST_F(MainPlotTest, ValueLabelsTakeTheirOwnDecimalsForAnUnlistedStep) {
   Range("0", "1", "2", "3");
   plot.GridYOn = -1;

@@ -67,6 +67,10 @@ FrmLissajous::FrmLissajous(Drivara2Host& host, LissajousState& state, QWidget* p
   for (const auto& b : boxes) Add<QLineEdit>(b.name, b.left, b.top, 1095, 270)->installEventFilter(this);
   auto* plot = Add<QPushButton>("cmdPlot", 7170, 3345, 1125, 345);
   plot->setText("Plot");
+  // Enter belongs to the number box it is typed in: a dialog's default
+  // button would take it and plot anew over the typed value.
+  plot->setAutoDefault(false);
+  plot->setDefault(false);
   const struct {
     const char* name;
     int left, top;

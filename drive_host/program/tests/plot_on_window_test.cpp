@@ -11,7 +11,10 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "drive_capture/main_plot.h"
+#include "lissajous_view.h"
 #include "platform/number_text.h"
+#include "platform/ui/picture_box.h"
 #include "program_on_pty.h"
 
 namespace drivara2 {
@@ -176,6 +179,39 @@ TEST_F(PlotOnWindow, CursorPressMovesAndReleaseLeaveThePictureByteIdentical) {
   EXPECT_EQ(p.plot.Cursor().CursorHeld, 0);
 }
 
+// A redraw under an unchanged range copies the frame back: the picture is
+// the one a box drawing everything anew makes, after a new multiplier and
+// after a new range alike.
+TEST_F(PlotOnWindow, RedrawsLookAsIfDrawnAnew) {
+  Show();
+  CaptureAJog();
+  static_cast<QCheckBox*>(p.window.Control("chkGrid_X"))->click();
+  static_cast<QCheckBox*>(p.window.Control("chkGrid_Y"))->click();
+  ASSERT_EQ(p.plot.GridXOn, -1);
+  platform::ui::PictureBox* pic = p.window.PicMain();
+  auto as_if_anew = [&] {
+    platform::ui::PictureBox fresh(nullptr, pic->BackColor());
+    fresh.setPalette(pic->palette());  // the window's dark frame colour
+    fresh.resize(pic->size());
+    MainPlot plot(p.capture, main, fresh);
+    plot.GridXOn = p.plot.GridXOn;
+    plot.GridYOn = p.plot.GridYOn;
+    plot.Graphic_Display(false);
+    return fresh.Image().copy();
+  };
+  p.plot.Graphic_Redraw();
+  EXPECT_EQ(pic->Image(), as_if_anew());
+  p.capture.channels[1].Multiplier = 0.5f;
+  p.plot.Graphic_Redraw();
+  EXPECT_EQ(pic->Image(), as_if_anew());
+  main["YMax"].text = platform::DecimalText(platform::LeadingNumberValue(main["YMax"].text) * 2);
+  p.plot.Graphic_Redraw();
+  EXPECT_EQ(pic->Image(), as_if_anew());
+  static_cast<QCheckBox*>(p.window.Control("chkGrid_Y"))->click();
+  EXPECT_EQ(p.plot.GridYOn, 0);
+  EXPECT_EQ(pic->Image(), as_if_anew());
+}
+
 TEST_F(PlotOnWindow, LissajousWithoutDataIsRefusedAndOpensAfterADownload) {
   Click("cmdLissajous");
   EXPECT_EQ(t.messages.Shown().back().text, kNoPlotData);
@@ -202,6 +238,74 @@ TEST_F(PlotOnWindow, LissajousWithoutDataIsRefusedAndOpensAfterADownload) {
   std::vector<std::string> sent;
   for (std::size_t i = lines; i < t.drive.engine.CommandLog().size(); ++i) sent.push_back(t.drive.engine.CommandLog()[i].line);
   EXPECT_EQ(sent, (std::vector<std::string>{"NN0", "NN1", "NN2", "NN3", "NN4", "NN5"}));
+}
+
+// The X-Y window's number boxes typed into with the keyboard: Enter and
+// leaving commit, a refused text comes back as the value, and Enter in a
+// box commits that box and nothing else.
+TEST_F(PlotOnWindow, LissajousBoxesTakeTypedNumbersOnEnterAndLeaving) {
+  Show();
+  CaptureAJog();
+  LissajousState state;
+  FrmLissajous dialog(p.host, state, &p.window);
+  dialog.Model().Form_Load();
+  dialog.Sync();
+  dialog.show();
+  QApplication::setActiveWindow(&dialog);
+  QApplication::processEvents();
+  auto box = [&](const char* name) { return qobject_cast<QLineEdit*>(dialog.Control(name)); };
+  EXPECT_FALSE(box("txtPerGrid_X")->isEnabled());
+  static_cast<QPushButton*>(dialog.Control("cmdPlot"))->click();
+  ASSERT_TRUE(box("txtPerGrid_X")->isEnabled());
+  const double auto_x = state.PerGridX, auto_y = state.PerGridY;
+  const std::string y_text = box("txtPerGrid_Y")->text().toStdString();
+  ASSERT_EQ(y_text, platform::DecimalText(auto_y));
+
+  auto type = [&](const char* name, const char* text) {
+    QLineEdit* edit = box(name);
+    edit->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+  };
+  auto leave = [&] {
+    static_cast<QWidget*>(dialog.Control("cboData_X"))->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+  };
+
+  // "X,Y Grid": both steps, the Y box keeps its text.
+  type("txtPerGrid_X", "50");
+  EXPECT_EQ(state.PerGridX, auto_x);  // nothing before Enter
+  QTest::keyClick(box("txtPerGrid_X"), Qt::Key_Return);
+  EXPECT_EQ(state.PerGridX, 50);
+  EXPECT_EQ(state.PerGridY, 50);
+  EXPECT_EQ(box("txtPerGrid_X")->text(), "50");
+  EXPECT_EQ(box("txtPerGrid_Y")->text().toStdString(), y_text);
+  EXPECT_TRUE(dialog.isVisible());
+
+  // Refused texts come back as the values they would have replaced.
+  type("txtPerGrid_Y", "abc");
+  leave();
+  EXPECT_EQ(box("txtPerGrid_Y")->text(), "50");
+  EXPECT_EQ(state.PerGridY, 50);
+  type("txtData_Offset_X", "10000001");
+  QTest::keyClick(box("txtData_Offset_X"), Qt::Key_Enter);
+  EXPECT_EQ(box("txtData_Offset_X")->text(), "0");
+  EXPECT_EQ(state.OffsetX, 0);
+
+  // Leaving takes a number as Enter does; Enter then leaving runs twice on
+  // the same value.
+  type("txtData_Offset_Y", "-10000000");
+  leave();
+  EXPECT_EQ(state.OffsetY, -10000000);
+  type("txtPerGrid_Y", "2.50");
+  QTest::keyClick(box("txtPerGrid_Y"), Qt::Key_Return);
+  leave();
+  EXPECT_EQ(state.PerGridY, 2.5);
+  EXPECT_EQ(state.PerGridX, 50);
+  EXPECT_EQ(box("txtPerGrid_Y")->text(), "2.5");
+  EXPECT_TRUE(dialog.isVisible());
+  dialog.accept();
 }
 
 }  // namespace

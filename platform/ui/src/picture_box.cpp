@@ -7,10 +7,12 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <vector>
 #include <utility>
 
+#include "platform/ui/cosmetic_line.h"
 #include "platform/ui/font_spec.h"
 
 namespace platform::ui {
@@ -26,6 +28,14 @@ int ToPixelInt(double p) {
   if (!(p > -kPixelLimit)) return static_cast<int>(-kPixelLimit);
   if (!(p < kPixelLimit)) return static_cast<int>(kPixelLimit);
   return p >= 0 ? static_cast<int>(p + 0.5) : -static_cast<int>(-p + 0.5);
+}
+
+// The copy pen replaces pixels. For an opaque colour "over" does the same
+// to the last bit, and the painter draws its lines straight into the image
+// then instead of through spans, which halves the cost of a long curve.
+QPainter::CompositionMode CopyComposition(DrawMode mode, const QColor& colour) {
+  if (mode == DrawMode::kXorPen) return QPainter::RasterOp_SourceXorDestination;
+  return colour.alpha() == 255 ? QPainter::CompositionMode_SourceOver : QPainter::CompositionMode_Source;
 }
 
 int ButtonCode(Qt::MouseButton b) {
@@ -53,18 +63,43 @@ namespace {
 struct ResolvedFont {
   QFont font;
   QFontMetricsF metrics;
+  // Of a fixed-pitch face whose printable ASCII characters all advance
+  // alike, alone and in a row: the width of such a text is its length
+  // times this, to the bit (advances are whole 64ths). 0 otherwise.
+  qreal ascii_advance = 0;
 };
 
 QFont ResolveFont(const std::string& name, double points);
+
+qreal UniformAsciiAdvance(const QFont& font, const QFontMetricsF& metrics) {
+  if (!QFontInfo(font).fixedPitch()) return 0;
+  const qreal advance = metrics.horizontalAdvance(QChar('0'));
+  QString all;
+  for (char16_t c = 0x20; c < 0x7F; ++c) {
+    if (metrics.horizontalAdvance(QChar(c)) != advance) return 0;
+    all += QChar(c);
+  }
+  // The characters of numbers and read-outs beside one another too.
+  for (const QString& row : {all, QStringLiteral("-0.123456789:()Time(sec)(Red)(Green)(Yellow) AVAWTo.,")})
+    if (metrics.horizontalAdvance(row) != advance * row.size()) return 0;
+  return advance;
+}
 
 const ResolvedFont& CachedFont(const std::string& name, double points) {
   static std::map<std::pair<std::string, double>, ResolvedFont> cache;
   auto it = cache.find({name, points});
   if (it == cache.end()) {
     QFont font = ResolveFont(name, points);
-    it = cache.emplace(std::pair{name, points}, ResolvedFont{font, QFontMetricsF(font)}).first;
+    const QFontMetricsF metrics(font);
+    it = cache.emplace(std::pair{name, points}, ResolvedFont{font, metrics, UniformAsciiAdvance(font, metrics)}).first;
   }
   return it->second;
+}
+
+bool PrintableAscii(std::string_view text) {
+  for (const char c : text)
+    if (c < 0x20 || c > 0x7E) return false;
+  return true;
 }
 
 }  // namespace
@@ -101,6 +136,27 @@ void PictureBox::SetBackColor(OleColor color) {
   update();
 }
 
+bool PictureBox::DoKeep() {
+  FitImage();
+  Flush();
+  kept_image_ = image_;  // shared until either is drawn on
+  kept_back_ = ToQColor(back_, palette()).rgb();
+  return true;
+}
+
+bool PictureBox::DoRestoreKept() {
+  FitImage();
+  Flush();
+  if (kept_image_.size() != image_.size() || kept_back_ != ToQColor(back_, palette()).rgb()) {
+    kept_image_ = QImage();
+    DropKept();
+    return false;
+  }
+  image_ = kept_image_;
+  update();
+  return true;
+}
+
 const QImage& PictureBox::Image() {
   FitImage();
   Flush();
@@ -134,12 +190,14 @@ QPainter& PictureBox::Painter() {
   }
   if (!pen_set_ || pen_color_ != ForeColor() || pen_style_ != DrawStyle() || pen_mode_ != GetDrawMode()) {
     FlushLines();  // drawn in the pen they were given in
-    QPen pen(ToQColor(ForeColor(), palette()));
+    const QColor colour = ToQColor(ForeColor(), palette());
+    QPen pen(colour);
     pen.setWidth(0);  // one pixel, whatever the scale
     pen.setStyle(DrawStyle() == LineStyle::kDotted ? Qt::DotLine : Qt::SolidLine);
     painter_->setPen(pen);
-    painter_->setCompositionMode(GetDrawMode() == DrawMode::kXorPen ? QPainter::RasterOp_SourceXorDestination
-                                                                    : QPainter::CompositionMode_Source);
+    painter_->setCompositionMode(CopyComposition(GetDrawMode(), colour));
+    pen_rgb_ = colour.rgb();
+    pen_direct_ = GetDrawMode() == DrawMode::kCopyPen && DrawStyle() == LineStyle::kSolid && colour.alpha() == 255;
     last_end_valid_ = false;
     pen_color_ = ForeColor();
     pen_style_ = DrawStyle();
@@ -149,7 +207,13 @@ QPainter& PictureBox::Painter() {
   return *painter_;
 }
 
-QPoint PictureBox::ToPixel(double x, double y) const { return {ToPixelInt(ToPixelX(x)), ToPixelInt(ToPixelY(y))}; }
+// ToPixelX and ToPixelY to the same bits, without their calls: this runs
+// for both ends of every curve piece.
+QPoint PictureBox::ToPixel(double x, double y) const {
+  const double px = (x - ScaleLeft()) / ScaleWidth() * PictureBox::PixelWidth();
+  const double py = (y - ScaleTop()) / ScaleHeight() * PictureBox::PixelHeight();
+  return {ToPixelInt(px), ToPixelInt(py)};
+}
 
 void PictureBox::DoClear() {
   Flush();
@@ -161,11 +225,28 @@ void PictureBox::DoClear() {
 // The XOR pen works on the image's pixels directly: each pixel of a figure
 // is flipped exactly once, so drawing the figure again restores it (and the
 // painter's raster-op path is slow for long lines).
-void PictureBox::XorPixel(int x, int y, QRgb bits) {
-  if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return;
-  QRgb* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
-  row[x] ^= bits;
-}
+namespace {
+
+// The image's pixels as the XOR pen flips them: detached once per figure,
+// not once per pixel.
+class XorPixels {
+ public:
+  explicit XorPixels(QImage& image)
+      : base_(image.bits()), stride_(image.bytesPerLine()), width_(image.width()), height_(image.height()) {}
+  void Flip(int x, int y, QRgb bits) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    reinterpret_cast<QRgb*>(base_ + y * stride_)[x] ^= bits;
+  }
+
+ private:
+  uchar* base_;
+  qsizetype stride_;
+  int width_, height_;
+};
+
+}  // namespace
+
+void PictureBox::XorPixel(int x, int y, QRgb bits) { XorPixels(image_).Flip(x, y, bits); }
 
 void PictureBox::XorLine(QPoint a, QPoint b, QRgb bits) {
   // Clipped to just outside the image first, so far ends cost nothing.
@@ -193,8 +274,9 @@ void PictureBox::XorLine(QPoint a, QPoint b, QRgb bits) {
   const int ex = std::abs(x1 - x0), ey = -std::abs(y1 - y0);
   int err = ex + ey;
   const bool dotted = DrawStyle() == LineStyle::kDotted;
+  const XorPixels pixels(image_);
   for (int n = 0;; ++n) {
-    if (!dotted || n % 2 == 0) XorPixel(x0, y0, bits);
+    if (!dotted || n % 2 == 0) pixels.Flip(x0, y0, bits);
     if (x0 == x1 && y0 == y1) break;
     const int e2 = 2 * err;
     if (e2 >= ey) err += ey, x0 += sx;
@@ -218,7 +300,8 @@ void PictureBox::XorCircle(QPoint c, int r, QRgb outline, bool fill, QRgb inside
   }
   std::sort(ring.begin(), ring.end());
   ring.erase(std::unique(ring.begin(), ring.end()), ring.end());
-  for (auto [px, py] : ring) XorPixel(c.x() + px, c.y() + py, outline);
+  const XorPixels pixels(image_);
+  for (auto [px, py] : ring) pixels.Flip(c.x() + px, c.y() + py, outline);
   if (!fill) return;
   // Inside the ring on each row, each pixel once.
   for (int py = -r + 1; py <= r - 1; ++py) {
@@ -231,7 +314,7 @@ void PictureBox::XorCircle(QPoint c, int r, QRgb outline, bool fill, QRgb inside
       }
     if (!found) continue;
     for (int px = left + 1; px < right; ++px)
-      if (!std::binary_search(ring.begin(), ring.end(), std::pair{px, py})) XorPixel(c.x() + px, c.y() + py, inside);
+      if (!std::binary_search(ring.begin(), ring.end(), std::pair{px, py})) pixels.Flip(c.x() + px, c.y() + py, inside);
   }
 }
 
@@ -254,6 +337,17 @@ void PictureBox::DoLine(double x1, double y1, double x2, double y2) {
     if (a == last_end_ && last_end_valid_ && DrawStyle() == LineStyle::kSolid) return;
     FlushLines();
     p.drawPoint(a);
+  } else if (pen_direct_) {
+    // Solid opaque lines straight into the image, pixel for pixel as the
+    // painter would set them: the painter's own cost per line is several
+    // times that of setting the pixels of a short curve piece.
+    uchar* bits = image_.bits();  // the painter has it detached already
+    const qsizetype stride = image_.bytesPerLine();
+    const int w = image_.width(), h = image_.height();
+    const QRgb rgb = pen_rgb_;
+    CosmeticLine(a.x(), a.y(), b.x(), b.y(), w, h, [=](std::int64_t x, std::int64_t y) {
+      if (x >= 0 && y >= 0 && x < w && y < h) reinterpret_cast<QRgb*>(bits + y * stride)[x] = rgb;
+    });
   } else {
     // Lines in one pen go to the painter together.
     pending_lines_.emplace_back(a, b);
@@ -289,16 +383,21 @@ void PictureBox::DoCircle(double x, double y, double radius) {
   }
   QPainter& p = Painter();
   FlushLines();
+  const QColor fill = ToQColor(FillColor(), palette());
+  const QPainter::CompositionMode mode = p.compositionMode();
+  // A fill that is not opaque must replace pixels too.
+  const bool replace = FillSolid() && fill.alpha() != 255;
+  if (replace) p.setCompositionMode(QPainter::CompositionMode_Source);
   // Only circles fill, so the brush stays between them: setting it anew for
   // every dot of a curve costs more than the dot.
   const QBrush& brush = p.brush();
   if (!FillSolid()) {
     if (brush.style() != Qt::NoBrush) p.setBrush(Qt::NoBrush);
-  } else if (const QColor fill = ToQColor(FillColor(), palette());
-             brush.style() != Qt::SolidPattern || brush.color() != fill) {
+  } else if (brush.style() != Qt::SolidPattern || brush.color() != fill) {
     p.setBrush(fill);
   }
   p.drawEllipse(ToPixel(x, y), r, r);
+  if (replace) p.setCompositionMode(mode);
 }
 
 void PictureBox::DoPrint(std::string_view text) {
@@ -312,7 +411,11 @@ void PictureBox::DoPrint(std::string_view text) {
 }
 
 double PictureBox::TextPixelWidth(std::string_view text, const std::string& font, double size) const {
-  return CachedFont(font, size).metrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+  const ResolvedFont& f = CachedFont(font, size);
+  // Shaping costs more than the rest of a cursor move together; a
+  // fixed-pitch text needs none.
+  if (f.ascii_advance > 0 && PrintableAscii(text)) return f.ascii_advance * static_cast<double>(text.size());
+  return f.metrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
 }
 
 double PictureBox::TextPixelHeight(std::string_view, const std::string& font, double size) const {

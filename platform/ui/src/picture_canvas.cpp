@@ -109,4 +109,45 @@ double PictureCanvas::LabelWidth(const ChildLabel& label) const {
   return widest / std::max(PixelWidth(), 1) * scale_width_;
 }
 
+PictureCanvas::DrawingState PictureCanvas::State() const {
+  return {scale_left_, scale_top_, scale_width_, scale_height_, fore_,      fill_,      fill_solid_,
+          style_,      mode_,      font_name_,  font_size_,   current_x_, current_y_};
+}
+
+void PictureCanvas::SetState(const DrawingState& s) {
+  scale_left_ = s.scale_left, scale_top_ = s.scale_top, scale_width_ = s.scale_width, scale_height_ = s.scale_height;
+  fore_ = s.fore, fill_ = s.fill, fill_solid_ = s.fill_solid, style_ = s.style, mode_ = s.mode;
+  font_name_ = s.font_name, font_size_ = s.font_size;
+  current_x_ = s.current_x, current_y_ = s.current_y;
+}
+
+bool PictureCanvas::RestoreKept(std::string_view key) {
+  // The drawing starts with Clear, which sets the text position.
+  DrawingState now = State();
+  now.current_x = now.current_y = 0;
+  if (kept_.valid && kept_.key == key && kept_.before == now && DoRestoreKept()) {
+    SetState(kept_.after);
+    pending_ = false;
+    return true;
+  }
+  pending_key_ = key;
+  pending_before_ = now;
+  pending_ = true;
+  return false;
+}
+
+void PictureCanvas::Keep(std::string_view key) {
+  // Only a drawing whose start RestoreKept saw can be kept.
+  if (!pending_ || pending_key_ != key) {
+    pending_ = false;
+    return;
+  }
+  pending_ = false;
+  kept_.valid = DoKeep();
+  if (!kept_.valid) return;
+  kept_.key = pending_key_;
+  kept_.before = pending_before_;
+  kept_.after = State();
+}
+
 }  // namespace platform::ui

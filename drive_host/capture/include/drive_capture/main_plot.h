@@ -71,6 +71,12 @@ class MainPlot {
  private:
   double Bound(const char* box) const;
   int ChannelCount() const;
+  // The frame as drawn, after its scale is set.
+  void Frame_Lines_And_Labels(double t_min, double t_max, double y_min, double y_max);
+  // Every how many value steps (from zero) a label fits: 1, 2, 5 or 10.
+  int ValueLabelEvery(double step) const;
+  // A value tick with its grid line; its label only when `labelled`.
+  void YAxis_Tick(double x, double y, double s, bool labelled);
   bool DifferenceTicked(int channel) const;
   // Index of an x: x / period rounded half to even; false when it cannot be
   // computed (the index keeps its value then).

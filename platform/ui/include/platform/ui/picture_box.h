@@ -49,6 +49,8 @@ class PictureBox : public QWidget, public PictureCanvas {
   void DoPrint(std::string_view text) override;
   double TextPixelWidth(std::string_view text, const std::string& font, double size) const override;
   double TextPixelHeight(std::string_view text, const std::string& font, double size) const override;
+  bool DoKeep() override;
+  bool DoRestoreKept() override;
 
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -77,10 +79,16 @@ class PictureBox : public QWidget, public PictureCanvas {
   LineStyle pen_style_ = LineStyle::kSolid;
   DrawMode pen_mode_ = DrawMode::kCopyPen;
   bool pen_set_ = false;
+  // Solid lines of an opaque copy pen are set straight into the image.
+  QRgb pen_rgb_ = 0;
+  bool pen_direct_ = false;
   // Pixel where the last solid line in the current pen ended.
   QPoint last_end_;
   bool last_end_valid_ = false;
   std::vector<QLine> pending_lines_;
+  // A kept drawing and the background it was drawn on.
+  QImage kept_image_;
+  QRgb kept_back_ = 0;
 };
 
 }  // namespace platform::ui

@@ -92,6 +92,18 @@ class PictureCanvas {
   // Child objects changed: the box shows them anew.
   virtual void ChildrenChanged() {}
 
+  // --- Kept drawings: a finished drawing that starts with Clear (a plot's
+  // frame) kept under a key, so that the same drawing next time is copied
+  // back instead of drawn again. The key names what the drawing was made
+  // from beyond the canvas's own state (scale, colours, pen, font), which
+  // must also be as they were. A canvas that keeps no pictures
+  // (the recording canvas) always has it drawn.
+  // Called where the drawing would start: true when the kept drawing is
+  // back, with the state it was kept with; otherwise draw, then Keep.
+  bool RestoreKept(std::string_view key);
+  // Called where the drawing ends, with the key RestoreKept was given.
+  void Keep(std::string_view key);
+
   // Pixels of the drawing surface.
   virtual int PixelWidth() const = 0;
   virtual int PixelHeight() const = 0;
@@ -112,8 +124,40 @@ class PictureCanvas {
   // Text extent in pixels with a font name and size.
   virtual double TextPixelWidth(std::string_view text, const std::string& font, double size) const = 0;
   virtual double TextPixelHeight(std::string_view text, const std::string& font, double size) const = 0;
+  // Take a copy of the drawing as it stands; false when the canvas keeps none.
+  virtual bool DoKeep() { return false; }
+  // Put the copy back; false when it no longer fits (size, background).
+  virtual bool DoRestoreKept() { return false; }
+  // Forget the copy.
+  void DropKept() { kept_.valid = false; }
 
  private:
+  // What a drawing depends on inside the canvas.
+  struct DrawingState {
+    double scale_left = 0, scale_top = 0, scale_width = 1, scale_height = 1;
+    OleColor fore{0}, fill{0};
+    bool fill_solid = false;
+    LineStyle style = LineStyle::kSolid;
+    DrawMode mode = DrawMode::kCopyPen;
+    std::string font_name;
+    double font_size = 0;
+    double current_x = 0, current_y = 0;
+    bool operator==(const DrawingState&) const = default;
+  };
+  DrawingState State() const;
+  void SetState(const DrawingState& s);
+
+  struct KeptDrawing {
+    bool valid = false;
+    std::string key;
+    DrawingState before, after;
+  };
+  KeptDrawing kept_;
+  // The state where the drawing now being made started.
+  std::string pending_key_;
+  DrawingState pending_before_;
+  bool pending_ = false;
+
   double scale_left_ = 0, scale_top_ = 0, scale_width_ = 1, scale_height_ = 1;
   OleColor fore_{0xFFFFFF};
   OleColor fill_{0};
