@@ -221,6 +221,14 @@ void FrmSettingsTkx::Sync() {
     // Disabling the window takes the focus from its box; it goes back when
     // the handler ends, without counting as a new focus.
     focus_to_restore_ = qobject_cast<QLineEdit*>(focusWidget());
+    selection_anchor_ = selection_cursor_ = -1;
+    if (focus_to_restore_ && focus_to_restore_->hasSelectedText()) {
+      const int start = focus_to_restore_->selectionStart();
+      const int end = focus_to_restore_->selectionEnd();
+      const bool backward = focus_to_restore_->cursorPosition() == start;
+      selection_anchor_ = backward ? end : start;
+      selection_cursor_ = backward ? start : end;
+    }
   }
   setEnabled(form.enabled);
   if (form.enabled && focus_to_restore_) {
@@ -232,6 +240,7 @@ void FrmSettingsTkx::Sync() {
       restoring_focus_ = box == last_focus_in_;
       box->setFocus(Qt::OtherFocusReason);
       restoring_focus_ = false;
+      if (selection_anchor_ >= 0) box->setSelection(selection_anchor_, selection_cursor_ - selection_anchor_);
     }
   }
   for (auto& [name, widget] : controls_) {

@@ -208,6 +208,44 @@ TEST(CompensationWindow, TwoTablesDrawnAndADragOverThemLeavesThePictureByteIdent
   }));
 }
 
+// Every key release in these boxes disables the window for a moment; a
+// selection made from the keyboard still holds for the next key typed.
+TEST(CompensationWindow, AKeyboardSelectionSurvivesTheKeyRelease) {
+  ProgramOnPty t;
+  std::vector<std::string> table{"2"};
+  for (int p = 1; p < 600; ++p) table.push_back(std::to_string(p % 50 - 25));
+  ASSERT_TRUE(kerv_sim::PreloadCompensationTable(t.drive.engine, "X", table));
+  EXPECT_TRUE(WithEditor(t, [&](FrmSettingsTkx& w) {
+    AnswerChooser("optLoadfromKERV", "optX_Forward");
+    qobject_cast<QPushButton*>(w.Control("cmdOK"))->click();
+    QApplication::setActiveWindow(&w);
+
+    QLineEdit* number = Edit(w, "txtDataNum_TKX");
+    number->setFocus();
+    QApplication::processEvents();
+    number->end(false);
+    QTest::keyClick(number, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(number->selectedText().toStdString(), "1");
+    QTest::keyClicks(number, "7");
+    EXPECT_EQ(number->text().toStdString(), "7");
+    QTest::keyClick(number, Qt::Key_Return);
+    EXPECT_EQ(Edit(w, "txtData_TKX")->text().toStdString(), "-18");
+
+    // Selected backwards with Shift+Home: the cursor stays at the start.
+    QLineEdit* xmax = Edit(w, "XMax");
+    xmax->setFocus();
+    QApplication::processEvents();
+    xmax->end(false);
+    QTest::keyClick(xmax, Qt::Key_Home, Qt::ShiftModifier);
+    EXPECT_EQ(xmax->selectedText().toStdString(), "599");
+    EXPECT_EQ(xmax->cursorPosition(), 0);
+    QTest::keyClicks(xmax, "30");
+    QTest::keyClick(xmax, Qt::Key_Return);
+    EXPECT_EQ(xmax->text().toStdString(), "30");
+    EXPECT_EQ(QApplication::focusWidget(), xmax);
+  }));
+}
+
 TEST(CompensationWindow, StaysOpenWhileTheDriveReadWaits) {
   ProgramOnPty t;
   t.drive.engine.Faults().mute = true;
