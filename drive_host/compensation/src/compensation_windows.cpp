@@ -234,9 +234,11 @@ void FrmSettingsTkx::Sync() {
   if (form.enabled && focus_to_restore_) {
     QLineEdit* box = focus_to_restore_;
     focus_to_restore_ = nullptr;
-    if (box->isEnabled() && isActiveWindow()) {
+    if (box->isEnabled()) {
       // A box that was just given the focus when the handler started has
-      // not seen it yet: its focus counts.
+      // not seen it yet: its focus counts. While a message box still holds
+      // the activation, the box takes the focus when the editor is active
+      // again; the focus it then gets is the one it had.
       restoring_focus_ = box == last_focus_in_;
       box->setFocus(Qt::OtherFocusReason);
       restoring_focus_ = false;

@@ -172,7 +172,7 @@ TEST(CompensationWindow, TwoTablesDrawnAndADragOverThemLeavesThePictureByteIdent
     ASSERT_NE(pic, nullptr);
     for (const char* table : {"optX_Forward", "optX_Backward"}) {
       AnswerChooser("optLoadfromKERV", table);
-      qobject_cast<QPushButton*>(w.Control("cmdOK"))->click();
+      QTest::mouseClick(w.Control("cmdOK"), Qt::LeftButton);  // the button takes the focus
     }
     QApplication::setActiveWindow(&w);
     const QImage before = pic->Image().copy();
@@ -243,6 +243,42 @@ TEST(CompensationWindow, AKeyboardSelectionSurvivesTheKeyRelease) {
     QTest::keyClick(xmax, Qt::Key_Return);
     EXPECT_EQ(xmax->text().toStdString(), "30");
     EXPECT_EQ(QApplication::focusWidget(), xmax);
+  }));
+}
+
+// A message box over the editor takes its activation; the box the operator
+// was in gets the focus back when the editor is active again, not the first
+// box of the window.
+TEST(CompensationWindow, TheFocusComesBackToTheBoxAfterAnotherWindowWasActive) {
+  ProgramOnPty t;
+  std::vector<std::string> table{"2"};
+  for (int p = 1; p < 600; ++p) table.push_back(std::to_string(p % 50 - 25));
+  ASSERT_TRUE(kerv_sim::PreloadCompensationTable(t.drive.engine, "X", table));
+  EXPECT_TRUE(WithEditor(t, [&](FrmSettingsTkx& w) {
+    AnswerChooser("optLoadfromKERV", "optX_Forward");
+    qobject_cast<QPushButton*>(w.Control("cmdOK"))->click();
+    QApplication::setActiveWindow(&w);
+    QLineEdit* value = Edit(w, "txtData_TKX");
+    value->setFocus();
+    QApplication::processEvents();
+    const std::size_t boxes = t.messages.Shown().size();
+
+    // What a value commit does around its message box.
+    QWidget other;
+    w.Model().Form().enabled = false;
+    w.Sync();
+    other.show();
+    QApplication::setActiveWindow(&other);
+    w.Model().Form().enabled = true;
+    w.Sync();
+    other.hide();
+    QApplication::processEvents();
+    QApplication::setActiveWindow(&w);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), value);
+    // Coming back is no new arrival and no leaving: nothing committed.
+    EXPECT_EQ(t.messages.Shown().size(), boxes);
+    EXPECT_EQ(w.Model().Cursor().InputBoxFocused, kTrue);
   }));
 }
 
