@@ -67,6 +67,9 @@ FrmLissajous::FrmLissajous(Drivara2Host& host, LissajousState& state, QWidget* p
   for (const auto& b : boxes) Add<QLineEdit>(b.name, b.left, b.top, 1095, 270)->installEventFilter(this);
   auto* plot = Add<QPushButton>("cmdPlot", 7170, 3345, 1125, 345);
   plot->setText("Plot");
+  // Enter ends an entry in a number box; it must not press "Plot", which
+  // chooses the grid anew and puts the boxes back.
+  plot->setAutoDefault(false);
   const struct {
     const char* name;
     int left, top;
