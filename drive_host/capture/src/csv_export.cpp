@@ -1,6 +1,8 @@
 // "Save Graphic Data": the last download as comma-separated text, one row per
 // sample, time first. The file appears whole or not at all: it is written
 // beside the target under a temporary name and renamed over it.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,12 +30,27 @@ int Signal(const CaptureSetup& setup, int k) {
   return s < 0 || s >= kCaptureSignalCount ? 0 : s;
 }
 
+// A new file beside `target` under a name of its own, made as any new file
+// (the umask applies), or with the target's permissions when it exists.
+int CreateBeside(const fs::path& target, std::string& temp) {
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const std::string stem = "." + target.filename().string() + "." + std::to_string(::getpid()) + ".";
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = (folder / (stem + std::to_string(attempt))).string();
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return -1;
+  }
+  struct stat old {};
+  if (fd >= 0 && ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+  return fd;
+}
+
 // Writes `text` to a new file beside `target`, then renames it over the
 // target. False, with the target untouched, on any failure.
 bool WriteWhole(const fs::path& target, const std::string& text) {
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(temp.data());
+  std::string temp;
+  const int fd = CreateBeside(target, temp);
   if (fd < 0) return false;
   bool ok = true;
   std::size_t done = 0;

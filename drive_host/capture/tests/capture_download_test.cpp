@@ -1,6 +1,7 @@
 // "Plot": the download on the lockstep link, with the drive's faults, and
 // what the simulated drive records as its axes move.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -352,6 +353,38 @@ TEST(SaveGraphicData, NothingCapturedCancelledOrUnwritable) {
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, CaptureCsvText(t.capture));
   EXPECT_EQ(t.messages.Shown().size(), boxes + 3);
+  std::filesystem::remove_all(folder);
+}
+
+// The saved file is one for others to read like any the operator makes: a
+// new one as the umask allows, a replaced one with the permissions it had.
+TEST(SaveGraphicData, TheFileGetsTheUsualPermissions) {
+  Capture t;
+  t.SetUpAndStart(7, 0, 0, "100", "0.001");
+  t.AwaitRecord();
+  t.controls.cmdPlot_Click();
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "capture_mode_test";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const mode_t umask_before = ::umask(022);
+  const auto mode = [](const std::filesystem::path& f) {
+    struct stat st {};
+    return ::stat(f.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+  };
+
+  t.files.Script(folder / "new.csv");
+  t.controls.cmdSave_Click();
+  EXPECT_EQ(mode(folder / "new.csv"), 0644u);
+
+  { std::ofstream(folder / "shared.csv") << "old"; }
+  std::filesystem::permissions(folder / "shared.csv", static_cast<std::filesystem::perms>(0660));
+  t.files.Script(folder / "shared.csv");
+  t.controls.cmdSave_Click();
+  EXPECT_EQ(mode(folder / "shared.csv"), 0660u);
+  EXPECT_EQ(t.Boxes().back(), "plain:The procedure of saving the numerical data has finished successfully!");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 2);
+
+  ::umask(umask_before);
   std::filesystem::remove_all(folder);
 }
 

@@ -221,17 +221,28 @@ void FrmSettingsTkx::Sync() {
     // Disabling the window takes the focus from its box; it goes back when
     // the handler ends, without counting as a new focus.
     focus_to_restore_ = qobject_cast<QLineEdit*>(focusWidget());
+    selection_anchor_ = selection_cursor_ = -1;
+    if (focus_to_restore_ && focus_to_restore_->hasSelectedText()) {
+      const int start = focus_to_restore_->selectionStart();
+      const int end = focus_to_restore_->selectionEnd();
+      const bool backward = focus_to_restore_->cursorPosition() == start;
+      selection_anchor_ = backward ? end : start;
+      selection_cursor_ = backward ? start : end;
+    }
   }
   setEnabled(form.enabled);
   if (form.enabled && focus_to_restore_) {
     QLineEdit* box = focus_to_restore_;
     focus_to_restore_ = nullptr;
-    if (box->isEnabled() && isActiveWindow()) {
+    if (box->isEnabled()) {
       // A box that was just given the focus when the handler started has
-      // not seen it yet: its focus counts.
+      // not seen it yet: its focus counts. While a message box still holds
+      // the activation, the box takes the focus when the editor is active
+      // again; the focus it then gets is the one it had.
       restoring_focus_ = box == last_focus_in_;
       box->setFocus(Qt::OtherFocusReason);
       restoring_focus_ = false;
+      if (selection_anchor_ >= 0) box->setSelection(selection_anchor_, selection_cursor_ - selection_anchor_);
     }
   }
   for (auto& [name, widget] : controls_) {

@@ -172,7 +172,7 @@ TEST(CompensationWindow, TwoTablesDrawnAndADragOverThemLeavesThePictureByteIdent
     ASSERT_NE(pic, nullptr);
     for (const char* table : {"optX_Forward", "optX_Backward"}) {
       AnswerChooser("optLoadfromKERV", table);
-      qobject_cast<QPushButton*>(w.Control("cmdOK"))->click();
+      QTest::mouseClick(w.Control("cmdOK"), Qt::LeftButton);  // the button takes the focus
     }
     QApplication::setActiveWindow(&w);
     const QImage before = pic->Image().copy();
@@ -205,6 +205,80 @@ TEST(CompensationWindow, TwoTablesDrawnAndADragOverThemLeavesThePictureByteIdent
     DragTo(pic, 260, 100);
     QTest::mouseRelease(pic, Qt::RightButton, Qt::NoModifier, QPoint(270, 100));
     EXPECT_EQ(pic->Image(), before);
+  }));
+}
+
+// Every key release in these boxes disables the window for a moment; a
+// selection made from the keyboard still holds for the next key typed.
+TEST(CompensationWindow, AKeyboardSelectionSurvivesTheKeyRelease) {
+  ProgramOnPty t;
+  std::vector<std::string> table{"2"};
+  for (int p = 1; p < 600; ++p) table.push_back(std::to_string(p % 50 - 25));
+  ASSERT_TRUE(kerv_sim::PreloadCompensationTable(t.drive.engine, "X", table));
+  EXPECT_TRUE(WithEditor(t, [&](FrmSettingsTkx& w) {
+    AnswerChooser("optLoadfromKERV", "optX_Forward");
+    qobject_cast<QPushButton*>(w.Control("cmdOK"))->click();
+    QApplication::setActiveWindow(&w);
+
+    QLineEdit* number = Edit(w, "txtDataNum_TKX");
+    number->setFocus();
+    QApplication::processEvents();
+    number->end(false);
+    QTest::keyClick(number, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(number->selectedText().toStdString(), "1");
+    QTest::keyClicks(number, "7");
+    EXPECT_EQ(number->text().toStdString(), "7");
+    QTest::keyClick(number, Qt::Key_Return);
+    EXPECT_EQ(Edit(w, "txtData_TKX")->text().toStdString(), "-18");
+
+    // Selected backwards with Shift+Home: the cursor stays at the start.
+    QLineEdit* xmax = Edit(w, "XMax");
+    xmax->setFocus();
+    QApplication::processEvents();
+    xmax->end(false);
+    QTest::keyClick(xmax, Qt::Key_Home, Qt::ShiftModifier);
+    EXPECT_EQ(xmax->selectedText().toStdString(), "599");
+    EXPECT_EQ(xmax->cursorPosition(), 0);
+    QTest::keyClicks(xmax, "30");
+    QTest::keyClick(xmax, Qt::Key_Return);
+    EXPECT_EQ(xmax->text().toStdString(), "30");
+    EXPECT_EQ(QApplication::focusWidget(), xmax);
+  }));
+}
+
+// A message box over the editor takes its activation; the box the operator
+// was in gets the focus back when the editor is active again, not the first
+// box of the window.
+TEST(CompensationWindow, TheFocusComesBackToTheBoxAfterAnotherWindowWasActive) {
+  ProgramOnPty t;
+  std::vector<std::string> table{"2"};
+  for (int p = 1; p < 600; ++p) table.push_back(std::to_string(p % 50 - 25));
+  ASSERT_TRUE(kerv_sim::PreloadCompensationTable(t.drive.engine, "X", table));
+  EXPECT_TRUE(WithEditor(t, [&](FrmSettingsTkx& w) {
+    AnswerChooser("optLoadfromKERV", "optX_Forward");
+    qobject_cast<QPushButton*>(w.Control("cmdOK"))->click();
+    QApplication::setActiveWindow(&w);
+    QLineEdit* value = Edit(w, "txtData_TKX");
+    value->setFocus();
+    QApplication::processEvents();
+    const std::size_t boxes = t.messages.Shown().size();
+
+    // What a value commit does around its message box.
+    QWidget other;
+    w.Model().Form().enabled = false;
+    w.Sync();
+    other.show();
+    QApplication::setActiveWindow(&other);
+    w.Model().Form().enabled = true;
+    w.Sync();
+    other.hide();
+    QApplication::processEvents();
+    QApplication::setActiveWindow(&w);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), value);
+    // Coming back is no new arrival and no leaving: nothing committed.
+    EXPECT_EQ(t.messages.Shown().size(), boxes);
+    EXPECT_EQ(w.Model().Cursor().InputBoxFocused, kTrue);
   }));
 }
 

@@ -91,8 +91,16 @@ bool Hidden(const std::string& name) {
   return name == "mnuTool" || name == "mnuToolFunction" || name == "mnuDemoProgram";
 }
 
-constexpr int kPlotHeight = 250;
+// The tabs keep their height; the plot takes the rest of the window, at
+// least kMinPlotHeight. Thirty value intervals (the finest grid) need about
+// 400 pixels for their labels to stand apart, so the window opens tall
+// enough for that where the screen allows.
+constexpr int kMinPlotHeight = 250;
+constexpr int kTabHeight = 300;
 constexpr int kGapPixels = 7;  // 100 twips
+constexpr int kWindowWidth = 820;
+constexpr int kSmallestWindowHeight = 660;
+constexpr int kWindowHeight = 820;
 
 QLabel* Label(const char* text, QWidget* parent) { return new QLabel(text, parent); }
 
@@ -129,9 +137,11 @@ FrmDrivara2::FrmDrivara2(Drivara2Host& host) : host_(host), input_(host), commit
 
   splash_ = std::make_unique<FrmSplash>();
   status_window_ = std::make_unique<FrmStatusBar>();
-  resize(820, 660);
+  resize(kWindowWidth, kWindowHeight);
   if (const QScreen* s = screen()) {
     const QRect area = s->availableGeometry();
+    // Room for the title bar the window manager adds.
+    resize(kWindowWidth, std::clamp(area.height() - 40, kSmallestWindowHeight, kWindowHeight));
     move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
   }
   central_->installEventFilter(this);
@@ -396,10 +406,11 @@ QGroupBox* FrmDrivara2::BuildMoveDirection() {
 void FrmDrivara2::LayOut() {
   const int w = central_->width();
   const int h = central_->height();
-  picMain_->setGeometry(0, 0, w, kPlotHeight);
   const int fre_h = freMoveDirection_->height();
+  const int plot_h = std::max(kMinPlotHeight, h - kTabHeight - fre_h - kGapPixels);
+  picMain_->setGeometry(0, 0, w, plot_h);
   freMoveDirection_->setGeometry(0, h - fre_h, w, fre_h);
-  sstabMain_->setGeometry(0, kPlotHeight, w, std::max(0, h - kPlotHeight - fre_h - kGapPixels));
+  sstabMain_->setGeometry(0, plot_h, w, std::max(0, h - plot_h - fre_h - kGapPixels));
 }
 
 bool FrmDrivara2::eventFilter(QObject* watched, QEvent* event) {

@@ -58,6 +58,10 @@ class FrmSettingsTkx final : public QDialog {
   std::map<std::string, QWidget*> controls_;
   FrmSettingsTkxSelect* chooser_ = nullptr;
   QLineEdit* focus_to_restore_ = nullptr;
+  // The box's selection when the window was disabled: a key release disables
+  // it, and losing the focus drops a selection the operator just made.
+  int selection_anchor_ = -1;
+  int selection_cursor_ = -1;
   bool restoring_focus_ = false;
   QLineEdit* last_focus_in_ = nullptr;  // the box whose focus was handled last
   bool focus_seen_ = false;             // and it has kept it since
