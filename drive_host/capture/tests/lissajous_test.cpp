@@ -201,19 +201,41 @@ TEST_F(LissajousGraphicTest, AgreesWithLiangBarskyOnRandomSegments) {
   EXPECT_GT(compared, 10000);
 }
 
-TEST(LissajousWindowTest, OpeningReadsTheSixSensorOffsetsAndPlotDrawsTheDiagonal) {
+// The window's model on the simulated drive with one captured channel.
+struct LissajousOnDrive {
   testing::HostOnPty t;
-  t.StartLoaded();
   platform::ui::RecordingCanvas canvas;
   LissajousState state;
-  LissajousWindow window(t.host, canvas, state);
-  CaptureSetup& setup = t.capture.setup;
-  setup.CapturedChannelCount = 1;
-  setup.CapturedSignals[1] = 7;
-  setup.CapturedByteCount = 4 * 20;
-  t.capture.channels[1].SignalNumber = 7;
-  for (int i = 1; i <= 20; ++i) t.capture.samples.at(7, 0, i) = 10.0 * i - 100;
-  setup.DataCaptured = -1;
+  LissajousWindow window{t.host, canvas, state};
+
+  LissajousOnDrive() {
+    t.StartLoaded();
+    CaptureSetup& setup = t.capture.setup;
+    setup.CapturedChannelCount = 1;
+    setup.CapturedSignals[1] = 7;
+    setup.CapturedByteCount = 4 * 20;
+    t.capture.channels[1].SignalNumber = 7;
+    for (int i = 1; i <= 20; ++i) t.capture.samples.at(7, 0, i) = 10.0 * i - 100;
+    setup.DataCaptured = -1;
+  }
+  std::vector<std::string> Shown() {
+    std::vector<std::string> out;
+    for (const char* label : kSensorOffsetLabels) out.push_back(window.Form()[label].text);
+    return out;
+  }
+  // The frame was drawn: the window opens on it.
+  bool FrameDrawn() const {
+    const std::vector<std::string> texts = canvas.Texts();
+    return std::find(texts.begin(), texts.end(), "X Axis per grid = 100") != texts.end();
+  }
+};
+
+TEST(LissajousWindowTest, OpeningReadsTheSixSensorOffsetsAndPlotDrawsTheDiagonal) {
+  LissajousOnDrive w;
+  testing::HostOnPty& t = w.t;
+  platform::ui::RecordingCanvas& canvas = w.canvas;
+  LissajousState& state = w.state;
+  LissajousWindow& window = w.window;
 
   window.Form_Load();
   EXPECT_EQ(t.NewLines(), (std::vector<std::string>{"NN0", "NN1", "NN2", "NN3", "NN4", "NN5"}));
@@ -246,35 +268,6 @@ TEST(LissajousWindowTest, OpeningReadsTheSixSensorOffsetsAndPlotDrawsTheDiagonal
   EXPECT_EQ(*t.table.Find("NN2"), before);
   EXPECT_EQ(form["labLisX1_A_P1"].text, (*t.table.Find("NN0"))[1]);
 }
-
-// The window's model on the simulated drive with one captured channel.
-struct LissajousOnDrive {
-  testing::HostOnPty t;
-  platform::ui::RecordingCanvas canvas;
-  LissajousState state;
-  LissajousWindow window{t.host, canvas, state};
-
-  LissajousOnDrive() {
-    t.StartLoaded();
-    CaptureSetup& setup = t.capture.setup;
-    setup.CapturedChannelCount = 1;
-    setup.CapturedSignals[1] = 7;
-    setup.CapturedByteCount = 4 * 20;
-    t.capture.channels[1].SignalNumber = 7;
-    for (int i = 1; i <= 20; ++i) t.capture.samples.at(7, 0, i) = 10.0 * i - 100;
-    setup.DataCaptured = -1;
-  }
-  std::vector<std::string> Shown() {
-    std::vector<std::string> out;
-    for (const char* label : kSensorOffsetLabels) out.push_back(window.Form()[label].text);
-    return out;
-  }
-  // The frame was drawn: the window opens on it.
-  bool FrameDrawn() const {
-    const std::vector<std::string> texts = canvas.Texts();
-    return std::find(texts.begin(), texts.end(), "X Axis per grid = 100") != texts.end();
-  }
-};
 
 // A drive that falls mute at NN2: the wait ends at its time-out, both boxes,
 // the parameters count as not loaded, the labels say "None" and the window

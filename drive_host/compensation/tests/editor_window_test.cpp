@@ -208,17 +208,27 @@ TEST(CompensationWindow, TwoTablesDrawnAndADragOverThemLeavesThePictureByteIdent
   }));
 }
 
+// The drive's X forward table: pitch 2, then a saw tooth of -25..24.
+void PreloadSawTooth(ProgramOnPty& t) {
+  std::vector<std::string> table{"2"};
+  for (int p = 1; p < 600; ++p) table.push_back(std::to_string(p % 50 - 25));
+  ASSERT_TRUE(kerv_sim::PreloadCompensationTable(t.drive.engine, "X", table));
+}
+
+// "Load..." from the drive, X forward, with the editor active afterwards.
+void LoadXForwardFromTheDrive(FrmSettingsTkx& w) {
+  AnswerChooser("optLoadfromKERV", "optX_Forward");
+  qobject_cast<QPushButton*>(w.Control("cmdOK"))->click();
+  QApplication::setActiveWindow(&w);
+}
+
 // Every key release in these boxes disables the window for a moment; a
 // selection made from the keyboard still holds for the next key typed.
 TEST(CompensationWindow, AKeyboardSelectionSurvivesTheKeyRelease) {
   ProgramOnPty t;
-  std::vector<std::string> table{"2"};
-  for (int p = 1; p < 600; ++p) table.push_back(std::to_string(p % 50 - 25));
-  ASSERT_TRUE(kerv_sim::PreloadCompensationTable(t.drive.engine, "X", table));
+  PreloadSawTooth(t);
   EXPECT_TRUE(WithEditor(t, [&](FrmSettingsTkx& w) {
-    AnswerChooser("optLoadfromKERV", "optX_Forward");
-    qobject_cast<QPushButton*>(w.Control("cmdOK"))->click();
-    QApplication::setActiveWindow(&w);
+    LoadXForwardFromTheDrive(w);
 
     QLineEdit* number = Edit(w, "txtDataNum_TKX");
     number->setFocus();
@@ -251,13 +261,9 @@ TEST(CompensationWindow, AKeyboardSelectionSurvivesTheKeyRelease) {
 // box of the window.
 TEST(CompensationWindow, TheFocusComesBackToTheBoxAfterAnotherWindowWasActive) {
   ProgramOnPty t;
-  std::vector<std::string> table{"2"};
-  for (int p = 1; p < 600; ++p) table.push_back(std::to_string(p % 50 - 25));
-  ASSERT_TRUE(kerv_sim::PreloadCompensationTable(t.drive.engine, "X", table));
+  PreloadSawTooth(t);
   EXPECT_TRUE(WithEditor(t, [&](FrmSettingsTkx& w) {
-    AnswerChooser("optLoadfromKERV", "optX_Forward");
-    qobject_cast<QPushButton*>(w.Control("cmdOK"))->click();
-    QApplication::setActiveWindow(&w);
+    LoadXForwardFromTheDrive(w);
     QLineEdit* value = Edit(w, "txtData_TKX");
     value->setFocus();
     QApplication::processEvents();
