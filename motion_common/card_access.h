@@ -11,6 +11,12 @@ namespace qmx {
 
 using IsrFunction = RAVO_ISR_FUNCTION;
 
+// One channel of one card, for the calls that serve many channels at once.
+struct CardChannel {
+  std::uint16_t channel;
+  std::uint16_t card;
+};
+
 // The nine module callbacks of one card, in the card driver's dispatch order.
 struct IsrSet {
   IsrFunction dda, enc012, enc345, enc678, rio0, rio1, adc, lio, pcl;
@@ -42,6 +48,28 @@ class CardAccess {
   virtual int DdaEraseFifoCmd(std::uint16_t axis, std::uint16_t value, std::uint16_t card) = 0;
   virtual int DdaClearPulseCounter(std::uint16_t axis, std::uint16_t card) = 0;
   virtual int DdaGetOutputPulse(std::uint16_t axis, int* count, std::uint16_t card) = 0;
+
+  // The cycle's calls, one for every channel it serves. These do what the
+  // per-channel calls above do channel by channel, in the order given; a card
+  // may serve them in one go.
+  //
+  // Sends one count to each of the `n` channels; stops at the first count
+  // refused and returns how many were taken before it (n when all were).
+  virtual int DdaSendPulses(const CardChannel* channels, const int* pulses, int n) {
+    for (int i = 0; i < n; ++i)
+      if (DdaSendPulse(channels[i].channel, pulses[i], channels[i].card) == 0) return i;
+    return n;
+  }
+  // Reads the FIFO stock, the output pulse counter and the encoder of each of
+  // the `n` channels; a value that cannot be read is left as it was given.
+  virtual void ReadCycleCounters(const CardChannel* channels, int n, short* stock, int* output, int* encoder) {
+    for (int i = 0; i < n; ++i) {
+      const CardChannel& c = channels[i];
+      DdaGetStockCount(c.channel, &stock[i], c.card);
+      DdaGetOutputPulse(c.channel, &output[i], c.card);
+      EncGetValue(c.channel, &encoder[i], c.card);
+    }
+  }
 
   // encoders
   virtual int EncClearCounter(std::uint16_t channel, std::uint16_t card) = 0;

@@ -52,6 +52,20 @@ class DriverCardAccess final : public CardAccess {
   int DdaGetOutputPulse(std::uint16_t axis, int* count, std::uint16_t card) override {
     return RAVO_DDA_GetOutputPulse(axis, count, card);
   }
+  // The driver's calls straight, without a dispatch per channel.
+  int DdaSendPulses(const CardChannel* channels, const int* pulses, int n) override {
+    for (int i = 0; i < n; ++i)
+      if (RAVO_DDA_SendPulse(channels[i].channel, pulses[i], channels[i].card) == 0) return i;
+    return n;
+  }
+  void ReadCycleCounters(const CardChannel* channels, int n, short* stock, int* output, int* encoder) override {
+    for (int i = 0; i < n; ++i) {
+      const CardChannel& c = channels[i];
+      RAVO_DDA_GetStockCount(c.channel, &stock[i], c.card);
+      RAVO_DDA_GetOutputPulse(c.channel, &output[i], c.card);
+      RAVO_ENC_GetValue(c.channel, &encoder[i], c.card);
+    }
+  }
 
   int EncClearCounter(std::uint16_t channel, std::uint16_t card) override {
     return RAVO_ENC_ClearCounter(channel, card);

@@ -22,6 +22,7 @@ void ApplyAxisSetup(std::uint16_t card) {
     const MACH_PARAM& r = s.axisRecords[slot];
     AxisCopies& c = s.copies[slot];
     c.direction.Store(r.wDirection);
+    s.channels[slot].sign.Store(r.wDirection == 1 ? -1 : 1);
     cards.DdaSetOutputFormat(ch, c.pulseMode.Load(), card);
     cards.DdaSetPulseWidth(ch, c.pulseWidth.Load(), card);
     cards.EncSetInputType(ch, c.encoder[0].Load(), card);
@@ -95,11 +96,12 @@ void SetOpenDefaults() {
   for (int k = 0; k < s.cardCount; ++k) {
     for (int ch = 0; ch < kChannels; ++ch) {
       ChannelState& c = s.channels[s.cardList[k] * kChannels + ch];
+      CompensationTables& tables = s.compTables[s.cardList[k] * kChannels + ch];
       c.trackingLimit.Store(0x7FFFFFFF);
       c.inPosTolerance.Store(0x7FFFFFFF);
       for (int i = 0; i < 256; ++i) {
-        c.compForward[i].Store(0);
-        c.compBackward[i].Store(0);
+        tables.forward[i].Store(0);
+        tables.backward[i].Store(0);
       }
       c.compInterval.Store(0);
       c.compOrigin.Store(0);
@@ -181,6 +183,7 @@ void TakeAxisCopies(bool withSensorModes) {
     const MACH_PARAM& r = s.axisRecords[slot];
     AxisCopies& c = s.copies[slot];
     c.direction.Store(r.wDirection);
+    s.channels[slot].sign.Store(r.wDirection == 1 ? -1 : 1);
     c.pulsesPerUnit.Store(PulsesPerUnit(r));
     c.pulseMode.Store(r.wPulseMode);
     c.pulseWidth.Store(r.wPulseWidth);

@@ -10,8 +10,9 @@ namespace qmx {
 namespace {
 constexpr int kTablePoints = 256;
 
-const Shared<std::int32_t>* Table(const ChannelState& ch, bool positive) {
-  return positive ? ch.compForward : ch.compBackward;
+const Shared<std::int32_t>* Table(int slot, bool positive) {
+  const CompensationTables& t = State().compTables[slot];
+  return positive ? t.forward : t.backward;
 }
 }  // namespace
 
@@ -25,7 +26,7 @@ std::int32_t CompensationStep(int group, int axis, double position, bool positiv
   if (interval == 0) return 0;
   const double e = position / interval + ch.compOrigin.Load();
   if (!(e >= 0.0 && e <= kTablePoints - 1)) return 0;
-  const Shared<std::int32_t>* table = Table(ch, positive);
+  const Shared<std::int32_t>* table = Table(slot, positive);
   const int m = static_cast<int>(std::floor(e));
   const int n = static_cast<int>(std::ceil(e));
   const double lower = table[m].Load();
@@ -46,7 +47,7 @@ std::int32_t InverseCompensation(int group, int axis, bool positive, std::int32_
   const double f = static_cast<double>(b) / interval + origin;
   const double lower = std::floor(f);
   const double upper = std::ceil(f);
-  const Shared<std::int32_t>* table = Table(ch, positive);
+  const Shared<std::int32_t>* table = Table(slot, positive);
   // Segments [lower + r, upper + r] that lie in the table, nearest shift first
   // (r = 0, +1, -1, +2, ...); at most 256 of them exist.
   const double rMin = -lower;

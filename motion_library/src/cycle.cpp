@@ -42,36 +42,48 @@ void PollLimitSwitches(LibraryState& s, CardAccess& cards) {
   }
 }
 
-// The group's inputs of this interrupt in one walk over its axes: FIFO stocks
-// (and the drain countdown from the first axis), output and encoder counters,
-// and the tracking check.
-void ReadGroupInputs(LibraryState& s, CardAccess& cards, int g) {
+// The counters of the row's axes from `from` on, with one card call: FIFO
+// stocks, output and encoder counters. A value the card cannot give stays as
+// the library last had it.
+void ReadCounters(LibraryState& s, CardAccess& cards, int from) {
+  CycleAxes& row = s.cycleAxes;
+  for (int i = from; i < row.count; ++i) {
+    const ChannelState& ch = s.channels[row.slot[i]];
+    row.stock[i] = static_cast<short>(ch.stock.Load());
+    row.output[i] = ch.outputReading.Load();
+    row.encoder[i] = ch.encoderReading.Load();
+  }
+  if (from < row.count) cards.ReadCycleCounters(row.address + from, row.count - from, row.stock + from,
+                                                row.output + from, row.encoder + from);
+}
+
+// The group's inputs of this interrupt: its readings (the drain countdown
+// from the first axis) and the tracking check. An axis stopped for its
+// tracking error flushes the group's FIFOs: what the row holds after it is
+// read again, as a later read would have seen the flush.
+void TakeGroupInputs(LibraryState& s, CardAccess& cards, int g) {
   GroupSettings& settings = s.groups[g];
   const GroupAxes& mapped = s.groupAxes[g];
+  const CycleAxes& row = s.cycleAxes;
   const bool tracking = settings.trackingMask.Load() != 0;
   for (int i = 0; i < mapped.count; ++i) {
-    const MappedChannel& m = mapped.axes[i];
-    ChannelState& ch = s.channels[m.slot];
-    short count = static_cast<short>(ch.stock.Load());
-    int output = ch.outputReading.Load();
-    int encoder = ch.encoderReading.Load();
-    cards.DdaGetStockCount(m.channel, &count, m.card);
-    cards.DdaGetOutputPulse(m.channel, &output, m.card);
-    cards.EncGetValue(m.channel, &encoder, m.card);
-    ch.stock.Store(static_cast<std::uint16_t>(count));
-    ch.outputReading.Store(output);
-    ch.encoderReading.Store(encoder);
+    const int k = mapped.first + i;
+    ChannelState& ch = s.channels[row.slot[k]];
+    ch.stock.Store(static_cast<std::uint16_t>(row.stock[k]));
+    ch.outputReading.Store(row.output[k]);
+    ch.encoderReading.Store(row.encoder[k]);
     if (i == 0) {
-      if (count != 0) {
+      if (row.stock[k] != 0) {
         settings.drainCountdown.Store(2);
       } else if (const std::int32_t left = settings.drainCountdown.Load(); left > 0) {
         settings.drainCountdown.Store(left - 1);
       }
     }
-    if (tracking && settings.dispatchError.Load() == kDispatchNone && TrackingErrorExceeded(g, m.axis)) {
-      settings.dispatchError.Store(kDispatchTracking + m.axis);
+    if (tracking && settings.dispatchError.Load() == kDispatchNone && TrackingErrorExceeded(g, mapped.axes[i].axis)) {
+      settings.dispatchError.Store(kDispatchTracking + mapped.axes[i].axis);
       FlushPulses(g);
       AbortMotion(g);
+      ReadCounters(s, cards, k + 1);
     }
   }
 }
@@ -141,10 +153,13 @@ void CycleIsr() {
   if (!s.systemOpen.Load()) return;
   CardAccess& cards = Cards();
   if (!s.simulationMode.Load()) PollLimitSwitches(s, cards);  // the ideal card has no switches
+  ReadCounters(s, cards, 0);
   for (int i = 0; i < s.groupCount; ++i) {
     const int g = s.groupList[i];
-    ReadGroupInputs(s, cards, g);
-    ServePositionRequest(g);  // between two cycles: after the readings, before the interpolation
+    TakeGroupInputs(s, cards, g);
+    // Between two cycles: after the readings, before the interpolation. A
+    // change it made is in the readings of the groups after it.
+    if (ServePositionRequest(g)) ReadCounters(s, cards, s.groupAxes[g].first + s.groupAxes[g].count);
   }
   for (int pass = 0; pass < s.passesPerInterrupt; ++pass) {
     for (int i = 0; i < s.groupCount; ++i) InterpolateGroupCycle(s.groupList[i]);

@@ -9,6 +9,24 @@ int IdealCard::DdaSendPulse(std::uint16_t axis, int pulses, std::uint16_t card) 
   return 1;
 }
 
+int IdealCard::DdaSendPulses(const CardChannel* channels, const int* pulses, int n) {
+  for (int i = 0; i < n; ++i)
+    if (IdealCard::DdaSendPulse(channels[i].channel, pulses[i], channels[i].card) == 0) return i;
+  return n;
+}
+
+void IdealCard::ReadCycleCounters(const CardChannel* channels, int n, short* stock, int* output, int* encoder) {
+  for (int i = 0; i < n; ++i) {
+    const CardChannel& c = channels[i];
+    if (!Valid(c.channel, c.card)) continue;
+    const int k = c.card * kChannels + c.channel;
+    const std::int32_t out = output_[k].Load();
+    stock[i] = 0;
+    output[i] = out;
+    encoder[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(out) - static_cast<std::uint32_t>(encoderBase_[k].Load()));
+  }
+}
+
 int IdealCard::DdaGetStockCount(std::uint16_t axis, short* count, std::uint16_t card) {
   if (!Valid(axis, card) || !count) return 0;
   *count = 0;

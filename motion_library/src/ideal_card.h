@@ -32,6 +32,8 @@ class IdealCard final : public CardAccess {
   int DdaEraseFifoCmd(std::uint16_t axis, std::uint16_t, std::uint16_t card) override { return Valid(axis, card); }
   int DdaClearPulseCounter(std::uint16_t axis, std::uint16_t card) override;
   int DdaGetOutputPulse(std::uint16_t axis, int* count, std::uint16_t card) override;
+  int DdaSendPulses(const CardChannel* channels, const int* pulses, int n) override;
+  void ReadCycleCounters(const CardChannel* channels, int n, short* stock, int* output, int* encoder) override;
 
   int EncClearCounter(std::uint16_t channel, std::uint16_t card) override;
   int EncSetInputRate(std::uint16_t channel, std::uint16_t, std::uint16_t card) override {

@@ -43,8 +43,9 @@ struct AxisCopies {
   Shared<std::uint16_t> downSensorMode{2};
 };
 
-// Run-time state of one card channel.
-struct ChannelState {
+// Run-time state of one card channel. What the cycle reads and writes for
+// every channel each time comes first, within one cache line.
+struct alignas(64) ChannelState {
   // pulse output and position bookkeeping
   Shared<std::uint16_t> stock{0};
   Shared<std::int32_t> referencePosition{0};
@@ -54,22 +55,32 @@ struct ChannelState {
   Shared<std::int32_t> encoderReading{0};
   Shared<std::int32_t> maxPulseSpeed{0x7FFF};
   Shared<std::int32_t> maxPulseAcc{0x7FFF};
-  Shared<std::int32_t> gain{64};
+  // the output's sign: -1 when the direction copy reverses it, else +1
+  // (ChannelSign), stored with the copy
+  Shared<std::int32_t> sign{1};
+  // pitch compensation: the live table's spacing and origin (the tables
+  // themselves in CompensationTables) and the correction already sent
+  Shared<std::int32_t> compInterval{0};
+  Shared<std::uint16_t> compOrigin{0};
+  Shared<std::int32_t> appliedCompensation{0};
   // limit switches, 1 = active
   Shared<std::uint16_t> upSwitch{0};
   Shared<std::uint16_t> downSwitch{0};
+  Shared<std::int32_t> gain{64};
   // in-position and tracking
   Shared<std::int32_t> trackingLimit{0x7FFFFFFF};
   Shared<std::int32_t> inPosTolerance{0x7FFFFFFF};
   Shared<std::int32_t> inPosTarget{0};
   Shared<std::uint32_t> settleStamp{0};
   Shared<std::int32_t> inPosStatus{1};
-  // pitch compensation: the live tables and the correction already sent
-  Shared<std::int32_t> compInterval{0};
-  Shared<std::uint16_t> compOrigin{0};
-  Shared<std::int32_t> compForward[256]{};
-  Shared<std::int32_t> compBackward[256]{};
-  Shared<std::int32_t> appliedCompensation{0};
+};
+
+// The live pitch compensation tables of one channel, kept apart from its
+// run-time state: the cycle walks the states of every channel each time and
+// most axes run without a table.
+struct CompensationTables {
+  Shared<std::int32_t> forward[256]{};
+  Shared<std::int32_t> backward[256]{};
 };
 
 // What a group's position readers see: the channels' values as the cycle left
@@ -131,7 +142,26 @@ struct MappedChannel {
 // the group table cannot change while it is open, and the cycle runs only then.
 struct GroupAxes {
   std::int32_t count = 0;
+  std::int32_t first = 0;  // where the group's axes start in CycleAxes
   MappedChannel axes[kAxes]{};
+};
+
+// The mapped axes of every listed group in one row, group after group in the
+// cycle's group order: the cycle reads the counters of all of them with one
+// card call and sends each pass's counts with another. Resolved with the
+// groups' axes; the readings are the cycle thread's own.
+// Groups may share a channel: the row has room for every axis of every group.
+struct CycleAxes {
+  static constexpr int kCapacity = kGroups * kAxes;
+  std::int32_t count = 0;
+  // Some channel serves two groups: a group's sends are then booked before
+  // the next group's counts are worked out, as they read what it booked.
+  bool sharesChannels = false;
+  CardChannel address[kCapacity]{};
+  std::uint8_t slot[kCapacity]{};
+  short stock[kCapacity]{};
+  int output[kCapacity]{};
+  int encoder[kCapacity]{};
 };
 
 // The one posted hardware request (gains, maximum pulse speeds or accelerations).
@@ -170,12 +200,14 @@ struct LibraryState {
   std::int32_t groupInUse[kGroups]{};
   GroupSettings groups[kGroups];
   GroupAxes groupAxes[kGroups];  // written before the cycle starts, read by it
+  CycleAxes cycleAxes;
 
   // ---- axis records ----
   MACH_PARAM axisRecords[kAxisRecords]{};
   std::int32_t userMark[kAxisRecords]{};
   AxisCopies copies[kAxisRecords];
   ChannelState channels[kAxisRecords];
+  CompensationTables compTables[kAxisRecords];
   COMP_PARAM stagedCompensation[kAxisRecords]{};
   KeptHoming keptHoming[kAxisRecords];
   homing::HomingState homing;

@@ -52,6 +52,22 @@ void ResolveGroupAxes() {
     }
     s.groupAxes[g] = resolved;
   }
+  CycleAxes& row = s.cycleAxes;
+  row.count = 0;
+  row.sharesChannels = false;
+  bool used[kAxisRecords]{};
+  for (int i = 0; i < s.groupCount; ++i) {
+    GroupAxes& mapped = s.groupAxes[s.groupList[i]];
+    mapped.first = row.count;
+    for (int n = 0; n < mapped.count; ++n) {
+      const MappedChannel& m = mapped.axes[n];
+      row.sharesChannels = row.sharesChannels || used[m.slot];
+      used[m.slot] = true;
+      row.address[row.count] = CardChannel{m.channel, m.card};
+      row.slot[row.count] = m.slot;
+      ++row.count;
+    }
+  }
 }
 
 int PollLimit() {

@@ -36,7 +36,7 @@ inline int AxisSlot(int group, int axis) {
   return entry.card * kChannels + entry.channel[axis];
 }
 // The sign of a channel's output: -1 when its direction copy reverses it, else +1.
-inline int ChannelSign(int slot) { return State().copies[slot].direction.Load() == 1 ? -1 : 1; }
+inline int ChannelSign(int slot) { return State().channels[slot].sign.Load(); }
 // The lowest defined group on the card that uses the channel, -1 when none.
 int FindGroupOfChannel(int card, int channel, int* axis);
 inline bool IsCardOpen(int card) { return card >= 0 && card < kCards && State().cardOpen[card].Load() != 0; }

@@ -38,10 +38,10 @@ std::int32_t ChangePositions(int group, const PositionChange& change) {
   return outcome == QMX_OK ? request.result.Load() : outcome;
 }
 
-void ServePositionRequest(int group) {
+bool ServePositionRequest(int group) {
   PositionRequest& request = State().groups[group].positionRequest;
   const std::uint32_t number = request.slot.Take();
-  if (number == 0) return;
+  if (number == 0) return false;
   PositionChange change;
   change.kind = request.kind.Load();
   change.axis = request.axis.Load();
@@ -50,6 +50,7 @@ void ServePositionRequest(int group) {
   request.result.Store(Apply(group, change));
   PublishGroupReadings(group);  // the caller reads its positions as soon as it returns
   request.slot.Applied(number);
+  return true;
 }
 
 }  // namespace qmx

@@ -40,7 +40,7 @@ struct PositionRequest {
 // and nothing changed; -1 the system closed first; -14 taken but unfinished.
 std::int32_t ChangePositions(int group, const PositionChange& change);
 
-// The cycle's side: applies the group's raised request, if any.
-void ServePositionRequest(int group);
+// The cycle's side: applies the group's raised request, if any; true when it did.
+bool ServePositionRequest(int group);
 
 }  // namespace qmx

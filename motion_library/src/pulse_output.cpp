@@ -87,12 +87,75 @@ std::int32_t PollFifoStock(int group) {
   return settings.drainCountdown.Load();
 }
 
+namespace {
+
+// One dispatch pass's counts, for every group that sends, in the row's order:
+// they go to the cards in one call and are booked after it.
+struct PassSends {
+  struct Run {
+    int group;
+    int first;  // its first count among the pass's
+    int count;
+  };
+  int count = 0;
+  int runs = 0;
+  CardChannel address[CycleAxes::kCapacity];
+  int word[CycleAxes::kCapacity];         // as sent: with compensation, in the card's direction
+  std::int32_t out[CycleAxes::kCapacity];  // with compensation, booked as the last sent
+  std::int32_t reference[CycleAxes::kCapacity];  // the record's count in the card's direction
+  std::uint8_t slot[CycleAxes::kCapacity];
+  Run run[kGroups];
+};
+
+void StopDispatch(int group, std::int32_t error) {
+  State().groups[group].dispatchError.Store(error);
+  FlushPulses(group);
+  AbortMotion(group);
+}
+
+// Books the first `sent` counts of a run (the reference positions, stocks and
+// last-sent counts); the whole run ends the group's drain wait too.
+void BookRun(LibraryState& s, const PassSends& pass, const PassSends::Run& run, int sent) {
+  for (int k = run.first; k < run.first + sent; ++k) {
+    ChannelState& ch = s.channels[pass.slot[k]];
+    ch.referencePosition.Store(WrapAdd(ch.referencePosition.Load(), pass.reference[k]));
+    ch.stock.Store(static_cast<std::uint16_t>(ch.stock.Load() + 1));
+    ch.lastSent.Store(pass.out[k]);
+  }
+  if (sent == run.count) s.groups[run.group].drainCountdown.Store(2);
+}
+
+// Sends the pass's counts and books them, then empties the pass. The card
+// refuses only a count its pulse word cannot hold: what it refused, and the
+// rest of that group's counts, was never sent, and the group stops as for a
+// speed error; the groups after it are sent on.
+void SendPass(LibraryState& s, CardAccess& cards, PassSends& pass) {
+  const bool silent = s.dryRunLive.Load() != 0;
+  int r = 0;
+  while (r < pass.runs) {
+    const int from = pass.run[r].first;
+    const int taken = silent ? pass.count - from : cards.DdaSendPulses(pass.address + from, pass.word + from, pass.count - from);
+    const int end = from + taken;
+    for (; r < pass.runs && pass.run[r].first + pass.run[r].count <= end; ++r) BookRun(s, pass, pass.run[r], pass.run[r].count);
+    if (r == pass.runs) break;
+    BookRun(s, pass, pass.run[r], end - pass.run[r].first);
+    StopDispatch(pass.run[r].group, kDispatchPulseSpeed);
+    ++r;
+  }
+  pass.count = 0;
+  pass.runs = 0;
+}
+
+}  // namespace
+
 void DispatchPulses() {
   LibraryState& s = State();
   CardAccess& cards = Cards();
   bool anyPending = false;
   const std::uint16_t threshold = s.stockThreshold.Load();
   const bool limitCheck = s.limitCheck.Load() != 0;
+  const bool shared = s.cycleAxes.sharesChannels;
+  PassSends pass;
   for (int i = 0; i < s.groupCount; ++i) {
     const int g = s.groupList[i];
     GroupSettings& settings = s.groups[g];
@@ -109,9 +172,13 @@ void DispatchPulses() {
     s.idleMarker.Store(0);
     // Counts with their compensation, and the speed and acceleration checks
     // axis by axis in axis order (step 5), in one walk.
-    std::int32_t out[kAxes]{};
+    PassSends::Run& run = pass.run[pass.runs];
+    run.group = g;
+    run.first = pass.count;
+    run.count = mapped.count;
     std::int32_t mask = settings.directionMask.Load();
     std::int32_t error = kDispatchNone;
+    std::int32_t out[kAxes]{};
     for (int n = 0; n < mapped.count; ++n) {
       const MappedChannel& m = mapped.axes[n];
       const int axis = m.axis;
@@ -119,13 +186,19 @@ void DispatchPulses() {
       if (d > 0) mask &= ~(1 << axis);
       if (d < 0) mask |= 1 << axis;
       const ChannelState& ch = s.channels[m.slot];
+      const int sign = ChannelSign(m.slot);
       std::int32_t o = d;
       if (ch.compInterval.Load() != 0) {  // most axes run without a table
-        const double position =
-            static_cast<double>(d) + static_cast<double>(ch.referencePosition.Load()) * ChannelSign(m.slot);
+        const double position = static_cast<double>(d) + static_cast<double>(ch.referencePosition.Load()) * sign;
         o = WrapAdd(d, CompensationStep(g, axis, position, (mask & (1 << axis)) == 0));
       }
       out[axis] = o;
+      const int k = pass.count + n;
+      pass.address[k] = CardChannel{m.channel, m.card};
+      pass.word[k] = WrapSigned(o, sign);
+      pass.out[k] = o;
+      pass.reference[k] = WrapSigned(d, sign);
+      pass.slot[k] = m.slot;
       if (error != kDispatchNone) continue;
       if (std::llabs(o) > ch.maxPulseSpeed.Load()) {
         error = kDispatchPulseSpeed;
@@ -135,15 +208,15 @@ void DispatchPulses() {
     }
     settings.directionMask.Store(mask);
     if (error == kDispatchNone && limitCheck) error = CheckLimitSwitches(s, mapped, out);
-    // The card refuses only a count its pulse word cannot hold: what it
-    // refused was never sent, and the group stops as for a speed error.
-    if (error == kDispatchNone && !SendCounts(s, cards, g, record.pulses, out)) error = kDispatchPulseSpeed;
     if (error != kDispatchNone) {
-      settings.dispatchError.Store(error);
-      FlushPulses(g);
-      AbortMotion(g);
+      StopDispatch(g, error);
+      continue;
     }
+    pass.count += mapped.count;
+    ++pass.runs;
+    if (shared) SendPass(s, cards, pass);
   }
+  SendPass(s, cards, pass);
   if (!anyPending) {
     s.stopRequest.Store(kRaised);
     s.idleMarker.Store(kRaised);

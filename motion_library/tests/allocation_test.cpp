@@ -3,6 +3,7 @@
 #include "platform/allocation_count.h"
 #include "library_fixture.h"
 #include "motion_control.h"
+#include "default_axis.h"
 
 namespace qmx::test {
 namespace {
@@ -42,17 +43,10 @@ TEST_F(AllocationTest, SimulatedCyclesAllocateNothing) {
 TEST_F(AllocationTest, HomingCyclesAllocateNothing) {
   // Mode 1 on the fake card: the sensor is on at the start, the axis leaves it,
   // settles, makes its home move and settles again.
-  MACH_PARAM record{};
+  MACH_PARAM record = MotionDefaultAxisRecord();
   record.wRPM = 3000;
-  record.dwPPR = 1000;
-  record.dfPitch = 1.0;
-  record.dfGearRatio = 1.0;
-  record.wPulseWidth = 64;
   record.HomeConfig.wType = 1;
-  record.HomeConfig.wPhase1Dir = 1;
   record.HomeConfig.dfOffset = 0.5;
-  record.EncoderConfig.wInputRate = 4;
-  record.wOverTravelUpSensorMode = record.wOverTravelDownSensorMode = 2;
   ASSERT_EQ(QMX_SetMachParam(&record, 0, 0), 0);
   ASSERT_EQ(Open(), 0);
   card.homeInputs[0] = 0b1110;  // channel 0 on its sensor (logic 0)

@@ -8,12 +8,13 @@
 
 #include "homing/home_move.h"
 #include "homing/homing_arithmetic.h"
+#include "default_axis.h"
 
 namespace qmx::homing {
 namespace {
 
 MACH_PARAM Record(double pitch, double gear, std::uint16_t rpm, std::uint32_t ppr) {
-  MACH_PARAM r{};
+  MACH_PARAM r = MotionDefaultAxisRecord();
   r.dfPitch = pitch;
   r.dfGearRatio = gear;
   r.wRPM = rpm;

@@ -114,6 +114,33 @@ TEST_F(PulseOutputTest, CountTheCardRefusesStopsTheGroupUnbooked) {
   EXPECT_LT(card.Sent(0, 0), 10000) << "the group stopped";
 }
 
+// The cycle sends every group's counts in one call to the card: a count the
+// card refuses stops its own group only; the groups after it in the call are
+// sent and booked as before.
+TEST_F(PulseOutputTest, CountTheCardRefusesStopsOnlyItsGroup) {
+  ASSERT_EQ(QMX_CreateGroup(0, 1, -1, -1, -1, -1, 0), 0);
+  ASSERT_EQ(QMX_CreateGroup(2, 3, -1, -1, -1, -1, 0), 1);
+  CARD_CONFIG cards[1] = {{QMX_CARD_PCI_4, 0, 0, 0}};
+  ASSERT_EQ(QMX_InitSystem(5, cards, 1), 0);
+  ASSERT_GE(QueueLine({10.0, 10.0}, 10.0, 0), 0);
+  ASSERT_GE(QueueLine({10.0, 10.0}, 10.0, 1), 0);
+  Cycles(20);
+  ASSERT_GT(card.Sent(0, 1), 0);
+  card.refusedSendAxis = 1;  // group 0's Y
+  ASSERT_TRUE(RunUntilStopped(0));
+  ASSERT_TRUE(RunUntilStopped(1));
+  EXPECT_EQ(GroupErrorCode(0), QMX_ERROR_PULSE_SPEED);
+  EXPECT_EQ(GroupErrorCode(1), 0);
+  EXPECT_LT(card.Sent(0, 0), 10000) << "group 0 stopped";
+  EXPECT_EQ(card.Sent(0, 2), 10000) << "group 1 ran its line to the end";
+  EXPECT_EQ(card.Sent(0, 3), 10000);
+  for (int axis = 0; axis < 2; ++axis) {
+    std::int32_t reference = 0;
+    ASSERT_TRUE(ReferencePosition(1, axis, &reference, false));
+    EXPECT_EQ(reference, 10000) << "group 1 booked every count, axis " << axis;
+  }
+}
+
 TEST_F(PulseOutputTest, ReversedAxisGetsNegatedCountsAndReference) {
   MACH_PARAM& r = State().axisRecords[0];
   r = MotionDefaultAxisRecord();

@@ -24,8 +24,8 @@ QMX_API QMX_RESULT QMX_UpdateCompParam(void) {
       ChannelState& ch = s.channels[slot];
       ch.compOrigin.Store(staged.originIndex);
       for (int i = 0; i < 256; ++i) {
-        ch.compForward[i].Store(staged.forward[i]);
-        ch.compBackward[i].Store(staged.backward[i]);
+        s.compTables[slot].forward[i].Store(staged.forward[i]);
+        s.compTables[slot].backward[i].Store(staged.backward[i]);
       }
       ch.compInterval.Store(staged.interval < 0 ? 0 : staged.interval);
     }

@@ -146,7 +146,28 @@ int FakeCard::DdaSetPulseWidth(std::uint16_t axis, std::uint16_t width, std::uin
   Note("DDA_SetPulseWidth", {axis, width, card});
   return Usable(axis, card);
 }
-int FakeCard::DdaSendPulse(std::uint16_t axis, int pulses, std::uint16_t card) {
+int FakeCard::DdaSendPulse(std::uint16_t axis, int pulses, std::uint16_t card) { return Send(axis, pulses, card); }
+
+int FakeCard::DdaSendPulses(const CardChannel* channels, const int* pulses, int n) {
+  for (int i = 0; i < n; ++i)
+    if (Send(channels[i].channel, pulses[i], channels[i].card) == 0) return i;
+  return n;
+}
+
+void FakeCard::ReadCycleCounters(const CardChannel* channels, int n, short* stock, int* output, int* encoder) {
+  for (int i = 0; i < n; ++i) {
+    const CardChannel& c = channels[i];
+    if (!Usable(c.card) || c.channel >= 6) continue;
+    const Channel& ch = channels_[c.card * 6 + c.channel];
+    if (c.channel < axes_[c.card]) {
+      stock[i] = static_cast<short>(ch.count);
+      output[i] = ch.output;
+    }
+    encoder[i] = ch.output - ch.encoderBase - ch.lag;
+  }
+}
+
+int FakeCard::Send(std::uint16_t axis, int pulses, std::uint16_t card) {
   if (!Usable(axis, card) || axis == refusedSendAxis) return 0;
   Channel& ch = channels_[card * 6 + axis];
   if (ch.count < kFifoSize) {

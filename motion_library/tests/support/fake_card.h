@@ -81,6 +81,8 @@ class FakeCard final : public CardAccess {
   int DdaEraseFifoCmd(std::uint16_t axis, std::uint16_t value, std::uint16_t card) override;
   int DdaClearPulseCounter(std::uint16_t axis, std::uint16_t card) override;
   int DdaGetOutputPulse(std::uint16_t axis, int* count, std::uint16_t card) override;
+  int DdaSendPulses(const CardChannel* channels, const int* pulses, int n) override;
+  void ReadCycleCounters(const CardChannel* channels, int n, short* stock, int* output, int* encoder) override;
   int EncClearCounter(std::uint16_t channel, std::uint16_t card) override;
   int EncSetInputRate(std::uint16_t channel, std::uint16_t rate, std::uint16_t card) override;
   int EncSetInputType(std::uint16_t channel, std::uint16_t type, std::uint16_t card) override;
@@ -128,6 +130,7 @@ class FakeCard final : public CardAccess {
     int zeroSends = 0;
   };
   int Open(const IsrSet& isrs, std::uint16_t card, int axes);
+  int Send(std::uint16_t axis, int pulses, std::uint16_t card);
   bool Usable(std::uint16_t card) const { return card < 12 && open_[card]; }
   bool Usable(std::uint16_t channel, std::uint16_t card) const { return Usable(card) && channel < axes_[card]; }
   void Note(const char* call, std::initializer_list<long> args);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "homing/homing_arithmetic.h"
+#include "default_axis.h"
 
 namespace pelmor::homing {
 namespace {
@@ -52,7 +53,7 @@ TEST(HomingArithmetic, FindStepsBelowTenShortenTheRamps) {
 }
 
 TEST(HomingArithmetic, SpeedsAsPulsesPerCycleCutToTheMotorsRate) {
-  MACH_PARAM m{};
+  MACH_PARAM m = MotionDefaultAxisRecord();
   m.dfPitch = 5.0;  // mm per turn of the screw
   m.dfGearRatio = 1.0;
   m.dwPPR = 1000;

@@ -17,6 +17,7 @@
 #include "lockstep_fixture.h"
 #include "marvek_sim/config.h"
 #include "platform/kernel_driver.h"
+#include "default_axis.h"
 
 namespace pelmor::test {
 
@@ -69,14 +70,10 @@ class HomingStageTest : public LockstepTest {
   }
 
   static MACH_PARAM Record(const HomeAxis& a) {
-    MACH_PARAM m{};
+    MACH_PARAM m = MotionDefaultAxisRecord();
     m.wRPM = 3000;
-    m.dwPPR = 1000;
-    m.dfPitch = 1.0;
-    m.dfGearRatio = 1.0;
     m.dfHighLimit = 1000.0;
     m.dfLowimit = -1000.0;
-    m.wPulseWidth = 64;
     m.wDirection = a.direction;
     m.HomeConfig = HOME_CONFIG{a.mode, a.findDir, a.leaveDir, 0, 0.0};
     m.wOverTravelUpSensorMode = m.wOverTravelDownSensorMode = a.overTravel;

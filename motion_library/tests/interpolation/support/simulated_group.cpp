@@ -7,6 +7,7 @@
 #include "marvek_sim/bus.h"
 #include "marvek_sim/card.h"
 #include "queues.h"
+#include "default_axis.h"
 
 namespace qmx::test {
 
@@ -47,17 +48,11 @@ SimulatedGroup::SimulatedGroup(int periodMs, AxisSetup axes, double maxSpeed, Ca
   QMX_CreateGroup(0, 1, 2, 3, 4, 5, 0);
   for (int channel = 0; channel < 6; ++channel) {
     MACH_PARAM& r = s.axisRecords[channel];
-    r = MACH_PARAM{};
+    r = MotionDefaultAxisRecord();
     r.wRPM = axes.rpm;
     r.dwPPR = axes.ppr;
     r.dfPitch = axes.pitch;
     r.dfGearRatio = axes.gear;
-    r.dfHighLimit = 1e7;
-    r.dfLowimit = -1e7;
-    r.wPulseWidth = 64;
-    r.EncoderConfig.wInputRate = 4;
-    r.wOverTravelUpSensorMode = 2;
-    r.wOverTravelDownSensorMode = 2;
     s.userMark[channel] = kUserSetMark;
   }
   s.systemMaxSpeed.Store(maxSpeed);
