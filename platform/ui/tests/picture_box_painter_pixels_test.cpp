@@ -56,7 +56,7 @@ TEST(PictureBoxPixelsTest, LabelsDrawnAgainSetExactlyThePainterPixels) {
       box.SetForeColor(Rgb(ink.red(), ink.green(), ink.blue()));
       box.SetFontName(f.name);
       box.SetFontSize(f.points);
-      // Twice: laid out the first time, set from what was kept the second.
+      // Twice: laid out the first time, drawn from the kept layout the second.
       for (int round = 0; round < 2; ++round) {
         box.Clear();
         for (const auto& [at, text] : labels) {
