@@ -1,16 +1,16 @@
 // capture_plot_benchmark: the main plot on a real picture box.
-//   BM_RedrawAgainstBarePolyline: a full redraw of the fullest capture (its
-//   8000 values as 3 channels of 2666 samples, or 1 channel of 8000) with
-//   the frame and both grids, and a bare QPainter polyline of the same
-//   points (the samples the plot draws) on a QImage of the same size,
-//   alternately in each iteration so that a busy machine slows both alike;
-//   ratio_to_bare is redraw / polyline. The frame is drawn once and copied
-//   back while the range stays.
-//   BM_NewRangeRedrawAgainstBarePolyline: the same with the range changed
-//   before every redraw, so that the frame is drawn each time.
+//   BM_FullRedrawAgainstBarePolyline: a full redraw of the fullest capture
+//   (its 8000 values as 3 channels of 2666 samples, or 1 channel of 8000)
+//   with a new range each time, so that the frame, both grids and all
+//   labels are drawn anew, and a bare QPainter polyline of the same points
+//   (the samples the plot draws) on a QImage of the same size, alternately
+//   in each iteration so that a busy machine slows both alike;
+//   ratio_to_bare is redraw / polyline.
+//   BM_KeptFrameRedrawAgainstBarePolyline: the same with the range kept, so
+//   that the frame drawn once is copied back.
 //   BM_CursorMoveAgainstRedraw: one cursor move (XOR line and markers
-//   erased and drawn again, read-out set) against the same full redraw,
-//   alternately; ratio_to_redraw is move / redraw.
+//   erased and drawn again, read-out set) against a redraw with the range
+//   kept, alternately; ratio_to_redraw is move / redraw.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -129,11 +129,11 @@ void RedrawAgainstBare(benchmark::State& state, bool new_range) {
   state.counters["ratio_to_bare"] = redraw_ns / bare_ns;
 }
 
-void BM_RedrawAgainstBarePolyline(benchmark::State& state) { RedrawAgainstBare(state, false); }
-BENCHMARK(BM_RedrawAgainstBarePolyline)->Arg(3)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_FullRedrawAgainstBarePolyline(benchmark::State& state) { RedrawAgainstBare(state, true); }
+BENCHMARK(BM_FullRedrawAgainstBarePolyline)->Arg(3)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_NewRangeRedrawAgainstBarePolyline(benchmark::State& state) { RedrawAgainstBare(state, true); }
-BENCHMARK(BM_NewRangeRedrawAgainstBarePolyline)->Arg(3)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_KeptFrameRedrawAgainstBarePolyline(benchmark::State& state) { RedrawAgainstBare(state, false); }
+BENCHMARK(BM_KeptFrameRedrawAgainstBarePolyline)->Arg(3)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CursorMoveAgainstRedraw(benchmark::State& state) {
   Plot p(3);

@@ -2,18 +2,21 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <vector>
 #include <utility>
 
 #include "platform/ui/cosmetic_line.h"
 #include "platform/ui/font_spec.h"
+#include "laid_out_texts.h"
 
 namespace platform::ui {
 namespace {
@@ -96,6 +99,19 @@ const ResolvedFont& CachedFont(const std::string& name, double points) {
   return it->second;
 }
 
+// Released with the application, while the fonts they hold still are.
+LaidOutTexts& KeptLayouts() {
+  static LaidOutTexts* kept = nullptr;
+  if (!kept) {
+    kept = new LaidOutTexts(512);
+    qAddPostRoutine([] {
+      delete kept;
+      kept = nullptr;
+    });
+  }
+  return *kept;
+}
+
 bool PrintableAscii(std::string_view text) {
   for (const char c : text)
     if (c < 0x20 || c > 0x7E) return false;
@@ -139,7 +155,13 @@ void PictureBox::SetBackColor(OleColor color) {
 bool PictureBox::DoKeep() {
   FitImage();
   Flush();
-  kept_image_ = image_;  // shared until either is drawn on
+  // Copied into the kept buffer: sharing it would cost the same copy when
+  // the curves are drawn, and a new buffer each time besides.
+  if (kept_image_.size() == image_.size() && kept_image_.format() == image_.format() &&
+      kept_image_.bytesPerLine() == image_.bytesPerLine())
+    std::memcpy(kept_image_.bits(), image_.constBits(), static_cast<std::size_t>(image_.sizeInBytes()));
+  else
+    kept_image_ = image_.copy();
   kept_back_ = ToQColor(back_, palette()).rgb();
   return true;
 }
@@ -152,7 +174,10 @@ bool PictureBox::DoRestoreKept() {
     DropKept();
     return false;
   }
-  image_ = kept_image_;
+  if (image_.format() == kept_image_.format() && image_.bytesPerLine() == kept_image_.bytesPerLine())
+    std::memcpy(image_.bits(), kept_image_.constBits(), static_cast<std::size_t>(image_.sizeInBytes()));
+  else
+    image_ = kept_image_.copy();
   update();
   return true;
 }
@@ -197,7 +222,9 @@ QPainter& PictureBox::Painter() {
     painter_->setPen(pen);
     painter_->setCompositionMode(CopyComposition(GetDrawMode(), colour));
     pen_rgb_ = colour.rgb();
-    pen_direct_ = GetDrawMode() == DrawMode::kCopyPen && DrawStyle() == LineStyle::kSolid && colour.alpha() == 255;
+    const bool opaque_copy = GetDrawMode() == DrawMode::kCopyPen && colour.alpha() == 255;
+    pen_direct_ = opaque_copy && DrawStyle() == LineStyle::kSolid;
+    dots_direct_ = opaque_copy && DrawStyle() == LineStyle::kDotted;
     last_end_valid_ = false;
     pen_color_ = ForeColor();
     pen_style_ = DrawStyle();
@@ -218,6 +245,15 @@ QPoint PictureBox::ToPixel(double x, double y) const {
 void PictureBox::DoClear() {
   Flush();
   FitImage();
+  if (!image_.isDetached()) {
+    // Shared with a copy taken of it: a fresh image, not a copy of the
+    // drawing only to be overwritten.
+    QImage fresh(image_.size(), image_.format());
+    fresh.setDotsPerMeterX(image_.dotsPerMeterX());
+    fresh.setDotsPerMeterY(image_.dotsPerMeterY());
+    fresh.setDevicePixelRatio(image_.devicePixelRatio());
+    image_ = fresh;
+  }
   image_.fill(ToQColor(back_, palette()));
   update();
 }
@@ -348,6 +384,20 @@ void PictureBox::DoLine(double x1, double y1, double x2, double y2) {
     CosmeticLine(a.x(), a.y(), b.x(), b.y(), w, h, [=](std::int64_t x, std::int64_t y) {
       if (x >= 0 && y >= 0 && x < w && y < h) reinterpret_cast<QRgb*>(bits + y * stride)[x] = rgb;
     });
+  } else if (dots_direct_ && (a.x() == b.x() || a.y() == b.y()) && image_.rect().contains(a) &&
+             image_.rect().contains(b)) {
+    // A grid line: the painter's dots of a level or upright line lying
+    // wholly in the image are every third pixel from its start, both ends
+    // included. Lines pending in this pen set the same colour, so the order
+    // does not show.
+    const QPoint step(b.x() > a.x() ? 1 : b.x() < a.x() ? -1 : 0, b.y() > a.y() ? 1 : b.y() < a.y() ? -1 : 0);
+    const int length = std::abs(b.x() - a.x()) + std::abs(b.y() - a.y());
+    uchar* bits = image_.bits();
+    const qsizetype stride = image_.bytesPerLine();
+    for (int k = 0; k <= length; k += 3) {
+      const QPoint at = a + step * k;
+      reinterpret_cast<QRgb*>(bits + at.y() * stride)[at.x()] = pen_rgb_;
+    }
   } else {
     // Lines in one pen go to the painter together.
     pending_lines_.emplace_back(a, b);
@@ -405,8 +455,15 @@ void PictureBox::DoPrint(std::string_view text) {
   QPainter& p = Painter();
   FlushLines();
   const ResolvedFont& font = CachedFont(FontName(), FontSize());
-  if (p.font() != font.font) p.setFont(font.font);
   const QPoint at = ToPixel(CurrentX(), CurrentY());
+  if (p.font() != font.font) p.setFont(font.font);
+  // Laid out once and kept: a plot's labels come back with every new range.
+  // Only for an opaque copy pen and plain text, where the kept layout draws
+  // exactly the pixels the text would.
+  if ((pen_direct_ || dots_direct_) && PrintableAscii(text)) {
+    p.drawStaticText(QPointF(at.x(), at.y()), KeptLayouts().Get(&font, font.font, text));
+    return;
+  }
   p.drawText(QPointF(at.x(), at.y() + font.metrics.ascent()), QString::fromUtf8(text.data(), static_cast<int>(text.size())));
 }
 

@@ -82,6 +82,8 @@ class PictureBox : public QWidget, public PictureCanvas {
   // Solid lines of an opaque copy pen are set straight into the image.
   QRgb pen_rgb_ = 0;
   bool pen_direct_ = false;
+  // So are the dots of level and upright dotted lines in the image.
+  bool dots_direct_ = false;
   // Pixel where the last solid line in the current pen ended.
   QPoint last_end_;
   bool last_end_valid_ = false;
