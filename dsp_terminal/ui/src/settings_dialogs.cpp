@@ -208,17 +208,28 @@ QLineEdit* Edit(const std::string& text) {
 
 }  // namespace
 
+QWidget* OptionsSheet::EndOfLineBox(int first_id, const comtera::EndOfLineSymbols& eol) {
+  auto* box = new QGroupBox;
+  auto* e = new QVBoxLayout(box);
+  e->addWidget(Keep(first_id, Check("    0xa", eol.lf != 0)));
+  e->addWidget(Keep(first_id + 1, Check("    0xd", eol.cr != 0)));
+  e->addWidget(Keep(first_id + 2, Check("    0x0", eol.nul != 0)));
+  e->addWidget(Keep(first_id + 3, Check("    ' ; '", eol.semicolon != 0)));
+  return box;
+}
+
+comtera::EndOfLineSymbols OptionsSheet::CheckedEndOfLine(int page, int first_id) const {
+  const auto checked = [&](int offset) {
+    return static_cast<QCheckBox*>(Control(page, first_id + offset))->isChecked() ? 1 : 0;
+  };
+  return {checked(2), checked(0), checked(1), checked(3)};
+}
+
 QWidget* OptionsSheet::SymbolPage() {
   auto* page = new QWidget;
   auto* group = new QGroupBox("Send symbol data via COM");
   auto* g = new QGridLayout(group);
-  auto* eol = new QGroupBox;
-  auto* e = new QVBoxLayout(eol);
-  e->addWidget(Keep(1042, Check("    0xa", form_.symbol_eol.lf != 0)));
-  e->addWidget(Keep(1043, Check("    0xd", form_.symbol_eol.cr != 0)));
-  e->addWidget(Keep(1044, Check("    0x0", form_.symbol_eol.nul != 0)));
-  e->addWidget(Keep(1045, Check("    ' ; '", form_.symbol_eol.semicolon != 0)));
-  g->addWidget(eol, 0, 0, 2, 1);
+  g->addWidget(EndOfLineBox(1042, form_.symbol_eol), 0, 0, 2, 1);
   auto* timeout = new QGroupBox("Timeout value ( msec) .");
   auto* t = new QGridLayout(timeout);
   t->addWidget(Keep(control::kSymbolDelay, Edit(form_.symbol_delay)), 0, 0);
@@ -239,13 +250,7 @@ QWidget* OptionsSheet::BinaryPage() {
   auto* page = new QWidget;
   auto* group = new QGroupBox("Send binary data via COM");
   auto* g = new QGridLayout(group);
-  auto* eol = new QGroupBox;
-  auto* e = new QVBoxLayout(eol);
-  e->addWidget(Keep(1046, Check("    0xa", form_.binary_eol.lf != 0)));
-  e->addWidget(Keep(1047, Check("    0xd", form_.binary_eol.cr != 0)));
-  e->addWidget(Keep(1048, Check("    0x0", form_.binary_eol.nul != 0)));
-  e->addWidget(Keep(1049, Check("    ' ; '", form_.binary_eol.semicolon != 0)));
-  g->addWidget(eol, 0, 0);
+  g->addWidget(EndOfLineBox(1046, form_.binary_eol), 0, 0);
   auto* timeout = new QGroupBox("Timeout values ( msec ).");
   auto* t = new QGridLayout(timeout);
   t->addWidget(Keep(control::kBinaryDelay, Edit(form_.binary_delay)), 0, 0);
@@ -338,12 +343,10 @@ void OptionsSheet::Collect() {
     return static_cast<QCheckBox*>(Control(page, id))->isChecked() ? 1 : 0;
   };
   const auto text = [this](int page, int id) { return Std(static_cast<QLineEdit*>(Control(page, id))->text()); };
-  form_.symbol_eol = {checked(kSymbolPage, 1044), checked(kSymbolPage, 1042), checked(kSymbolPage, 1043),
-                      checked(kSymbolPage, 1045)};
+  form_.symbol_eol = CheckedEndOfLine(kSymbolPage, 1042);
   form_.symbol_delay = text(kSymbolPage, control::kSymbolDelay);
   form_.prompt = text(kSymbolPage, control::kPrompt);
-  form_.binary_eol = {checked(kBinaryPage, 1048), checked(kBinaryPage, 1046), checked(kBinaryPage, 1047),
-                      checked(kBinaryPage, 1049)};
+  form_.binary_eol = CheckedEndOfLine(kBinaryPage, 1046);
   form_.binary_delay = text(kBinaryPage, control::kBinaryDelay);
   form_.binary_end_of_line_delay = text(kBinaryPage, control::kBinaryEolDelay);
   form_.binary_stream_timeout = text(kBinaryPage, control::kBinaryStreamTimeout);
