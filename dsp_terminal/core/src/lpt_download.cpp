@@ -49,11 +49,11 @@ bool LptDownload::Begin(const CSysState& settings) {
     return false;
   }
   const bool registers = access_.Path() == LptPath::kRegisters;
-  if (!registers && access_.PortWrite(data_register_, platform::parallel::kIdleByte) == 0) {
+  // The idle byte is not 0, so 0 means the request failed (the register path never fails).
+  if (access_.PortWrite(data_register_, platform::parallel::kIdleByte) == 0) {
     End(false);  // reported by PortWrite
     return false;
   }
-  if (registers) access_.PortWrite(data_register_, platform::parallel::kIdleByte);
   if (settings.dsp_on_confirmation != 0) {
     const Message box = registers
         ? Message{kConfirmText, kConfirmCaption, MessageIcon::Information, MessageButtons::OkCancel}

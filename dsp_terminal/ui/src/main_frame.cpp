@@ -468,10 +468,14 @@ void MainFrame::PortSettings() {
   ComSettingsDialog dialog(comtera::ComSettingsForm::From(s), *setup_.messages, this);
   if (dialog.exec() != QDialog::Accepted) return;
   dialog.Form().ApplyTo(s);
+  ReopenComPort();
+  UpdateCommands();
+}
+
+void MainFrame::ReopenComPort() {
   if (!core_->PortOpen())
     setup_.messages->Show({"hCom", "", platform::ui::MessageIcon::None, platform::ui::MessageButtons::Ok});
   core_->ReopenPort();
-  UpdateCommands();
 }
 
 void MainFrame::AdvancedOptions() {
@@ -482,11 +486,7 @@ void MainFrame::AdvancedOptions() {
   const bool reopen = sheet.Form().ApplyTo(s);
   lpt_access_.SetPorts(s.lpt);
   core_->ApplySettings();
-  if (reopen) {
-    if (!core_->PortOpen())
-      setup_.messages->Show({"hCom", "", platform::ui::MessageIcon::None, platform::ui::MessageButtons::Ok});
-    core_->ReopenPort();
-  }
+  if (reopen) ReopenComPort();
   UpdateCommands();
 }
 

@@ -21,6 +21,7 @@ namespace comtera_ui {
 namespace {
 
 using comtera::FieldError;
+namespace control = comtera::control;
 
 std::string Std(const QString& s) { return s.toStdString(); }
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -152,8 +153,8 @@ comtera::ComSettingsForm ComSettingsDialog::Form() const {
 
 void ComSettingsDialog::accept() {
   if (const auto e = Form().Check()) {
-    QLineEdit* edit = e->control == comtera::control::kDataBits     ? data_bits_
-                      : e->control == comtera::control::kInputQueue ? input_queue_
+    QLineEdit* edit = e->control == control::kDataBits     ? data_bits_
+                      : e->control == control::kInputQueue ? input_queue_
                                                                     : output_queue_;
     ShowFieldError(messages_, *e, edit);
     return;
@@ -207,24 +208,35 @@ QLineEdit* Edit(const std::string& text) {
 
 }  // namespace
 
+QWidget* OptionsSheet::EndOfLineBox(int first_id, const comtera::EndOfLineSymbols& eol) {
+  auto* box = new QGroupBox;
+  auto* e = new QVBoxLayout(box);
+  e->addWidget(Keep(first_id, Check("    0xa", eol.lf != 0)));
+  e->addWidget(Keep(first_id + 1, Check("    0xd", eol.cr != 0)));
+  e->addWidget(Keep(first_id + 2, Check("    0x0", eol.nul != 0)));
+  e->addWidget(Keep(first_id + 3, Check("    ' ; '", eol.semicolon != 0)));
+  return box;
+}
+
+comtera::EndOfLineSymbols OptionsSheet::CheckedEndOfLine(int page, int first_id) const {
+  const auto checked = [&](int offset) {
+    return static_cast<QCheckBox*>(Control(page, first_id + offset))->isChecked() ? 1 : 0;
+  };
+  return {checked(2), checked(0), checked(1), checked(3)};
+}
+
 QWidget* OptionsSheet::SymbolPage() {
   auto* page = new QWidget;
   auto* group = new QGroupBox("Send symbol data via COM");
   auto* g = new QGridLayout(group);
-  auto* eol = new QGroupBox;
-  auto* e = new QVBoxLayout(eol);
-  e->addWidget(Keep(1042, Check("    0xa", form_.symbol_eol.lf != 0)));
-  e->addWidget(Keep(1043, Check("    0xd", form_.symbol_eol.cr != 0)));
-  e->addWidget(Keep(1044, Check("    0x0", form_.symbol_eol.nul != 0)));
-  e->addWidget(Keep(1045, Check("    ' ; '", form_.symbol_eol.semicolon != 0)));
-  g->addWidget(eol, 0, 0, 2, 1);
+  g->addWidget(EndOfLineBox(1042, form_.symbol_eol), 0, 0, 2, 1);
   auto* timeout = new QGroupBox("Timeout value ( msec) .");
   auto* t = new QGridLayout(timeout);
-  t->addWidget(Keep(1050, Edit(form_.symbol_delay)), 0, 0);
+  t->addWidget(Keep(control::kSymbolDelay, Edit(form_.symbol_delay)), 0, 0);
   t->addWidget(new QLabel("delay after symbol"), 0, 1);
   g->addWidget(timeout, 0, 1);
   auto* prompt = new QHBoxLayout;
-  prompt->addWidget(Keep(1046, Edit(form_.prompt)));
+  prompt->addWidget(Keep(control::kPrompt, Edit(form_.prompt)));
   prompt->addWidget(new QLabel("Prompt"));
   prompt->addStretch();
   g->addLayout(prompt, 1, 1);
@@ -238,20 +250,14 @@ QWidget* OptionsSheet::BinaryPage() {
   auto* page = new QWidget;
   auto* group = new QGroupBox("Send binary data via COM");
   auto* g = new QGridLayout(group);
-  auto* eol = new QGroupBox;
-  auto* e = new QVBoxLayout(eol);
-  e->addWidget(Keep(1046, Check("    0xa", form_.binary_eol.lf != 0)));
-  e->addWidget(Keep(1047, Check("    0xd", form_.binary_eol.cr != 0)));
-  e->addWidget(Keep(1048, Check("    0x0", form_.binary_eol.nul != 0)));
-  e->addWidget(Keep(1049, Check("    ' ; '", form_.binary_eol.semicolon != 0)));
-  g->addWidget(eol, 0, 0);
+  g->addWidget(EndOfLineBox(1046, form_.binary_eol), 0, 0);
   auto* timeout = new QGroupBox("Timeout values ( msec ).");
   auto* t = new QGridLayout(timeout);
-  t->addWidget(Keep(1041, Edit(form_.binary_delay)), 0, 0);
+  t->addWidget(Keep(control::kBinaryDelay, Edit(form_.binary_delay)), 0, 0);
   t->addWidget(new QLabel("delay after symbol"), 0, 1);
-  t->addWidget(Keep(1040, Edit(form_.binary_end_of_line_delay)), 1, 0);
+  t->addWidget(Keep(control::kBinaryEolDelay, Edit(form_.binary_end_of_line_delay)), 1, 0);
   t->addWidget(new QLabel("delay after end of line"), 1, 1);
-  t->addWidget(Keep(1039, Edit(form_.binary_stream_timeout)), 2, 0);
+  t->addWidget(Keep(control::kBinaryStreamTimeout, Edit(form_.binary_stream_timeout)), 2, 0);
   t->addWidget(new QLabel("stream interrupt timeout"), 2, 1);
   g->addWidget(timeout, 0, 1);
   auto* outer = new QVBoxLayout(page);
@@ -265,13 +271,13 @@ QWidget* OptionsSheet::AdvancedPage() {
   auto* g = new QGridLayout(page);
   auto* receive = new QGroupBox("Receive");
   auto* r = new QHBoxLayout(receive);
-  r->addWidget(Keep(1051, Edit(form_.receive_chunk)));
+  r->addWidget(Keep(control::kReceiveChunk, Edit(form_.receive_chunk)));
   r->addWidget(new QLabel("buffer, byte."));
   g->addWidget(receive, 0, 0);
   auto* lpt = new QGroupBox("Lpt - port");
   auto* l = new QHBoxLayout(lpt);
   l->addWidget(new QLabel("adress (0x)"));
-  l->addWidget(Keep(1052, Edit(form_.lpt_address)));
+  l->addWidget(Keep(control::kLptAddress, Edit(form_.lpt_address)));
   g->addWidget(lpt, 0, 1);
   g->addWidget(Keep(1054, Check("Echo on .", form_.echo)), 1, 0);
   auto* confirm = new QVBoxLayout;
@@ -337,17 +343,15 @@ void OptionsSheet::Collect() {
     return static_cast<QCheckBox*>(Control(page, id))->isChecked() ? 1 : 0;
   };
   const auto text = [this](int page, int id) { return Std(static_cast<QLineEdit*>(Control(page, id))->text()); };
-  form_.symbol_eol = {checked(kSymbolPage, 1044), checked(kSymbolPage, 1042), checked(kSymbolPage, 1043),
-                      checked(kSymbolPage, 1045)};
-  form_.symbol_delay = text(kSymbolPage, 1050);
-  form_.prompt = text(kSymbolPage, 1046);
-  form_.binary_eol = {checked(kBinaryPage, 1048), checked(kBinaryPage, 1046), checked(kBinaryPage, 1047),
-                      checked(kBinaryPage, 1049)};
-  form_.binary_delay = text(kBinaryPage, 1041);
-  form_.binary_end_of_line_delay = text(kBinaryPage, 1040);
-  form_.binary_stream_timeout = text(kBinaryPage, 1039);
-  form_.receive_chunk = text(kAdvancedPage, 1051);
-  form_.lpt_address = text(kAdvancedPage, 1052);
+  form_.symbol_eol = CheckedEndOfLine(kSymbolPage, 1042);
+  form_.symbol_delay = text(kSymbolPage, control::kSymbolDelay);
+  form_.prompt = text(kSymbolPage, control::kPrompt);
+  form_.binary_eol = CheckedEndOfLine(kBinaryPage, 1046);
+  form_.binary_delay = text(kBinaryPage, control::kBinaryDelay);
+  form_.binary_end_of_line_delay = text(kBinaryPage, control::kBinaryEolDelay);
+  form_.binary_stream_timeout = text(kBinaryPage, control::kBinaryStreamTimeout);
+  form_.receive_chunk = text(kAdvancedPage, control::kReceiveChunk);
+  form_.lpt_address = text(kAdvancedPage, control::kLptAddress);
   form_.echo = checked(kAdvancedPage, 1054) != 0;
   form_.dsp_on_confirmation = checked(kAdvancedPage, 1055) != 0;
   form_.format_dos_text = checked(kAdvancedPage, 1203) != 0;
@@ -363,11 +367,11 @@ void OptionsSheet::accept() {
   if (const auto e = form_.Check()) {
     int page = kAdvancedPage;
     switch (e->control) {
-      case comtera::control::kSymbolDelay:
-      case comtera::control::kPrompt: page = kSymbolPage; break;
-      case comtera::control::kBinaryDelay:
-      case comtera::control::kBinaryEolDelay:
-      case comtera::control::kBinaryStreamTimeout: page = kBinaryPage; break;
+      case control::kSymbolDelay:
+      case control::kPrompt: page = kSymbolPage; break;
+      case control::kBinaryDelay:
+      case control::kBinaryEolDelay:
+      case control::kBinaryStreamTimeout: page = kBinaryPage; break;
       default: break;
     }
     tabs_->setCurrentIndex(page);

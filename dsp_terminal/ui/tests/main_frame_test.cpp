@@ -293,6 +293,19 @@ TEST_F(Frame, OptionsReopenThePortOnlyForFlowControl) {
   ASSERT_TRUE(PumpUntil([&] { return f.Pane()->toPlainText().contains("before the re-open"); }));
 }
 
+TEST_F(Frame, EndOfLineChecksLandOnTheirSymbols) {
+  MainFrame& f = Open();
+  AnswerSheet([](OptionsSheet& s) {
+    static_cast<QCheckBox*>(s.Control(kSymbolPage, 1044))->setChecked(false);  // 0x0
+    static_cast<QCheckBox*>(s.Control(kBinaryPage, 1047))->setChecked(false);  // 0xd
+    static_cast<QCheckBox*>(s.Control(kBinaryPage, 1049))->setChecked(false);  // ';'
+    s.accept();
+  });
+  // {0x0, 0xa, 0xd, ';'}
+  EXPECT_EQ(f.Core().Settings().symbol_eol, (comtera::EndOfLineSymbols{0, 0, 1, 1}));
+  EXPECT_EQ(f.Core().Settings().binary_eol, (comtera::EndOfLineSymbols{1, 1, 0, 0}));
+}
+
 TEST_F(Frame, ARangeErrorKeepsTheSheetOpenOnItsPage) {
   MainFrame& f = Open();
   bool stayed = false;

@@ -116,6 +116,8 @@ class MainFrame final : public QMainWindow, public comtera::FrameView {
   void OpenRecentFile(std::size_t index);
   void PortSettings();
   void AdvancedOptions();
+  // Opens the COM port again with the current settings ("hCom" first when it is closed).
+  void ReopenComPort();
   void ChangeFont();
   void StartLptDownload();
   void ToggleTestBar();

@@ -69,6 +69,9 @@ class OptionsSheet final : public QDialog {
   QWidget* BinaryPage();
   QWidget* AdvancedPage();
   QWidget* ComPage();
+  // The four end-of-line checks (0xa, 0xd, 0x0, ';') under ids first_id and on.
+  QWidget* EndOfLineBox(int first_id, const comtera::EndOfLineSymbols& eol);
+  comtera::EndOfLineSymbols CheckedEndOfLine(int page, int first_id) const;
   void Collect();
 
   platform::ui::MessageService& messages_;
