@@ -368,7 +368,7 @@ void Program::picCmdExit_MouseUp() {
 
 void Program::WriteSettings() {
   if (const std::error_code error = WriteParameterFile(settings_, settings_file_)) {
-    messages_.Show({.text = "Cannot write the settings_ file " + settings_file_.string() + ": " + error.message(),
+    messages_.Show({.text = "Cannot write the settings file " + settings_file_.string() + ": " + error.message(),
                     .caption = "Error",
                     .icon = platform::ui::MessageIcon::Exclamation});
   }

@@ -1,4 +1,4 @@
-// tmr_status_: the limit switches, home sensors and emergency stop on the I/O
+// tmrStatus: the limit switches, home sensors and emergency stop on the I/O
 // window's lamps, and a status row per active limit switch.
 #include "movanta/program.h"
 

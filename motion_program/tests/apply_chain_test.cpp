@@ -182,6 +182,8 @@ TEST_F(ProgramTest, AnUnwritableSettingsFolderShowsTheFileAndTheError) {
   program_->Load();
   Apply();
   ASSERT_EQ(messages_.Shown().size(), 1u);
+  EXPECT_NE(messages_.Shown()[0].text.find("Cannot write the settings file "), std::string::npos)
+      << messages_.Shown()[0].text;
   EXPECT_NE(messages_.Shown()[0].text.find("blocker/Parameter.txt"), std::string::npos) << messages_.Shown()[0].text;
   program().Press(MainButton::Exit);
   EXPECT_EQ(messages_.Shown().size(), 2u);

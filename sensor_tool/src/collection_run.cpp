@@ -106,7 +106,6 @@ void CollectionRun::Continue() {
         point_index_ = op.value;
         break;
       case OpKind::kQuery:
-        queried_channel_ = op.value;
         reply_catcher_.Begin(op.value);
         BeginReplyWait(Waiting::kChannelReply);
         hooks_.send("nn" + std::to_string(op.value) + "\n");
@@ -174,7 +173,7 @@ void CollectionRun::OnReceived(std::string_view chunk) {
   }
   if (waiting_ != Waiting::kChannelReply) return;
   if (std::optional<std::array<std::string, 3>> words = reply_catcher_.Feed(chunk)) {
-    tables_.Store(queried_channel_, point_index_, *words);
+    tables_.Store(reply_catcher_.Channel(), point_index_, *words);
     EndReplyWait();
     Continue();
   }

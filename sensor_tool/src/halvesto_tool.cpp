@@ -104,9 +104,7 @@ void HalvestoTool::SaveClicked() {
     Show("There is nothing to save: no collection has run yet.", kDialogTitle);
     return;
   }
-  const fs::path folder =
-      services_.dialog_folder.empty() ? fs::path(QDir::homePath().toStdString()) : services_.dialog_folder;
-  std::optional<fs::path> chosen = services_.files.SaveFile({kDialogTitle, kTextFiles, folder});
+  std::optional<fs::path> chosen = services_.files.SaveFile({kDialogTitle, kTextFiles, DialogFolder()});
   if (!chosen) return;
   if (!chosen->has_extension()) chosen->replace_extension(".txt");
   const Axis axis = inputs.axis;
@@ -122,9 +120,7 @@ void HalvestoTool::SaveClicked() {
 void HalvestoTool::LoadFileClicked() {
   if (run_.Active() || sending_file_ || exiting_) return;
   if (!PortReady("send a file")) return;
-  const fs::path folder =
-      services_.dialog_folder.empty() ? fs::path(QDir::homePath().toStdString()) : services_.dialog_folder;
-  const std::optional<fs::path> chosen = services_.files.OpenFile({kDialogTitle, kTextFiles, folder});
+  const std::optional<fs::path> chosen = services_.files.OpenFile({kDialogTitle, kTextFiles, DialogFolder()});
   if (!chosen) return;
   std::ifstream file(*chosen, std::ios::binary);
   std::ostringstream text;
@@ -205,6 +201,10 @@ void HalvestoTool::Received(int comm_event) {
   platform::AppendTerminalText(terminal_, chunk);
   run_.OnReceived(chunk);
   Changed();
+}
+
+std::filesystem::path HalvestoTool::DialogFolder() const {
+  return services_.dialog_folder.empty() ? fs::path(QDir::homePath().toStdString()) : services_.dialog_folder;
 }
 
 void HalvestoTool::Send(const std::string& text) { services_.port.Write(text); }

@@ -37,7 +37,6 @@ class CollectionRun {
     std::function<void(const std::string&)> send;
     std::function<void(bool timed_out)> finished;  // the run is over, its closing steps sent
   };
-  enum class Waiting { kNothing, kTime, kFaLine, kChannelReply };
 
   CollectionRun(TickSourceFactory ticks, ChannelTables& tables, Hooks hooks);
 
@@ -52,12 +51,12 @@ class CollectionRun {
   bool Active() const { return active_; }
   bool Collecting() const { return collecting_; }
   bool AwaitingReply() const { return waiting_ == Waiting::kChannelReply; }
-  Waiting WaitingFor() const { return waiting_; }
   int PointIndex() const { return point_index_; }
   // The fa line to give back to the drive; empty until it came.
   const std::string& SavedFaLine() const { return saved_fa_line_; }
 
  private:
+  enum class Waiting { kNothing, kTime, kFaLine, kChannelReply };
   enum class Guard { kAlways, kCollecting, kCollectingCloseLoop, kFaLineCame };
   enum class OpKind { kSend, kWait, kSetPoint, kQuery, kAwaitFaLine, kSendSavedFaLine, kFinish };
   struct Op {
@@ -94,7 +93,6 @@ class CollectionRun {
   std::string saved_fa_line_;
   FaLineCatcher fa_catcher_;
   ChannelReplyCatcher reply_catcher_;
-  int queried_channel_ = 0;
 
   int group_index_ = -1;
   Group group_;

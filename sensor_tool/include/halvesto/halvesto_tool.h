@@ -91,6 +91,8 @@ class HalvestoTool {
   void Received(int comm_event);
   void Send(const std::string& text);
   bool PortReady(const char* action);
+  // Where the save and open dialogs start.
+  std::filesystem::path DialogFolder() const;
   void RunFinished(bool timed_out);
   void SendNextItem();
   void EndSending(const std::string& failure);

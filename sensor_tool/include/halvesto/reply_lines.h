@@ -49,6 +49,7 @@ class ChannelReplyCatcher {
  public:
   // Starts waiting for the reply of channel `channel`; earlier text is no part of it.
   void Begin(int channel);
+  int Channel() const { return channel_; }
   std::optional<std::array<std::string, 3>> Feed(std::string_view chunk);
 
  private:
