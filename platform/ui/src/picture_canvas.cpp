@@ -75,13 +75,13 @@ void PictureCanvas::Print(std::string_view text) {
   current_x_ = scale_left_;
 }
 
-double PictureCanvas::TextWidth(std::string_view text) const {
+double PictureCanvas::WidestLineWidth(std::string_view text, const std::string& font, double size) const {
   double widest = 0;
-  ForEachLine(text, [&](std::string_view line) {
-    widest = std::max(widest, TextPixelWidth(line, font_name_, font_size_));
-  });
+  ForEachLine(text, [&](std::string_view line) { widest = std::max(widest, TextPixelWidth(line, font, size)); });
   return widest / std::max(PixelWidth(), 1) * scale_width_;
 }
+
+double PictureCanvas::TextWidth(std::string_view text) const { return WidestLineWidth(text, font_name_, font_size_); }
 
 double PictureCanvas::TextHeight(std::string_view text) const {
   int lines = 0;
@@ -102,11 +102,7 @@ ChildLine& PictureCanvas::LineObject(std::string_view name) {
 }
 
 double PictureCanvas::LabelWidth(const ChildLabel& label) const {
-  double widest = 0;
-  ForEachLine(label.caption, [&](std::string_view line) {
-    widest = std::max(widest, TextPixelWidth(line, label.font_name, label.font_size));
-  });
-  return widest / std::max(PixelWidth(), 1) * scale_width_;
+  return WidestLineWidth(label.caption, label.font_name, label.font_size);
 }
 
 PictureCanvas::DrawingState PictureCanvas::State() const {

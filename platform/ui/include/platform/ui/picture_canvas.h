@@ -146,6 +146,8 @@ class PictureCanvas {
   };
   DrawingState State() const;
   void SetState(const DrawingState& s);
+  // The widest line of a text in x units.
+  double WidestLineWidth(std::string_view text, const std::string& font, double size) const;
 
   struct KeptDrawing {
     bool valid = false;
