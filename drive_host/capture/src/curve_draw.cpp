@@ -8,8 +8,8 @@ namespace drivara2 {
 
 void MainPlot::Curve_Draw(int k) {
   platform::ui::PictureCanvas& pic = canvas_;
-  if (k >= 1 && k <= 3) pic.SetForeColor(kChannelColors[k]);
   if (k < 1 || k > 3) return;
+  pic.SetForeColor(kChannelColors[k]);
   const double t_min = Bound("TMin"), t_max = Bound("TMax");
   const double y_min = Bound("YMin"), y_max = Bound("YMax");
   const float y_min1 = static_cast<float>(y_min), y_max1 = static_cast<float>(y_max);

@@ -34,6 +34,9 @@ void MainPlot::CursorLine(double x) {
 void MainPlot::MarkerPass(int index, std::string* readout) {
   const int sample = index + 1;
   const double period = capture_.setup.SamplingPeriod;
+  // The range boxes are read once a pass, not once a channel: a pass runs
+  // twice at every cursor move.
+  const double radius = (Bound("TMax") - Bound("TMin")) / 150;
   for (int ch = 1; ch <= ChannelCount(); ++ch) {
     const PlotChannel& channel = capture_.channels[static_cast<std::size_t>(ch)];
     const bool signal_known = channel.SignalNumber >= 0 && channel.SignalNumber < kCaptureSignalCount;
@@ -42,7 +45,6 @@ void MainPlot::MarkerPass(int index, std::string* readout) {
     const bool in_store = sample >= 0 && sample < kCaptureSampleSlots && signal_known;
     if (in_store) {
       const float y = plot_values_[static_cast<std::size_t>(ch)][static_cast<std::size_t>(sample)];
-      const double radius = (Bound("TMax") - Bound("TMin")) / 150;
       canvas_.Circle(index * period, y, radius);
     }
     if (!readout) continue;

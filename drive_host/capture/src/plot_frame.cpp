@@ -62,6 +62,15 @@ std::string FrameKey(const double (&bounds)[4], std::int16_t grid_x, std::int16_
   return key;
 }
 
+// A dotted grey grid line; the frame's solid white pen again after it.
+void GridLine(platform::ui::PictureCanvas& pic, double x1, double y1, double x2, double y2) {
+  pic.SetDrawStyle(LineStyle::kDotted);
+  pic.SetForeColor(kPlotGray);
+  pic.Line(x1, y1, x2, y2);
+  pic.SetDrawStyle(LineStyle::kSolid);
+  pic.SetForeColor(kPlotWhite);
+}
+
 std::string RightAligned9(const std::string& text) {
   return text.size() >= 9 ? text : std::string(9 - text.size(), ' ') + text;
 }
@@ -182,13 +191,7 @@ void MainPlot::XAxis_Tick_Draw(double x, double y0, double s) {
   const double t_min = Bound("TMin"), t_max = Bound("TMax");
   const double y_min = Bound("YMin"), y_max = Bound("YMax");
   const double rt = t_max - t_min, ry = y_max - y_min;
-  if (GridXOn == -1 && x != t_min) {
-    pic.SetDrawStyle(LineStyle::kDotted);
-    pic.SetForeColor(kPlotGray);
-    pic.Line(x, y_min, x, y_max);
-    pic.SetDrawStyle(LineStyle::kSolid);
-    pic.SetForeColor(kPlotWhite);
-  }
+  if (GridXOn == -1 && x != t_min) GridLine(pic, x, y_min, x, y_max);
   pic.Line(x, y0, x, y0 + ry / 50);
   pic.SetCurrentY(pic.CurrentY() - ry / 40);
   const int step_decimals = FormatDecimalsForTimeStep(s);
@@ -228,13 +231,7 @@ void MainPlot::YAxis_Tick(double x, double y, double s, bool labelled) {
   const double t_min = Bound("TMin"), t_max = Bound("TMax");
   const double y_min = Bound("YMin"), y_max = Bound("YMax");
   const double rt = t_max - t_min, ry = y_max - y_min;
-  if (GridYOn == -1 && y != 0 && (y != y_min || (y_min < 0 && y_max > 0))) {
-    pic.SetDrawStyle(LineStyle::kDotted);
-    pic.SetForeColor(kPlotGray);
-    pic.Line(t_min, y, t_max, y);
-    pic.SetDrawStyle(LineStyle::kSolid);
-    pic.SetForeColor(kPlotWhite);
-  }
+  if (GridYOn == -1 && y != 0 && (y != y_min || (y_min < 0 && y_max > 0))) GridLine(pic, t_min, y, t_max, y);
   const std::string font = pic.FontName();
   pic.SetFontName("courier new");
   pic.Line(x, y, x + rt / 100, y);

@@ -491,8 +491,8 @@ void PictureBox::paintEvent(QPaintEvent*) {
   }
   for (const auto& [name, label] : Labels()) {
     if (!label.visible) continue;
-    const QFont font = PictureFont(label.font_name, label.font_size);
-    const QFontMetricsF metrics(font);
+    const ResolvedFont& font = CachedFont(label.font_name, label.font_size);
+    const QFontMetricsF& metrics = font.metrics;
     const QString caption = QString::fromStdString(label.caption).replace("\r\n", "\n");
     const QStringList lines = caption.split('\n');
     double widest = 0;
@@ -501,7 +501,7 @@ void PictureBox::paintEvent(QPaintEvent*) {
     const QRectF box(at.x(), at.y(), std::ceil(widest), std::ceil(metrics.height() * lines.size()));
     p.fillRect(box, palette().color(QPalette::ToolTipBase));
     p.setPen(palette().color(QPalette::ToolTipText));
-    p.setFont(font);
+    p.setFont(font.font);
     for (int i = 0; i < lines.size(); ++i)
       p.drawText(QPointF(box.left(), box.top() + metrics.ascent() + i * metrics.height()), lines[i]);
   }

@@ -30,63 +30,66 @@ void PictureCanvas::Scale(double left, double top, double right, double bottom) 
   if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(width) || !std::isfinite(height) ||
       width == 0 || height == 0)
     return;
-  scale_left_ = left;
-  scale_top_ = top;
-  scale_width_ = width;
-  scale_height_ = height;
+  state_.scale_left = left;
+  state_.scale_top = top;
+  state_.scale_width = width;
+  state_.scale_height = height;
 }
 
-double PictureCanvas::ToPixelX(double x) const { return (x - scale_left_) / scale_width_ * PixelWidth(); }
-double PictureCanvas::ToPixelY(double y) const { return (y - scale_top_) / scale_height_ * PixelHeight(); }
+double PictureCanvas::ToPixelX(double x) const { return (x - state_.scale_left) / state_.scale_width * PixelWidth(); }
+double PictureCanvas::ToPixelY(double y) const { return (y - state_.scale_top) / state_.scale_height * PixelHeight(); }
 double PictureCanvas::FromPixelX(double px) const {
-  return scale_left_ + px / std::max(PixelWidth(), 1) * scale_width_;
+  return state_.scale_left + px / std::max(PixelWidth(), 1) * state_.scale_width;
 }
 double PictureCanvas::FromPixelY(double py) const {
-  return scale_top_ + py / std::max(PixelHeight(), 1) * scale_height_;
+  return state_.scale_top + py / std::max(PixelHeight(), 1) * state_.scale_height;
 }
 
 void PictureCanvas::Clear() {
   DoClear();
-  current_x_ = scale_left_;
-  current_y_ = scale_top_;
+  state_.current_x = state_.scale_left;
+  state_.current_y = state_.scale_top;
 }
 
 void PictureCanvas::Line(double x1, double y1, double x2, double y2) {
   if (std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2)) DoLine(x1, y1, x2, y2);
-  current_x_ = x2;
-  current_y_ = y2;
+  state_.current_x = x2;
+  state_.current_y = y2;
 }
 
 void PictureCanvas::PSet(double x, double y) {
   if (std::isfinite(x) && std::isfinite(y)) DoPSet(x, y);
-  current_x_ = x;
-  current_y_ = y;
+  state_.current_x = x;
+  state_.current_y = y;
 }
 
 void PictureCanvas::Circle(double x, double y, double radius) {
   if (std::isfinite(x) && std::isfinite(y) && std::isfinite(radius)) DoCircle(x, y, std::fabs(radius));
-  current_x_ = x;
-  current_y_ = y;
+  state_.current_x = x;
+  state_.current_y = y;
 }
 
 void PictureCanvas::Print(std::string_view text) {
-  if (std::isfinite(current_x_) && std::isfinite(current_y_)) DoPrint(text);
-  current_y_ += TextHeight(text);
-  current_x_ = scale_left_;
+  if (std::isfinite(state_.current_x) && std::isfinite(state_.current_y)) DoPrint(text);
+  state_.current_y += TextHeight(text);
+  state_.current_x = state_.scale_left;
+}
+
+double PictureCanvas::WidestLineWidth(std::string_view text, const std::string& font, double size) const {
+  double widest = 0;
+  ForEachLine(text, [&](std::string_view line) { widest = std::max(widest, TextPixelWidth(line, font, size)); });
+  return widest / std::max(PixelWidth(), 1) * state_.scale_width;
 }
 
 double PictureCanvas::TextWidth(std::string_view text) const {
-  double widest = 0;
-  ForEachLine(text, [&](std::string_view line) {
-    widest = std::max(widest, TextPixelWidth(line, font_name_, font_size_));
-  });
-  return widest / std::max(PixelWidth(), 1) * scale_width_;
+  return WidestLineWidth(text, state_.font_name, state_.font_size);
 }
 
 double PictureCanvas::TextHeight(std::string_view text) const {
   int lines = 0;
   ForEachLine(text, [&](std::string_view) { ++lines; });
-  return lines * TextPixelHeight("X", font_name_, font_size_) / std::max(PixelHeight(), 1) * scale_height_;
+  return lines * TextPixelHeight("X", state_.font_name, state_.font_size) / std::max(PixelHeight(), 1) *
+         state_.scale_height;
 }
 
 ChildLabel& PictureCanvas::Label(std::string_view name) {
@@ -102,31 +105,15 @@ ChildLine& PictureCanvas::LineObject(std::string_view name) {
 }
 
 double PictureCanvas::LabelWidth(const ChildLabel& label) const {
-  double widest = 0;
-  ForEachLine(label.caption, [&](std::string_view line) {
-    widest = std::max(widest, TextPixelWidth(line, label.font_name, label.font_size));
-  });
-  return widest / std::max(PixelWidth(), 1) * scale_width_;
-}
-
-PictureCanvas::DrawingState PictureCanvas::State() const {
-  return {scale_left_, scale_top_, scale_width_, scale_height_, fore_,      fill_,      fill_solid_,
-          style_,      mode_,      font_name_,  font_size_,   current_x_, current_y_};
-}
-
-void PictureCanvas::SetState(const DrawingState& s) {
-  scale_left_ = s.scale_left, scale_top_ = s.scale_top, scale_width_ = s.scale_width, scale_height_ = s.scale_height;
-  fore_ = s.fore, fill_ = s.fill, fill_solid_ = s.fill_solid, style_ = s.style, mode_ = s.mode;
-  font_name_ = s.font_name, font_size_ = s.font_size;
-  current_x_ = s.current_x, current_y_ = s.current_y;
+  return WidestLineWidth(label.caption, label.font_name, label.font_size);
 }
 
 bool PictureCanvas::RestoreKept(std::string_view key) {
   // The drawing starts with Clear, which sets the text position.
-  DrawingState now = State();
+  DrawingState now = state_;
   now.current_x = now.current_y = 0;
   if (kept_.valid && kept_.key == key && kept_.before == now && DoRestoreKept()) {
-    SetState(kept_.after);
+    state_ = kept_.after;
     pending_ = false;
     return true;
   }
@@ -147,7 +134,7 @@ void PictureCanvas::Keep(std::string_view key) {
   if (!kept_.valid) return;
   kept_.key = pending_key_;
   kept_.before = pending_before_;
-  kept_.after = State();
+  kept_.after = state_;
 }
 
 }  // namespace platform::ui

@@ -43,30 +43,30 @@ class PictureCanvas {
 
   // --- Scale: the user coordinates of the left, top, right and bottom edges.
   void Scale(double left, double top, double right, double bottom);
-  double ScaleLeft() const { return scale_left_; }
-  double ScaleTop() const { return scale_top_; }
-  double ScaleWidth() const { return scale_width_; }
-  double ScaleHeight() const { return scale_height_; }  // negative when y grows upward
+  double ScaleLeft() const { return state_.scale_left; }
+  double ScaleTop() const { return state_.scale_top; }
+  double ScaleWidth() const { return state_.scale_width; }
+  double ScaleHeight() const { return state_.scale_height; }  // negative when y grows upward
 
   // --- Drawing state.
-  void SetForeColor(OleColor c) { fore_ = c; }
-  OleColor ForeColor() const { return fore_; }
-  void SetFillColor(OleColor c) { fill_ = c; }
-  OleColor FillColor() const { return fill_; }
-  void SetFillSolid(bool solid) { fill_solid_ = solid; }
-  bool FillSolid() const { return fill_solid_; }
-  void SetDrawStyle(LineStyle s) { style_ = s; }
-  LineStyle DrawStyle() const { return style_; }
-  void SetDrawMode(DrawMode m) { mode_ = m; }
-  DrawMode GetDrawMode() const { return mode_; }
-  void SetFontName(std::string name) { font_name_ = std::move(name); }
-  const std::string& FontName() const { return font_name_; }
-  void SetFontSize(double points) { font_size_ = points; }
-  double FontSize() const { return font_size_; }
-  void SetCurrentX(double x) { current_x_ = x; }
-  void SetCurrentY(double y) { current_y_ = y; }
-  double CurrentX() const { return current_x_; }
-  double CurrentY() const { return current_y_; }
+  void SetForeColor(OleColor c) { state_.fore = c; }
+  OleColor ForeColor() const { return state_.fore; }
+  void SetFillColor(OleColor c) { state_.fill = c; }
+  OleColor FillColor() const { return state_.fill; }
+  void SetFillSolid(bool solid) { state_.fill_solid = solid; }
+  bool FillSolid() const { return state_.fill_solid; }
+  void SetDrawStyle(LineStyle s) { state_.style = s; }
+  LineStyle DrawStyle() const { return state_.style; }
+  void SetDrawMode(DrawMode m) { state_.mode = m; }
+  DrawMode GetDrawMode() const { return state_.mode; }
+  void SetFontName(std::string name) { state_.font_name = std::move(name); }
+  const std::string& FontName() const { return state_.font_name; }
+  void SetFontSize(double points) { state_.font_size = points; }
+  double FontSize() const { return state_.font_size; }
+  void SetCurrentX(double x) { state_.current_x = x; }
+  void SetCurrentY(double y) { state_.current_y = y; }
+  double CurrentX() const { return state_.current_x; }
+  double CurrentY() const { return state_.current_y; }
 
   // --- Primitives.
   void Clear();
@@ -144,8 +144,8 @@ class PictureCanvas {
     double current_x = 0, current_y = 0;
     bool operator==(const DrawingState&) const = default;
   };
-  DrawingState State() const;
-  void SetState(const DrawingState& s);
+  // The widest line of a text in x units.
+  double WidestLineWidth(std::string_view text, const std::string& font, double size) const;
 
   struct KeptDrawing {
     bool valid = false;
@@ -158,15 +158,8 @@ class PictureCanvas {
   DrawingState pending_before_;
   bool pending_ = false;
 
-  double scale_left_ = 0, scale_top_ = 0, scale_width_ = 1, scale_height_ = 1;
-  OleColor fore_{0xFFFFFF};
-  OleColor fill_{0};
-  bool fill_solid_ = false;
-  LineStyle style_ = LineStyle::kSolid;
-  DrawMode mode_ = DrawMode::kCopyPen;
-  std::string font_name_ = "Arial";
-  double font_size_ = 8;
-  double current_x_ = 0, current_y_ = 0;
+  // The drawing state itself.
+  DrawingState state_{.fore = OleColor{0xFFFFFF}, .font_name = "Arial", .font_size = 8};
   std::map<std::string, ChildLabel, std::less<>> labels_;
   std::map<std::string, ChildLine, std::less<>> lines_;
 };
