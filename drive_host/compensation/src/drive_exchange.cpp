@@ -39,12 +39,8 @@ void CompensationEditor::Read_Table_From_Drive(const std::string& keyword) {
   ReplyValues.clear();
   const std::string command = keyword + " 0 600";
   // A limit of its own: the last exchange's limit could be an hour.
-  if (host_.link().PageExchange(command + "\r", kTableReadSeconds) != DriveLink::PageExchangeEnd::kReplied) {
-    ExchangeFailed = kTrue;
-    host_.CommunicationErrorBox();
-    host_.Reset_Object_State();
-    return;
-  }
+  if (host_.link().PageExchange(command + "\r", kTableReadSeconds) != DriveLink::PageExchangeEnd::kReplied)
+    return LinkFailed();
   const auto body = ReplyBody(host_.link().channel.ReplyText, command);
   if (!body) return;
   std::vector<std::string> values = SplitAtEachBlank(*body);
@@ -55,7 +51,7 @@ void CompensationEditor::Read_Table_From_Drive(const std::string& keyword) {
   ReplyValues = std::move(values);
 }
 
-void CompensationEditor::UploadFailed() {
+void CompensationEditor::LinkFailed() {
   ExchangeFailed = kTrue;
   host_.CommunicationErrorBox();
   host_.Reset_Object_State();
@@ -70,10 +66,10 @@ void CompensationEditor::Write_Table_To_Drive(std::int16_t table) {
 
   if (table == 3 || table == 4) {
     const std::string query = table == 3 ? "NKX 0 1" : "NKY 0 1";
-    if (link.Send_Command(query + "\r", 5) == -1) return UploadFailed();
+    if (link.Send_Command(query + "\r", 5) == -1) return LinkFailed();
     const auto pitch = ReplyBody(link.channel.ReplyText, query);
     // Only one number can be the forward table's pitch.
-    if (!pitch || !IsNumeric(*pitch)) return UploadFailed();
+    if (!pitch || !IsNumeric(*pitch)) return LinkFailed();
     if (*pitch != store.TableText[table][0]) {
       const char* axis = table == 3 ? "X" : "Y";
       const std::string question = std::string("The pitch of ") + axis + " axis forward in KERV is " +
@@ -89,7 +85,7 @@ void CompensationEditor::Write_Table_To_Drive(std::int16_t table) {
   const int count = store.TablePoints[table];
   const std::string count_text = ArgumentForm(count);
   if (link.Send_Command_Line(std::string(names->write_keyword) + " 0 " + count_text + "\r", 10) == -1)
-    return UploadFailed();
+    return LinkFailed();
   std::string line;
   int on_line = 0;
   for (int p = 0; p < count && p < kMaxPoints; ++p) {
@@ -97,7 +93,7 @@ void CompensationEditor::Write_Table_To_Drive(std::int16_t table) {
     ++on_line;
     if (on_line == 20 || p == count - 1) {
       while (!line.empty() && line.back() == ' ') line.pop_back();
-      if (link.Send_Command_Line(line + "\r", 10) == -1) return UploadFailed();
+      if (link.Send_Command_Line(line + "\r", 10) == -1) return LinkFailed();
       line.clear();
       on_line = 0;
     }
