@@ -1,6 +1,7 @@
 // The table read from the drive and the upload to it.
 #include "drive_compensation/compensation_editor.h"
 #include "drive_compensation/number_forms.h"
+#include "drive_link/parameter_table.h"
 
 namespace drivara2::compensation {
 namespace {
@@ -8,19 +9,6 @@ namespace {
 using platform::ui::MessageAnswer;
 using platform::ui::MessageButtons;
 using platform::ui::MessageIcon;
-
-// Splits at every single blank: two blanks in a row give an empty element.
-std::vector<std::string> SplitAtEachBlank(std::string_view text) {
-  std::vector<std::string> out;
-  std::size_t begin = 0;
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == ' ') {
-      out.emplace_back(text.substr(begin, i - begin));
-      begin = i + 1;
-    }
-  }
-  return out;
-}
 
 // The values of a reply to `command`: the reply without its CR LF and without
 // the echo and its separator. Nothing when the reply does not begin with the
@@ -43,7 +31,7 @@ void CompensationEditor::Read_Table_From_Drive(const std::string& keyword) {
     return LinkFailed();
   const auto body = ReplyBody(host_.link().channel.ReplyText, command);
   if (!body) return;
-  std::vector<std::string> values = SplitAtEachBlank(*body);
+  std::vector<std::string> values = SplitAtBlanks(*body);
   if (values.size() < static_cast<std::size_t>(kMaxPoints)) return;
   // A point that is no number would go to the drive as 0 on the next upload.
   for (int p = 0; p < kMaxPoints; ++p)
