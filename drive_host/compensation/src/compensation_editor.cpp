@@ -149,10 +149,9 @@ void CompensationEditor::AfterRead(std::int16_t table, double highest_point, std
   for (const char* kind : {"txtPitch", "txtDataNum", "txtData", "chkDisplay"}) form_[BoxName(kind, table)].enabled = true;
   form_[BoxName("chkDisplay", table)].value = 1;
   Auto_Scale_TKX(highest_point, state_.store, form_);
-  graph_.Graph_Frame_Draw_TKX(ValueOfBox("XMax"), ValueOfBox("YMax"), ValueOfBox("YMin"));
+  GraphRefresh();
   for (std::int16_t t = 1; t <= kTableCount; ++t) {
     if (state_.store.TableShown[t] != kTrue) continue;
-    graph_.Curve_Draw_TKX(ValueOfBox("XMax"), t);
     form_[BoxName("labTitle_New", t)].value = 1;  // row title in the table's colour
     form_[BoxName("txtPitch", t)].text = state_.store.TableText[t][0];
   }

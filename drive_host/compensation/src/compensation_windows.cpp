@@ -11,6 +11,7 @@
 #include <QScreen>
 
 #include "drive_compensation/compensation_graph.h"
+#include "platform/ui/ole_color.h"
 #include "platform/ui/picture_box.h"
 #include "platform/ui/twips.h"
 
@@ -21,8 +22,6 @@ using platform::ui::TwipsRect;
 using platform::ui::TwipsToPixels;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-QColor ColourOf(std::uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 void CentreOnScreen(QWidget& w) {
   if (QScreen* screen = w.screen()) w.move(screen->availableGeometry().center() - w.rect().center());
@@ -260,7 +259,7 @@ void FrmSettingsTkx::Sync() {
         if (name == CompensationEditor::BoxName("labTitle_New", t)) table = t;
       l->setAutoFillBackground(c->value == 1);
       QPalette palette = l->palette();
-      palette.setColor(QPalette::Window, ColourOf(TableInfo(table)->colour));
+      palette.setColor(QPalette::Window, platform::ui::ToQColor(platform::ui::OleColor{TableInfo(table)->colour}));
       palette.setColor(QPalette::WindowText, c->value == 1 ? QColor(Qt::black) : this->palette().color(QPalette::WindowText));
       l->setPalette(palette);
     }

@@ -1,6 +1,7 @@
 // The table read from the drive and the upload to it.
 #include "drive_compensation/compensation_editor.h"
 #include "drive_compensation/number_forms.h"
+#include "drive_link/parameter_table.h"
 
 namespace drivara2::compensation {
 namespace {
@@ -8,19 +9,6 @@ namespace {
 using platform::ui::MessageAnswer;
 using platform::ui::MessageButtons;
 using platform::ui::MessageIcon;
-
-// Splits at every single blank: two blanks in a row give an empty element.
-std::vector<std::string> SplitAtEachBlank(std::string_view text) {
-  std::vector<std::string> out;
-  std::size_t begin = 0;
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == ' ') {
-      out.emplace_back(text.substr(begin, i - begin));
-      begin = i + 1;
-    }
-  }
-  return out;
-}
 
 // The values of a reply to `command`: the reply without its CR LF and without
 // the echo and its separator. Nothing when the reply does not begin with the
@@ -39,15 +27,11 @@ void CompensationEditor::Read_Table_From_Drive(const std::string& keyword) {
   ReplyValues.clear();
   const std::string command = keyword + " 0 600";
   // A limit of its own: the last exchange's limit could be an hour.
-  if (host_.link().PageExchange(command + "\r", kTableReadSeconds) != DriveLink::PageExchangeEnd::kReplied) {
-    ExchangeFailed = kTrue;
-    host_.CommunicationErrorBox();
-    host_.Reset_Object_State();
-    return;
-  }
+  if (host_.link().PageExchange(command + "\r", kTableReadSeconds) != DriveLink::PageExchangeEnd::kReplied)
+    return LinkFailed();
   const auto body = ReplyBody(host_.link().channel.ReplyText, command);
   if (!body) return;
-  std::vector<std::string> values = SplitAtEachBlank(*body);
+  std::vector<std::string> values = SplitAtBlanks(*body);
   if (values.size() < static_cast<std::size_t>(kMaxPoints)) return;
   // A point that is no number would go to the drive as 0 on the next upload.
   for (int p = 0; p < kMaxPoints; ++p)
@@ -55,7 +39,7 @@ void CompensationEditor::Read_Table_From_Drive(const std::string& keyword) {
   ReplyValues = std::move(values);
 }
 
-void CompensationEditor::UploadFailed() {
+void CompensationEditor::LinkFailed() {
   ExchangeFailed = kTrue;
   host_.CommunicationErrorBox();
   host_.Reset_Object_State();
@@ -70,10 +54,10 @@ void CompensationEditor::Write_Table_To_Drive(std::int16_t table) {
 
   if (table == 3 || table == 4) {
     const std::string query = table == 3 ? "NKX 0 1" : "NKY 0 1";
-    if (link.Send_Command(query + "\r", 5) == -1) return UploadFailed();
+    if (link.Send_Command(query + "\r", 5) == -1) return LinkFailed();
     const auto pitch = ReplyBody(link.channel.ReplyText, query);
     // Only one number can be the forward table's pitch.
-    if (!pitch || !IsNumeric(*pitch)) return UploadFailed();
+    if (!pitch || !IsNumeric(*pitch)) return LinkFailed();
     if (*pitch != store.TableText[table][0]) {
       const char* axis = table == 3 ? "X" : "Y";
       const std::string question = std::string("The pitch of ") + axis + " axis forward in KERV is " +
@@ -89,7 +73,7 @@ void CompensationEditor::Write_Table_To_Drive(std::int16_t table) {
   const int count = store.TablePoints[table];
   const std::string count_text = ArgumentForm(count);
   if (link.Send_Command_Line(std::string(names->write_keyword) + " 0 " + count_text + "\r", 10) == -1)
-    return UploadFailed();
+    return LinkFailed();
   std::string line;
   int on_line = 0;
   for (int p = 0; p < count && p < kMaxPoints; ++p) {
@@ -97,7 +81,7 @@ void CompensationEditor::Write_Table_To_Drive(std::int16_t table) {
     ++on_line;
     if (on_line == 20 || p == count - 1) {
       while (!line.empty() && line.back() == ' ') line.pop_back();
-      if (link.Send_Command_Line(line + "\r", 10) == -1) return UploadFailed();
+      if (link.Send_Command_Line(line + "\r", 10) == -1) return LinkFailed();
       line.clear();
       on_line = 0;
     }

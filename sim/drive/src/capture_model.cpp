@@ -79,10 +79,7 @@ void CaptureModel::Start(const ParameterStore& params, const std::array<double, 
   previous_ = Sent(now_ms);
   start_ms_ = now_ms;
 
-  const std::vector<std::string>& ns = params.Values("NS");
-  const auto ns_element = [&](std::size_t i, double fallback) {
-    return i < ns.size() ? NumberValue(ns[i]).value_or(fallback) : fallback;
-  };
+  const auto ns_element = [&](std::size_t i, double fallback) { return Element(params, "NS", i, fallback); };
   signals_.clear();
   for (std::size_t i = 0; i < 3; ++i) {
     const long s = std::lround(ns_element(i, i == 0 ? 1 : 0));

@@ -51,6 +51,13 @@ bool IsNumber(std::string_view t) {
   return i == t.size();
 }
 
+std::string NumberText(double value) {
+  std::ostringstream out;
+  out.precision(15);
+  out << value;
+  return out.str();
+}
+
 std::optional<double> NumberValue(std::string_view text) {
   if (!IsNumber(text)) return std::nullopt;
   const double value = std::strtod(std::string(text).c_str(), nullptr);

@@ -5,7 +5,6 @@
 // aligns the forcer, after which "FF" reports sub-period values that lie
 // the configured offsets away from the sub-period group NPS.
 #include <cmath>
-#include <sstream>
 
 #include "kerv_sim/drive_engine.h"
 
@@ -13,13 +12,6 @@ namespace kerv_sim {
 namespace {
 
 std::string Whole(double v) { return std::to_string(std::lround(v)); }
-
-std::string Number(double v) {
-  std::ostringstream out;
-  out.precision(15);
-  out << v;
-  return out.str();
-}
 
 // The drive's sign for a sensor: a negative PX element counts backwards.
 int DriveSign(const ParameterStore& params, std::size_t element) {
@@ -69,7 +61,7 @@ void DriveEngine::SubPeriods(const CommandLine& c) {
     }
     const double value = NumberValue(nps[i]).value_or(0) + config_.sub_period_offset[i];
     answer += ' ';
-    answer += Number(value);
+    answer += NumberText(value);
   }
   Reply(answer);
 }

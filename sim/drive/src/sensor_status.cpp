@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
 namespace kerv_sim {
 
@@ -10,11 +9,7 @@ std::string CalibratedOffset(const std::string& offset, double position_um) {
   constexpr long long kPitchUm = 640;
   const long long whole = std::llround(std::clamp(position_um, -1e15, 1e15));
   const long long within = ((whole % kPitchUm) + kPitchUm) % kPitchUm;
-  const double value = NumberValue(offset).value_or(0) + static_cast<double>(within / 10);
-  std::ostringstream out;
-  out.precision(15);
-  out << value;
-  return out.str();
+  return NumberText(NumberValue(offset).value_or(0) + static_cast<double>(within / 10));
 }
 
 void StoreCalibration(const SensorStatus& status, double x_um, double y_um, ParameterStore& params) {

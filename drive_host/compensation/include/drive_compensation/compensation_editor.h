@@ -92,7 +92,8 @@ class CompensationEditor {
   bool LoadFromDrive(std::int16_t table);
   void AfterRead(std::int16_t table, double highest_point, std::string_view success);
   void SaveToFile(std::int16_t table);
-  void UploadFailed();
+  // The link failed: told, flagged, and the host set back.
+  void LinkFailed();
   void CommitLimit(std::string_view box);
   // The table and kind of an input box's name; table 0 when it is none.
   static std::int16_t TableOfBox(std::string_view box, std::string_view* kind);

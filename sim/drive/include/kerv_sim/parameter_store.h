@@ -51,6 +51,8 @@ bool IsNumber(std::string_view text);
 // The value of a number text, or nothing when the text is no number or its
 // value lies beyond a double (a value too small for one reads as zero).
 std::optional<double> NumberValue(std::string_view text);
+// A value as the drive writes it: up to 15 significant digits ("64.1", "-3").
+std::string NumberText(double value);
 std::vector<std::string> SplitWords(std::string_view text);  // at runs of blanks
 std::string UpperAscii(std::string_view text);
 
