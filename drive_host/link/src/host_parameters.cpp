@@ -1,7 +1,5 @@
 // The parameter load from the drive with its plausibility check, the save,
 // the firmware version read and their menu entries.
-#include <algorithm>
-
 #include "drive_link/drivara2_host.h"
 #include "drive_link/plausibility.h"
 
@@ -171,9 +169,7 @@ void Drivara2Host::ReadBackRefusedGroup(const std::string& keyword) {
     return;
   }
   ParameterGroup group = SplitAtBlanks(DropTail(link_.channel.ReplyText, 2));
-  std::string echoed = group.empty() ? std::string() : group[0];
-  std::transform(echoed.begin(), echoed.end(), echoed.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  const std::string echoed = group.empty() ? std::string() : ToUpperAscii(group[0]);
   if (echoed == keyword && !DriveRefused(link_.channel.ReplyText)) *table_.Find(keyword) = std::move(group);
   ExchangeResult = -1;  // the save did not happen
 }
@@ -186,9 +182,7 @@ void Drivara2Host::Save_KERV_Parameters() {
   bool failed = false;
   for (std::size_t i = 0; i < GroupList.size() && !failed; ++i) {
     const std::string line = table_.Combine_CommandString(GroupList[i]);
-    std::string head = line.substr(0, 3);
-    std::transform(head.begin(), head.end(), head.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const std::string head = ToUpperAscii(line.substr(0, 3));
     // The servo state is never written back; an empty group has nothing to
     // send (an empty line could only time out).
     if (!line.empty() && head != "FX ") {

@@ -1,6 +1,5 @@
 #include "drive_link/parameter_file.h"
 
-#include <cctype>
 #include <vector>
 
 #include "platform/number_text.h"
@@ -33,9 +32,7 @@ bool HoldsControlCharacter(std::string_view line) {
 bool HoldsOnlyNumbers(const ParameterTable& table, std::string_view line) {
   const std::vector<std::string> words = SplitAtBlanks(line);
   if (words.empty()) return true;
-  std::string keyword = words[0];
-  for (char& c : keyword) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (table.Find(keyword) == nullptr) return true;  // not a group: changes nothing
+  if (table.Find(ToUpperAscii(words[0])) == nullptr) return true;  // not a group: changes nothing
   for (std::size_t i = 1; i < words.size(); ++i)
     if (!words[i].empty() && !platform::IsNumberText(words[i])) return false;
   return true;

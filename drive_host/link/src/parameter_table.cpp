@@ -3,7 +3,6 @@
 #include <algorithm>
 
 namespace drivara2 {
-namespace {
 
 std::string ToUpperAscii(std::string_view text) {
   std::string out(text);
@@ -11,6 +10,8 @@ std::string ToUpperAscii(std::string_view text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return out;
 }
+
+namespace {
 
 std::size_t IndexOf(std::string_view keyword) {
   const auto it = std::find(kParameterKeywords.begin(), kParameterKeywords.end(), keyword);

@@ -86,6 +86,8 @@ constexpr MenuLine kMenus[] = {
     {"mnuAbout", "&About"},
 };
 
+bool IsEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
 // Entries without an action are hidden.
 bool Hidden(const std::string& name) {
   return name == "mnuTool" || name == "mnuToolFunction" || name == "mnuDemoProgram";
@@ -437,8 +439,7 @@ bool FrmDrivara2::eventFilter(QObject* watched, QEvent* event) {
     else
       commits_.GotFocus(name);
   }
-  const bool enter = event->type() == QEvent::KeyRelease && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
-                                                             static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
+  const bool enter = event->type() == QEvent::KeyRelease && IsEnterKey(static_cast<QKeyEvent*>(event)->key());
   if ((focus_lost || enter) && MainBoxCommits::IsEntryBox(name)) BoxEntry(name, focus_lost);
   if (focus_lost && name.rfind("txtDistance_", 0) == 0 && !host_.Busy()) RunHandler(name);
   if (focus_lost && name == "txtTotalDataNumber" && !host_.Busy()) RunHandler(name);
@@ -480,7 +481,7 @@ void FrmDrivara2::PlotBoxEvent(const std::string& name, QEvent* event) {
     RunHandler(name + ".LostFocus");
   } else {
     const int key = static_cast<QKeyEvent*>(event)->key();
-    last_key_code_ = key == Qt::Key_Return || key == Qt::Key_Enter ? 13 : key;
+    last_key_code_ = IsEnterKey(key) ? 13 : key;
     RunHandler(name + ".KeyUp");
   }
 }

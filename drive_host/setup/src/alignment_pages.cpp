@@ -11,10 +11,12 @@ constexpr std::string_view kSubPeriodDone = "The procedure of getting the sub-pe
 AlignmentDataPage::AlignmentDataPage(Drivara2Host& host)
     : WizardPage(host, "frmInitinalize_2", "Motor Initialization(2/3)") {
   for (const char* prefix : {"labNPS_P", "labFF_P"})
-    for (int i = 1; i <= 3; ++i) form().Declare(prefix + std::to_string(i));
+    for (int i = 1; i <= 3; ++i) {
+      const std::string label = prefix + std::to_string(i);
+      form().Declare(label);
+      form()[label].text = "0";
+    }
   form().Declare("cmdFF_Display");
-  for (const char* prefix : {"labNPS_P", "labFF_P"})
-    for (int i = 1; i <= 3; ++i) form()[prefix + std::to_string(i)].text = "0";
   form()["cmdFF_Display"].enabled = false;
 }
 

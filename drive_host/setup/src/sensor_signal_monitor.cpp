@@ -26,10 +26,13 @@ std::size_t StoreBlankTerminatedTokens(std::string_view reply, SignalTokens& tok
 bool SignalInRange(double value) { return value >= -2048 && value <= 2047; }
 
 SensorSignalMonitor::SensorSignalMonitor(Drivara2Host& host) : host_(host) {
-  for (int i = 1; i <= 6; ++i) form_.Declare("labG_P" + std::to_string(i));
   form_.Declare({"cmdG", "cmdSTOP"});
   form_.caption = "Position sensor signals";
-  for (int i = 1; i <= 6; ++i) form_["labG_P" + std::to_string(i)].text = "0";
+  for (int i = 1; i <= 6; ++i) {
+    const std::string label = "labG_P" + std::to_string(i);
+    form_.Declare(label);
+    form_[label].text = "0";
+  }
 }
 
 TextColour SensorSignalMonitor::Colour(std::string_view label) const {

@@ -32,6 +32,9 @@ inline constexpr std::array<std::string_view, 51> kParameterKeywords = {
 // the empty text gives no elements.
 std::vector<std::string> SplitAtBlanks(std::string_view text);
 
+// A line's first word as keywords are compared: ASCII letters in upper case.
+std::string ToUpperAscii(std::string_view text);
+
 class ParameterTable {
  public:
   // The group of a keyword (upper case, one of kParameterKeywords), or null.
