@@ -179,19 +179,6 @@ void DispatchPulses() {
   }
 }
 
-void PublishGroupReadings(int group) {
-  LibraryState& s = State();
-  const GroupAxes& mapped = s.groupAxes[group];
-  GroupReadings r;
-  for (int i = 0; i < mapped.count; ++i) {
-    const MappedChannel& m = mapped.axes[i];
-    const ChannelState& ch = s.channels[m.slot];
-    r.reference[m.axis] = ch.referencePosition.Load();
-    r.pulsePosition[m.axis] = WrapAdd(ch.outputReading.Load(), ch.offset.Load());
-  }
-  s.groups[group].readings.Store(r);
-}
-
 void BaselineCycleIsr() {
   LibraryState& s = State();
   s.cycleCounter.FetchAdd(1);

@@ -1,9 +1,7 @@
 #pragma once
 // Unit conversions of the axis records. Pulses per machine unit come from one
 // helper so that every part of the library scales with the same bits.
-#include <cmath>
 #include <cstdint>
-#include <limits>
 
 #include "records.h"
 #include "unit_arithmetic.h"

@@ -44,51 +44,6 @@ std::int32_t CheckLimitSwitches(const LibraryState& s, const GroupAxes& mapped, 
   return kDispatchNone;
 }
 
-// Sends and books one cycle's counts: false at the first count the card refuses.
-bool SendCounts(LibraryState& s, CardAccess& cards, int group, const std::int32_t pulses[6],
-                const std::int32_t out[6]) {
-  const bool silent = s.dryRunLive.Load() != 0;
-  const GroupAxes& mapped = s.groupAxes[group];
-  for (int n = 0; n < mapped.count; ++n) {
-    const MappedChannel& m = mapped.axes[n];
-    const int axis = m.axis;
-    const int sign = ChannelSign(m.slot);
-    ChannelState& ch = s.channels[m.slot];
-    if (!silent && cards.DdaSendPulse(m.channel, WrapSigned(out[axis], sign), m.card) == 0) return false;
-    ch.referencePosition.Store(WrapAdd(ch.referencePosition.Load(), WrapSigned(pulses[axis], sign)));
-    ch.stock.Store(static_cast<std::uint16_t>(ch.stock.Load() + 1));
-    ch.lastSent.Store(out[axis]);
-  }
-  s.groups[group].drainCountdown.Store(2);
-  return true;
-}
-
-}  // namespace
-
-std::int32_t PollFifoStock(int group) {
-  LibraryState& s = State();
-  GroupSettings& settings = s.groups[group];
-  const GroupAxes& mapped = s.groupAxes[group];
-  CardAccess& cards = Cards();
-  for (int i = 0; i < mapped.count; ++i) {
-    const MappedChannel& m = mapped.axes[i];
-    ChannelState& ch = s.channels[m.slot];
-    short count = static_cast<short>(ch.stock.Load());
-    cards.DdaGetStockCount(m.channel, &count, m.card);
-    ch.stock.Store(static_cast<std::uint16_t>(count));
-    if (i == 0) {
-      if (count != 0) {
-        settings.drainCountdown.Store(2);
-      } else if (const std::int32_t left = settings.drainCountdown.Load(); left > 0) {
-        settings.drainCountdown.Store(left - 1);
-      }
-    }
-  }
-  return settings.drainCountdown.Load();
-}
-
-namespace {
-
 // One dispatch pass's counts, for every group that sends, in the row's order:
 // they go to the cards in one call and are booked after it.
 struct PassSends {
@@ -221,12 +176,6 @@ void DispatchPulses() {
     s.stopRequest.Store(kRaised);
     s.idleMarker.Store(kRaised);
   }
-}
-
-bool SendCyclePulses(int group, const std::int32_t pulses[6], const std::int32_t compensation[6]) {
-  std::int32_t out[kAxes];
-  for (int axis = 0; axis < kAxes; ++axis) out[axis] = WrapAdd(pulses[axis], compensation[axis]);
-  return SendCounts(State(), Cards(), group, pulses, out);
 }
 
 bool EraseFifo(int group, int axisMask) {

@@ -5,11 +5,7 @@
 
 namespace qmx {
 
-std::int32_t PollFifoStock(int group);
 void DispatchPulses();
-// Sends and books one cycle's counts axis by axis; false at the first count
-// the card refuses, which is not booked (nor are the axes after it).
-bool SendCyclePulses(int group, const std::int32_t pulses[6], const std::int32_t compensation[6]);
 bool EraseFifo(int group, int axisMask);
 bool ReadPulsePosition(int channel, std::int32_t* out, int card);
 bool ReferencePosition(int group, int axis, std::int32_t* out, bool signedByDirection);

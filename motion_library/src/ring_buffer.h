@@ -92,11 +92,6 @@ class RingBuffer {
 
   std::int32_t Count() const { return size_.load(std::memory_order_acquire); }
 
-  std::int32_t Capacity() {
-    std::lock_guard lock(mutex_);
-    return capacity_;
-  }
-
  private:
   static constexpr std::int32_t kFull = -1;
 
