@@ -138,8 +138,10 @@ TEST_F(ReplaceFileTest, ALinkPlantedBesideTheTargetIsNeverWrittenThrough) {
   Write(target, "old");
   Write(dir_ / "victim", "victim");
   fs::create_symlink(dir_ / "victim", dir_ / "out.txt.tmp");
-  for (int n = 0; n < 50; ++n)
-    fs::create_symlink(dir_ / "victim", dir_ / (".out.txt." + std::to_string(::getpid()) + "-" + std::to_string(n) + ".tmp"));
+  for (int n = 0; n < 50; ++n) {
+    const std::string name = ".out.txt." + std::to_string(::getpid()) + "-" + std::to_string(n) + ".tmp";
+    fs::create_symlink(dir_ / "victim", dir_ / name);
+  }
   const std::size_t names = Names().size();
 
   ASSERT_TRUE(ReplaceFile(target, "new").ok());
