@@ -1,9 +1,11 @@
 #include "halvesto/output_files.h"
 
-#include <QFile>
-#include <QSaveFile>
-#include <QString>
+#include <unistd.h>
+
 #include <array>
+#include <cstring>
+
+#include "platform/replace_file.h"
 
 namespace halvesto {
 namespace {
@@ -94,14 +96,15 @@ std::string RawDataFileText(const ChannelTables& tables) {
 std::string RawDataFileName(Axis axis) { return axis == Axis::kX ? "Raw_Data_X.txt" : "Raw_Data_Y.txt"; }
 
 std::string WriteFileReplacing(const std::filesystem::path& path, const std::string& bytes) {
-  QSaveFile file(QString::fromStdString(path.string()));
-  if (!file.open(QIODevice::WriteOnly)) return file.errorString().toStdString();
-  if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-    const std::string why = file.errorString().toStdString();
-    file.cancelWriting();
-    return why;
-  }
-  if (!file.commit()) return file.errorString().toStdString();
+  // A file its owner made read-only is left alone, although its folder
+  // would let it be replaced.
+  if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
+    return "Existing file " + path.string() + " is not writable";
+  // A link at the name is written through and kept.
+  platform::ReplaceOptions options;
+  options.through_link = true;
+  const platform::ReplaceResult result = platform::ReplaceFile(path, bytes, options);
+  if (!result.ok()) return std::strerror(result.error);
   return {};
 }
 

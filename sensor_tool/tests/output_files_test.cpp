@@ -1,7 +1,10 @@
 // The compensation file and the raw data file, byte for byte.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QTemporaryDir>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -97,6 +100,24 @@ TEST(OutputFiles, AFileIsReplacedWholeOrNotAtAll) {
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path().toStdString())) ++entries;
   EXPECT_EQ(entries, 1u);  // no temporary file left behind
+}
+
+TEST(OutputFiles, ALinkIsWrittenThroughAndAReadOnlyFileKept) {
+  QTemporaryDir dir;
+  const std::filesystem::path folder = dir.path().toStdString();
+  std::ofstream(folder / "real.txt") << "old";
+  std::filesystem::create_symlink("real.txt", folder / "comp.txt");
+  EXPECT_EQ(WriteFileReplacing(folder / "comp.txt", "new"), "");
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "comp.txt"));
+  std::ifstream real(folder / "real.txt", std::ios::binary);
+  std::stringstream read;
+  read << real.rdbuf();
+  EXPECT_EQ(read.str(), "new");
+
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  std::filesystem::permissions(folder / "real.txt", std::filesystem::perms::owner_read);
+  EXPECT_EQ(WriteFileReplacing(folder / "real.txt", "newer"),
+            "Existing file " + (folder / "real.txt").string() + " is not writable");
 }
 
 }  // namespace

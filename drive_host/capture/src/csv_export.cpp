@@ -1,13 +1,7 @@
 // "Save Graphic Data": the last download as comma-separated text, one row per
 // sample, time first. The file appears whole or not at all: it is written
 // beside the target under a temporary name and renamed over it.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,6 +9,7 @@
 #include "drive_capture/capture_controls.h"
 #include "drive_link/drivara2_host.h"
 #include "platform/number_text.h"
+#include "platform/replace_file.h"
 
 namespace drivara2 {
 namespace {
@@ -28,46 +23,6 @@ constexpr const char* kSaveFailed = "The procedure of saving the numerical data 
 int Signal(const CaptureSetup& setup, int k) {
   const int s = setup.CapturedSignals[static_cast<std::size_t>(k)];
   return s < 0 || s >= kCaptureSignalCount ? 0 : s;
-}
-
-// A new file beside `target` under a name of its own, made as any new file
-// (the umask applies), or with the target's permissions when it exists.
-int CreateBeside(const fs::path& target, std::string& temp) {
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  const std::string stem = "." + target.filename().string() + "." + std::to_string(::getpid()) + ".";
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = (folder / (stem + std::to_string(attempt))).string();
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return -1;
-  }
-  struct stat old {};
-  if (fd >= 0 && ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
-  return fd;
-}
-
-// Writes `text` to a new file beside `target`, then renames it over the
-// target. False, with the target untouched, on any failure.
-bool WriteWhole(const fs::path& target, const std::string& text) {
-  std::string temp;
-  const int fd = CreateBeside(target, temp);
-  if (fd < 0) return false;
-  bool ok = true;
-  std::size_t done = 0;
-  while (ok && done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0) ok = false;
-  std::error_code ec;
-  if (ok) {
-    fs::rename(temp, target, ec);
-    ok = !ec;
-  }
-  if (!ok) fs::remove(temp, ec);
-  return ok;
 }
 
 }  // namespace
@@ -102,7 +57,7 @@ void CaptureControls::cmdSave_Click() {
 void CaptureControls::SaveProcedure() {
   const std::optional<fs::path> file =
       host_.files().SaveFile({"Save the graphic numerical data as", {{"CSV File", "*.csv"}}, {}});
-  if (file && WriteWhole(*file, CaptureCsvText(host_.capture())))
+  if (file && platform::ReplaceFile(*file, CaptureCsvText(host_.capture())).ok())
     host_.Box(kSaved, MessageIcon::None);
   else
     host_.Box(kSaveFailed, MessageIcon::Critical);

@@ -7,6 +7,7 @@
 
 #include "drive_compensation/compensation_file.h"
 #include "drive_compensation/number_forms.h"
+#include "platform/replace_file.h"
 
 namespace drivara2::compensation {
 namespace {
@@ -188,18 +189,11 @@ void CompensationEditor::SaveToFile(std::int16_t table) {
   if (!path) return;
   // Written beside the chosen file and renamed over it: a failed write keeps
   // the old file whole.
-  std::filesystem::path temp = *path;
-  temp += ".tmp";
-  File file(std::fopen(temp.c_str(), "wb"));
-  if (!file) return;
+  platform::FileReplacement file(*path);
+  if (file.CreateError() != 0) return;
   form_.caption = "Now writting data to the selected file........";
   Changed();
-  const std::string text = CompensationFileText(state_.store, table);
-  bool failed = std::fwrite(text.data(), 1, text.size(), file.get()) != text.size();
-  failed = std::fclose(file.release()) != 0 || failed;
-  failed = failed || std::rename(temp.c_str(), path->c_str()) != 0;
-  if (failed) {
-    std::remove(temp.c_str());
+  if (!file.Commit(CompensationFileText(state_.store, table)).ok()) {
     host_.Box("The procedure of saving to the file is failure!", MessageIcon::Critical);
     return;
   }

@@ -8,6 +8,7 @@
 #include "drive_link/drivara2_host.h"
 #include "drive_link/parameter_file.h"
 #include "drive_link/plausibility.h"
+#include "platform/replace_file.h"
 
 namespace drivara2 {
 namespace {
@@ -32,21 +33,13 @@ void Drivara2Host::mnuFileSaveParam_Click() {
   if (!path) return;
   // Written beside the chosen file and renamed over it, so that a failed
   // write keeps the old file.
-  std::filesystem::path temp = *path;
-  temp += ".tmp";
-  File file(std::fopen(temp.c_str(), "wb"));
-  if (!file) return;
+  platform::FileReplacement file(*path);
+  if (file.CreateError() != 0) return;
   SetMainEnabled(false);
   GroupList = SplitAtBlanks(StandardGroupList);
-  const std::string text = ParameterFileText(table_, FirmwareVersionLine);
-
-  int error = 0;
-  if (std::fwrite(text.data(), 1, text.size(), file.get()) != text.size()) error = errno ? errno : EIO;
-  if (std::fclose(file.release()) != 0 && error == 0) error = errno ? errno : EIO;
-  if (error == 0 && std::rename(temp.c_str(), path->c_str()) != 0) error = errno;
-  if (error != 0) {
-    std::remove(temp.c_str());
-    Box(std::strerror(error), MessageIcon::Critical);
+  const platform::ReplaceResult result = file.Commit(ParameterFileText(table_, FirmwareVersionLine));
+  if (!result.ok()) {
+    Box(std::strerror(result.error), MessageIcon::Critical);
   } else {
     Box("Saving parameters to the file successfully!!", MessageIcon::None);
   }

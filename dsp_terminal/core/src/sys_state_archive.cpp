@@ -6,6 +6,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "platform/replace_file.h"
 #include "platform/ui/message_service.h"
 #include "sys_state_items.h"
 
@@ -77,18 +78,12 @@ SaveResult SaveSysState(const std::filesystem::path& file, const CSysState& stat
                         const SysStateReporter& report) {
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  std::filesystem::path temp = file;
-  temp += ".new";
-  std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-  if (!out) {
+  platform::FileReplacement out(file);
+  if (out.CreateError() != 0) {
     Report(report, "Cannot open file", kErrorSaving, kErrorSaving);
     return SaveResult::kCannotCreate;
   }
-  const std::string bytes = EncodeSysState(state);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out || (std::filesystem::rename(temp, file, ec), ec)) {
-    std::filesystem::remove(temp, ec);
+  if (!out.Commit(EncodeSysState(state)).ok()) {
     Report(report, kErrorSaving, kErrorCaption, kErrorSaving);
     return SaveResult::kWriteError;
   }

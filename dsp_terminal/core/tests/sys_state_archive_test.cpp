@@ -346,15 +346,32 @@ TEST_F(SysStateFile, AFailedSaveKeepsTheOldFile) {
   CSysState s;
   ASSERT_EQ(SaveSysState(File(), s, report_), SaveResult::kSaved);
   const std::string before = ReadFile(File());
-  fs::create_directory(dir_ / "Sysstate.ini.new");  // the new file cannot be made
   s.port_index = 3;
   history_.clear();
+  // The new file cannot be made: a plain file stands where the folder was
+  // (which stops root too); the folder with the old file waits aside.
+  const fs::path aside = dir_.string() + ".aside";
+  fs::rename(dir_, aside);
+  std::ofstream(dir_) << "not a folder";
   EXPECT_EQ(SaveSysState(File(), s, report_), SaveResult::kCannotCreate);
+  fs::remove(dir_);
+  fs::rename(aside, dir_);
   ASSERT_EQ(messages_.Shown().size(), 1u);
   EXPECT_EQ(messages_.Shown()[0],
             (Message{"Cannot open file", "Error saving system state", MessageIcon::Critical}));
   EXPECT_EQ(history_, std::vector<std::string>{"Error saving system state"});
   EXPECT_EQ(ReadFile(File()), before);
+
+  // Made and written, but a folder holds the name: nothing is left beside it.
+  const fs::path taken = dir_ / "taken";
+  fs::create_directories(taken / "inside");
+  history_.clear();
+  EXPECT_EQ(SaveSysState(taken, s, report_), SaveResult::kWriteError);
+  ASSERT_EQ(messages_.Shown().size(), 2u);
+  EXPECT_EQ(messages_.Shown()[1], (Message{"Error saving system state", "Error", MessageIcon::Critical}));
+  EXPECT_EQ(history_, std::vector<std::string>{"Error saving system state"});
+  EXPECT_TRUE(fs::is_directory(taken / "inside"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
 }
 
 }  // namespace

@@ -1,17 +1,13 @@
 #include "comtera/graph/graph_files.h"
 
-#include <atomic>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "comtera/graph/array_parameters_form.h"
 #include "comtera/graph/graph_decoding.h"
+#include "platform/replace_file.h"
 
 namespace comtera {
 namespace {
@@ -69,33 +65,8 @@ constexpr const char* kDamaged = "The file is damaged: its contents run past its
 }  // namespace
 
 WriteError WriteFileReplacing(const std::filesystem::path& path, const std::string& bytes) {
-  static std::atomic<unsigned> serial{0};
-  const std::filesystem::path temp =
-      path.string() + ".~" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return Reason(path, errno);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int error = n < 0 ? errno : EIO;
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return Reason(path, error);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    return Reason(path, error);
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    return Reason(path, error);
-  }
+  const platform::ReplaceResult result = platform::ReplaceFile(path, bytes);
+  if (!result.ok()) return Reason(path, result.error);
   return std::nullopt;
 }
 

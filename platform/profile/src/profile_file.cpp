@@ -1,28 +1,16 @@
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
 #include "platform/private_profile.h"
+#include "platform/replace_file.h"
 
 namespace platform::profile {
 namespace {
 
 std::error_code LastError() { return {errno, std::generic_category()}; }
-
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const auto n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -53,31 +41,11 @@ std::optional<ProfileText> LoadProfile(const std::filesystem::path& file, std::e
 
 std::error_code SaveProfile(const std::filesystem::path& file, const ProfileText& profile) {
   // Write through the link, not over it.
-  std::error_code ec;
-  std::filesystem::path target = file;
-  if (std::filesystem::is_symlink(file, ec)) {
-    target = std::filesystem::weakly_canonical(file, ec);
-    if (ec) return ec;
-  }
-  mode_t mode = 0644;
-  struct stat old {};
-  if (::stat(target.c_str(), &old) == 0) mode = old.st_mode & 07777;
-
-  std::string temp = target.string() + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return LastError();
-  std::error_code failure;
-  if (!WriteAll(fd, profile.Text()) || ::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) failure = LastError();
-  if (::close(fd) != 0 && !failure) failure = LastError();
-  if (failure) {
-    ::unlink(temp.c_str());
-    return failure;
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    const auto result = LastError();
-    ::unlink(temp.c_str());
-    return result;
-  }
+  platform::ReplaceOptions options;
+  options.new_file_mode = 0644;
+  options.through_link = true;
+  const auto result = platform::ReplaceFile(file, profile.Text(), options);
+  if (!result.ok()) return {result.error, std::generic_category()};
   return {};
 }
 

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include "parameter_defaults.h"
+#include "platform/replace_file.h"
 
 namespace kerv_sim {
 
@@ -163,17 +163,9 @@ bool ParameterStore::SaveFile(const std::string& path, const std::string& versio
   }
   out << "KERV END\r\n\r\n";
   // Written whole and renamed into place, so a crash never leaves half a file.
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    file << out.str();
-    if (!file.flush()) {
-      if (error) *error = "cannot write " + temp;
-      return false;
-    }
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    if (error) *error = "cannot replace " + path;
+  const platform::ReplaceResult result = platform::ReplaceFile(path, out.str());
+  if (!result.ok()) {
+    if (error) *error = (result.step == platform::ReplaceStep::kRename ? "cannot replace " : "cannot write ") + path;
     return false;
   }
   return true;

@@ -1,0 +1,70 @@
+#pragma once
+// Files written whole: the bytes go to a new file beside the target, which is
+// synced and then renamed over the target, so the name always holds either
+// the old file or the whole new one. The temporary file has a name of its
+// own and is made exclusively (two writers never share one, and nothing
+// already at its name, a symbolic link included, is written through); any
+// failure removes it and leaves the target as it was.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+struct ReplaceOptions {
+  // The permission bits of a file made new; none: 0666 less the umask, as
+  // any new file. A file that exists keeps its own bits either way.
+  std::optional<mode_t> new_file_mode;
+  // A target that is a symbolic link: replace the file it leads to and keep
+  // the link. Otherwise the link itself is replaced by the file.
+  bool through_link = false;
+};
+
+// Where a replacement stopped.
+enum class ReplaceStep {
+  kDone,    // the target holds the new bytes
+  kCreate,  // the temporary file could not be made (or given its permissions)
+  kWrite,   // writing, syncing or closing it failed
+  kRename,  // it could not be renamed over the target
+};
+
+struct ReplaceResult {
+  int error = 0;  // the errno of the failure; 0 when the target was replaced
+  ReplaceStep step = ReplaceStep::kDone;
+  bool ok() const { return error == 0; }
+};
+
+// The two steps apart, for callers that act only once the file could be made:
+// the constructor makes the temporary file, Commit fills it and puts it in
+// place. Dropped without a Commit, it removes the temporary file.
+class FileReplacement {
+ public:
+  explicit FileReplacement(const std::filesystem::path& target, const ReplaceOptions& options = {});
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // The errno of making the temporary file; 0 when it is there.
+  int CreateError() const { return create_error_; }
+
+  // Writes `bytes`, syncs them and renames the file over the target. Once
+  // only: a second call fails with EBADF and changes nothing.
+  ReplaceResult Commit(std::string_view bytes);
+
+ private:
+  void Discard();
+
+  std::filesystem::path target_;
+  std::string temp_;
+  int fd_ = -1;
+  int create_error_ = 0;
+};
+
+// Both steps at once.
+ReplaceResult ReplaceFile(const std::filesystem::path& target, std::string_view bytes,
+                          const ReplaceOptions& options = {});
+
+}  // namespace platform
