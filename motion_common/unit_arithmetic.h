@@ -22,10 +22,22 @@ inline double PulsesPerUnit(const MACH_PARAM& record, int directionSign) {
 // 1004.9999999999999 in binary floating point, yet the caller asked for 1005.
 inline constexpr double kWholePulseTolerance = 1e-6;
 
+// std::nearbyint without the library call (the cycle rounds every axis at
+// every step): a number below 2^51 in size plus 1.5 x 2^52 has no fraction
+// bits left, so the sum is rounded to whole in the current rounding mode and
+// taking the shift away again is exact. The sign is put back for the zeros.
+// Larger numbers, infinities and NaN go to the library.
+inline double NearestWhole(double x) {
+  constexpr double kShift = 6755399441055744.0;  // 1.5 x 2^52
+  constexpr double kLimit = 2251799813685248.0;  // 2^51
+  if (!(std::fabs(x) < kLimit)) return std::nearbyint(x);
+  return std::copysign((x + kShift) - kShift, x);
+}
+
 // The pulses a product stands for: the whole number it lies within the
 // tolerance of, else the product itself.
 inline double WholePulses(double product) {
-  const double whole = std::nearbyint(product);
+  const double whole = NearestWhole(product);
   return std::fabs(product - whole) <= kWholePulseTolerance ? whole : product;
 }
 

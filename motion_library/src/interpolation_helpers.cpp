@@ -6,8 +6,9 @@
 namespace qmx {
 
 void ScaleToPulses(const GroupKernel& k, const double machine[6], double pulses[6]) {
+  const std::uint32_t mapped = State().groupAxes[k.group].mask;
   for (int axis = 0; axis < k.geometry.naxes; ++axis)
-    if (IsAxisMapped(k.group, axis)) pulses[axis] = WholePulses(machine[axis] * k.geometry.pulsesPerUnit[axis]);
+    if (mapped & (1u << axis)) pulses[axis] = WholePulses(machine[axis] * k.geometry.pulsesPerUnit[axis]);
 }
 
 void DefaultCoordinateCopy(const GroupKernel& k, const double in[6], double out[6]) {

@@ -45,8 +45,9 @@ std::uint8_t SoftLimitCheck(GroupKernel& k, const double previous[6], const doub
 
 void PulseIncrements(GroupKernel& k, PulseRecord& record) {
   record = PulseRecord{};
+  const std::uint32_t mapped = State().groupAxes[k.group].mask;
   for (int axis = 0; axis < k.geometry.naxes; ++axis) {
-    if (!IsAxisMapped(k.group, axis)) continue;
+    if (!(mapped & (1u << axis))) continue;
     const double diff = k.outputPosition.pulses[axis] - k.sentPulses[axis];
     record.exact[axis] = diff;
     record.pulses[axis] = SaturateToI32(diff);

@@ -143,6 +143,7 @@ struct MappedChannel {
 struct GroupAxes {
   std::int32_t count = 0;
   std::int32_t first = 0;  // where the group's axes start in CycleAxes
+  std::uint32_t mask = 0;  // bit a: axis a is mapped (IsAxisMapped)
   MappedChannel axes[kAxes]{};
 };
 

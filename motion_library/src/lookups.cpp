@@ -42,6 +42,7 @@ void ResolveGroupAxes() {
   for (int g = 0; g < kGroups; ++g) {
     GroupAxes resolved;
     for (int axis = 0; axis < kAxes; ++axis) {
+      if (IsAxisMapped(g, axis)) resolved.mask |= 1u << axis;
       const int slot = AxisSlot(g, axis);
       if (slot < 0) continue;
       MappedChannel& m = resolved.axes[resolved.count++];
