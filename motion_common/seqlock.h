@@ -29,22 +29,6 @@ class Seqlock {
     StoreWords(words);
   }
 
-  // What the writer stored last; for the writer's own thread only. A writer
-  // that compares with it leaves an unchanged record alone, so readers of a
-  // record that seldom changes do not see its sequence move.
-  T Written() const {
-    // Word by word into the record: its fields are then read back from whole
-    // stores, never from a wider copy of narrower ones.
-    T value;
-    auto* bytes = reinterpret_cast<unsigned char*>(&value);
-    for (std::size_t i = 0; i < kWords; ++i) {
-      const std::uint64_t word = words_[i].load(std::memory_order_relaxed);
-      const std::size_t n = sizeof(T) - i * 8 < 8 ? sizeof(T) - i * 8 : 8;
-      std::memcpy(bytes + i * 8, &word, n);
-    }
-    return value;
-  }
-
   T Load() const {
     std::uint64_t words[kWords];
     for (unsigned attempt = 0;; ++attempt) {

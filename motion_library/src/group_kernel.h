@@ -137,6 +137,7 @@ struct GroupKernel {
   Seqlock<CommandInfo> published;     // the current command as callers see it
 
   // ---- command bookkeeping (cycle thread) ----
+  CommandInfo publishedCopy{};  // what `published` holds, for the cycle to compare
   IpoCommand currentCommand{};
   IpoCommand savedCommand{};
   std::int32_t commandDone = 1;

@@ -133,18 +133,17 @@ void PublishCurrentCommand(GroupKernel& k) {
   const IpoCommand& c = k.currentCommand;
   const std::int32_t direction = c.code == kCodeHelix ? c.helixDirection : c.direction;
   // Most cycles run the command they ran before: that one is published already.
-  const CommandInfo last = k.published.Written();
+  CommandInfo& last = k.publishedCopy;
   bool same =
-      last.code == c.code && last.direction == direction && last.index == c.index && SameBits(last.speed, c.speed);
-  for (int axis = 0; axis < kAxes; ++axis) same = same && SameBits(last.target[axis], c.target[axis]);
+      last.index == c.index && last.code == c.code && last.direction == direction && SameBits(last.speed, c.speed);
+  for (int axis = 0; axis < kAxes && same; ++axis) same = SameBits(last.target[axis], c.target[axis]);
   if (same) return;
-  CommandInfo info;
-  info.code = c.code;
-  info.direction = direction;
-  info.index = c.index;
-  info.speed = c.speed;
-  for (int axis = 0; axis < kAxes; ++axis) info.target[axis] = c.target[axis];
-  k.published.Store(info);
+  last.code = c.code;
+  last.direction = direction;
+  last.index = c.index;
+  last.speed = c.speed;
+  for (int axis = 0; axis < kAxes; ++axis) last.target[axis] = c.target[axis];
+  k.published.Store(last);
 }
 
 

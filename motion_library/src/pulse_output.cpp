@@ -141,7 +141,7 @@ void DispatchPulses() {
       if (d > 0) mask &= ~(1 << axis);
       if (d < 0) mask |= 1 << axis;
       const ChannelState& ch = s.channels[m.slot];
-      const int sign = ChannelSign(m.slot);
+      const int sign = ch.sign.Load();
       std::int32_t o = d;
       if (ch.compInterval.Load() != 0) {  // most axes run without a table
         const double position = static_cast<double>(d) + static_cast<double>(ch.referencePosition.Load()) * sign;

@@ -92,11 +92,12 @@ void MeasureAxisSteps(GroupKernel& k, bool machine, double d[6]) {
   const double seconds = k.geometry.period * 0.001;
   const double* now = machine ? k.outputPosition.machine : k.outputPosition.program;
   const double* before = machine ? k.previousOutput.machine : k.previousOutput.program;
-  for (int axis = 0; axis < kAxes; ++axis) d[axis] = 0.0;
-  for (int axis = 0; axis < k.geometry.naxes; ++axis) {
+  const int n = k.geometry.naxes;
+  for (int axis = 0; axis < n; ++axis) {
     d[axis] = now[axis] - before[axis];
     k.axisSpeed[axis].Store(d[axis] / seconds);
   }
+  for (int axis = n < 0 ? 0 : n; axis < kAxes; ++axis) d[axis] = 0.0;
 }
 
 void TrackSpatialSpeed(GroupKernel& k) {
