@@ -35,11 +35,10 @@ struct SimulatedDrive {
   }
 };
 
-struct HostOnPty {
-  HostOnPty()
-      : ready((platform::testing::EnsureQtApplication(), true)),
-        drive(1),
-        link(port, std::make_unique<platform::QtTickSource>(kTickMs)),
+// One host program: its own port, link, table, boxes, dialogs and store.
+struct HostProgram {
+  HostProgram()
+      : link(port, std::make_unique<platform::QtTickSource>(kTickMs)),
         host(link, table, capture, messages, files, store,
              std::make_unique<platform::QtTickSource>(kTickMs)) {}
 
@@ -59,6 +58,26 @@ struct HostOnPty {
     }
     return "plain";
   }
+
+  platform::TermiosSerialPort port;
+  DriveLink link;
+  ParameterTable table;
+  CaptureData capture;
+  platform::ui::ScriptedMessageService messages;
+  platform::ui::ScriptedFileDialogService files;
+  MemorySettingsStore store;
+  Drivara2Host host;
+};
+
+// The application, a COM folder of the test's own and the drive as COM1,
+// made before the program and gone after it.
+struct DriveOnCom1 {
+  bool ready = (platform::testing::EnsureQtApplication(), true);
+  platform::testing::TempComDir dir;
+  SimulatedDrive drive{1};
+};
+
+struct HostOnPty : DriveOnCom1, HostProgram {
   // Starts the program against the drive and clears what start-up recorded.
   void StartLoaded() {
     host.Form_Load();
@@ -75,17 +94,6 @@ struct HostOnPty {
     return {all.begin() + static_cast<long>(boxes_before), all.end()};
   }
 
-  bool ready;
-  platform::testing::TempComDir dir;
-  SimulatedDrive drive;
-  platform::TermiosSerialPort port;
-  DriveLink link;
-  ParameterTable table;
-  CaptureData capture;
-  platform::ui::ScriptedMessageService messages;
-  platform::ui::ScriptedFileDialogService files;
-  MemorySettingsStore store;
-  Drivara2Host host;
   std::size_t drive_lines_before = 0;
   std::size_t boxes_before = 0;
 };
