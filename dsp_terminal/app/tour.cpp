@@ -42,7 +42,7 @@
 #include "platform/ui/color_dialog_service.h"
 #include "platform/ui/font_dialog_service.h"
 #include "platform/ui/message_service.h"
-#include "answer_modal.h"
+#include "platform/ui/testing/modal_answer.h"
 #include "show_watch.h"
 
 namespace {
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
   // F8, then `inside` with the graph window open; the window closes after it.
   const auto in_graph_window = [&](std::function<void(comtera::ui::GraphWindow&)> inside) {
     bool seen = false;
-    comtera_ui::testing::AnswerModal<comtera::ui::GraphWindow>([&](comtera::ui::GraphWindow& w) {
+    platform::ui::test_support::AnswerNextModal<comtera::ui::GraphWindow>([&](comtera::ui::GraphWindow& w) {
       seen = true;
       QApplication::processEvents();
       inside(w);
@@ -307,7 +307,7 @@ int main(int argc, char** argv) {
            picture(*w.Print(), "comtera_print_window.png");
            // A4 across, as an operator sets it in "Print Setup": the X labels need the width.
            w.Print()->Printer().setPageOrientation(QPageLayout::Landscape);
-           comtera_ui::testing::AnswerModal<QPrintPreviewDialog>([&](QPrintPreviewDialog& d) {
+           platform::ui::test_support::AnswerNextModal<QPrintPreviewDialog>([&](QPrintPreviewDialog& d) {
              d.resize(900, 680);
              QApplication::processEvents();
              picture(d, "comtera_print_preview.png");
@@ -322,7 +322,7 @@ int main(int argc, char** argv) {
       {"port dialog",
        [&] {
          bool seen = false;
-         comtera_ui::testing::AnswerModal<comtera_ui::ComSettingsDialog>([&](comtera_ui::ComSettingsDialog& d) {
+         platform::ui::test_support::AnswerNextModal<comtera_ui::ComSettingsDialog>([&](comtera_ui::ComSettingsDialog& d) {
            seen = d.Port()->currentIndex() == 1 && d.Baud()->currentIndex() == 6 && d.Odd()->isChecked() &&
                   d.StopBits()->currentRow() == 1 && d.DataBits()->text() == "8";
            picture(d, "comtera_port_dialog.png");
@@ -335,7 +335,7 @@ int main(int argc, char** argv) {
       {"option pages",
        [&] {
          int pages = 0;
-         comtera_ui::testing::AnswerModal<comtera_ui::OptionsSheet>([&](comtera_ui::OptionsSheet& s) {
+         platform::ui::test_support::AnswerNextModal<comtera_ui::OptionsSheet>([&](comtera_ui::OptionsSheet& s) {
            const char* names[4] = {"symbol", "binary", "advanced", "com"};
            for (int i = 0; i < s.Tabs()->count(); ++i) {
              s.Tabs()->setCurrentIndex(i);
@@ -352,7 +352,7 @@ int main(int argc, char** argv) {
       {"About",
        [&] {
          bool seen = false;
-         comtera_ui::testing::AnswerModal<comtera_ui::AboutBox>([&](comtera_ui::AboutBox& b) {
+         platform::ui::test_support::AnswerNextModal<comtera_ui::AboutBox>([&](comtera_ui::AboutBox& b) {
            seen = b.windowTitle() == "About Drivara";
            picture(b, "comtera_about.png");
            b.accept();
