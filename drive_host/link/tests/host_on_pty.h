@@ -35,12 +35,13 @@ struct SimulatedDrive {
   }
 };
 
-// One host program: its own port, link, table, boxes, dialogs and store.
-struct HostProgram {
-  HostProgram()
-      : link(port, std::make_unique<platform::QtTickSource>(kTickMs)),
-        host(link, table, capture, messages, files, store,
-             std::make_unique<platform::QtTickSource>(kTickMs)) {}
+// The host program's parts on a given port and tick sources, with the boxes
+// it has shown.
+struct HostParts {
+  HostParts(platform::SerialPort& port, std::unique_ptr<platform::TickSource> link_ticks,
+            std::unique_ptr<platform::TickSource> host_ticks)
+      : link(port, std::move(link_ticks)),
+        host(link, table, capture, messages, files, store, std::move(host_ticks)) {}
 
   // Boxes shown so far, as "icon:text".
   std::vector<std::string> Boxes() const {
@@ -59,7 +60,6 @@ struct HostProgram {
     return "plain";
   }
 
-  platform::TermiosSerialPort port;
   DriveLink link;
   ParameterTable table;
   CaptureData capture;
@@ -67,6 +67,19 @@ struct HostProgram {
   platform::ui::ScriptedFileDialogService files;
   MemorySettingsStore store;
   Drivara2Host host;
+};
+
+// A port of the program's own, made before the parts that use it.
+struct OwnPort {
+  platform::TermiosSerialPort port;
+};
+
+// One host program: its own port, link, table, boxes, dialogs and store,
+// with timers that tick every few milliseconds.
+struct HostProgram : OwnPort, HostParts {
+  HostProgram()
+      : HostParts(port, std::make_unique<platform::QtTickSource>(kTickMs),
+                  std::make_unique<platform::QtTickSource>(kTickMs)) {}
 };
 
 // The application, a COM folder of the test's own and the drive as COM1,
