@@ -42,7 +42,9 @@
 #include "platform/ui/color_dialog_service.h"
 #include "platform/ui/font_dialog_service.h"
 #include "platform/ui/message_service.h"
-#include "answer_modal.h"
+#include "platform/ui/testing/modal_answer.h"
+#include "platform/ui/testing/tour_steps.h"
+#include "platform/ui/testing/tour_support.h"
 #include "show_watch.h"
 
 namespace {
@@ -50,31 +52,10 @@ namespace {
 namespace fs = std::filesystem;
 using comtera_ui::Command;
 using comtera_ui::MainFrame;
-
-struct StepFailed {
-  std::string why;
-};
-
-void Expect(bool condition, const std::string& why) {
-  if (!condition) throw StepFailed{why};
-}
-
-// Message boxes are printed and answered with their default button.
-class PrintedMessages final : public platform::ui::MessageService {
- public:
-  platform::ui::MessageAnswer Show(const platform::ui::Message& message) override {
-    std::printf("        message \"%s\": %s\n", message.caption.c_str(), message.text.c_str());
-    shown.push_back(message.text);
-    return platform::ui::AnswersOf(message.buttons).front();
-  }
-  std::vector<std::string> shown;
-};
-
-fs::path TempFolder(const char* name) {
-  std::string path = (fs::temp_directory_path() / (std::string(name) + ".XXXXXX")).string();
-  if (::mkdtemp(path.data()) == nullptr) return {};
-  return path;
-}
+using platform::ui::test_support::AnswerNextModal;
+using platform::ui::tour::Expect;
+using platform::ui::tour::PrintedMessages;
+using platform::ui::tour::StepFailed;
 
 // Pumps the event loop until `done` or `limit_ms`.
 bool PumpUntil(const std::function<bool()>& done, int limit_ms = 20000) {
@@ -97,11 +78,14 @@ std::string LastHistory(MainFrame& f) {
 
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  const fs::path pictures = argc > 1 ? fs::path(argv[1]) : fs::path(COMTERA_TOUR_PICTURES);
-  const fs::path home = TempFolder("comtera_tour");
+  const platform::ui::tour::Pictures pictures(argc, argv, "dsp_terminal");
+  const fs::path home = platform::ui::tour::TempFolder("comtera_tour");
+  if (home.empty()) {
+    std::printf("FAILED  no temporary folder\n");
+    return 1;
+  }
   const fs::path com_dir = home / "com";
   std::error_code ignored;
-  fs::create_directories(pictures, ignored);
   fs::create_directories(com_dir, ignored);
   ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
   ::setenv("MCP_COM_DIR", com_dir.c_str(), 1);
@@ -133,9 +117,7 @@ int main(int argc, char** argv) {
   setup.lpt_port = &lpt;
   auto frame = std::make_unique<MainFrame>(setup);
   MainFrame& f = *frame;
-  const auto picture = [&](QWidget& w, const std::string& name) {
-    w.grab().save(QString::fromStdString((pictures / name).string()));
-  };
+  const auto picture = [&](QWidget& w, const std::string& name) { pictures.Save(w, name); };
   const auto monitor_text = [&](const std::string& bytes) {
     monitor.Run([&](dsp_monitor_sim::DspMonitorEngine& e) { e.SendText(bytes); });
   };
@@ -152,7 +134,7 @@ int main(int argc, char** argv) {
   // F8, then `inside` with the graph window open; the window closes after it.
   const auto in_graph_window = [&](std::function<void(comtera::ui::GraphWindow&)> inside) {
     bool seen = false;
-    comtera_ui::testing::AnswerModal<comtera::ui::GraphWindow>([&](comtera::ui::GraphWindow& w) {
+    AnswerNextModal<comtera::ui::GraphWindow>([&](comtera::ui::GraphWindow& w) {
       seen = true;
       QApplication::processEvents();
       inside(w);
@@ -178,7 +160,7 @@ int main(int argc, char** argv) {
          f.resize(1024, 720);
          f.show();
          Expect(PumpUntil([&] { return f.isVisible(); }), "the frame never showed");
-         Expect(!messages.shown.empty() && messages.shown.front() == "File not exist", "no \"File not exist\"");
+         Expect(!messages.texts.empty() && messages.texts.front() == "File not exist", "no \"File not exist\"");
          Expect(f.windowTitle() == "Drivara - <   >", "title " + f.windowTitle().toStdString());
          Expect(f.Core().PortOpen(), "COM2 did not open");
          return "\"File not exist\", title \"" + f.windowTitle().toStdString() + "\", COM2 at 9600,o,8,2";
@@ -307,7 +289,7 @@ int main(int argc, char** argv) {
            picture(*w.Print(), "comtera_print_window.png");
            // A4 across, as an operator sets it in "Print Setup": the X labels need the width.
            w.Print()->Printer().setPageOrientation(QPageLayout::Landscape);
-           comtera_ui::testing::AnswerModal<QPrintPreviewDialog>([&](QPrintPreviewDialog& d) {
+           AnswerNextModal<QPrintPreviewDialog>([&](QPrintPreviewDialog& d) {
              d.resize(900, 680);
              QApplication::processEvents();
              picture(d, "comtera_print_preview.png");
@@ -322,7 +304,7 @@ int main(int argc, char** argv) {
       {"port dialog",
        [&] {
          bool seen = false;
-         comtera_ui::testing::AnswerModal<comtera_ui::ComSettingsDialog>([&](comtera_ui::ComSettingsDialog& d) {
+         AnswerNextModal<comtera_ui::ComSettingsDialog>([&](comtera_ui::ComSettingsDialog& d) {
            seen = d.Port()->currentIndex() == 1 && d.Baud()->currentIndex() == 6 && d.Odd()->isChecked() &&
                   d.StopBits()->currentRow() == 1 && d.DataBits()->text() == "8";
            picture(d, "comtera_port_dialog.png");
@@ -335,7 +317,7 @@ int main(int argc, char** argv) {
       {"option pages",
        [&] {
          int pages = 0;
-         comtera_ui::testing::AnswerModal<comtera_ui::OptionsSheet>([&](comtera_ui::OptionsSheet& s) {
+         AnswerNextModal<comtera_ui::OptionsSheet>([&](comtera_ui::OptionsSheet& s) {
            const char* names[4] = {"symbol", "binary", "advanced", "com"};
            for (int i = 0; i < s.Tabs()->count(); ++i) {
              s.Tabs()->setCurrentIndex(i);
@@ -352,7 +334,7 @@ int main(int argc, char** argv) {
       {"About",
        [&] {
          bool seen = false;
-         comtera_ui::testing::AnswerModal<comtera_ui::AboutBox>([&](comtera_ui::AboutBox& b) {
+         AnswerNextModal<comtera_ui::AboutBox>([&](comtera_ui::AboutBox& b) {
            seen = b.windowTitle() == "About Drivara";
            picture(b, "comtera_about.png");
            b.accept();
@@ -407,7 +389,7 @@ int main(int argc, char** argv) {
   }
   frame.reset();
   fs::remove_all(home, ignored);
-  std::printf("%s; pictures in %s\n", failed ? "tour FAILED" : "tour done", pictures.c_str());
+  std::printf("%s; pictures in %s\n", failed ? "tour FAILED" : "tour done", pictures.folder().c_str());
   return failed;
 }
 

@@ -17,11 +17,11 @@
 #include <benchmark/benchmark.h>
 
 #include "QMXLPCI_50.h"
-#include "before_after_reporter.h"
 #include "bench_system.h"
 #include "homing_bench.h"
 #include "homing_rig.h"
 #include "motion_rig.h"
+#include "ratio_reporter.h"
 
 namespace qmx {
 namespace {
@@ -74,7 +74,8 @@ BENCHMARK(BM_SimCardHoming)->UseRealTime();
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  qmx::bench::BeforeAfterReporter reporter(
+  qmx::bench::RatioReporter reporter(
+      "after / before",
       {{"BM_LibraryOnlyLines/72", "BM_BaselineLines/72"}, {"BM_LibraryOnlyArcs/72", "BM_BaselineArcs/72"}});
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

@@ -91,14 +91,14 @@ BENCHMARK(BM_OlderIdle)->UseRealTime()->MeasureProcessCPUTime();
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  pelmor::bench::RatioReporter reporter({{"BM_OlderLines/6", "BM_NewerLines/6"},
-                                         {"BM_OlderLines/72", "BM_NewerLines/72"},
-                                         {"BM_OlderArcs/6", "BM_NewerArcs/6"},
-                                         {"BM_OlderArcs/72", "BM_NewerArcs/72"},
-                                         {"BM_OlderPointToPoint/6", "BM_NewerPointToPoint/6"},
-                                         {"BM_OlderPointToPoint/72", "BM_NewerPointToPoint/72"},
-                                         {"BM_OlderHoming", "BM_NewerHoming"},
-                                         {"BM_OlderIdle", "BM_NewerIdle"}});
+  qmx::bench::RatioReporter reporter("older / newer", {{"BM_OlderLines/6", "BM_NewerLines/6"},
+                                                      {"BM_OlderLines/72", "BM_NewerLines/72"},
+                                                      {"BM_OlderArcs/6", "BM_NewerArcs/6"},
+                                                      {"BM_OlderArcs/72", "BM_NewerArcs/72"},
+                                                      {"BM_OlderPointToPoint/6", "BM_NewerPointToPoint/6"},
+                                                      {"BM_OlderPointToPoint/72", "BM_NewerPointToPoint/72"},
+                                                      {"BM_OlderHoming", "BM_NewerHoming"},
+                                                      {"BM_OlderIdle", "BM_NewerIdle"}});
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

@@ -3,41 +3,12 @@
 // the next open succeeds.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <cstddef>
 
 #include "Pelmor.h"
 #include "library_state.h"
 #include "lockstep_fixture.h"
-
-namespace {
-// Armed, every allocation of at least this many bytes is refused.
-std::atomic<std::size_t> g_refuseFrom{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  const std::size_t from = g_refuseFrom.load(std::memory_order_relaxed);
-  if (from != 0 && size >= from) throw std::bad_alloc();
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return operator new(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "platform/allocation_count.h"
 
 namespace pelmor::test {
 namespace {
@@ -49,9 +20,11 @@ TEST_F(ExportGuard, RefusedAllocationAtTheOpenIsAnErrorNotATermination) {
   CARD_CONFIG cards[1] = {{QMX_CARD_PCI_4, 0, 0, 0}};
   // The open's large arrays (command storage, planner groups) are refused.
   for (const std::size_t from : {std::size_t{1} << 20, std::size_t{64} << 10}) {
-    g_refuseFrom.store(from);
-    const QMX_RESULT r = QMX_InitSystem(5, cards, 1);
-    g_refuseFrom.store(0);
+    QMX_RESULT r;
+    {
+      const platform::testing::RefusedAllocations refused(from);
+      r = QMX_InitSystem(5, cards, 1);
+    }
     EXPECT_EQ(r, QMX_FAILED) << from;
     EXPECT_NE(L().systemOpen.Load(), kOpen);
     EXPECT_EQ(QMX_LineX(1.0, 0), QMX_NOT_READY) << "nothing open";

@@ -3,12 +3,11 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "dynamic_symbols.h"
 
 namespace {
 
@@ -291,24 +290,8 @@ const std::set<std::string> kExports = {
     "QMX_UpdateParam",
 };
 
-struct Symbol {
-  std::string type, name;
-};
-
-std::vector<Symbol> DefinedDynamicSymbols(const std::string& library) {
-  const std::string command = "nm -D --defined-only '" + library + "' 2>/dev/null";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), &pclose);
-  std::vector<Symbol> symbols;
-  if (!pipe) return symbols;
-  char line[512];
-  while (std::fgets(line, sizeof line, pipe.get())) {
-    std::istringstream fields(line);
-    std::string address;
-    Symbol s;
-    if (fields >> address >> s.type >> s.name) symbols.push_back(s);
-  }
-  return symbols;
-}
+using motion_common::testing::DefinedDynamicSymbols;
+using motion_common::testing::Symbol;
 
 TEST(PelmorExports, AreExactlyTheLibrarysFunctions) {
   ASSERT_EQ(kExports.size(), 275u);

@@ -15,8 +15,8 @@
 #include "editor_window.h"
 #include "main_window.h"
 #include "movanta/program_window.h"
-#include "platform/ui/testing/test_app.h"
 #include "program_fixture.h"
+#include "window_fixture.h"
 #include "program_window_view.h"
 
 namespace movanta_test {
@@ -25,27 +25,14 @@ namespace {
 using movanta::EditorBox;
 using movanta::MainButton;
 using movanta::Point;
-using movanta::views::MainWindow;
 
-class ProgramViews : public ProgramTest {
+class ProgramViews : public MainWindowTest {
  protected:
   void SetUp() override {
-    platform::ui::test_support::TestApp();
-    // The axes stand still: the motion window's position timer, ticking
-    // once the window is loaded, finds them stopped.
-    recording_.answer = [](const movanta::LibraryCall& call) {
-      return call.name == "QMX_GetMotionStatus" ? double{QMX_STOPPED} : 0.0;
-    };
-    program_ = std::make_unique<movanta::Program>(recording_, messages_, SettingsFile());
-    window_ = std::make_unique<MainWindow>(*program_);
-    program_->Load();
-    Apply();
-    window_->Refresh();
-    window_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    ShowMainWindow([this] { Apply(); });
+    if (HasFatalFailure()) return;
     Click(window_->ButtonWidget(MainButton::Testing));
   }
-  void TearDown() override { window_.reset(); }
 
   void Click(QWidget* widget) {
     QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(20, 12));
@@ -61,10 +48,6 @@ class ProgramViews : public ProgramTest {
     list->setCurrentIndex(kind);
     emit list->activated(kind);
   }
-  void Picture(QWidget& widget, const std::string& name) {
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(platform::ui::test_support::SaveWidgetPng(widget, "motion_program/" + name).empty()) << name;
-  }
   movanta::ProgramWindow& model() { return *program_->ProgramWindowIfLoaded(); }
   movanta::views::RasterCanvas& canvas() { return window_->ProgramView()->Canvas(); }
   // Whether a pixel of the colour lies within two pixels of the point.
@@ -77,8 +60,6 @@ class ProgramViews : public ProgramTest {
       }
     return false;
   }
-
-  std::unique_ptr<MainWindow> window_;
 };
 
 TEST_F(ProgramViews, EditorAddsEachKindThroughItsWidgets) {

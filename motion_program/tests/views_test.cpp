@@ -11,8 +11,8 @@
 #include "main_window.h"
 #include "motion_window.h"
 #include "parameter_window.h"
-#include "platform/ui/testing/test_app.h"
 #include "program_fixture.h"
+#include "window_fixture.h"
 
 namespace movanta_test {
 namespace {
@@ -20,27 +20,11 @@ namespace {
 using movanta::BoxKind;
 using movanta::ListKind;
 using movanta::MainButton;
-using movanta::views::MainWindow;
 using movanta::views::ParameterWindow;
 
-class Views : public ProgramTest {
+class Views : public MainWindowTest {
  protected:
-  void SetUp() override {
-    platform::ui::test_support::TestApp();
-    // The axes stand still: the motion window's position timer, ticking
-    // once the window is loaded, finds them stopped.
-    recording_.answer = [](const movanta::LibraryCall& call) {
-      return call.name == "QMX_GetMotionStatus" ? double{QMX_STOPPED} : 0.0;
-    };
-    program_ = std::make_unique<movanta::Program>(recording_, messages_, SettingsFile());
-    program_->OnEnd([this](int status) { end_status_ = status; });
-    window_ = std::make_unique<MainWindow>(*program_);
-    program_->Load();
-    window_->Refresh();
-    window_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-  }
-  void TearDown() override { window_.reset(); }
+  void SetUp() override { ShowMainWindow(); }
 
   ParameterWindow& parameters() {
     EXPECT_NE(window_->ParameterView(), nullptr);
@@ -50,12 +34,8 @@ class Views : public ProgramTest {
     QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(30, 15));
     QCoreApplication::processEvents();
   }
-  void Picture(const std::string& name) {
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(platform::ui::test_support::SaveWidgetPng(*window_, "motion_program/" + name).empty()) << name;
-  }
-
-  std::unique_ptr<MainWindow> window_;
+  // A picture of the main window.
+  void Picture(const std::string& name) { MainWindowTest::Picture(*window_, name); }
 };
 
 TEST_F(Views, StartUpShowsTheParameterWindowOnEachTab) {

@@ -31,35 +31,16 @@
 #include "parameter_window.h"
 #include "program_window_view.h"
 #include "platform/ui/message_service.h"
-#include "tour_steps.h"
+#include "platform/ui/testing/tour_steps.h"
+#include "platform/ui/testing/tour_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using movanta::MainButton;
-using movanta::tour::Step;
-using movanta::tour::StepFailed;
-
-// Message boxes are printed and answered with their default button.
-class PrintedMessages final : public platform::ui::MessageService {
- public:
-  platform::ui::MessageAnswer Show(const platform::ui::Message& message) override {
-    std::printf("        message \"%s\": %s\n", message.caption.c_str(), message.text.c_str());
-    ++shown;
-    return platform::ui::AnswersOf(message.buttons).front();
-  }
-  int shown = 0;
-};
-
-void Expect(bool condition, const std::string& why) {
-  if (!condition) throw StepFailed{why};
-}
-
-fs::path TempSettingsFolder() {
-  std::string name = (fs::temp_directory_path() / "movanta_tour.XXXXXX").string();
-  if (::mkdtemp(name.data()) == nullptr) return {};
-  return name;
-}
+using platform::ui::tour::Expect;
+using platform::ui::tour::PrintedMessages;
+using platform::ui::tour::Step;
 
 }  // namespace
 
@@ -68,14 +49,13 @@ int main(int argc, char** argv) {
   ::setenv("MARVEK_BACKEND", "sim", 1);
   ::setenv("MARVEK_SIM_CONFIG", MOVANTA_STAGE_CONFIG, 0);
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  const fs::path pictures = argc > 1 ? fs::path(argv[1]) : fs::path(MOVANTA_TOUR_PICTURES);
-  const fs::path settings_folder = TempSettingsFolder();
+  const platform::ui::tour::Pictures pictures(argc, argv, "motion_program");
+  const fs::path settings_folder = platform::ui::tour::TempFolder("movanta_tour");
   if (settings_folder.empty()) {
     std::printf("FAILED  no temporary settings folder\n");
     return 1;
   }
   std::error_code ignored;
-  fs::create_directories(pictures, ignored);
 
   QApplication app(argc, argv);
   PrintedMessages messages;
@@ -89,12 +69,7 @@ int main(int argc, char** argv) {
   program.OnEnd([&ended](int status) { ended = status; });
   auto window = std::make_unique<movanta::views::MainWindow>(program);
 
-  const auto picture = [&](const std::string& name) {
-    QCoreApplication::processEvents();
-    const fs::path file = pictures / name;
-    Expect(window->grab().save(QString::fromStdString(file.string()), "PNG"), "cannot write " + file.string());
-    return file.filename().string();
-  };
+  const auto picture = [&](const std::string& name) { return pictures.Save(*window, name); };
   const auto click = [](QWidget* widget) {
     QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(30, 15));
     QCoreApplication::processEvents();
@@ -208,11 +183,8 @@ int main(int argc, char** argv) {
          Expect(!rows.empty() && rows.back() == " Home Finish ... ", "no \" Home Finish ... \" row");
          Expect(program.IoStatusIfLoaded()->HomeLampShown() == movanta::HomeLamp::Finished,
                 "the home lamp does not show finished");
-         QCoreApplication::processEvents();
-         const fs::path lamps = pictures / "5_io_status_after_homing.png";
-         Expect(window->IoView()->grab().save(QString::fromStdString(lamps.string()), "PNG"),
-                "cannot write " + lamps.string());
-         return "X homed onto its sensor (" + picture("5_homing.png") + ", " + lamps.filename().string() + ")";
+         const std::string lamps = pictures.Save(*window->IoView(), "5_io_status_after_homing.png");
+         return "X homed onto its sensor (" + picture("5_homing.png") + ", " + lamps + ")";
        }},
       {"homing beyond the sensor", std::chrono::seconds(60),
        [&] {
@@ -255,10 +227,10 @@ int main(int argc, char** argv) {
          return "the card is closed and \"Parameter.txt\" written";
        }},
   };
-  const int status = movanta::tour::RunSteps(steps);
+  const int status = platform::ui::tour::RunSteps(steps);
   window.reset();
   fs::remove_all(settings_folder, ignored);
-  std::printf("Pictures: %s\n", pictures.string().c_str());
+  std::printf("Pictures: %s\n", pictures.folder().string().c_str());
   std::printf("To see the program on a desktop: scripts/run.sh with a display (or build/bin/movanta).\n");
   std::printf("%d passed, %d failed\n", status == 0 ? static_cast<int>(steps.size()) : 0, status == 0 ? 0 : 1);
   return status;

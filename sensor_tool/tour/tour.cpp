@@ -25,38 +25,19 @@
 #include "kerv_sim/pty_transport.h"
 #include "kerv_sim/sensor_status.h"
 #include "platform/termios_serial_port.h"
+#include "platform/ui/testing/tour_steps.h"
+#include "platform/ui/testing/tour_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using halvesto::views::MainButton;
+using platform::ui::tour::Expect;
+using platform::ui::tour::PrintedMessages;
+using platform::ui::tour::StepFailed;
+using platform::ui::tour::TempFolder;
 
 constexpr double kTimeScale = 0.05;
-
-struct StepFailed {
-  std::string why;
-};
-
-void Expect(bool condition, const std::string& why) {
-  if (!condition) throw StepFailed{why};
-}
-
-// Message boxes are printed and answered with their default button.
-class PrintedMessages final : public platform::ui::MessageService {
- public:
-  platform::ui::MessageAnswer Show(const platform::ui::Message& message) override {
-    std::printf("        message \"%s\": %s\n", message.caption.c_str(), message.text.c_str());
-    ++shown;
-    return platform::ui::AnswersOf(message.buttons).front();
-  }
-  int shown = 0;
-};
-
-fs::path TempFolder(const char* name) {
-  std::string path = (fs::temp_directory_path() / (std::string(name) + ".XXXXXX")).string();
-  if (::mkdtemp(path.data()) == nullptr) return {};
-  return path;
-}
 
 // Pumps events until done() or the limit of real time.
 bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(20)) {
@@ -75,7 +56,7 @@ std::string ReadFile(const fs::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path pictures = argc > 1 ? fs::path(argv[1]) : fs::path(HALVESTO_TOUR_PICTURES);
+  const platform::ui::tour::Pictures pictures(argc, argv, "sensor_tool");
   const fs::path com_dir = TempFolder("halvesto_tour_com");
   const fs::path config_dir = TempFolder("halvesto_tour_config");
   const fs::path save_dir = TempFolder("halvesto_tour_save");
@@ -87,7 +68,6 @@ int main(int argc, char** argv) {
   ::setenv("XDG_CONFIG_HOME", config_dir.c_str(), 1);
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   std::error_code ignored;
-  fs::create_directories(pictures, ignored);
 
   QApplication app(argc, argv);
   kerv_sim::DriveEngine drive;
@@ -118,12 +98,7 @@ int main(int argc, char** argv) {
   halvesto::HalvestoTool& tool = program->Tool();
   halvesto::views::MainWindow& main_window = program->Main();
 
-  const auto picture = [&](QWidget& widget, const std::string& name) {
-    QCoreApplication::processEvents();
-    const fs::path file = pictures / name;
-    Expect(widget.grab().save(QString::fromStdString(file.string()), "PNG"), "cannot write " + file.string());
-    return name;
-  };
+  const auto picture = [&](QWidget& widget, const std::string& name) { return pictures.Save(widget, name); };
   const auto click = [](QWidget* widget) {
     QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(widget->width() / 2, widget->height() / 2));
     QCoreApplication::processEvents();
@@ -246,7 +221,7 @@ int main(int argc, char** argv) {
   }
   program.reset();
   for (const fs::path& dir : {com_dir, config_dir, save_dir}) fs::remove_all(dir, ignored);
-  std::printf("Pictures: %s\n", pictures.string().c_str());
+  std::printf("Pictures: %s\n", pictures.folder().string().c_str());
   std::printf("By hand: MCP_COM_DIR=<dir> build/bin/drive_sim, then MCP_COM_DIR=<dir> build/bin/halvesto\n");
   std::printf("%d passed, %d failed\n", passed, status);
   return status;

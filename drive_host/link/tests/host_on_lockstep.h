@@ -16,19 +16,18 @@
 
 namespace drivara2::testing {
 
-struct HostOnLockstep {
+// The application and the lockstep drive, made before the program's parts
+// and gone after them.
+struct LockstepDrive {
+  bool ready = (platform::testing::EnsureQtApplication(), true);
+  kerv_sim::LockstepDriveLink sim;  // outlives everything that ticks on it
+};
+
+struct HostOnLockstep : LockstepDrive, HostParts {
   HostOnLockstep()
-      : ready((platform::testing::EnsureQtApplication(), true)),
-        link(sim.Port(), sim.MakeTickSource()),
-        host(link, table, capture, messages, files, store, sim.MakeTickSource()),
+      : HostParts(sim.Port(), sim.MakeTickSource(), sim.MakeTickSource()),
         servo(host, [this](std::uint32_t ms) { return sim.MakeTickSource(ms); }) {}
 
-  std::vector<std::string> Boxes() const {
-    std::vector<std::string> out;
-    for (const platform::ui::Message& m : messages.Shown())
-      out.push_back(HostOnPty::IconName(m.icon) + ":" + m.text);
-    return out;
-  }
   void StartLoaded() {
     host.Form_Load();
     host.Main().visible = true;
@@ -57,15 +56,6 @@ struct HostOnLockstep {
     scheduled.push_back(std::move(source));
   }
 
-  bool ready;
-  kerv_sim::LockstepDriveLink sim;  // outlives everything that ticks on it
-  DriveLink link;
-  ParameterTable table;
-  CaptureData capture;
-  platform::ui::ScriptedMessageService messages;
-  platform::ui::ScriptedFileDialogService files;
-  MemorySettingsStore store;
-  Drivara2Host host;
   ServoProcedures servo;
   std::vector<std::unique_ptr<platform::TickSource>> scheduled;
   std::size_t lines_before = 0;

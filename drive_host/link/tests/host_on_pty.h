@@ -35,13 +35,13 @@ struct SimulatedDrive {
   }
 };
 
-struct HostOnPty {
-  HostOnPty()
-      : ready((platform::testing::EnsureQtApplication(), true)),
-        drive(1),
-        link(port, std::make_unique<platform::QtTickSource>(kTickMs)),
-        host(link, table, capture, messages, files, store,
-             std::make_unique<platform::QtTickSource>(kTickMs)) {}
+// The host program's parts on a given port and tick sources, with the boxes
+// it has shown.
+struct HostParts {
+  HostParts(platform::SerialPort& port, std::unique_ptr<platform::TickSource> link_ticks,
+            std::unique_ptr<platform::TickSource> host_ticks)
+      : link(port, std::move(link_ticks)),
+        host(link, table, capture, messages, files, store, std::move(host_ticks)) {}
 
   // Boxes shown so far, as "icon:text".
   std::vector<std::string> Boxes() const {
@@ -59,6 +59,38 @@ struct HostOnPty {
     }
     return "plain";
   }
+
+  DriveLink link;
+  ParameterTable table;
+  CaptureData capture;
+  platform::ui::ScriptedMessageService messages;
+  platform::ui::ScriptedFileDialogService files;
+  MemorySettingsStore store;
+  Drivara2Host host;
+};
+
+// A port of the program's own, made before the parts that use it.
+struct OwnPort {
+  platform::TermiosSerialPort port;
+};
+
+// One host program: its own port, link, table, boxes, dialogs and store,
+// with timers that tick every few milliseconds.
+struct HostProgram : OwnPort, HostParts {
+  HostProgram()
+      : HostParts(port, std::make_unique<platform::QtTickSource>(kTickMs),
+                  std::make_unique<platform::QtTickSource>(kTickMs)) {}
+};
+
+// The application, a COM folder of the test's own and the drive as COM1,
+// made before the program and gone after it.
+struct DriveOnCom1 {
+  bool ready = (platform::testing::EnsureQtApplication(), true);
+  platform::testing::TempComDir dir;
+  SimulatedDrive drive{1};
+};
+
+struct HostOnPty : DriveOnCom1, HostProgram {
   // Starts the program against the drive and clears what start-up recorded.
   void StartLoaded() {
     host.Form_Load();
@@ -75,17 +107,6 @@ struct HostOnPty {
     return {all.begin() + static_cast<long>(boxes_before), all.end()};
   }
 
-  bool ready;
-  platform::testing::TempComDir dir;
-  SimulatedDrive drive;
-  platform::TermiosSerialPort port;
-  DriveLink link;
-  ParameterTable table;
-  CaptureData capture;
-  platform::ui::ScriptedMessageService messages;
-  platform::ui::ScriptedFileDialogService files;
-  MemorySettingsStore store;
-  Drivara2Host host;
   std::size_t drive_lines_before = 0;
   std::size_t boxes_before = 0;
 };

@@ -14,33 +14,12 @@ namespace drivara2 {
 namespace {
 
 using platform::ui::MessageAnswer;
-using testing::HostOnPty;
+using testing::HostProgram;
 using testing::SimulatedDrive;
 
 const std::string kAskLoad = "plain:Do you want to load all parameters from KERV now?";
 const std::string kLoaded = "plain:The parameters are loaded from KERV successfully!!";
 const std::string kCommError = "stop:" + std::string(kCommunicationError);
-
-// One host program: its own port, link, table and boxes.
-struct HostProgram {
-  HostProgram()
-      : link(port, std::make_unique<platform::QtTickSource>(testing::kTickMs)),
-        host(link, table, capture, messages, files, store,
-             std::make_unique<platform::QtTickSource>(testing::kTickMs)) {}
-  std::vector<std::string> Boxes() const {
-    std::vector<std::string> out;
-    for (const platform::ui::Message& m : messages.Shown()) out.push_back(HostOnPty::IconName(m.icon) + ":" + m.text);
-    return out;
-  }
-  platform::TermiosSerialPort port;
-  DriveLink link;
-  ParameterTable table;
-  CaptureData capture;
-  platform::ui::ScriptedMessageService messages;
-  platform::ui::ScriptedFileDialogService files;
-  MemorySettingsStore store;
-  Drivara2Host host;
-};
 
 class PortRecovery : public ::testing::Test {
  protected:

@@ -8,42 +8,22 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 #include <cmath>
 
 #include "drive_compensation/compensation_windows.h"
 #include "kerv_sim/compensation_control.h"
 #include "platform/ui/picture_box.h"
+#include "platform/ui/testing/modal_answer.h"
 
 namespace drivara2::tour {
 namespace {
 
 using compensation::FrmSettingsTkx;
 using compensation::FrmSettingsTkxSelect;
-using movanta::tour::Step;
-using movanta::tour::StepFailed;
-
-void Expect(bool condition, const std::string& why) {
-  if (!condition) throw StepFailed{why};
-}
-
-// Runs `action` on the next modal dialog of type T once it is up (checked
-// every 20 ms); closes anything else that shows instead. Bounded by the
-// step's own limit.
-template <class T>
-void OnNextModal(std::function<void(T&)> action) {
-  auto* timer = new QTimer;
-  timer->setInterval(20);
-  QObject::connect(timer, &QTimer::timeout, [timer, action] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal) return;
-    timer->stop();
-    timer->deleteLater();
-    if (auto* dialog = dynamic_cast<T*>(modal)) action(*dialog);
-    else modal->close();
-  });
-  timer->start();
-}
+using platform::ui::test_support::AnswerNextModal;
+using platform::ui::tour::Expect;
+using platform::ui::tour::Step;
+using platform::ui::tour::StepFailed;
 
 void Click(QWidget* w) {
   auto* b = qobject_cast<QAbstractButton*>(w);
@@ -54,7 +34,7 @@ void Click(QWidget* w) {
 // Answers the chooser with these options and OK after its picture.
 void AnswerChooser(CompensationTourContext& c, const char* source, const char* table, const std::string& png,
                    std::string* shot) {
-  OnNextModal<FrmSettingsTkxSelect>([&c, source, table, png, shot](FrmSettingsTkxSelect& chooser) {
+  AnswerNextModal<FrmSettingsTkxSelect>([&c, source, table, png, shot](FrmSettingsTkxSelect& chooser) {
     Click(chooser.Control(source));
     Click(chooser.Control(table));
     *shot = c.picture(&chooser, png);
@@ -67,7 +47,7 @@ std::string WithEditor(CompensationTourContext& c, const std::function<std::stri
   std::string result;
   bool opened = false;
   std::string failure;
-  OnNextModal<FrmSettingsTkx>([&](FrmSettingsTkx& editor) {
+  AnswerNextModal<FrmSettingsTkx>([&](FrmSettingsTkx& editor) {
     opened = true;
     try {
       result = inside(editor);
@@ -92,7 +72,7 @@ void DragTo(QWidget* pic, QPoint to) {
 // Loads one table from the drive through the chooser.
 void LoadFromDrive(CompensationTourContext& c, FrmSettingsTkx& editor, const char* option) {
   std::string ignored;
-  OnNextModal<FrmSettingsTkxSelect>([option](FrmSettingsTkxSelect& chooser) {
+  AnswerNextModal<FrmSettingsTkxSelect>([option](FrmSettingsTkxSelect& chooser) {
     Click(chooser.Control("optLoadfromKERV"));
     Click(chooser.Control(option));
     Click(chooser.Control("cmdOK"));

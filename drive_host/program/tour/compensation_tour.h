@@ -10,7 +10,7 @@
 #include "drivara2_program.h"
 #include "kerv_sim/drive_engine.h"
 #include "platform/ui/file_dialog_service.h"
-#include "tour_steps.h"
+#include "platform/ui/testing/tour_steps.h"
 
 class QWidget;
 
@@ -26,6 +26,6 @@ struct CompensationTourContext {
   std::function<std::string(QWidget*, const std::string&)> picture;
 };
 
-std::vector<movanta::tour::Step> CompensationTourSteps(CompensationTourContext& context);
+std::vector<platform::ui::tour::Step> CompensationTourSteps(CompensationTourContext& context);
 
 }  // namespace drivara2::tour

@@ -25,47 +25,27 @@
 #include "kerv_sim/pty_transport.h"
 #include "platform/ui/file_dialog_service.h"
 #include "platform/ui/message_service.h"
-#include "tour_steps.h"
+#include "platform/ui/testing/tour_steps.h"
+#include "platform/ui/testing/tour_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using movanta::tour::Step;
-using movanta::tour::StepFailed;
-
-// Message boxes are printed and answered with their default button.
-class PrintedMessages final : public platform::ui::MessageService {
- public:
-  platform::ui::MessageAnswer Show(const platform::ui::Message& message) override {
-    std::printf("        message \"%s\": %s\n", message.caption.c_str(), message.text.c_str());
-    texts.push_back(message.text);
-    return platform::ui::AnswersOf(message.buttons).front();
-  }
-  std::vector<std::string> texts;
-};
-
-void Expect(bool condition, const std::string& why) {
-  if (!condition) throw StepFailed{why};
-}
-
-fs::path TempFolder() {
-  std::string name = (fs::temp_directory_path() / "drivara2_tour.XXXXXX").string();
-  if (::mkdtemp(name.data()) == nullptr) return {};
-  return name;
-}
+using platform::ui::tour::Expect;
+using platform::ui::tour::PrintedMessages;
+using platform::ui::tour::Step;
 
 }  // namespace
 
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  const fs::path pictures = argc > 1 ? fs::path(argv[1]) : fs::path(DRIVARA2_TOUR_PICTURES);
-  const fs::path folder = TempFolder();
+  const platform::ui::tour::Pictures pictures(argc, argv, "drive_host");
+  const fs::path folder = platform::ui::tour::TempFolder("drivara2_tour");
   if (folder.empty()) {
     std::printf("FAILED  no temporary folder\n");
     return 1;
   }
   std::error_code ignored;
-  fs::create_directories(pictures, ignored);
   ::setenv("MCP_COM_DIR", folder.c_str(), 1);
 
   QApplication app(argc, argv);
@@ -82,12 +62,7 @@ int main(int argc, char** argv) {
   drivara2::Drivara2Program& p = *program;
   drivara2::FormState& main = p.host.Main();
 
-  const auto picture = [&](QWidget* widget, const std::string& name) {
-    QCoreApplication::processEvents();
-    const fs::path file = pictures / name;
-    Expect(widget->grab().save(QString::fromStdString(file.string()), "PNG"), "cannot write " + file.string());
-    return file.filename().string();
-  };
+  const auto picture = [&](QWidget* widget, const std::string& name) { return pictures.Save(*widget, name); };
   const auto click = [&](const char* name) {
     auto* button = qobject_cast<QPushButton*>(p.window.Control(name));
     Expect(button != nullptr && button->isEnabled(), std::string(name) + " is not there or not enabled");
@@ -245,10 +220,10 @@ int main(int argc, char** argv) {
   };
   drivara2::tour::CompensationTourContext compensation{p, drive, files, messages.texts, folder, picture};
   for (Step& step : drivara2::tour::CompensationTourSteps(compensation)) steps.push_back(std::move(step));
-  const int status = movanta::tour::RunSteps(steps);
+  const int status = platform::ui::tour::RunSteps(steps);
   program.reset();
   fs::remove_all(folder, ignored);
-  std::printf("Pictures: %s\n", pictures.string().c_str());
+  std::printf("Pictures: %s\n", pictures.folder().string().c_str());
   std::printf("%d passed, %d failed\n", status == 0 ? static_cast<int>(steps.size()) : 0, status == 0 ? 0 : 1);
   return status;
 }

@@ -21,6 +21,7 @@
 #include "comtera/frame_model.h"
 #include "comtera/serial_reader.h"
 #include "support/core_rig.h"
+#include "support/null_view.h"
 
 namespace comtera {
 namespace {
@@ -78,17 +79,6 @@ void BM_SymbolFile64kUnpaced(benchmark::State& state) { SymbolFile64k(state, fal
 BENCHMARK(BM_SymbolFile64kAt115200)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SymbolFile64kUnpaced)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-class NullView final : public FrameView {
- public:
-  void ShowProgress(const std::string&) override {}
-  void SetProgress(int) override {}
-  void HideProgress() override {}
-  void EnableFrame(bool) override {}
-  void FocusTerminal() override {}
-  void TerminalChanged() override {}
-  void HistoryChanged() override {}
-};
-
 double ProcessCpuSeconds() {
   timespec ts{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
@@ -103,7 +93,7 @@ void BM_ReaderAndTerminalCpu(benchmark::State& state) {
       stream += std::string("\0\x00\x08", 3) + std::string(2048, '\x41') + "\r\n>";
     }
   }
-  NullView view;
+  comtera::testing::NullView view;
   TransferShared shared;
   FrameModel frame(view, shared);
   SerialReaderMachine reader(shared, [&](const ThreadNotification& n) { frame.OnNotification(n); },

@@ -21,7 +21,6 @@
 #include <fstream>
 #include <utility>
 
-#include "answer_modal.h"
 #include "show_watch.h"
 #include "comtera_ui/settings_dialogs.h"
 #include "comtera_ui/small_windows.h"
@@ -38,13 +37,14 @@
 #include "platform/ui/file_dialog_service.h"
 #include "platform/ui/font_dialog_service.h"
 #include "platform/ui/message_service.h"
+#include "platform/ui/testing/modal_answer.h"
 #include "platform/ui/testing/test_app.h"
 
 namespace comtera_ui {
 namespace {
 
 namespace fs = std::filesystem;
-using comtera_ui::testing::AnswerModal;
+using platform::ui::test_support::AnswerNextModal;
 using platform::testing::PumpUntil;
 
 class Frame : public ::testing::Test {
@@ -105,7 +105,7 @@ class Frame : public ::testing::Test {
     frame->SelectFile();
   }
   void AnswerSheet(std::function<void(OptionsSheet&)> action) {
-    AnswerModal<OptionsSheet>(std::move(action));
+    AnswerNextModal<OptionsSheet>(std::move(action));
     frame->AdvancedOptions();
   }
   std::string MonitorLastLine() {
@@ -326,7 +326,7 @@ TEST_F(Frame, ARangeErrorKeepsTheSheetOpenOnItsPage) {
 TEST_F(Frame, PortDialogParityAndRanges) {
   MainFrame& f = Open();
   bool even_first = false;
-  AnswerModal<ComSettingsDialog>([&](ComSettingsDialog& d) {
+  AnswerNextModal<ComSettingsDialog>([&](ComSettingsDialog& d) {
     EXPECT_TRUE(d.Odd()->isChecked());
     d.ParityOn()->click();  // off: neither kind, both disabled
     EXPECT_FALSE(d.Even()->isEnabled());
@@ -581,7 +581,7 @@ TEST_F(Frame, AFloatBlockFromTheBoardIsDecodedAndF8ShowsItsCurves) {
   EXPECT_EQ(t.Curve(7)[999], 999.0);           // the ramp
 
   int shown = 0;
-  AnswerModal<comtera::ui::GraphWindow>([&](comtera::ui::GraphWindow& w) {
+  AnswerNextModal<comtera::ui::GraphWindow>([&](comtera::ui::GraphWindow& w) {
     ++shown;
     EXPECT_EQ(w.parentWidget(), &f);
     EXPECT_EQ(w.Model().XAxis(), 0);

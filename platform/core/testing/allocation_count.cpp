@@ -7,9 +7,13 @@
 namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<long> g_allocations{0};
+// Zero when nothing is refused.
+std::atomic<std::size_t> g_refuse_from{0};
 }  // namespace
 
 void* operator new(std::size_t size) {
+  const std::size_t refuse_from = g_refuse_from.load(std::memory_order_relaxed);
+  if (refuse_from != 0 && size >= refuse_from) throw std::bad_alloc();
   if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
@@ -42,5 +46,8 @@ AllocationCount::AllocationCount() {
 }
 AllocationCount::~AllocationCount() { g_counting.store(false); }
 long AllocationCount::Allocations() const { return g_allocations.load(); }
+
+RefusedAllocations::RefusedAllocations(std::size_t from) { g_refuse_from.store(from); }
+RefusedAllocations::~RefusedAllocations() { g_refuse_from.store(0); }
 
 }  // namespace platform::testing

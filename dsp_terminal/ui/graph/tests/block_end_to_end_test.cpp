@@ -24,20 +24,10 @@
 #include "platform/ui/message_service.h"
 #include "platform/ui/testing/modal_answer.h"
 #include "platform/ui/testing/test_app.h"
+#include "support/null_view.h"
 
 namespace comtera {
 namespace {
-
-class SilentView final : public FrameView {
- public:
-  void ShowProgress(const std::string&) override {}
-  void SetProgress(int) override {}
-  void HideProgress() override {}
-  void EnableFrame(bool) override {}
-  void FocusTerminal() override {}
-  void TerminalChanged() override {}
-  void HistoryChanged() override {}
-};
 
 // What the monitor's curve k at instant i arrives as.
 double Sent(int k, std::size_t i, std::size_t n) {
@@ -97,7 +87,7 @@ class BlockEndToEnd : public ::testing::Test {
   platform::ui::ScriptedFileDialogService files;
   platform::ui::ScriptedFontDialogService fonts;
   platform::ui::ScriptedColorDialogService colours;
-  SilentView view;
+  comtera::testing::NullView view;
   BlockDecoderSlot slot;
   std::unique_ptr<ComteraCore> core;
   std::unique_ptr<GraphData> graph;

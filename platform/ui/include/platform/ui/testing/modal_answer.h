@@ -1,8 +1,9 @@
 #pragma once
 // Answers the next modal dialog of the test process (a message box, a file
-// dialog, a window's own dialog) from inside its event loop. Bounded: another
-// box in its place is closed after five seconds, and the watch ends after
-// five seconds without a dialog, so a test never hangs.
+// dialog, a window's own dialog) from inside its event loop. The dialog is
+// found by its C++ type, so a class without a meta-object of its own is found
+// too. Bounded: another box in its place is closed after five seconds, and
+// the watch ends after five seconds without a dialog, so a test never hangs.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -23,7 +24,7 @@ void AnswerNextModal(std::function<void(Dialog&)> action) {
       timer->deleteLater();
     };
     QWidget* modal = QApplication::activeModalWidget();
-    if (auto* dialog = qobject_cast<Dialog*>(modal)) {
+    if (auto* dialog = dynamic_cast<Dialog*>(modal)) {
       finish();
       action(*dialog);
     } else if (clock->elapsed() > 5000) {

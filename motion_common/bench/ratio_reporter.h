@@ -1,9 +1,11 @@
 #pragma once
-// The console report of a benchmark program that times both builds, followed
-// by each pair's figures and ratio older / newer over the repetitions
+// The console report of a benchmark program that times pairs of benchmarks,
+// followed by each pair's figures and ratio over the repetitions
 // (--benchmark_repetitions) of one run: the least and the median time per
 // iteration, real time and CPU time (the CPU time of the whole process where
-// a benchmark measures it).
+// a benchmark measures it). The cycle benchmarks of both builds print it:
+// the newer build's after / before the bookkeeping was cut down, the older
+// build's older / newer.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,15 +16,18 @@
 #include <utility>
 #include <vector>
 
-namespace pelmor::bench {
+namespace qmx::bench {
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  // Benchmark names as printed, without the time-type suffix ("BM_Older/6").
+  // Benchmark names as printed, without the time-type suffix ("BM_Lines/72");
+  // the ratio is first / second.
   struct Pair {
-    std::string older, newer;
+    std::string first, second;
   };
-  explicit RatioReporter(std::vector<Pair> pairs) : ConsoleReporter(OO_None), pairs_(std::move(pairs)) {}
+  // `heading` names the two sides as the report's heading shows them ("after / before").
+  RatioReporter(std::string heading, std::vector<Pair> pairs)
+      : ConsoleReporter(OO_None), heading_(std::move(heading)), pairs_(std::move(pairs)) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
@@ -38,14 +43,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   void Finalize() override {
     std::ostream& out = GetOutputStream();
-    out << "\nolder / newer, ns per iteration: least and median of the repetitions\n";
+    out << "\n" << heading_ << ", ns per iteration: least and median of the repetitions\n";
     for (const Pair& p : pairs_) {
-      const Samples* o = Find(p.older);
-      const Samples* n = Find(p.newer);
-      if (!o || !n) continue;
-      out << p.older << " / " << p.newer << " (" << o->real.size() << " / " << n->real.size() << " runs)\n";
-      Line(out, "real", Of(o->real), Of(n->real));
-      Line(out, "cpu ", Of(o->cpu), Of(n->cpu));
+      const Samples* a = Find(p.first);
+      const Samples* b = Find(p.second);
+      if (!a || !b) continue;
+      out << p.first << " / " << p.second << " (" << a->real.size() << " / " << b->real.size() << " runs)\n";
+      Line(out, "real", Of(a->real), Of(b->real));
+      Line(out, "cpu ", Of(a->cpu), Of(b->cpu));
     }
     ConsoleReporter::Finalize();
   }
@@ -66,19 +71,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const std::size_t m = v.size() / 2;
     return {v.front(), v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2};
   }
-  static void Line(std::ostream& out, const char* clock, Figures o, Figures n) {
-    out << "  " << clock << ": least " << Fixed(o.least, 0) << " / " << Fixed(n.least, 0) << " = "
-        << Fixed(o.least / n.least, 2) << "x, median " << Fixed(o.median, 0) << " / " << Fixed(n.median, 0)
-        << " = " << Fixed(o.median / n.median, 2) << "x\n";
-  }
-  static std::string Fixed(double x, int decimals) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", decimals, x);
-    return text;
+  static void Line(std::ostream& out, const char* clock, Figures a, Figures b) {
+    char text[160];
+    std::snprintf(text, sizeof text, "  %s: least %.0f / %.0f = %.2fx, median %.0f / %.0f = %.2fx\n", clock, a.least,
+                  b.least, a.least / b.least, a.median, b.median, a.median / b.median);
+    out << text;
   }
 
+  std::string heading_;
   std::vector<Pair> pairs_;
   std::map<std::string, Samples> samples_;
 };
 
-}  // namespace pelmor::bench
+}  // namespace qmx::bench

@@ -1,4 +1,4 @@
-#include "tour_steps.h"
+#include "platform/ui/testing/tour_steps.h"
 
 #include <condition_variable>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-namespace movanta::tour {
+namespace platform::ui::tour {
 
 namespace {
 
@@ -83,4 +83,4 @@ int RunSteps(const std::vector<Step>& steps) {
   return 0;
 }
 
-}  // namespace movanta::tour
+}  // namespace platform::ui::tour
