@@ -18,7 +18,23 @@ endif()
 # quarter of it, on a machine that builds both).
 if(NOT MCP_SANITIZE STREQUAL "")
   add_compile_options(-O1 -g1)
+  # gold (part of binutils) links the large test programs in half the time.
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=gold MCP_HAVE_GOLD)
+  if(MCP_HAVE_GOLD)
+    add_link_options(-fuse-ld=gold)
+  endif()
 endif()
+
+# mcp_quick_test_code(<target>): in the sanitizer builds, compiles the target's
+# own sources (test cases, tours, benchmarks built only as a check) without
+# optimisation: they are most of the compile time, while the tests spend their
+# run time in the libraries, which stay optimised. -g1 keeps line numbers.
+function(mcp_quick_test_code target)
+  if(NOT MCP_SANITIZE STREQUAL "")
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
 
 # Every test runs on the simulated card, never on a real one that may be
 # bound on the machine (a separate property, so ENVIRONMENT stays free).
@@ -44,6 +60,7 @@ function(mcp_add_gtest target)
     return()
   endif()
   add_executable(${target} ${T_SOURCES})
+  mcp_quick_test_code(${target})
   mcp_test_needs(${target})
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   if(T_INCLUDES)
@@ -62,6 +79,7 @@ function(mcp_add_benchmark target)
   endif()
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${B_SOURCES})
+  mcp_quick_test_code(${target})
   target_link_libraries(${target} PRIVATE ${B_LIBS} benchmark::benchmark)
 endfunction()
 
