@@ -18,7 +18,63 @@ endif()
 # quarter of it, on a machine that builds both).
 if(NOT MCP_SANITIZE STREQUAL "")
   add_compile_options(-O1 -g1)
+  # gold (part of binutils) links the large test programs in half the time.
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=gold MCP_HAVE_GOLD)
+  if(MCP_HAVE_GOLD)
+    add_link_options(-fuse-ld=gold)
+  endif()
 endif()
+
+# Test files that cannot share a unit with the other files of their program
+# (helpers of the same name in their own anonymous namespaces, a namespace that
+# hides ::testing): with MCP_UNITY_TESTS they are still compiled on their own.
+set(MCP_SEPARATE_TEST_SOURCES
+  drive_host/capture/tests/capture_download_test.cpp
+  drive_host/capture/tests/capture_setup_test.cpp
+  drive_host/link/tests/form_state_test.cpp
+  drive_host/link/tests/host_parameters_test.cpp
+  drive_host/link/tests/port_recovery_test.cpp
+  drive_host/link/tests/quick_initialization_test.cpp
+  drive_host/program/tests/plot_on_window_test.cpp
+  drive_host/setup/tests/monitors_test.cpp
+  drive_host/setup/tests/procedure_windows_test.cpp
+  dsp_terminal/core/tests/serial_reader_test.cpp
+  dsp_terminal/graph/tests/graph_grid_test.cpp
+  motion_library/tests/blend_override/speed_override_test.cpp
+  motion_library/tests/homing_runs_test.cpp
+  motion_library/tests/interpolation/helix_motion_test.cpp
+  motion_library_old/tests/homing/homing_runs_card_test.cpp
+  motion_library_old/tests/homing/search_modes_card_test.cpp
+  motion_library_old/tests/planner/blend_test.cpp
+  motion_library_old/tests/planner/curve_setup_test.cpp
+  platform/vfio/tests/interrupt_test.cpp
+  sim/card/tests/interrupt_test.cpp
+  sim/card/tests/loop_and_analog_test.cpp)
+
+# mcp_quick_test_code(<target>): in the sanitizer builds, compiles the target's
+# own sources (test cases, tours, benchmarks built only as a check) without
+# optimisation: they are most of the compile time, while the tests spend their
+# run time in the libraries, which stay optimised. -g1 keeps line numbers.
+# With MCP_UNITY_TESTS (the CI run) the target's files are also compiled as one
+# unit, so the headers they share are parsed and instantiated once.
+function(mcp_quick_test_code target)
+  if(MCP_SANITIZE STREQUAL "")
+    return()
+  endif()
+  target_compile_options(${target} PRIVATE -O0)
+  if(MCP_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+    get_target_property(sources ${target} SOURCES)
+    foreach(source IN LISTS sources)
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE OUTPUT_VARIABLE path)
+      cmake_path(RELATIVE_PATH path BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
+      if(path IN_LIST MCP_SEPARATE_TEST_SOURCES)
+        set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endif()
+endfunction()
 
 # Every test runs on the simulated card, never on a real one that may be
 # bound on the machine (a separate property, so ENVIRONMENT stays free).
@@ -44,6 +100,7 @@ function(mcp_add_gtest target)
     return()
   endif()
   add_executable(${target} ${T_SOURCES})
+  mcp_quick_test_code(${target})
   mcp_test_needs(${target})
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   if(T_INCLUDES)
@@ -62,6 +119,7 @@ function(mcp_add_benchmark target)
   endif()
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${B_SOURCES})
+  mcp_quick_test_code(${target})
   target_link_libraries(${target} PRIVATE ${B_LIBS} benchmark::benchmark)
 endfunction()
 
