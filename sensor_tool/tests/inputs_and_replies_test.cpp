@@ -122,6 +122,33 @@ TEST(ReplyLines, AnEndlessLineCannotGrowTheBuffer) {
   EXPECT_EQ(catcher.Feed("\r\nnn0 1 2\r\n"), (std::array<std::string, 3>{"nn0", "1", "2"}));
 }
 
+// A line longer than the reader takes is dropped whole: no tail of it is a
+// reply, neither an nn reply nor an fa line the tool would send back.
+TEST(ReplyLines, NoPartOfAnOverlongLineIsAReply) {
+  using Words = std::array<std::string, 3>;
+  const std::string overlong(LineSplitter::kLongestLine, 'x');
+  const struct {
+    std::vector<std::string> chunks;
+    std::optional<Words> words;
+  } cases[] = {
+      {{overlong + "nn0 11 22\r\n"}, std::nullopt},
+      {{overlong, "nn0 11 22\r\n"}, std::nullopt},
+      {{overlong + "nn0 11 22\r\nnn0 1 2\r\n"}, Words{"nn0", "1", "2"}},  // the next line counts again
+      {{"nn0 1 2 " + std::string(LineSplitter::kLongestLine - 8, 'y') + "\n"}, Words{"nn0", "1", "2"}},  // longest
+  };
+  for (const auto& c : cases) {
+    ChannelReplyCatcher catcher;
+    catcher.Begin(0);
+    std::optional<Words> words;
+    for (const std::string& chunk : c.chunks)
+      if (!words) words = catcher.Feed(chunk);
+    EXPECT_EQ(words, c.words) << c.chunks.size() << " chunks";
+  }
+  FaLineCatcher fa;
+  EXPECT_EQ(fa.Feed(overlong + "fa 5 5\r\n"), std::nullopt);
+  EXPECT_EQ(fa.Feed("fa 250 3\r\n"), "fa 250 3\r\n");
+}
+
 TEST(AppendToTerminal, ChunksSplitAnywhereShowTheSameText) {
   const struct {
     const char* before;
