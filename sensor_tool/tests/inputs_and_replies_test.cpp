@@ -2,6 +2,8 @@
 // anywhere, the terminal box and the items of a file sent by Load File.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "halvesto/collection_inputs.h"
 #include "halvesto/list_items.h"
 #include "halvesto/reply_lines.h"
@@ -181,8 +183,25 @@ TEST(ListInputItems, ItemsEndAtCommasAndLineEnds) {
       {"\r\n\r\n", {}},
       {"", {}},
       {"\"open", {"open"}},
+      // A missing closing quote ends the item at its line's end: no line end
+      // goes to the drive inside an item.
+      {"\"pa 1 2\r\nfa 5 5\r\n", {"pa 1 2", "fa 5 5"}},
+      {"\"a, b\nc", {"a, b", "c"}},
   };
   for (const auto& c : cases) EXPECT_EQ(ListInputItems(c.text), c.items) << c.text;
+}
+
+// The file is read as it is sent: an item takes no more of it than itself.
+TEST(ListInputItems, TheReaderTakesTheTextAsItGoes) {
+  auto text = std::make_unique<std::istringstream>("a,b\r\n" + std::string(1 << 20, 'x') + "\r\n");
+  std::istringstream& stream = *text;
+  ListItemReader reader(std::move(text));
+  EXPECT_EQ(reader.Next(), "a");
+  EXPECT_EQ(reader.Next(), "b");
+  EXPECT_LT(stream.tellg(), 16);
+  EXPECT_EQ(reader.Next(), std::nullopt);  // longer than any command
+  EXPECT_EQ(reader.Failure(), "an item is longer than 4096 characters");
+  EXPECT_LT(stream.tellg(), 5000);
 }
 
 }  // namespace
