@@ -20,6 +20,12 @@ constexpr const char* kDialogTitle = "SaveData";
 using platform::PeerOutcome;
 using platform::PeerResult;
 
+// The saved FA line as a message shows it.
+std::string WithoutLineEnd(std::string line) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  return line;
+}
+
 // Why a run ended, as the box after it says it; empty for a run that ended
 // as planned.
 std::string RunEndText(const RunEnd& end) {
@@ -29,17 +35,14 @@ std::string RunEndText(const RunEnd& end) {
     case PeerOutcome::kDone:
     case PeerOutcome::kAbandoned: break;
     case PeerOutcome::kTimedOut: text = kTimeoutText; break;
-    case PeerOutcome::kLineLost: text = "The line to the drive was lost (" + r.reason + "). Collection stopped."; break;
-    case PeerOutcome::kWriteFailed:
-      text = "A command could not be sent to the drive (" + r.reason + "). Collection stopped.";
-      break;
-    case PeerOutcome::kRefused: text = "The drive answered \"" + r.reason + "\" unexpectedly. Collection stopped."; break;
+    case PeerOutcome::kLineLost: text = "The line to the drive was lost (" + r.reason + ")."; break;
+    case PeerOutcome::kWriteFailed: text = "A command could not be sent to the drive (" + r.reason + ")."; break;
+    case PeerOutcome::kRefused: text = "The drive answered \"" + r.reason + "\" unexpectedly."; break;
   }
-  if (!end.fa_line_kept.empty()) {
-    std::string fa = end.fa_line_kept;
-    while (!fa.empty() && (fa.back() == '\n' || fa.back() == '\r')) fa.pop_back();
-    text += (text.empty() ? "" : " ") + std::string("The drive did not get its FA values back: ") + fa + ".";
-  }
+  if (r.outcome != PeerOutcome::kTimedOut && !text.empty()) text += " Collection stopped.";
+  if (!end.fa_line_kept.empty())
+    text += (text.empty() ? "" : " ") + std::string("The drive did not get its FA values back: ") +
+            WithoutLineEnd(end.fa_line_kept) + ".";
   return text;
 }
 
@@ -97,14 +100,14 @@ void HalvestoTool::StartClicked() {
 
 void HalvestoTool::StopClicked() {
   if (exiting_) return;
-  // What runs here stops first, whatever becomes of the write.
+  // The drive is told first, also with nothing to stop here; what runs here
+  // stops whatever became of that write, which is said once if it failed.
+  PeerResult sent = line_.Recover();
+  if (sent.ok()) sent = Send("\r\n");
   collecting_label_ = kStoppingLabel;
   run_.Stop();
   if (sending_file_) EndSending({});
   Changed();
-  // Also with nothing to stop; a drive that cannot be told is said once.
-  PeerResult sent = line_.Recover();
-  if (sent.ok()) sent = Send("\r\n");
   if (!sent.ok()) WriteFailed("Stop", sent);
 }
 
@@ -205,13 +208,10 @@ void HalvestoTool::ExitClicked() {
     // The drive gets its FA values back over a line opened again if it was lost.
     PeerResult sent = line_.Recover();
     if (sent.ok()) sent = Send(fa_line);
-    if (!sent.ok()) {
-      std::string fa = fa_line;
-      while (!fa.empty() && (fa.back() == '\n' || fa.back() == '\r')) fa.pop_back();
+    if (!sent.ok())
       Show("The drive did not get its FA values back (" + std::string(platform::DescribeOutcome(sent.outcome)) +
-               ": " + sent.reason + "): " + fa + ".",
+               ": " + sent.reason + "): " + WithoutLineEnd(fa_line) + ".",
            "ERROR");
-    }
   }
   exit_wait_.Start(20, [this] {
     services_.port.Close();

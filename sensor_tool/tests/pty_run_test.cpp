@@ -77,28 +77,32 @@ TEST(RunOverPty, ADriveThatGoesAwayAndComesBackIsReachedByTheNextCommand) {
   platform::testing::EnsureQtApplication();
   platform::testing::TempComDir com_dir;
   kerv_sim::DriveEngine drive;
-  auto transport =
-      std::make_unique<kerv_sim::PtyDriveTransport>(drive, kerv_sim::PtyOptions{.link_dir = com_dir.path(), .port = 1, .pace = {}});
+  const kerv_sim::PtyOptions on_com1{.link_dir = com_dir.path(), .port = 1, .pace = {}};
+  auto transport = std::make_unique<kerv_sim::PtyDriveTransport>(drive, on_com1);
   ASSERT_TRUE(transport->ok()) << transport->error();
   platform::TermiosSerialPort port;
   port.SetSettings("9600,n,8,1");
   platform::ui::ScriptedMessageService messages;
   platform::ui::ScriptedFileDialogService files;
-  HalvestoTool tool(
-      {.port = port, .ticks = QtTicks(0.05), .messages = messages, .files = files, .raw_data_folder = {}, .dialog_folder = {}});
+  HalvestoTool tool({.port = port,
+                     .ticks = QtTicks(0.05),
+                     .messages = messages,
+                     .files = files,
+                     .raw_data_folder = {},
+                     .dialog_folder = {}});
   tool.Load();
   ASSERT_TRUE(port.IsOpen());
 
   transport.reset();
   ASSERT_TRUE(platform::testing::PumpUntil([&] { return port.LineLost(); }));
-  transport =
-      std::make_unique<kerv_sim::PtyDriveTransport>(drive, kerv_sim::PtyOptions{.link_dir = com_dir.path(), .port = 1, .pace = {}});
+  transport = std::make_unique<kerv_sim::PtyDriveTransport>(drive, on_com1);
   ASSERT_TRUE(transport->ok()) << transport->error();
 
   for (char c : std::string("ver\r")) tool.TerminalKey(c);
   ASSERT_TRUE(platform::testing::PumpUntil([&] { return tool.Terminal().Text.find("ver 2.13") != std::string::npos; }));
   tool.HomeClicked();
-  ASSERT_TRUE(platform::testing::PumpUntil([&] { return !drive.CommandLog().empty() && drive.CommandLog().back().line == "GS"; }));
+  ASSERT_TRUE(platform::testing::PumpUntil(
+      [&] { return !drive.CommandLog().empty() && drive.CommandLog().back().line == "GS"; }));
   EXPECT_TRUE(messages.Shown().empty());
 }
 

@@ -141,7 +141,8 @@ TEST_F(ToolButtons, StopEndsAFileTransmission) {
 TEST_F(ToolButtons, LoadFileSendsNoItemLongerThanAnyCommand) {
   tool->Load();
   const std::filesystem::path file = Folder() / "blob.txt";
-  std::ofstream(file, std::ios::binary) << "TOA 2\r\n" << std::string(ListItemReader::kLongestItem + 1, '7') << "\r\n1\r\n";
+  std::ofstream(file, std::ios::binary) << "TOA 2\r\n"
+                                        << std::string(ListItemReader::kLongestItem + 1, '7') << "\r\n1\r\n";
   files.Script(file);
   tool->LoadFileClicked();
   ASSERT_TRUE(PumpUntil([&] { return !tool->Sending(); }));
