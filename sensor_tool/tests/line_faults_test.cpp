@@ -136,14 +136,7 @@ TEST_F(LineFaults, ExitGivesFaBackOverALineOpenedAgainOrSaysItCouldNot) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);
-    tool.reset();
-    tool = std::make_unique<HalvestoTool>(ToolServices{
-        .port = sim.Port(),
-        .ticks = [this](std::uint32_t ms) { return sim.MakeTickSource(ms); },
-        .messages = messages,
-        .files = files,
-        .raw_data_folder = Folder(),
-        .dialog_folder = Folder()});
+    MakeTool();
     std::optional<int> ended;
     tool->OnEnd([&](int status) { ended = status; });
     tool->Load();

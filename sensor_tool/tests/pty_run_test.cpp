@@ -18,6 +18,18 @@
 namespace halvesto {
 namespace {
 
+// The tool on its tty port, its waits scaled to a twentieth.
+ToolServices OnTty(platform::TermiosSerialPort& port, platform::ui::ScriptedMessageService& messages,
+                   platform::ui::ScriptedFileDialogService& files, const std::filesystem::path& folder = {}) {
+  port.SetSettings("9600,n,8,1");
+  return {.port = port,
+          .ticks = QtTicks(0.05),
+          .messages = messages,
+          .files = files,
+          .raw_data_folder = folder,
+          .dialog_folder = folder};
+}
+
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -37,15 +49,9 @@ TEST(RunOverPty, OneStepOnXIsSavedAsTheDriveMeasuredIt) {
   ASSERT_TRUE(transport.ok()) << transport.error();
 
   platform::TermiosSerialPort port;
-  port.SetSettings("9600,n,8,1");
   platform::ui::ScriptedMessageService messages;
   platform::ui::ScriptedFileDialogService files;
-  HalvestoTool tool({.port = port,
-                     .ticks = QtTicks(0.05),
-                     .messages = messages,
-                     .files = files,
-                     .raw_data_folder = folder,
-                     .dialog_folder = folder});
+  HalvestoTool tool(OnTty(port, messages, files, folder));
   tool.Load();
   ASSERT_TRUE(port.IsOpen());
   tool.inputs = {"100", "200", "50", "1", Axis::kX, true};
@@ -81,15 +87,9 @@ TEST(RunOverPty, ADriveThatGoesAwayAndComesBackIsReachedByTheNextCommand) {
   auto transport = std::make_unique<kerv_sim::PtyDriveTransport>(drive, on_com1);
   ASSERT_TRUE(transport->ok()) << transport->error();
   platform::TermiosSerialPort port;
-  port.SetSettings("9600,n,8,1");
   platform::ui::ScriptedMessageService messages;
   platform::ui::ScriptedFileDialogService files;
-  HalvestoTool tool({.port = port,
-                     .ticks = QtTicks(0.05),
-                     .messages = messages,
-                     .files = files,
-                     .raw_data_folder = {},
-                     .dialog_folder = {}});
+  HalvestoTool tool(OnTty(port, messages, files));
   tool.Load();
   ASSERT_TRUE(port.IsOpen());
 
