@@ -37,6 +37,12 @@ bool LostLineRule::Notice() {
   return pending_;
 }
 
+void LostLineRule::PortReopened() {
+  if (!port_.is_open() || port_.line_lost()) return;
+  pending_ = false;
+  open_failure_reported_ = false;
+}
+
 PeerResult LostLineRule::BeforeUse() {
   Notice();
   if (!pending_) {

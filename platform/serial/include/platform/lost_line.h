@@ -51,6 +51,9 @@ class LostLineRule {
   PeerResult BeforeUse();
   // A loss was noticed and not mended yet.
   bool Pending() const { return pending_; }
+  // The program opened the port itself (a settings change): a loss noticed
+  // before is mended without a word.
+  void PortReopened();
 
   // The texts reported.
   static std::string LostText(const std::string& reason);
