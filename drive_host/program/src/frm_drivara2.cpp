@@ -417,6 +417,22 @@ void FrmDrivara2::LayOut() {
 
 bool FrmDrivara2::eventFilter(QObject* watched, QEvent* event) {
   if (watched == central_ && event->type() == QEvent::Resize) LayOut();
+  const QEvent::Type type = event->type();
+  // A tab click moves the focus off the page it leaves before the page shown
+  // and its header agree. What leaving a box or entering a list runs (a write
+  // to the drive, a refresh of the window) waits until the new page is shown.
+  if ((type == QEvent::FocusIn || type == QEvent::FocusOut) && PageChanging()) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    QTimer::singleShot(0, this, [this, target = QPointer<QObject>(watched), type, reason] {
+      QFocusEvent later(type, reason);
+      if (target) eventFilter(target, &later);
+    });
+    return QMainWindow::eventFilter(watched, event);
+  }
+  // Keys never reach a control the operator cannot see.
+  if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType() &&
+      !static_cast<QWidget*>(watched)->isVisible())
+    return true;
   const std::string name = watched->objectName().toStdString();
   // The focus going to the window's own menus or popups, to another window,
   // or away while the window is disabled comes back to the box: nothing has
@@ -587,7 +603,10 @@ void FrmDrivara2::SyncForm(const FormState& form) {
       bar->setMaximum(std::max(c->max, 0));
       bar->setValue(std::clamp(c->value, 0, std::max(c->max, 0)));
     } else if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
-      tabs->setCurrentIndex(c->value);
+      // Only a page the program chose: the operator's choice is the stored
+      // one once shown, and a refresh while it is being shown must not turn
+      // the tab bar back.
+      if (c->value != tab_shown_) tabs->setCurrentIndex(c->value);
     }
   }
   for (const auto& [name, action] : menus_) {
@@ -643,10 +662,15 @@ void FrmDrivara2::TrackOperatorChanges() {
     } else if (auto* list = qobject_cast<QComboBox*>(widget)) {
       connect(list, &QComboBox::activated, this, [this, n](int i) { host_.Main()[n].list_index = i; });
     } else if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
-      connect(tabs, &QTabWidget::currentChanged, this, [this, n](int i) { host_.Main()[n].value = i; });
+      connect(tabs, &QTabWidget::currentChanged, this, [this, n](int i) {
+        tab_shown_ = i;
+        host_.Main()[n].value = i;
+      });
     }
   }
 }
+
+bool FrmDrivara2::PageChanging() const { return sstabMain_->currentIndex() != tab_shown_; }
 
 void FrmDrivara2::RunHandler(const std::string& name) {
   const auto it = handlers_.find(name);

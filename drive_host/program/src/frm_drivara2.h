@@ -84,6 +84,9 @@ class FrmDrivara2 final : public QMainWindow {
   // What the operator changes in a control goes into the host's form state.
   void TrackOperatorChanges();
   void RunHandler(const std::string& name);
+  // The tab bar shows another page than the one the tab widget has finished
+  // showing: the focus is moving between the two pages.
+  bool PageChanging() const;
 
   Drivara2Host& host_;
   TextBox_Input_Process input_;
@@ -105,6 +108,8 @@ class FrmDrivara2 final : public QMainWindow {
   bool closing_ = false;
   bool restoring_focus_ = false;
   int last_key_code_ = 0;
+  // The tab whose page the tab widget last finished showing.
+  int tab_shown_ = 0;
   // The plot box whose entry began (its focus handler ran) and has not
   // been left yet.
   std::string plot_box_with_focus_;

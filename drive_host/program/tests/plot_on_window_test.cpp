@@ -103,6 +103,7 @@ TEST_F(PlotOnWindow, AJogIsCapturedPlottedWithAutoScaleAndFollowsTheGains) {
 TEST_F(PlotOnWindow, RangeBoxesCommitOnEnterAndLeavingButNotOnAMessageBoxOrDisabling) {
   CaptureAJog();
   Show();
+  p.window.Tabs()->setCurrentIndex(2);  // "Setup Graph": keys reach the boxes shown only
   QLineEdit* t_max = Box("TMax");
   t_max->setFocus();
   QApplication::processEvents();
