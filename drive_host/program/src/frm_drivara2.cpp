@@ -508,7 +508,11 @@ void FrmDrivara2::BoxEntry(const std::string& name, bool focus_lost) {
   if (!box) return;
   const std::string text = box->text().toStdString();
   host_.Main()[name].text = text;
-  if (focus_lost && !commits_.FocusLossCommits(name, text)) return;
+  if (focus_lost && !commits_.FocusLossCommits(name, text)) {
+    host_.Main()[name].text = commits_.TextOnLeaving(name, text);
+    Sync();
+    return;
+  }
   if (name == "txtFA_P1" || name == "txtFA_P2") {
     if (host_.ParametersLoaded != kTrue) return;
     host_.SetMainEnabled(false);
