@@ -410,9 +410,13 @@ void FrmDrivara2::LayOut() {
   const int h = central_->height();
   const int fre_h = freMoveDirection_->height();
   const int plot_h = std::max(kMinPlotHeight, h - kTabHeight - fre_h - kGapPixels);
+  const QSize plot_before = picMain_->size();
   picMain_->setGeometry(0, 0, w, plot_h);
   freMoveDirection_->setGeometry(0, h - fre_h, w, fre_h);
   sstabMain_->setGeometry(0, plot_h, w, std::max(0, h - plot_h - fre_h - kGapPixels));
+  // The plot is drawn for the size of its box, and the cursor maps the mouse
+  // through that size: a new size needs a new drawing.
+  if (picMain_->size() != plot_before) RunHandler("picMain.Resize");
 }
 
 bool FrmDrivara2::eventFilter(QObject* watched, QEvent* event) {

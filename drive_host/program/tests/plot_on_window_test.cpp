@@ -15,6 +15,7 @@
 #include "lissajous_view.h"
 #include "platform/number_text.h"
 #include "platform/ui/picture_box.h"
+#include "platform/ui/testing/test_app.h"
 #include "program_on_pty.h"
 
 namespace drivara2 {
@@ -211,6 +212,33 @@ TEST_F(PlotOnWindow, RedrawsLookAsIfDrawnAnew) {
   static_cast<QCheckBox*>(p.window.Control("chkGrid_Y"))->click();
   EXPECT_EQ(p.plot.GridYOn, 0);
   EXPECT_EQ(pic->Image(), as_if_anew());
+}
+
+// The window made larger, smaller and brought back: each time the picture is
+// the plot drawn for the new size, and a press at the 0.1 s mark seen on it
+// reads 0.1 s.
+TEST_F(PlotOnWindow, ThePlotFollowsTheWindowsSizeAndTheCursorReadsWhatIsShown) {
+  Show();
+  CaptureAJog();
+  platform::ui::PictureBox* pic = p.window.PicMain();
+  for (const QSize size : {QSize(1100, 980), QSize(820, 660), QSize(820, 820)}) {
+    SCOPED_TRACE(size.width() * 10000 + size.height());
+    p.window.resize(size);
+    QApplication::processEvents();
+    platform::ui::PictureBox fresh(nullptr, pic->BackColor());
+    fresh.setPalette(pic->palette());
+    fresh.resize(pic->size());
+    MainPlot plot(p.capture, main, fresh);
+    plot.Graphic_Display(false);
+    EXPECT_EQ(pic->Image(), fresh.Image());
+    platform::ui::test_support::SaveWidgetPng(
+        p.window, "drivara2/plot_resized_" + std::to_string(size.width()) + "x" + std::to_string(size.height()) + ".png");
+
+    const QPoint mark(static_cast<int>(std::lround(fresh.ToPixelX(0.1))), pic->height() / 3);
+    QTest::mousePress(pic, Qt::LeftButton, Qt::NoModifier, mark);
+    EXPECT_EQ(pic->Label(kReadoutLabel).caption.substr(0, 18), "Time:0.10000(sec)\r");
+    QTest::mouseRelease(pic, Qt::LeftButton, Qt::NoModifier, mark);
+  }
 }
 
 TEST_F(PlotOnWindow, LissajousWithoutDataIsRefusedAndOpensAfterADownload) {
