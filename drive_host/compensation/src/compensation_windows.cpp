@@ -198,6 +198,9 @@ void FrmSettingsTkx::Build() {
   QPalette black = pic->palette();
   black.setColor(QPalette::Window, Qt::black);
   pic->setPalette(black);
+  // A press on the graph ends the entry of the box that had the focus (its
+  // commit runs) before the cursor, which waits for that, takes the press.
+  pic->setFocusPolicy(Qt::ClickFocus);
   controls_["picTKX"] = pic;
 }
 
@@ -220,6 +223,7 @@ void FrmSettingsTkx::Sync() {
     // Disabling the window takes the focus from its box; it goes back when
     // the handler ends, without counting as a new focus.
     focus_to_restore_ = qobject_cast<QLineEdit*>(focusWidget());
+    graph_focus_to_restore_ = focusWidget() && focusWidget() == Control("picTKX");
     selection_anchor_ = selection_cursor_ = -1;
     if (focus_to_restore_ && focus_to_restore_->hasSelectedText()) {
       const int start = focus_to_restore_->selectionStart();
@@ -230,6 +234,10 @@ void FrmSettingsTkx::Sync() {
     }
   }
   setEnabled(form.enabled);
+  if (form.enabled && graph_focus_to_restore_) {
+    graph_focus_to_restore_ = false;
+    Control("picTKX")->setFocus(Qt::OtherFocusReason);
+  }
   if (form.enabled && focus_to_restore_) {
     QLineEdit* box = focus_to_restore_;
     focus_to_restore_ = nullptr;

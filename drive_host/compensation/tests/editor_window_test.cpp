@@ -256,6 +256,40 @@ TEST(CompensationWindow, AKeyboardSelectionSurvivesTheKeyRelease) {
   }));
 }
 
+// A press on the graph takes the focus from the Data box: its entry ends
+// (an unentered value is committed) and the cursor takes the press, after
+// Enter and without it alike.
+TEST(CompensationWindow, APressOnTheGraphEndsTheBoxsEntryAndTheCursorWorks) {
+  ProgramOnPty t;
+  PreloadSawTooth(t);
+  EXPECT_TRUE(WithEditor(t, [&](FrmSettingsTkx& w) {
+    LoadXForwardFromTheDrive(w);
+    auto* pic = dynamic_cast<platform::ui::PictureBox*>(w.Control("picTKX"));
+    ASSERT_NE(pic, nullptr);
+    const struct {
+      const char* typed;
+      bool enter;
+    } rows[] = {{"12", true}, {"-7", false}};
+    for (const auto& r : rows) {
+      SCOPED_TRACE(r.typed);
+      QLineEdit* value = Edit(w, "txtData_TKX");
+      QTest::mouseClick(value, Qt::LeftButton);
+      ASSERT_TRUE(value->hasFocus());
+      value->selectAll();
+      QTest::keyClicks(value, r.typed);
+      if (r.enter) QTest::keyClick(value, Qt::Key_Return);
+      QApplication::processEvents();
+      const int point = Edit(w, "txtDataNum_TKX")->text().toInt();
+      QTest::mousePress(pic, Qt::LeftButton, Qt::NoModifier, QPoint(200, 100));
+      EXPECT_EQ(w.Model().Store().TableText[1][static_cast<std::size_t>(point)], r.typed);
+      EXPECT_TRUE(pic->hasFocus());
+      EXPECT_EQ(w.Model().Cursor().CursorHeld, kTrue);
+      QTest::mouseRelease(pic, Qt::LeftButton, Qt::NoModifier, QPoint(200, 100));
+      EXPECT_EQ(w.Model().Cursor().CursorHeld, kFalse);
+    }
+  }));
+}
+
 // A message box over the editor takes its activation; the box the operator
 // was in gets the focus back when the editor is active again, not the first
 // box of the window.

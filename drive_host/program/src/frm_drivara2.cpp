@@ -194,6 +194,9 @@ void FrmDrivara2::BuildTabs() {
   picMain_->Clear();
   // The read-out: hidden until a cursor is held.
   picMain_->Label("labDataDisplay").visible = false;
+  // A press on the plot ends the entry of the box that had the focus (its
+  // commit runs) before the cursor, which waits for that, takes the press.
+  picMain_->setFocusPolicy(Qt::ClickFocus);
 
   sstabMain_ = Add<QTabWidget>("sstabMain", central_);
   sstabMain_->addTab(BuildMotionTab(), "Setup Motion");

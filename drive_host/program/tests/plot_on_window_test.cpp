@@ -241,6 +241,38 @@ TEST_F(PlotOnWindow, ThePlotFollowsTheWindowsSizeAndTheCursorReadsWhatIsShown) {
   }
 }
 
+// A press on the plot takes the focus from a range box: the box's entry ends
+// (an unentered value is committed) and the cursor takes the press, after
+// Enter and without it alike.
+TEST_F(PlotOnWindow, APressOnThePlotEndsTheBoxsEntryAndTheCursorWorks) {
+  CaptureAJog();
+  Show();
+  p.window.Tabs()->setCurrentIndex(2);
+  QApplication::processEvents();
+  platform::ui::PictureBox* pic = p.window.PicMain();
+  const struct {
+    const char* typed;
+    bool enter;
+  } rows[] = {{"0.5", true}, {"0.8", false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.typed);
+    QLineEdit* t_max = Box("TMax");
+    QTest::mouseClick(t_max, Qt::LeftButton);
+    ASSERT_TRUE(t_max->hasFocus());
+    t_max->selectAll();
+    QTest::keyClicks(t_max, r.typed);
+    if (r.enter) QTest::keyClick(t_max, Qt::Key_Return);
+    QApplication::processEvents();
+    QTest::mousePress(pic, Qt::LeftButton, Qt::NoModifier, QPoint(300, 100));
+    EXPECT_EQ(main["TMax"].text, r.typed);
+    EXPECT_TRUE(pic->hasFocus());
+    EXPECT_EQ(p.plot.Cursor().CursorHeld, -1);
+    EXPECT_TRUE(pic->Label(kReadoutLabel).visible);
+    QTest::mouseRelease(pic, Qt::LeftButton, Qt::NoModifier, QPoint(300, 100));
+    EXPECT_FALSE(pic->Label(kReadoutLabel).visible);
+  }
+}
+
 TEST_F(PlotOnWindow, LissajousWithoutDataIsRefusedAndOpensAfterADownload) {
   Click("cmdLissajous");
   EXPECT_EQ(t.messages.Shown().back().text, kNoPlotData);
