@@ -273,6 +273,45 @@ TEST_F(PlotOnWindow, APressOnThePlotEndsTheBoxsEntryAndTheCursorWorks) {
   }
 }
 
+// Channel 1 recorded as X1 feedback, then set up as X command without a new
+// download: the plot, its cursor and "Offset" all read the recorded row, so
+// the centred curve is centred.
+TEST_F(PlotOnWindow, PlotCursorAndCentringReadTheRecordedRow) {
+  Show();
+  CaptureAJog();  // rows 10 (X command) and 7 (X1 feedback) filled
+  main["NSDataCombo1"].list_index = 7;
+  main["NSDataCombo2"].list_index = 0;
+  main["NSDataCombo3"].list_index = 0;
+  p.window.Sync();
+  Click("cmdNSSetup");
+  Click("cmdMove_Left");
+  Click("cmdPlot");
+  ASSERT_EQ(p.capture.setup.CapturedSignals[1], 7);
+  main["NSDataCombo1"].list_index = 10;
+  p.window.Sync();
+  Click("cmdNSSetup");  // no download after it
+  ASSERT_EQ(p.capture.channels[1].SignalNumber, 10);
+
+  Click("cmdFocus");
+  Click("cmdOffsetChange_Data1");
+  const int samples = CapturedSamplesPerChannel(p.capture.setup);
+  ASSERT_GT(samples, 100);
+  float low = p.plot.PlotValues(1)[1], high = low;
+  for (int j = 1; j <= samples; ++j) {
+    const float plotted = p.plot.PlotValues(1)[static_cast<std::size_t>(j)];
+    ASSERT_EQ(plotted, static_cast<float>(p.capture.samples.at(7, 0, j) + p.capture.channels[1].Offset)) << j;
+    low = std::min(low, plotted);
+    high = std::max(high, plotted);
+  }
+  EXPECT_NEAR(low + high, 0, 1e-3 * (high - low)) << low << ".." << high;
+
+  platform::ui::PictureBox* pic = p.window.PicMain();
+  QTest::mousePress(pic, Qt::LeftButton, Qt::NoModifier, QPoint(300, 100));
+  const std::string readout = pic->Label(kReadoutLabel).caption;
+  EXPECT_NE(readout.find(CaptureSignalList()[7] + "(Red)"), std::string::npos) << readout;
+  QTest::mouseRelease(pic, Qt::LeftButton, Qt::NoModifier, QPoint(300, 100));
+}
+
 TEST_F(PlotOnWindow, LissajousWithoutDataIsRefusedAndOpensAfterADownload) {
   Click("cmdLissajous");
   EXPECT_EQ(t.messages.Shown().back().text, kNoPlotData);
