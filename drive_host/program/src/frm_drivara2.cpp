@@ -611,7 +611,9 @@ void FrmDrivara2::SyncForm(const FormState& form) {
       }
       list->setCurrentIndex(c->list_index);
     } else if (auto* bar = qobject_cast<QProgressBar*>(widget)) {
-      bar->setMaximum(std::max(c->max, 0));
+      // Equal bounds would make the bar's busy animation: nothing to count
+      // (a capture of no values) shows an empty bar.
+      bar->setMaximum(std::max(c->max, 1));
       bar->setValue(std::clamp(c->value, 0, std::max(c->max, 0)));
     } else if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
       // Only a page the program chose: the operator's choice is the stored

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QTimer>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -310,6 +311,24 @@ TEST_F(PlotOnWindow, PlotCursorAndCentringReadTheRecordedRow) {
   const std::string readout = pic->Label(kReadoutLabel).caption;
   EXPECT_NE(readout.find(CaptureSignalList()[7] + "(Red)"), std::string::npos) << readout;
   QTest::mouseRelease(pic, Qt::LeftButton, Qt::NoModifier, QPoint(300, 100));
+}
+
+// A capture of no values: the progress bar ends empty, not in its busy
+// animation.
+TEST_F(PlotOnWindow, ACaptureOfNoValuesLeavesTheProgressBarAtRest) {
+  Show();
+  main["NSDataCombo1"].list_index = 10;
+  main["txtTotalDataNumber"].text = "0";
+  p.window.Sync();
+  Click("cmdNSSetup");
+  ASSERT_EQ(p.capture.setup.ByteCount, 0);
+  Click("cmdCB");
+  Click("cmdPlot");
+  QApplication::processEvents();
+  auto* bar = qobject_cast<QProgressBar*>(p.window.Control("prbDrivara2"));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_GT(bar->maximum(), bar->minimum());  // equal bounds animate
+  EXPECT_EQ(bar->value(), bar->minimum());
 }
 
 TEST_F(PlotOnWindow, LissajousWithoutDataIsRefusedAndOpensAfterADownload) {
