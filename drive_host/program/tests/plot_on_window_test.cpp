@@ -1,6 +1,7 @@
 // The main plot on the window: a capture of a jog from the simulated drive
 // plotted with its range, the plot boxes worked with focus, Enter and
-// leaving, and the cursor leaving the picture as it found it.
+// leaving, the cursor leaving the picture as it found it, and the plot
+// following the window's size and the recorded capture.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +12,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 
 #include "drive_capture/main_plot.h"
 #include "lissajous_view.h"

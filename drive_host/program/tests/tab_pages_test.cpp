@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <string>
+#include <vector>
 
 #include "program_on_pty.h"
 
@@ -41,7 +42,7 @@ struct TabPages : ::testing::Test {
 
 TEST_F(TabPages, FromAGainBoxATabClickShowsItsPageAndKeysStayOnIt) {
   struct Case {
-    const char* typed_before;    // typed into the X P box before the click
+    const char* typed_before;       // typed into the X P box before the click
     std::vector<std::string> sent;  // what leaving the box writes
   };
   const Case cases[] = {{"", {}}, {"12", {"KX 12"}}};
