@@ -429,11 +429,8 @@ bool FrmDrivara2::eventFilter(QObject* watched, QEvent* event) {
   // and its header agree. What leaving a box or entering a list runs (a write
   // to the drive, a refresh of the window) waits until the new page is shown.
   if ((type == QEvent::FocusIn || type == QEvent::FocusOut) && PageChanging()) {
-    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-    QTimer::singleShot(0, this, [this, target = QPointer<QObject>(watched), type, reason] {
-      QFocusEvent later(type, reason);
-      if (target) eventFilter(target, &later);
-    });
+    if (focus_after_page_change_.empty()) QTimer::singleShot(0, this, [this] { FocusAfterPageChange(); });
+    focus_after_page_change_.push_back({watched, type, static_cast<QFocusEvent*>(event)->reason()});
     return QMainWindow::eventFilter(watched, event);
   }
   // Keys never reach a control the operator cannot see.
@@ -684,6 +681,18 @@ void FrmDrivara2::TrackOperatorChanges() {
 }
 
 bool FrmDrivara2::PageChanging() const { return sstabMain_->currentIndex() != tab_shown_; }
+
+void FrmDrivara2::FocusAfterPageChange() {
+  // One after the other, in the order they came: a write to the drive that
+  // leaving the old page's box runs is over before the new page's control
+  // is entered.
+  std::vector<DeferredFocus> pending;
+  pending.swap(focus_after_page_change_);
+  for (const DeferredFocus& focus : pending) {
+    QFocusEvent later(focus.type, focus.reason);
+    if (focus.target) eventFilter(focus.target, &later);
+  }
+}
 
 void FrmDrivara2::RunHandler(const std::string& name) {
   const auto it = handlers_.find(name);
