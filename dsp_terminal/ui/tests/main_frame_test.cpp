@@ -390,18 +390,65 @@ TEST_F(Frame, CancelInTheProgressWindowStopsAnLptDownload) {
   EXPECT_FALSE(f.Progress()->isVisible());
 }
 
-TEST_F(Frame, ClosingDuringAnLptDownloadEndsIt) {
-  MainFrame& f = Open();
-  Select(Write("ram.cod", std::string(4 + 4 * 1000, '\x22')));
-  Activate();
-  QTest::keyClick(&f, Qt::Key_F2);
-  ASSERT_TRUE(f.LptLoad().Running());
-  f.close();
-  EXPECT_FALSE(f.LptLoad().Running());
-  const auto& lines = f.Core().Frame().History().Lines();
-  ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[lines.size() - 2], "Loading finished");  // then the settings were saved
-  EXPECT_LT(lpt.Words().size(), 1000u);
+TEST_F(Frame, AClosingNeverCutsATransferADownloadOrATestRunOff) {
+  constexpr char kQuestion[] = "A transfer or test run is going on. Close the program as soon as it has ended?";
+  std::string image(4 + 4 * 400, '\0');
+  for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>(i * 13);
+  const struct {
+    const char* what;
+    std::function<void(MainFrame&)> start;
+    std::function<bool(MainFrame&)> whole;  // the work went to its end
+  } cases[] = {
+      {"flash via COM",
+       [&](MainFrame& f) {
+         Select(Write("big.cod", image));
+         f.Core().StartTransfer(comtera::TransferMode::kFlash);
+       },
+       [&](MainFrame&) {
+         std::size_t flash = 0;
+         monitor->Run([&](auto& e) { flash = e.Flash().size(); });
+         return flash == image.size();
+       }},
+      {"download via LPT",
+       [&](MainFrame& f) {
+         lpt.ClearLog();
+         Select(Write("ram.cod", image));
+         f.StartLptDownload();
+       },
+       [&](MainFrame&) { return lpt.Words().size() == 400u; }},
+      {"test run",
+       [&](MainFrame& f) {
+         f.ToggleTestBar();
+         f.TestBarWidget()->Steps()->setText("2000");
+         f.TestBarWidget()->Delay()->setText("2");
+         QTest::mouseClick(f.TestBarWidget()->Forward(), Qt::LeftButton);
+       },
+       [&](MainFrame& f) { return f.TestBar().Position() == 2000; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MainFrame& f = Open();
+    c.start(f);
+    ASSERT_TRUE(PumpUntil([&] { return !f.isEnabled(); }));
+    // "No": the work goes on, the window stays.
+    messages.Script(platform::ui::MessageAnswer::No);
+    f.close();
+    EXPECT_EQ(messages.Shown().back().text, kQuestion);
+    EXPECT_TRUE(f.isVisible());
+    // "Yes": the window closes once the work has ended, not before.
+    messages.Script(platform::ui::MessageAnswer::Yes);
+    f.close();
+    EXPECT_TRUE(f.isVisible());
+    const std::size_t asked = messages.Shown().size();
+    f.close();  // asked once is enough
+    EXPECT_EQ(messages.Shown().size(), asked);
+    ASSERT_TRUE(PumpUntil([&] { return !f.isVisible(); }, 20000));
+    // The board's side may still be taking the last bytes in.
+    EXPECT_TRUE(PumpUntil([&] { return c.whole(f); }));
+    EXPECT_TRUE(fs::exists(dir / "Sysstate.ini"));  // closed as by Exit: the settings saved
+    frame.reset();
+    fs::remove(dir / "Sysstate.ini");
+  }
 }
 
 TEST_F(Frame, TestBarRefusesBadInputAndRunsOnTheSimulatedPort) {

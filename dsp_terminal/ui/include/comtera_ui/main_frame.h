@@ -167,6 +167,8 @@ class MainFrame final : public QMainWindow, public comtera::FrameView {
   void LptStep();
   void SaveRecentFiles();
   bool Busy() const;
+  // A COM transfer, an LPT download or a test run: a close waits for its end.
+  bool WorkRunning() const;
 
   FrameSetup setup_;
   WindowWake wake_;
@@ -199,6 +201,7 @@ class MainFrame final : public QMainWindow, public comtera::FrameView {
   QTimer update_timer_;
   bool frame_enabled_ = true;
   bool closing_ = false;
+  bool close_pending_ = false;  // the operator asked to close once the running work has ended
 };
 
 }  // namespace comtera_ui
