@@ -370,7 +370,8 @@ void MainFrame::UpdateCommands() {
   for (const auto& [command, action] : graph_actions_) action->setEnabled(graph_commands_->Enabled(command));
   // Not from inside this call: it may be a worker's notification, which the
   // close's joining of the workers would wait for.
-  if (close_pending_ && !closing_ && !WorkRunning()) QTimer::singleShot(0, this, [this] { close(); });
+  if (close_request_ == CloseRequest::kAfterWork && !closing_ && !WorkRunning())
+    QTimer::singleShot(0, this, [this] { close(); });
 }
 
 void MainFrame::SetTitle(const std::string& file) { setWindowTitle(Q(comtera::FrameTitle(file))); }
@@ -552,11 +553,12 @@ void MainFrame::closeEvent(QCloseEvent* event) {
   // mid-run, is worse than a program that closes a little later.
   if (WorkRunning()) {
     event->ignore();
-    if (close_pending_) return;
+    if (close_request_ != CloseRequest::kNone) return;  // asked once (its box may be open)
+    close_request_ = CloseRequest::kAsking;
     const auto answer = setup_.messages->Show(
         {"A transfer or test run is going on. Close the program as soon as it has ended?", "",
          platform::ui::MessageIcon::Question, platform::ui::MessageButtons::YesNo});
-    close_pending_ = answer == platform::ui::MessageAnswer::Yes;
+    close_request_ = answer == platform::ui::MessageAnswer::Yes ? CloseRequest::kAfterWork : CloseRequest::kNone;
     UpdateCommands();  // it may have ended while the question was open
     return;
   }

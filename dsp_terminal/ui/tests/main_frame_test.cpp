@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <utility>
@@ -554,6 +555,33 @@ TEST_F(Frame, PortErrorBoxesOfTheTestBarNeverPileUp) {
   // once, on its first tick.
   EXPECT_EQ(boxes.texts.size() - before, 7u + 1u);
   for (std::size_t i = 1; i < boxes.texts.size(); ++i) EXPECT_EQ(boxes.texts[i], "ERROR: DeviceIoControl returns.");
+}
+
+TEST_F(Frame, ASecondCloseInsideTheCloseQuestionAsksNothingMore) {
+  PumpingMessages boxes;
+  FrameSetup s;
+  s.messages = &boxes;
+  s.files = &files;
+  s.fonts = &fonts;
+  s.settings_file = dir / "Sysstate.ini";
+  s.recent_file = dir / "Recent.ini";
+  s.timings = comtera::Timings{}.Shortened(10);
+  s.lpt_port = &lpt;
+  s.lpt_path = comtera::LptPath::kRegisters;
+  frame = std::make_unique<MainFrame>(s);
+  frame->Start();
+  frame->show();
+  Select(Write("ram.cod", std::string(4 + 4 * 2000, '\x5A')));
+  frame->StartLptDownload();  // its confirmation box is answered OK
+  ASSERT_TRUE(frame->LptLoad().Running());
+  boxes.inside = [&] { frame->close(); };
+  frame->close();  // the question's answer: Yes, close once the download has ended
+  EXPECT_EQ(boxes.deepest, 1);
+  EXPECT_EQ(std::count_if(boxes.texts.begin(), boxes.texts.end(),
+                          [](const std::string& t) { return t.rfind("A transfer or test run", 0) == 0; }),
+            1);
+  ASSERT_TRUE(PumpUntil([&] { return !frame->isVisible(); }, 20000));
+  EXPECT_EQ(lpt.Words().size(), 2000u);
 }
 
 TEST_F(Frame, GraphMenuAndButtonsSitBetweenOptionsAndHelp) {

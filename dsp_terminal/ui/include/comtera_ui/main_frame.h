@@ -201,7 +201,10 @@ class MainFrame final : public QMainWindow, public comtera::FrameView {
   QTimer update_timer_;
   bool frame_enabled_ = true;
   bool closing_ = false;
-  bool close_pending_ = false;  // the operator asked to close once the running work has ended
+  // A close asked for while work runs: the question is open, or the answer
+  // was to close once the work has ended.
+  enum class CloseRequest { kNone, kAsking, kAfterWork };
+  CloseRequest close_request_ = CloseRequest::kNone;
 };
 
 }  // namespace comtera_ui
