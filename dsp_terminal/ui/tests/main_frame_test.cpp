@@ -64,25 +64,35 @@ class Frame : public ::testing::Test {
   }
 
   MainFrame& Open(comtera::LptPath path = comtera::LptPath::kRegisters) {
-    FrameSetup s;
-    s.messages = &messages;
-    s.files = &files;
-    s.fonts = &fonts;
+    FrameSetup s = SetupWith(messages, path);
     s.colours = &colours;
-    s.settings_file = dir / "Sysstate.ini";
-    s.recent_file = dir / "Recent.ini";
-    s.timings = comtera::Timings{}.Shortened(10);
     // Reads wait longer for a first byte, so that a busy machine's pause
     // between two pieces of a block does not end the block.
     s.timings.normal = platform::ComTimeouts{5, 0, 300, 100, 100};
-    s.lpt_port = &lpt;
-    s.lpt_path = path;
     frame = std::make_unique<MainFrame>(s);
     frame->Start();
     frame->resize(900, 600);
     frame->show();
     Activate();
     return *frame;
+  }
+  // The frame with boxes of the test's own.
+  void StartWith(platform::ui::MessageService& boxes, comtera::LptPath path) {
+    frame = std::make_unique<MainFrame>(SetupWith(boxes, path));
+    frame->Start();
+    frame->show();
+  }
+  FrameSetup SetupWith(platform::ui::MessageService& boxes, comtera::LptPath path) {
+    FrameSetup s;
+    s.messages = &boxes;
+    s.files = &files;
+    s.fonts = &fonts;
+    s.settings_file = dir / "Sysstate.ini";
+    s.recent_file = dir / "Recent.ini";
+    s.timings = comtera::Timings{}.Shortened(10);
+    s.lpt_port = &lpt;
+    s.lpt_path = path;
+    return s;
   }
   // Keys reach the frame's accelerators once it is the active window.
   void Activate() {
@@ -529,18 +539,7 @@ class PumpingMessages final : public platform::ui::MessageService {
 
 TEST_F(Frame, PortErrorBoxesOfTheTestBarNeverPileUp) {
   PumpingMessages boxes;
-  FrameSetup s;
-  s.messages = &boxes;
-  s.files = &files;
-  s.fonts = &fonts;
-  s.settings_file = dir / "Sysstate.ini";
-  s.recent_file = dir / "Recent.ini";
-  s.timings = comtera::Timings{}.Shortened(10);
-  s.lpt_port = &lpt;
-  s.lpt_path = comtera::LptPath::kDriver;
-  frame = std::make_unique<MainFrame>(s);
-  frame->Start();
-  frame->show();
+  StartWith(boxes, comtera::LptPath::kDriver);
   lpt.FailAfter(0);  // every request fails
   frame->ToggleTestBar();  // its idle byte fails: one box
   TestBarView& bar = *frame->TestBarWidget();
@@ -559,18 +558,7 @@ TEST_F(Frame, PortErrorBoxesOfTheTestBarNeverPileUp) {
 
 TEST_F(Frame, ASecondCloseInsideTheCloseQuestionAsksNothingMore) {
   PumpingMessages boxes;
-  FrameSetup s;
-  s.messages = &boxes;
-  s.files = &files;
-  s.fonts = &fonts;
-  s.settings_file = dir / "Sysstate.ini";
-  s.recent_file = dir / "Recent.ini";
-  s.timings = comtera::Timings{}.Shortened(10);
-  s.lpt_port = &lpt;
-  s.lpt_path = comtera::LptPath::kRegisters;
-  frame = std::make_unique<MainFrame>(s);
-  frame->Start();
-  frame->show();
+  StartWith(boxes, comtera::LptPath::kRegisters);
   Select(Write("ram.cod", std::string(4 + 4 * 2000, '\x5A')));
   frame->StartLptDownload();  // its confirmation box is answered OK
   ASSERT_TRUE(frame->LptLoad().Running());
