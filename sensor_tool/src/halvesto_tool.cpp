@@ -137,9 +137,8 @@ void HalvestoTool::SaveClicked() {
     Show("There is nothing to save: no collection has run yet.", kDialogTitle);
     return;
   }
-  std::optional<fs::path> chosen = services_.files.SaveFile({kDialogTitle, kTextFiles, DialogFolder()});
+  const std::optional<fs::path> chosen = services_.files.SaveFile({kDialogTitle, kTextFiles, DialogFolder(), "txt"});
   if (!chosen) return;
-  if (!chosen->has_extension()) chosen->replace_extension(".txt");
   const Axis axis = inputs.axis;
   if (const std::string why = WriteFileReplacing(*chosen, CompensationFileText(tables_, axis)); !why.empty())
     Show("Could not write " + chosen->string() + ": " + why, kDialogTitle);

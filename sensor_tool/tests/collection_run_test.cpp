@@ -266,7 +266,7 @@ TEST_F(CollectionRun, SaveWritesTheDrivesReadingsOfTheAxisSelectedAtSave) {
   ASSERT_EQ(files.Dialogs().size(), 1u);
   EXPECT_EQ(files.Dialogs()[0].kind, platform::ui::ScriptedFileDialogService::Kind::Save);
   EXPECT_EQ(files.Dialogs()[0].request,
-            (platform::ui::FileRequest{"SaveData", {{"Text file", "*.txt"}}, Folder()}));
+            (platform::ui::FileRequest{"SaveData", {{"Text file", "*.txt"}}, Folder(), "txt"}));
   const std::string table = ReadFile(Folder() / "hall.txt");
   // X1A at x = 100, 150, 200, forward and backward alike.
   const std::string head = "TOA 3 \r\n22\r\n27\r\n32\r\n\r\r\nTAA 3 \r\n2.01\r\n2.01";

@@ -1,31 +1,8 @@
 #include "case_blind_file_dialogs.h"
 
-#include <QFileDialog>
-#include <QStringList>
 #include <cctype>
 
 namespace drivara2 {
-namespace {
-
-// The filter's text as shown, with its patterns made case-blind; the
-// patterns themselves are hidden from the operator.
-QString FilterText(const std::vector<platform::ui::FileFilter>& filters) {
-  QStringList parts;
-  for (const auto& f : filters) {
-    QStringList patterns;
-    for (const QString& p : QString::fromStdString(f.patterns).split(' ', Qt::SkipEmptyParts))
-      patterns << QString::fromStdString(CaseBlindPattern(p.toStdString()));
-    parts << QString::fromStdString(f.description) + " (" + patterns.join(' ') + ")";
-  }
-  return parts.join(";;");
-}
-
-std::optional<std::filesystem::path> Chosen(const QString& file) {
-  if (file.isEmpty()) return std::nullopt;
-  return std::filesystem::path(file.toStdString());
-}
-
-}  // namespace
 
 std::string CaseBlindPattern(const std::string& pattern) {
   std::string out;
@@ -43,18 +20,15 @@ std::string CaseBlindPattern(const std::string& pattern) {
   return out;
 }
 
+CaseBlindFileDialogService::CaseBlindFileDialogService(QWidget* parent)
+    : dialogs_(parent, {.pattern = CaseBlindPattern, .hide_patterns = true}) {}
+
 std::optional<std::filesystem::path> CaseBlindFileDialogService::OpenFile(const platform::ui::FileRequest& request) {
-  return Chosen(QFileDialog::getOpenFileName(parent_, QString::fromStdString(request.title),
-                                             QString::fromStdString(request.initial.string()),
-                                             FilterText(request.filters), nullptr,
-                                             QFileDialog::HideNameFilterDetails));
+  return dialogs_.OpenFile(request);
 }
 
 std::optional<std::filesystem::path> CaseBlindFileDialogService::SaveFile(const platform::ui::FileRequest& request) {
-  return Chosen(QFileDialog::getSaveFileName(parent_, QString::fromStdString(request.title),
-                                             QString::fromStdString(request.initial.string()),
-                                             FilterText(request.filters), nullptr,
-                                             QFileDialog::HideNameFilterDetails));
+  return dialogs_.SaveFile(request);
 }
 
 }  // namespace drivara2

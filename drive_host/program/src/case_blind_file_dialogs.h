@@ -11,12 +11,12 @@ std::string CaseBlindPattern(const std::string& pattern);
 
 class CaseBlindFileDialogService final : public platform::ui::FileDialogService {
  public:
-  explicit CaseBlindFileDialogService(QWidget* parent = nullptr) : parent_(parent) {}
+  explicit CaseBlindFileDialogService(QWidget* parent = nullptr);
   std::optional<std::filesystem::path> OpenFile(const platform::ui::FileRequest& request) override;
   std::optional<std::filesystem::path> SaveFile(const platform::ui::FileRequest& request) override;
 
  private:
-  QWidget* parent_;
+  platform::ui::QtFileDialogService dialogs_;
 };
 
 }  // namespace drivara2

@@ -5,6 +5,7 @@
 #include "comtera/code_page_1251.h"
 #include "comtera/com_port_setup.h"
 #include "comtera/sys_state_archive.h"
+#include "comtera/whole_file.h"
 #include "platform/ui/message_service.h"
 
 namespace comtera {
@@ -92,8 +93,10 @@ TransferSettings ComteraCore::TransferSettingsNow() const {
 void ComteraCore::StartTransfer(TransferMode mode) {
   if (workers_->TransferRunning()) return;
   setup_.view->EnableFrame(false);
-  auto file = std::make_unique<std::ifstream>(settings_.selected_path, std::ios::binary);
-  if (!*file || !workers_->StartTransfer(mode, std::move(file), TransferSettingsNow())) {
+  // A folder opens here but cannot be read: it is not sent, it is refused.
+  auto file = std::make_unique<std::ifstream>();
+  if (IsPlainFile(settings_.selected_path)) file->open(settings_.selected_path, std::ios::binary);
+  if (!file->is_open() || !workers_->StartTransfer(mode, std::move(file), TransferSettingsNow())) {
     setup_.messages->Show(Message{"Cannot open file", "Error", MessageIcon::Critical, MessageButtons::Ok});
     frame_.AddHistoryLine("Cannot open file");
     setup_.view->EnableFrame(true);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "comtera/whole_file.h"
 #include "platform/parallel/lpt_encoding.h"
 #include "platform/ui/message_service.h"
 
@@ -32,8 +33,10 @@ void LptDownload::ShowProgress() {
 bool LptDownload::Begin(const CSysState& settings) {
   if (running_) return false;
   cancel_ = false;
-  file_ = std::ifstream(settings.selected_path, std::ios::binary);
-  if (!file_) {
+  file_ = std::ifstream();
+  // A folder opens here but cannot be read: refused as a file that cannot be opened.
+  if (IsPlainFile(settings.selected_path)) file_.open(settings.selected_path, std::ios::binary);
+  if (!file_.is_open()) {
     messages_.Show(Message{"Cannot open file", "Error", MessageIcon::Critical, MessageButtons::Ok});
     history_("Cannot open file");
     return false;

@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
+#include <limits>
+#include <optional>
 #include <system_error>
 
 #include "platform/replace_file.h"
+#include "comtera/whole_file.h"
 #include "platform/ui/message_service.h"
 #include "sys_state_items.h"
 
@@ -52,14 +54,16 @@ DecodeOutcome DecodeSysState(const std::string& bytes, CSysState* state) {
 
 LoadResult LoadSysState(const std::filesystem::path& file, CSysState* state,
                         const SysStateReporter& report) {
-  std::ifstream in(file, std::ios::binary);
   LoadResult result = LoadResult::kLoaded;
-  if (!in) {
+  // A folder of that name cannot be opened as a file, as one without read
+  // permission cannot.
+  if (!IsPlainFile(file) || !std::ifstream(file, std::ios::binary)) {
     Report(report, "File not exist", kErrorLoading, kErrorLoading);
     result = LoadResult::kFileMissing;
   } else {
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || DecodeSysState(bytes, state) != DecodeOutcome::kComplete) {
+    const std::optional<std::string> bytes =
+        ReadWholeFile(file, std::numeric_limits<std::uintmax_t>::max(), nullptr);
+    if (!bytes || DecodeSysState(*bytes, state) != DecodeOutcome::kComplete) {
       Report(report, kErrorLoading, kErrorCaption, kErrorLoading);
       result = LoadResult::kReadError;
     }

@@ -194,6 +194,12 @@ TEST_F(Lpt, AMissingFileIsReported) {
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(messages.Shown().back().text, "Cannot open file");
   EXPECT_EQ(history, (std::vector<std::string>{"Cannot open file"}));
+  // A folder opens on this system, but it is no program to send.
+  settings.selected_path = std::filesystem::temp_directory_path().string();
+  history.clear();
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(messages.Shown().back().text, "Cannot open file");
+  EXPECT_EQ(history, (std::vector<std::string>{"Cannot open file"}));
 }
 
 // --- The test bar.

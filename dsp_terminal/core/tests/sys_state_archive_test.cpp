@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include <unistd.h>  // getpid
@@ -213,6 +215,39 @@ TEST_F(SysStateFile, MissingFileReportsAndLeavesTheDefaults) {
   EXPECT_EQ(s.selected_name, " ");
   EXPECT_EQ(s.port_index, 1);  // COM2, 9600 baud, 8 data bits, odd parity, two stop bits
   EXPECT_EQ(s.baud_index, 6);
+}
+
+TEST_F(SysStateFile, ASettingsFileThatCannotBeReadIsReportedAndGivesTheDefaults) {
+  const struct {
+    const char* what;
+    std::function<bool(const fs::path&)> make;  // false: cannot be made here
+  } cases[] = {
+      {"a folder of that name", [](const fs::path& f) { return fs::create_directory(f); }},
+      {"no read permission",
+       [](const fs::path& f) {
+         std::ofstream(f, std::ios::binary) << EncodeSysState(DistinctState());
+         fs::permissions(f, fs::perms::none);
+         return !std::ifstream(f);  // the superuser reads it anyway
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(File());
+    ScriptedMessageService messages;
+    std::vector<std::string> history;
+    const SysStateReporter report{&messages, [&history](const std::string& line) { history.push_back(line); }};
+    if (!c.make(File())) {
+      std::printf("(%s: not testable as this user)\n", c.what);
+      continue;
+    }
+    CSysState s;
+    s.selected_name = "kept.cod";
+    EXPECT_EQ(LoadSysState(File(), &s, report), LoadResult::kFileMissing);
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0], (Message{"File not exist", "Error loading system state", MessageIcon::Critical}));
+    EXPECT_EQ(history, std::vector<std::string>{"Error loading system state"});
+    EXPECT_EQ(s, CSysState{});
+  }
 }
 
 TEST_F(SysStateFile, SaveThenLoadGivesBackEveryItemButTheSymbolLfFlag) {

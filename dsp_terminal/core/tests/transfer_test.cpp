@@ -125,6 +125,24 @@ TEST_F(Transfers, BinaryLinesWithoutWaitingForPrompts) {
   EXPECT_TRUE(rig.messages.Shown().empty());
 }
 
+TEST_F(Transfers, AFolderAsTheSelectedFileIsRefusedAsUnreadable) {
+  const std::filesystem::path folder = std::filesystem::path(rig.WriteFile("placeholder", "")).parent_path() / "dsp";
+  std::filesystem::create_directory(folder);
+  rig.core->Settings().selected_path = folder.string();
+  for (const TransferMode mode : {TransferMode::kBinary, TransferMode::kFlash}) {
+    const std::size_t boxes = rig.messages.Shown().size();
+    rig.core->StartTransfer(mode);
+    EXPECT_FALSE(rig.core->TransferRunning());
+    ASSERT_EQ(rig.messages.Shown().size(), boxes + 1);
+    EXPECT_EQ(rig.messages.Shown().back(),
+              (Message{"Cannot open file", "Error", platform::ui::MessageIcon::Critical}));
+    EXPECT_EQ(rig.LastHistory(), "Cannot open file");
+    EXPECT_TRUE(rig.view.frame_enabled);
+  }
+  rig.ServeFor(100ms);  // a started transfer would have written its CR by now
+  EXPECT_EQ(rig.HostBytes(), "");
+}
+
 TEST_F(Transfers, BinaryCharacterModeWritesEachByteAfterTheDelayAndWaitsAtLineEnds) {
   rig.core->Settings().binary_delay_ms = 2;
   rig.WriteFile("data.bin", Bytes("ab\ncd;e\0f"));

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 #include "comtera/graph/array_parameters_form.h"
 #include "comtera/graph/graph_decoding.h"
@@ -68,27 +67,6 @@ WriteError WriteFileReplacing(const std::filesystem::path& path, const std::stri
   const platform::ReplaceResult result = platform::ReplaceFile(path, bytes);
   if (!result.ok()) return Reason(path, result.error);
   return std::nullopt;
-}
-
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::uintmax_t limit, bool* too_long) {
-  if (too_long) *too_long = false;
-  // Only a plain file: opening a pipe or a device could wait for ever.
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes;
-  char chunk[8192];
-  while (in) {
-    in.read(chunk, sizeof chunk);
-    bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > limit) {
-      if (too_long) *too_long = true;
-      return std::nullopt;
-    }
-  }
-  if (in.bad()) return std::nullopt;
-  return bytes;
 }
 
 std::string EncodeCurveRecord(const CurveRecord& r) {

@@ -80,8 +80,6 @@ void GraphMenuActions::ReadGraphData() {
   CSysState& s = data_.Settings();
   const auto chosen = services_.files->OpenFile(AllFiles(s.raw_graph_path));
   if (!chosen) return;
-  s.raw_graph_path = chosen->string();
-  s.raw_graph_name = chosen->filename().string();
   bool too_long = false;
   const auto bytes = ReadWholeFile(*chosen, kRawBlockCapacity, &too_long);
   if (too_long) {
@@ -93,6 +91,9 @@ void GraphMenuActions::ReadGraphData() {
     Inform("file not found");
     return;
   }
+  // Only a file that was read becomes the one Ctrl+F6 writes to.
+  s.raw_graph_path = chosen->string();
+  s.raw_graph_name = chosen->filename().string();
   data_.ReplaceBlock({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
   data_.Decode(services_.ask_parameters);
 }
@@ -144,10 +145,12 @@ void GraphMenuActions::ExportGraphData() {
 bool GraphMenuActions::GraphDataOptionsFileIO(bool read) {
   if (!services_.files) return false;
   CSysState& s = data_.Settings();
-  const auto chosen = services_.files->OpenFile(AllFiles(s.graph_options_path));
+  // Writing may create a file (the save dialog asks before one is replaced).
+  const auto chosen = read ? services_.files->OpenFile(AllFiles(s.graph_options_path))
+                           : services_.files->SaveFile(AllFiles(s.graph_options_path));
   if (!chosen) return false;
-  s.graph_options_path = chosen->string();
   if (!read) {
+    s.graph_options_path = chosen->string();
     const std::string bytes = EncodeGraphOptions(data_.RawBytes(), s);
     if (const auto error = WriteFileReplacing(*chosen, bytes)) {
       Inform("error opening the file\r\n" + *error);
@@ -173,6 +176,8 @@ bool GraphMenuActions::GraphDataOptionsFileIO(bool read) {
     Inform(parsed.error);
     return false;
   }
+  // Only a file that was read becomes the next dialog's start.
+  s.graph_options_path = chosen->string();
   ApplyGraphOptions(std::move(*parsed.content), data_);
   return true;
 }

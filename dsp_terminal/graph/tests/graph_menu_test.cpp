@@ -100,6 +100,8 @@ TEST_F(GraphMenu, ReadGraphDataStoresThePathAndDecodesWithTheDialog) {
 TEST_F(GraphMenu, ReadFailuresChangeNothing) {
   std::ofstream(dir / "long.bin", std::ios::binary) << std::string(66001, 'x');
   rig.Load({7, 7, 7, 7});
+  rig.settings.raw_graph_path = (dir / "block.raw").string();
+  rig.settings.raw_graph_name = "block.raw";
   files.Script(dir / "absent.bin");
   files.Script(dir / "long.bin");
   auto actions = Actions();
@@ -110,6 +112,13 @@ TEST_F(GraphMenu, ReadFailuresChangeNothing) {
   ASSERT_EQ(Texts().size(), 2u);
   EXPECT_EQ(Texts()[0], "file not found");
   EXPECT_NE(Texts()[1].find("66000"), std::string::npos);
+  // The file Ctrl+F6 writes to is still the one last read or written.
+  EXPECT_EQ(rig.settings.raw_graph_path, (dir / "block.raw").string());
+  EXPECT_EQ(rig.settings.raw_graph_name, "block.raw");
+  messages.Script(MessageAnswer::Yes);
+  actions.OverwriteGraphData();
+  EXPECT_EQ(Texts().back(), "Write to\r\n " + (dir / "block.raw").string() + "?");
+  EXPECT_EQ(Slurp(dir / "long.bin").size(), 66001u);
 }
 
 TEST_F(GraphMenu, WriteAndOverwriteTheRawBlock) {
@@ -156,7 +165,12 @@ TEST_F(GraphMenu, OptionsFileRoundTripShowsTheWindow) {
   rig.settings.axis_captions[1] = "Position";
   files.Script(dir / "g.opt");
   auto actions = Actions();
+  ASSERT_FALSE(std::filesystem::exists(dir / "g.opt"));
   EXPECT_TRUE(actions.GraphDataOptionsFileIO(false));
+  // A new file: written through a save dialog, which takes new names.
+  ASSERT_EQ(files.Dialogs().size(), 1u);
+  EXPECT_EQ(files.Dialogs()[0].kind, platform::ui::ScriptedFileDialogService::Kind::Save);
+  EXPECT_TRUE(std::filesystem::exists(dir / "g.opt"));
 
   GraphRig other;
   GraphMenuServices services{&messages, &files, {}, [this] { ++shown; }};
@@ -174,12 +188,14 @@ TEST_F(GraphMenu, OptionsFileRoundTripShowsTheWindow) {
 
 TEST_F(GraphMenu, OptionsFileErrorsAreShown) {
   std::ofstream(dir / "short.opt") << "abc";
+  rig.settings.graph_options_path = (dir / "graph.opt").string();
   files.Script(dir / "short.opt");
   files.Script(dir / "absent.opt");
   auto actions = Actions();
   EXPECT_FALSE(actions.GraphDataOptionsFileIO(true));
   EXPECT_FALSE(actions.GraphDataOptionsFileIO(true));
   EXPECT_EQ(Texts(), (std::vector<std::string>{"error 0", "error opening the file"}));
+  EXPECT_EQ(rig.settings.graph_options_path, (dir / "graph.opt").string());
   actions.ReadGraphDataAndOptions();  // cancelled dialog: nothing shown
   EXPECT_EQ(shown, 0);
 }

@@ -351,6 +351,8 @@ void MainFrame::SaveRecentFiles() {
 
 bool MainFrame::Busy() const { return lpt_download_.Running() || test_bar_.Running(); }
 
+bool MainFrame::WorkRunning() const { return core_->TransferRunning() || Busy(); }
+
 void MainFrame::UpdateCommands() {
   const auto& s = core_->Settings();
   Action(Command::kRamViaCom)->setEnabled(core_->CanStart(TransferMode::kRam));
@@ -366,6 +368,10 @@ void MainFrame::UpdateCommands() {
   Action(Command::kHistory)->setChecked(history_ && history_->isVisible());
   Action(Command::kTestBar)->setChecked(test_bar_view_->isVisible());
   for (const auto& [command, action] : graph_actions_) action->setEnabled(graph_commands_->Enabled(command));
+  // Not from inside this call: it may be a worker's notification, which the
+  // close's joining of the workers would wait for.
+  if (close_request_ == CloseRequest::kAfterWork && !closing_ && !WorkRunning())
+    QTimer::singleShot(0, this, [this] { close(); });
 }
 
 void MainFrame::SetTitle(const std::string& file) { setWindowTitle(Q(comtera::FrameTitle(file))); }
@@ -543,11 +549,22 @@ void MainFrame::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
+  // A program half in the board's flash or RAM, or a stepper stopped
+  // mid-run, is worse than a program that closes a little later.
+  if (WorkRunning()) {
+    event->ignore();
+    if (close_request_ != CloseRequest::kNone) return;  // asked once (its box may be open)
+    close_request_ = CloseRequest::kAsking;
+    const auto answer = setup_.messages->Show(
+        {"A transfer or test run is going on. Close the program as soon as it has ended?", "",
+         platform::ui::MessageIcon::Question, platform::ui::MessageButtons::YesNo});
+    close_request_ = answer == platform::ui::MessageAnswer::Yes ? CloseRequest::kAfterWork : CloseRequest::kNone;
+    UpdateCommands();  // it may have ended while the question was open
+    return;
+  }
   closing_ = true;
   test_bar_view_->Stop();
-  // A running download ends here, as after its last step.
   lpt_timer_.stop();
-  lpt_download_.Finish();
   update_timer_.stop();
   core_->SaveSettings();
   SaveRecentFiles();

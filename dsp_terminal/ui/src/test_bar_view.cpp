@@ -101,6 +101,11 @@ void TestBarView::HideBar() {
 }
 
 void TestBarView::closeEvent(QCloseEvent* event) {
+  // A run is not cut off half-way; it holds the bar (or the frame) until it ends.
+  if (model_.Running()) {
+    event->ignore();
+    return;
+  }
   QDockWidget::closeEvent(event);
   Stop();
   if (run_changed) run_changed();

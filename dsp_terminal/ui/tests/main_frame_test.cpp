@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <utility>
@@ -63,25 +64,35 @@ class Frame : public ::testing::Test {
   }
 
   MainFrame& Open(comtera::LptPath path = comtera::LptPath::kRegisters) {
-    FrameSetup s;
-    s.messages = &messages;
-    s.files = &files;
-    s.fonts = &fonts;
+    FrameSetup s = SetupWith(messages, path);
     s.colours = &colours;
-    s.settings_file = dir / "Sysstate.ini";
-    s.recent_file = dir / "Recent.ini";
-    s.timings = comtera::Timings{}.Shortened(10);
     // Reads wait longer for a first byte, so that a busy machine's pause
     // between two pieces of a block does not end the block.
     s.timings.normal = platform::ComTimeouts{5, 0, 300, 100, 100};
-    s.lpt_port = &lpt;
-    s.lpt_path = path;
     frame = std::make_unique<MainFrame>(s);
     frame->Start();
     frame->resize(900, 600);
     frame->show();
     Activate();
     return *frame;
+  }
+  // The frame with boxes of the test's own.
+  void StartWith(platform::ui::MessageService& boxes, comtera::LptPath path) {
+    frame = std::make_unique<MainFrame>(SetupWith(boxes, path));
+    frame->Start();
+    frame->show();
+  }
+  FrameSetup SetupWith(platform::ui::MessageService& boxes, comtera::LptPath path) {
+    FrameSetup s;
+    s.messages = &boxes;
+    s.files = &files;
+    s.fonts = &fonts;
+    s.settings_file = dir / "Sysstate.ini";
+    s.recent_file = dir / "Recent.ini";
+    s.timings = comtera::Timings{}.Shortened(10);
+    s.lpt_port = &lpt;
+    s.lpt_path = path;
+    return s;
   }
   // Keys reach the frame's accelerators once it is the active window.
   void Activate() {
@@ -390,18 +401,65 @@ TEST_F(Frame, CancelInTheProgressWindowStopsAnLptDownload) {
   EXPECT_FALSE(f.Progress()->isVisible());
 }
 
-TEST_F(Frame, ClosingDuringAnLptDownloadEndsIt) {
-  MainFrame& f = Open();
-  Select(Write("ram.cod", std::string(4 + 4 * 1000, '\x22')));
-  Activate();
-  QTest::keyClick(&f, Qt::Key_F2);
-  ASSERT_TRUE(f.LptLoad().Running());
-  f.close();
-  EXPECT_FALSE(f.LptLoad().Running());
-  const auto& lines = f.Core().Frame().History().Lines();
-  ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[lines.size() - 2], "Loading finished");  // then the settings were saved
-  EXPECT_LT(lpt.Words().size(), 1000u);
+TEST_F(Frame, AClosingNeverCutsATransferADownloadOrATestRunOff) {
+  constexpr char kQuestion[] = "A transfer or test run is going on. Close the program as soon as it has ended?";
+  std::string image(4 + 4 * 400, '\0');
+  for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>(i * 13);
+  const struct {
+    const char* what;
+    std::function<void(MainFrame&)> start;
+    std::function<bool(MainFrame&)> whole;  // the work went to its end
+  } cases[] = {
+      {"flash via COM",
+       [&](MainFrame& f) {
+         Select(Write("big.cod", image));
+         f.Core().StartTransfer(comtera::TransferMode::kFlash);
+       },
+       [&](MainFrame&) {
+         std::size_t flash = 0;
+         monitor->Run([&](auto& e) { flash = e.Flash().size(); });
+         return flash == image.size();
+       }},
+      {"download via LPT",
+       [&](MainFrame& f) {
+         lpt.ClearLog();
+         Select(Write("ram.cod", image));
+         f.StartLptDownload();
+       },
+       [&](MainFrame&) { return lpt.Words().size() == 400u; }},
+      {"test run",
+       [&](MainFrame& f) {
+         f.ToggleTestBar();
+         f.TestBarWidget()->Steps()->setText("2000");
+         f.TestBarWidget()->Delay()->setText("2");
+         QTest::mouseClick(f.TestBarWidget()->Forward(), Qt::LeftButton);
+       },
+       [&](MainFrame& f) { return f.TestBar().Position() == 2000; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MainFrame& f = Open();
+    c.start(f);
+    ASSERT_TRUE(PumpUntil([&] { return !f.isEnabled(); }));
+    // "No": the work goes on, the window stays.
+    messages.Script(platform::ui::MessageAnswer::No);
+    f.close();
+    EXPECT_EQ(messages.Shown().back().text, kQuestion);
+    EXPECT_TRUE(f.isVisible());
+    // "Yes": the window closes once the work has ended, not before.
+    messages.Script(platform::ui::MessageAnswer::Yes);
+    f.close();
+    EXPECT_TRUE(f.isVisible());
+    const std::size_t asked = messages.Shown().size();
+    f.close();  // asked once is enough
+    EXPECT_EQ(messages.Shown().size(), asked);
+    ASSERT_TRUE(PumpUntil([&] { return !f.isVisible(); }, 20000));
+    // The board's side may still be taking the last bytes in.
+    EXPECT_TRUE(PumpUntil([&] { return c.whole(f); }));
+    EXPECT_TRUE(fs::exists(dir / "Sysstate.ini"));  // closed as by Exit: the settings saved
+    frame.reset();
+    fs::remove(dir / "Sysstate.ini");
+  }
 }
 
 TEST_F(Frame, TestBarRefusesBadInputAndRunsOnTheSimulatedPort) {
@@ -481,18 +539,7 @@ class PumpingMessages final : public platform::ui::MessageService {
 
 TEST_F(Frame, PortErrorBoxesOfTheTestBarNeverPileUp) {
   PumpingMessages boxes;
-  FrameSetup s;
-  s.messages = &boxes;
-  s.files = &files;
-  s.fonts = &fonts;
-  s.settings_file = dir / "Sysstate.ini";
-  s.recent_file = dir / "Recent.ini";
-  s.timings = comtera::Timings{}.Shortened(10);
-  s.lpt_port = &lpt;
-  s.lpt_path = comtera::LptPath::kDriver;
-  frame = std::make_unique<MainFrame>(s);
-  frame->Start();
-  frame->show();
+  StartWith(boxes, comtera::LptPath::kDriver);
   lpt.FailAfter(0);  // every request fails
   frame->ToggleTestBar();  // its idle byte fails: one box
   TestBarView& bar = *frame->TestBarWidget();
@@ -507,6 +554,22 @@ TEST_F(Frame, PortErrorBoxesOfTheTestBarNeverPileUp) {
   // once, on its first tick.
   EXPECT_EQ(boxes.texts.size() - before, 7u + 1u);
   for (std::size_t i = 1; i < boxes.texts.size(); ++i) EXPECT_EQ(boxes.texts[i], "ERROR: DeviceIoControl returns.");
+}
+
+TEST_F(Frame, ASecondCloseInsideTheCloseQuestionAsksNothingMore) {
+  PumpingMessages boxes;
+  StartWith(boxes, comtera::LptPath::kRegisters);
+  Select(Write("ram.cod", std::string(4 + 4 * 2000, '\x5A')));
+  frame->StartLptDownload();  // its confirmation box is answered OK
+  ASSERT_TRUE(frame->LptLoad().Running());
+  boxes.inside = [&] { frame->close(); };
+  frame->close();  // the question's answer: Yes, close once the download has ended
+  EXPECT_EQ(boxes.deepest, 1);
+  EXPECT_EQ(std::count_if(boxes.texts.begin(), boxes.texts.end(),
+                          [](const std::string& t) { return t.rfind("A transfer or test run", 0) == 0; }),
+            1);
+  ASSERT_TRUE(PumpUntil([&] { return !frame->isVisible(); }, 20000));
+  EXPECT_EQ(lpt.Words().size(), 2000u);
 }
 
 TEST_F(Frame, GraphMenuAndButtonsSitBetweenOptionsAndHelp) {

@@ -33,12 +33,12 @@ class LptDownload {
   bool Step();
   // The progress window's Cancel: the download ends at its next step.
   void Cancel() { cancel_ = true; }
-  // The program closes: the download ends now, as at its last step.
-  void Finish();
   bool Running() const { return running_; }
   int Percent() const { return percent_; }
 
  private:
+  // After the last step or Cancel: the frame back, "Loading finished".
+  void Finish();
   void ShowProgress();
   void End(bool log);
 

@@ -8,6 +8,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <algorithm>
 
 #include "comtera/graph/array_parameters_form.h"
 #include "comtera/ui/graph/graph_paint_support.h"
@@ -126,6 +127,7 @@ PrintWindow::PrintWindow(const PrintSnapshot& snapshot, const CurveTable& curves
   for (int i = 0; i < 4; ++i) {
     auto* label = new QLabel(edits[i].label, this);
     label->setGeometry(du.Rect(edits[i].lx, edits[i].ly, 45, 9));
+    label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
     auto* edit = new QLineEdit(QString::number(edits[i].value), this);
     edit->setGeometry(du.Rect(edits[i].x, edits[i].y, edits[i].w, 13));
     margins_[static_cast<std::size_t>(i)] = edit;
@@ -134,6 +136,9 @@ PrintWindow::PrintWindow(const PrintSnapshot& snapshot, const CurveTable& curves
   picture->setGeometry(du.Rect(48, 107, 31, 39));
   picture->setPixmap(MarginPicture());
   picture->setAlignment(Qt::AlignCenter);
+  // As wide as its labels need in the font the system gives ("Right: (cm)"
+  // ends past 210 pixels in a font wider than the one the places were set for).
+  resize(std::max(width(), childrenRect().right() + 1 + du.X(4)), height());
   open_ = true;
 }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -204,6 +205,23 @@ TEST_F(GraphViews, PrintWindowKeepsTheFlagAndChecksMargins) {
   QApplication::processEvents();
   EXPECT_FALSE(window->Print());
   EXPECT_FALSE(window->Model().print_open);
+}
+
+TEST_F(GraphViews, PrintWindowShowsItsLabelsWhole) {
+  window->HandleKey(GraphKey::kF7);
+  ASSERT_TRUE(window->Print());
+  QWidget& print = *window->Print();
+  int labels = 0;
+  for (const QLabel* label : print.findChildren<QLabel*>()) {
+    if (label->text().isEmpty()) continue;  // the margins picture
+    ++labels;
+    SCOPED_TRACE(label->text().toStdString());
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+    EXPECT_LE(label->geometry().right(), print.rect().right());
+  }
+  EXPECT_EQ(labels, 4);
+  print.close();
+  QApplication::processEvents();
 }
 
 TEST(GraphDialogs, ArrayParametersRefuseOutOfRangeAndFollowKinds) {

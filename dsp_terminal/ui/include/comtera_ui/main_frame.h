@@ -167,6 +167,8 @@ class MainFrame final : public QMainWindow, public comtera::FrameView {
   void LptStep();
   void SaveRecentFiles();
   bool Busy() const;
+  // A COM transfer, an LPT download or a test run: a close waits for its end.
+  bool WorkRunning() const;
 
   FrameSetup setup_;
   WindowWake wake_;
@@ -199,6 +201,10 @@ class MainFrame final : public QMainWindow, public comtera::FrameView {
   QTimer update_timer_;
   bool frame_enabled_ = true;
   bool closing_ = false;
+  // A close asked for while work runs: the question is open, or the answer
+  // was to close once the work has ended.
+  enum class CloseRequest { kNone, kAsking, kAfterWork };
+  CloseRequest close_request_ = CloseRequest::kNone;
 };
 
 }  // namespace comtera_ui

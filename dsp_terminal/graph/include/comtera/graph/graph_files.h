@@ -12,6 +12,7 @@
 
 #include "comtera/graph/curve_table.h"
 #include "comtera/sys_state.h"
+#include "comtera/whole_file.h"  // ReadWholeFile, for the graph files' readers
 
 namespace comtera {
 
@@ -21,10 +22,6 @@ class GraphData;
 using WriteError = std::optional<std::string>;
 
 WriteError WriteFileReplacing(const std::filesystem::path& path, const std::string& bytes);
-
-// Reads a whole file of at most `limit` bytes; nothing when it cannot be
-// opened, and `too_long` set (nothing read) when it is longer.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::uintmax_t limit, bool* too_long);
 
 // --- The data-and-options file.
 
