@@ -108,7 +108,7 @@ void BM_DownloadAt115200(benchmark::State& state) {
     capture.channels[1].SignalNumber = 7;
     capture.channels[2].SignalNumber = 9;
     capture.channels[3].SignalNumber = 10;
-    if (link.Send_Command("CB\r", 5) != 0) return state.SkipWithError("no answer to CB");
+    if (!DriveAnswered(link.Exchange("CB\r", 5))) return state.SkipWithError("no answer to CB");
     const auto t0 = Clock::now();
     controls.cmdPlot_Click();
     measured_s += std::chrono::duration<double>(Clock::now() - t0).count();

@@ -101,7 +101,7 @@ void CaptureControls::SetProgress(double value) {
 void CaptureControls::EndDownloadIdle() {
   platform::SerialPort& port = host_.link().MSComm1();
   port.SetInputMode(platform::InputMode::kText);
-  host_.link().channel.ReceiveMode = receive_mode::kIdle;
+  host_.link().SetReceiveMode(receive_mode::kIdle);
   port.SetReceiveThreshold(0);
 }
 
@@ -128,7 +128,7 @@ void CaptureControls::cmdPlot_Click() {
     // A late prompt or stray text must not become the block's lead byte.
     link.DiscardStaleInput();
     block.Prepare();
-    link.channel.ReceiveMode = receive_mode::kCaptureBlock;
+    link.SetReceiveMode(receive_mode::kCaptureBlock);
     port.SetInputMode(platform::InputMode::kBinary);
     port.SetReceiveThreshold(1);
     const bool written = !port.Write("O").failed();

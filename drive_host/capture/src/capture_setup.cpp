@@ -95,7 +95,7 @@ void CaptureControls::cmdNSSetup_Click() {
 
   std::string line = "NS";
   for (std::size_t k = 1; k <= 5; ++k) line += " " + ns[k];
-  if (host_.link().Send_Command(line + "\r", 10) == -1) {
+  if (!DriveAnswered(host_.link().Exchange(line + "\r", 10))) {
     host_.CommunicationErrorBox();
     host_.Reset_Object_State();
   } else {
@@ -128,7 +128,7 @@ void CaptureControls::cmdCB_Click() {
   host_.SetMainEnabled(false);
   if (host_.ParametersLoaded != kTrue) {
     host_.Box(kNotLoadedText, MessageIcon::Exclamation);
-  } else if (host_.link().Send_Command("CB\r", 5) == -1) {
+  } else if (!DriveAnswered(host_.link().Exchange("CB\r", 5))) {
     host_.CommunicationErrorBox();
     host_.Reset_Object_State();
   } else {

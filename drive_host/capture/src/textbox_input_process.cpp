@@ -32,22 +32,23 @@ bool IsPlainNumber(const std::string& text) {
 
 }  // namespace
 
-void TextBox_Input_Process::Send(const std::string& line) {
-  if (host_.link().Send_Command(line, 5) == -1) {
-    host_.CommunicationErrorBox();
-    host_.Reset_Object_State();
-  }
+bool TextBox_Input_Process::SendRefused(const std::string& line) {
+  const platform::PeerResult result = host_.link().Exchange(line, 5);
+  return !host_.ExchangeTaken(line, result) && !result.LineFault();
 }
 
 void TextBox_Input_Process::FA_Input_Process(const std::string& text, std::int16_t element) {
   if (element != 1 && element != 2) return;
   double v = platform::LeadingNumberValue(text);
   FormState& main = host_.Main();
+  const char* box = element == 1 ? "txtFA_P1" : "txtFA_P2";
+  const std::string held = main[box].text;
+  bool refused = false;
   if (element == 1) {
     if (v < 0) v = 10;
     main["txtFA_P1"].text = platform::DecimalText(v);
     host_.Changed();
-    Send("FA " + main["txtFA_P1"].text + "\r");
+    refused = SendRefused("FA " + main["txtFA_P1"].text + "\r");
   } else {
     if (v < 0) v = 1;
     main["txtFA_P2"].text = platform::DecimalText(v);
@@ -57,7 +58,12 @@ void TextBox_Input_Process::FA_Input_Process(const std::string& text, std::int16
     const std::string& velocity = main["txtFA_P1"].text;
     const std::string first =
         IsPlainNumber(velocity) ? velocity : platform::DecimalText(platform::LeadingNumberValue(velocity));
-    Send("FA " + first + " " + main["txtFA_P2"].text + "\r");
+    refused = SendRefused("FA " + first + " " + main["txtFA_P2"].text + "\r");
+  }
+  if (refused) {
+    // The drive keeps its value, and so does the box.
+    main[box].text = held;
+    host_.Changed();
   }
 }
 
@@ -77,12 +83,19 @@ void TextBox_Input_Process::Gain_Input_Process(const std::string& text, std::int
   if (!platform::IsNumberText(text) || v < 0) v = platform::LeadingNumberValue(GroupElement(&group, e));
   // A group the drive answered short gets the element it lacks.
   if (group.size() <= e) group.resize(e + 1);
+  const std::string held = group[e];
   box.text = platform::DecimalText(v);
   group[e] = box.text;
   host_.Changed();
   std::string line = kGainGroups[a];
   for (std::size_t i = 1; i <= e; ++i) line += " " + group[i];
-  Send(line + "\r");
+  if (SendRefused(line + "\r")) {
+    // The drive keeps its value, and so do the table and the box.
+    group[e] = held;
+    box.text = held;
+    host_.Changed();
+    return;
+  }
   host_.ParametersSaved = kFalse;
 }
 

@@ -58,8 +58,8 @@ std::string BusyDialog::AnimatedCaption(std::string_view base, std::int64_t step
 FormState& BusyDialog::Form() { return host_.Form(FormName(kind_)); }
 
 std::int16_t& BusyDialog::CancelCounter() {
-  return kind_ == BusyDialogKind::kCloseLoop ? host_.link().channel.ServoCancelTicks
-                                             : host_.link().channel.HomeCancelTicks;
+  return kind_ == BusyDialogKind::kCloseLoop ? host_.link().ServoCancelTicks()
+                                             : host_.link().HomeCancelTicks();
 }
 
 void BusyDialog::Form_Load() {

@@ -117,6 +117,23 @@ MessageAnswer Drivara2Host::Box(std::string_view text, MessageIcon icon, Message
 
 void Drivara2Host::CommunicationErrorBox() { Box(kCommunicationError, MessageIcon::Critical); }
 
+std::string Drivara2Host::RefusedCommandText(const DriveCommandLine& command) {
+  std::string shown = command;
+  while (!shown.empty() && (shown.back() == '\r' || shown.back() == '\n')) shown.pop_back();
+  return "KERV refused the command \"" + shown + "\"!!";
+}
+
+bool Drivara2Host::ExchangeTaken(const DriveCommandLine& command, const platform::PeerResult& result) {
+  if (result.ok()) return true;
+  if (result.outcome == platform::PeerOutcome::kRefused) {
+    Box(RefusedCommandText(command), MessageIcon::Critical);
+  } else if (result.LineFault()) {
+    CommunicationErrorBox();
+    Reset_Object_State();
+  }
+  return false;
+}
+
 void Drivara2Host::Drivara2_Object(std::int16_t loaded) {
   FormState& main = Main();
   if (loaded == kTrue) {

@@ -4,6 +4,7 @@
 #include <QLoggingCategory>
 #include <limits>
 
+#include "drive_link/input_gate.h"
 #include "platform/event_pump.h"
 
 namespace drivara2 {
@@ -65,113 +66,113 @@ DriveLink::~DriveLink() {
   command_timer_->Stop();
 }
 
-std::int16_t DriveLink::Send_Command(DriveCommandLine command, std::int16_t timeout) {
-  return RunExchange(std::move(command), timeout, receive_mode::kCommandReply, true);
+bool IsRefusalReply(std::string_view reply) {
+  while (!reply.empty() && (reply.back() == '\r' || reply.back() == '\n')) reply.remove_suffix(1);
+  return !reply.empty() && reply.back() == '?';
 }
 
-std::int16_t DriveLink::Send_Command_Line(DriveCommandLine command, std::int16_t timeout) {
-  return RunExchange(std::move(command), timeout, receive_mode::kLineReply, false);
-}
-
-DriveLink::PageExchangeEnd DriveLink::PageExchange(DriveCommandLine command, std::int16_t timeout,
-                                                   const std::function<bool()>& abandon) {
-  bool abandoned = false;
-  const std::int16_t result =
-      RunExchange(std::move(command), timeout, receive_mode::kCommandReply, false, abandon, &abandoned);
-  if (abandoned) return PageExchangeEnd::kAbandoned;
-  return result == 0 ? PageExchangeEnd::kReplied : PageExchangeEnd::kTimedOut;
-}
-
-std::int16_t DriveLink::RunExchange(DriveCommandLine command, std::int16_t timeout, std::uint8_t mode,
-                                    bool watch_cancel_counters, const std::function<bool()>& abandon,
-                                    bool* abandoned) {
+platform::PeerResult DriveLink::Exchange(DriveCommandLine command, std::int16_t timeout, const ExchangeWait& wait) {
+  using platform::PeerOutcome;
   const ExchangeSlot slot(exchange_slot_held_);
   if (!slot.taken()) {
-    LogRefusedWait(mode == receive_mode::kLineReply ? "Send_Command_Line" : "Send_Command", Printable(command));
-    return -1;
+    LogRefusedWait("Exchange", Printable(command));
+    return {PeerOutcome::kAbandoned, std::string(kSlotTakenReason), {}};
   }
-  channel.ReplyComplete = kFalse;
-  channel.ReplyText.clear();
-  ReopenLostPort();
+  const InputGate::Hold input_held;
+  channel_.ReplyComplete = kFalse;
+  channel_.ReplyText.clear();
+  std::string reason;
+  if (!ReopenLostPort(&reason)) return EndExchangeIdle(PeerOutcome::kLineLost, std::move(reason));
   // Left over from an earlier exchange (a late prompt, unsolicited text): it
   // must not be taken as the start of this reply.
   DiscardStaleInput();
-  channel.ReceiveMode = mode;
+  channel_.ReceiveMode = wait.end == ReplyEnd::kLine ? receive_mode::kLineReply : receive_mode::kCommandReply;
   port_.SetReceiveThreshold(1);
-  if (port_.Write(command).failed()) {
-    EndExchangeIdle();
-    return -1;
-  }
-  channel.TickLimit = timeout;
-  channel.TickCount = 0;
-  channel.TimedOut = kFalse;
+  if (const platform::SerialError e = port_.Write(command); e.failed())
+    return EndExchangeIdle(PeerOutcome::kWriteFailed, e.description);
+  channel_.TickLimit = timeout;
+  channel_.TickCount = 0;
+  channel_.TimedOut = kFalse;
   EnableCommandTimer(true);
 
-  bool failed = false;
+  const bool watch_cancel_counters = wait.watch_cancel_counters && wait.end == ReplyEnd::kPrompt;
+  PeerOutcome ended = PeerOutcome::kDone;
   platform::PumpEventsUntil([&] {
     // The exchange's own time-out: a handler run inside the wait does not
     // stop the count.
     if (!command_timer_->IsActive()) command_timer_->Start();
-    if (abandon && abandon()) {
-      if (abandoned) *abandoned = true;
-      failed = true;
+    if (wait.abandon && wait.abandon()) {
+      ended = PeerOutcome::kAbandoned;
       return true;
     }
     if (watch_cancel_counters) {
-      if (channel.ServoCancelTicks == 10) {
-        channel.ServoCancelTicks = -1;
+      if (channel_.ServoCancelTicks == 10) {
+        channel_.ServoCancelTicks = -1;
         if (busy_dialogs.stop_servo_timer_process) busy_dialogs.stop_servo_timer_process();
-        channel.TimedOut = kTrue;
+        channel_.TimedOut = kTrue;
       }
-      if (channel.HomeCancelTicks == 10) {
-        channel.HomeCancelTicks = -1;
+      if (channel_.HomeCancelTicks == 10) {
+        channel_.HomeCancelTicks = -1;
         if (busy_dialogs.stop_home_timer_process) busy_dialogs.stop_home_timer_process();
-        channel.TimedOut = kTrue;
+        channel_.TimedOut = kTrue;
       }
     }
-    if (channel.TimedOut == kTrue) {
-      failed = true;
+    if (channel_.TimedOut == kTrue) {
+      ended = PeerOutcome::kTimedOut;
       return true;
     }
-    return channel.ReplyComplete != kFalse;
+    if (channel_.ReplyComplete != kFalse) return true;
+    // A line that hung up mid-exchange will bring nothing more.
+    if (port_.IsOpen() && port_.LineLost()) {
+      ended = PeerOutcome::kLineLost;
+      return true;
+    }
+    return false;
   });
 
-  if (failed) {
-    EndExchangeIdle();
-    return -1;
+  if (ended != PeerOutcome::kDone) {
+    platform::PeerResult r = EndExchangeIdle(ended, ended == PeerOutcome::kLineLost ? "the drive's line hung up" : "");
+    r.reply = channel_.ReplyText;
+    return r;
   }
   EnableCommandTimer(false);
-  return 0;
+  if (IsRefusalReply(channel_.ReplyText)) return {PeerOutcome::kRefused, "refused by the drive", channel_.ReplyText};
+  return {PeerOutcome::kDone, {}, channel_.ReplyText};
 }
 
-void DriveLink::ReopenLostPort() {
+bool DriveLink::ReopenLostPort(std::string* reason) {
   if (port_.IsOpen() && port_.LineLost()) {
     qCWarning(lcDriveLink) << "the drive's line was lost: the port is opened again";
     port_.Close();
     reopen_lost_port_ = true;
   }
-  if (!reopen_lost_port_) return;
+  if (!reopen_lost_port_) return true;
   if (!port_.IsOpen()) {
     const platform::SerialError e = port_.Open();
-    if (e.failed()) qCWarning(lcDriveLink).noquote() << "opening the port again failed:" << e.description.c_str();
+    if (e.failed()) {
+      qCWarning(lcDriveLink).noquote() << "opening the port again failed:" << e.description.c_str();
+      *reason = e.description;
+    }
   }
   if (port_.IsOpen()) reopen_lost_port_ = false;
   if (port_state_changed) port_state_changed();
+  return port_.IsOpen();
 }
 
-void DriveLink::EndExchangeIdle() {
+platform::PeerResult DriveLink::EndExchangeIdle(platform::PeerOutcome outcome, std::string reason) {
   EnableCommandTimer(false);
   ReturnToIdle();
+  return {outcome, std::move(reason), {}};
 }
 
 void DriveLink::ReturnToIdle() {
-  channel.ReceiveMode = receive_mode::kIdle;
+  channel_.ReceiveMode = receive_mode::kIdle;
   port_.SetReceiveThreshold(0);
 }
 
 void DriveLink::Command_Timer_Timer() {
-  if (channel.TickCount < std::numeric_limits<std::int16_t>::max()) ++channel.TickCount;
-  if (channel.TickCount >= channel.TickLimit) channel.TimedOut = kTrue;
+  if (channel_.TickCount < std::numeric_limits<std::int16_t>::max()) ++channel_.TickCount;
+  if (channel_.TickCount >= channel_.TickLimit) channel_.TimedOut = kTrue;
 }
 
 void DriveLink::EnableCommandTimer(bool enable) {
@@ -183,6 +184,7 @@ void DriveLink::EnableCommandTimer(bool enable) {
 
 void DriveLink::Delay_Time(const std::int32_t& milliseconds) {
   const ExchangeSlot slot(exchange_slot_held_);  // waits also when it is not taken
+  const InputGate::Hold input_held;
   platform::PumpEventsForMs(milliseconds);
 }
 
@@ -192,6 +194,7 @@ bool DriveLink::PumpUntil(const std::function<bool()>& done) {
     LogRefusedWait("wait", "");
     return false;
   }
+  const InputGate::Hold input_held;
   platform::PumpEventsUntil(done);
   return true;
 }
@@ -206,15 +209,16 @@ bool DriveLink::PumpUntil(const std::function<bool()>& done, std::int16_t second
 }
 
 bool DriveLink::WaitTicks(const std::function<bool()>& done, std::int16_t seconds) {
-  channel.TickLimit = seconds;
-  channel.TickCount = 0;
-  channel.TimedOut = kFalse;
+  const InputGate::Hold input_held;
+  channel_.TickLimit = seconds;
+  channel_.TickCount = 0;
+  channel_.TimedOut = kFalse;
   EnableCommandTimer(true);
   bool came = false;
   platform::PumpEventsUntil([&] {
     if (!command_timer_->IsActive()) command_timer_->Start();
     came = done();
-    return came || channel.TimedOut == kTrue;
+    return came || channel_.TimedOut == kTrue;
   });
   EnableCommandTimer(false);
   return came;
@@ -226,6 +230,7 @@ bool DriveLink::RunHoldingSlot(const std::function<void()>& body) {
     LogRefusedWait("transfer", "");
     return false;
   }
+  const InputGate::Hold input_held;
   body();
   return true;
 }

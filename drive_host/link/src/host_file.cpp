@@ -47,8 +47,8 @@ void Drivara2Host::mnuFileSaveParam_Click() {
 }
 
 bool Drivara2Host::QueryServoState() {
-  if (link_.Send_Command("FX\r", 5) == -1) return false;
-  const std::string& reply = link_.channel.ReplyText;
+  if (!DriveAnswered(link_.Exchange("FX\r", 5))) return false;
+  const std::string& reply = link_.ReplyText();
   const std::string line = reply.size() < 2 ? std::string() : reply.substr(0, reply.size() - 2);
   ParameterGroup split = SplitAtBlanks(line);
   if (!split.empty() && (split[0] == "FX" || split[0] == "fx")) *table_.Find("FX") = std::move(split);

@@ -69,24 +69,22 @@ bool Drivara2Host::BulkRead(LoadProgressTarget target, int last_index) {
   if (link_.ExchangeRunning()) return false;  // exchanges never nest
   link_.BulkReplyText.clear();
   link_.DiscardStaleInput();
-  link_.channel.ReceiveMode = receive_mode::kBulkRead;
+  link_.SetReceiveMode(receive_mode::kBulkRead);
   platform::SerialPort& port = link_.MSComm1();
   port.SetReceiveThreshold(1);
   // Each query keeps the time-out the "SD" exchange left.
-  const std::int16_t seconds = link_.channel.TickLimit;
+  const std::int16_t seconds = link_.ExchangeSeconds();
   for (int i = 0; i <= last_index; ++i) {
     link_.BulkReplyComplete = kFalse;
     const bool written = !port.Write(GroupList[static_cast<std::size_t>(i)] + "\r").failed();
     if (!written || !link_.PumpUntil([&] { return link_.BulkReplyComplete != kFalse; }, seconds)) {
       link_.EnableCommandTimer(false);
-      link_.channel.ReceiveMode = receive_mode::kIdle;
-      port.SetReceiveThreshold(0);
+      link_.ReturnToIdle();
       return false;
     }
     SetLoadProgress(target, i);
     if (i == last_index) {
-      link_.channel.ReceiveMode = receive_mode::kIdle;
-      port.SetReceiveThreshold(0);
+      link_.ReturnToIdle();
     }
   }
   link_.EnableCommandTimer(false);
@@ -95,11 +93,11 @@ bool Drivara2Host::BulkRead(LoadProgressTarget target, int last_index) {
 
 void Drivara2Host::Load_KERV_Parameters(LoadProgressTarget target) {
   ParametersLoaded = kFalse;
-  if (link_.Send_Command("SD\r", 10) == -1) {
+  if (!DriveAnswered(link_.Exchange("SD\r", 10))) {
     CommunicationErrorBox();
     return;
   }
-  *table_.Find("SD") = SplitAtBlanks(DropTail(link_.channel.ReplyText, 2));
+  *table_.Find("SD") = SplitAtBlanks(DropTail(link_.ReplyText(), 2));
 
   // Stand-alone mode adds its four groups; any other mode loads the standard list.
   std::string list(StandardGroupList);
@@ -144,7 +142,7 @@ void Drivara2Host::Load_KERV_Parameters(LoadProgressTarget target) {
 }
 
 bool Drivara2Host::SendRepair(const std::string& line) {
-  if (link_.Send_Command(line, 5) == 0) return true;
+  if (DriveAnswered(link_.Exchange(line, 5))) return true;
   CommunicationErrorBox();
   return false;
 }
@@ -162,15 +160,15 @@ std::int16_t Drivara2Host::PowerOn_Setting_Check() {
 }
 
 void Drivara2Host::ReadBackRefusedGroup(const std::string& keyword) {
-  ExchangeResult = link_.Send_Command(keyword + "\r", 10);
+  ExchangeResult = AnsweredCode(link_.Exchange(keyword + "\r", 10));
   if (ExchangeResult == -1) {
     CommunicationErrorBox();
     Reset_Object_State();
     return;
   }
-  ParameterGroup group = SplitAtBlanks(DropTail(link_.channel.ReplyText, 2));
+  ParameterGroup group = SplitAtBlanks(DropTail(link_.ReplyText(), 2));
   const std::string echoed = group.empty() ? std::string() : ToUpperAscii(group[0]);
-  if (echoed == keyword && !DriveRefused(link_.channel.ReplyText)) *table_.Find(keyword) = std::move(group);
+  if (echoed == keyword && !DriveRefused(link_.ReplyText())) *table_.Find(keyword) = std::move(group);
   ExchangeResult = -1;  // the save did not happen
 }
 
@@ -186,14 +184,14 @@ void Drivara2Host::Save_KERV_Parameters() {
     // The servo state is never written back; an empty group has nothing to
     // send (an empty line could only time out).
     if (!line.empty() && head != "FX ") {
-      ExchangeResult = link_.Send_Command(line, 10);
+      ExchangeResult = AnsweredCode(link_.Exchange(line, 10));
       if (ExchangeResult == -1) {
         CommunicationErrorBox();
         Reset_Object_State();
         failed = true;
         break;
       }
-      if (DriveRefused(link_.channel.ReplyText)) {
+      if (DriveRefused(link_.ReplyText())) {
         // Reported, not stored: the drive keeps its values, and so does the table.
         save_refused_at_ = i;
         failed = true;
@@ -209,7 +207,7 @@ void Drivara2Host::Save_KERV_Parameters() {
     Changed();
   }
   if (!failed) {
-    ExchangeResult = link_.Send_Command("WE\r", 10);
+    ExchangeResult = AnsweredCode(link_.Exchange("WE\r", 10));
     if (ExchangeResult == 0) {
       Box("Save parameters to KERV successfully!!", MessageIcon::None);
       ParametersSaved = kTrue;
@@ -223,24 +221,24 @@ void Drivara2Host::Save_KERV_Parameters() {
 }
 
 std::int16_t Drivara2Host::Firmware_Version_Check() {
-  if (link_.Send_Command("VER\r", 5) == -1) {
+  if (!DriveAnswered(link_.Exchange("VER\r", 5))) {
     CommunicationErrorBox();
     return -1;
   }
-  const std::string trimmed = DropTail(link_.channel.ReplyText, 2);
+  const std::string trimmed = DropTail(link_.ReplyText(), 2);
   const std::string version = trimmed.size() < 4 ? std::string() : trimmed.substr(4);
   FirmwareVersionLine.clear();
-  if (link_.Send_Command("VER2\r", 5) == -1) {
+  if (!DriveAnswered(link_.Exchange("VER2\r", 5))) {
     CommunicationErrorBox();
     return -1;
   }
-  const std::vector<std::string> lines = SplitAt(link_.channel.ReplyText, "\r\n");
+  const std::vector<std::string> lines = SplitAt(link_.ReplyText(), "\r\n");
   if (lines.size() > 1 && !lines[1].empty()) {
     FirmwareVersionLine = lines[1];
     return 0;
   }
   Box("The KERV firmware version can't be known.", MessageIcon::Critical);
-  const std::int16_t result = link_.Send_Command("VER " + version + "\r", 5);
+  const std::int16_t result = AnsweredCode(link_.Exchange("VER " + version + "\r", 5));
   if (result == -1) CommunicationErrorBox();
   return result;
 }
@@ -249,10 +247,10 @@ void Drivara2Host::mnuLoadParameters_Click() {
   SetMainEnabled(false);
   Main().caption = "Loading all parameters from KERV........";
   Changed();
-  if (link_.Send_Command("\r", 5) == -1 || link_.Send_Command("ID\r", 10) == -1) {
+  if (!DriveAnswered(link_.Exchange("\r", 5)) || !DriveAnswered(link_.Exchange("ID\r", 10))) {
     CommunicationErrorBox();
     Reset_Object_State();
-  } else if (link_.channel.ReplyText == "ID?\r\n") {
+  } else if (link_.ReplyText() == "ID?\r\n") {
     ProgramMode = std::string(kMotorMainProgram);
     if (Firmware_Version_Check() != -1) {
       Load_KERV_Parameters(LoadProgressTarget::kMainWindow);
@@ -276,7 +274,7 @@ void Drivara2Host::mnuSaveParameters_Click() {
 
 void Drivara2Host::mnuWE_Command_Click() {
   SetMainEnabled(false);
-  if (link_.Send_Command("WE\r", 6) == 0) {
+  if (DriveAnswered(link_.Exchange("WE\r", 6))) {
     ParametersSaved = kTrue;
     Box("Saving parameters to EEPROM successfully!", MessageIcon::None);
   } else {

@@ -41,8 +41,8 @@ void Drivara2Host::Form_Load() {
   for (const char* box : {"txtDistance_X", "txtDistance_Y"})  // design texts
     if (Main()[box].text.empty()) Main()[box].text = "0";
   Motion_Mode_Display(*this);
-  link_.channel.ReceiveMode = receive_mode::kIdle;
-  link_.channel.TickLimit = 10;
+  link_.SetReceiveMode(receive_mode::kIdle);
+  link_.SetExchangeSeconds(10);
   link_.TerminalOpen = kFalse;
   ProcedureMode = 0;
   ProgramMode = std::string(kMotorMainProgram);
@@ -109,17 +109,17 @@ void Drivara2Host::ProbeDrive() {
     splash.visible = false;
     CommunicationErrorBox();
   };
-  ExchangeResult = link_.Send_Command("\r", 5);
+  ExchangeResult = AnsweredCode(link_.Exchange("\r", 5));
   if (ExchangeResult == -1) {
     probe_failed();
   } else {
     splash["labDisplay"].text = "Check the software of KERV.";
     Changed();
-    ExchangeResult = link_.Send_Command("ID\r", 10);
+    ExchangeResult = AnsweredCode(link_.Exchange("ID\r", 10));
     if (ExchangeResult == -1) {
       probe_failed();
     } else {
-      const bool main_firmware = link_.channel.ReplyText == "ID?\r\n";
+      const bool main_firmware = link_.ReplyText() == "ID?\r\n";
       ProgramMode = std::string(main_firmware ? kMotorMainProgram : kMonitorProgram);
       splash.visible = false;
       Changed();
@@ -149,7 +149,7 @@ bool Drivara2Host::Form_Unload() {
       Box("Do you want to save parameters to KERV EEPROM??", MessageIcon::Information,
           MessageButtons::YesNo) == MessageAnswer::Yes) {
     SetMainEnabled(false);
-    ExchangeResult = link_.Send_Command("WE\r", 6);
+    ExchangeResult = AnsweredCode(link_.Exchange("WE\r", 6));
     if (ExchangeResult == -1)
       CommunicationErrorBox();
     else

@@ -79,7 +79,7 @@ void cmdMove_Click(Drivara2Host& host, JogArrow arrow) {
   const std::string line = JogCommandLine(host, arrow);
   if (line.empty()) return;  // an arrow the mode disables
   host.SetMainEnabled(false);
-  if (host.link().Send_Command(line, 5) == -1) {
+  if (!DriveAnswered(host.link().Exchange(line, 5))) {
     host.CommunicationErrorBox();
     host.Reset_Object_State();
   } else {

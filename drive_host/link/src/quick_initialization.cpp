@@ -132,14 +132,14 @@ QuickInitialization::Step QuickInitialization::FromHandAlignment() {
 }
 
 bool QuickInitialization::Exchange(const std::string& line, std::int16_t timeout) {
-  if (host_.link().Send_Command(line + "\r", timeout) == 0) return true;
+  if (DriveAnswered(host_.link().Exchange(line + "\r", timeout))) return true;
   host_.CommunicationErrorBox();
   host_.Reset_Object_State();
   return false;
 }
 
 std::string QuickInitialization::TrimmedReply() const {
-  const std::string& reply = host_.link().channel.ReplyText;
+  const std::string& reply = host_.link().ReplyText();
   return reply.substr(0, reply.size() < 2 ? 0 : reply.size() - 2);
 }
 

@@ -1,6 +1,7 @@
 #include "drive_link/servo_procedures.h"
 
 #include "drive_link/drivara2_host.h"
+#include "drive_link/input_gate.h"
 #include "platform/event_pump.h"
 
 namespace drivara2 {
@@ -94,7 +95,7 @@ void ServoProcedures::FreeOrOpen(std::string_view box, std::string_view command,
   for (std::string_view other : {"chkMotorFree", "chkSVON", "chkOpenLoop"})
     if (other != box) main[other].value = 0;
   host_.Changed();
-  if (host_.link().Send_Command(std::string(command) + "\r", 5) == -1) {
+  if (!DriveAnswered(host_.link().Exchange(std::string(command) + "\r", 5))) {
     host_.CommunicationErrorBox();
     host_.Reset_Object_State();
     const char* restore = BoxOfState(previous);
@@ -119,7 +120,7 @@ bool ServoProcedures::RecordCloseLoop(CloseLoopOutcome outcome) {
     case CloseLoopOutcome::kCancelledMute:
       host_.Box(kCancelledCloseLoop, MessageIcon::Critical);
       host_.Reset_Object_State();
-      host_.link().channel.ServoCancelTicks = 0;
+      host_.link().ServoCancelTicks() = 0;
       break;
     case CloseLoopOutcome::kTimedOut:
     case CloseLoopOutcome::kRefused:
@@ -135,10 +136,10 @@ bool ServoProcedures::RecordCloseLoop(CloseLoopOutcome outcome) {
 
 bool ServoProcedures::CloseLoopBehindDialog() {
   svon_.Form_Load();
-  const std::int16_t result = host_.link().Send_Command("FX 1\r", 3600);
+  const std::int16_t result = AnsweredCode(host_.link().Exchange("FX 1\r", 3600));
   svon_.Form_Unload();
-  return RecordCloseLoop(JudgeCloseLoop(result, host_.link().channel.ServoCancelTicks,
-                                        host_.link().channel.ReplyText, svon_.CancelPressed()));
+  return RecordCloseLoop(JudgeCloseLoop(result, host_.link().ServoCancelTicks(),
+                                        host_.link().ReplyText(), svon_.CancelPressed()));
 }
 
 void ServoProcedures::chkSVON_MouseUp() {
@@ -156,10 +157,10 @@ void ServoProcedures::chkSVON_MouseUp() {
 
 void ServoProcedures::CloseLoop_Finish(const DriveCommandLine& command, std::int16_t timeout) {
   CloseLoopFailed = kFalse;
-  const std::int16_t result = host_.link().Send_Command(command, timeout);
+  const std::int16_t result = AnsweredCode(host_.link().Exchange(command, timeout));
   svon_.Form_Unload();
-  const CloseLoopOutcome outcome = JudgeCloseLoop(result, host_.link().channel.ServoCancelTicks,
-                                                  host_.link().channel.ReplyText, svon_.CancelPressed());
+  const CloseLoopOutcome outcome = JudgeCloseLoop(result, host_.link().ServoCancelTicks(),
+                                                  host_.link().ReplyText(), svon_.CancelPressed());
   CloseLoopFailed = RecordCloseLoop(outcome) ? kFalse : kTrue;
 }
 
@@ -178,7 +179,8 @@ void ServoProcedures::ShowCloseLoopDialogModal() {
   // it must leave the exchange slot free for the close loop that Timer_AS
   // sends from inside it.
   constexpr std::int64_t kLimitSeconds = 3600 + 10 + 1;
-  std::int16_t& cancel = host_.link().channel.ServoCancelTicks;
+  std::int16_t& cancel = host_.link().ServoCancelTicks();
+  const InputGate::Hold input_held;  // only the dialog takes input meanwhile
   platform::PumpEventsUntil(
       [&] { return !svon_.Loaded() || cancel == 10 || svon_.SecondsShown() > kLimitSeconds; });
   if (!svon_.Loaded()) return;
@@ -198,14 +200,14 @@ void ServoProcedures::cmdGoHome_Click() {
   }
   MainDisabled frame(host_);
   home_.Form_Load();
-  const std::int16_t result = host_.link().Send_Command("GS\r", 600);
+  const std::int16_t result = AnsweredCode(host_.link().Exchange("GS\r", 600));
   home_.Form_Unload();
   if (result == -1) {
     host_.CommunicationErrorBox();
     host_.Reset_Object_State();
     return;
   }
-  const std::string& reply = host_.link().channel.ReplyText;
+  const std::string& reply = host_.link().ReplyText();
   // What the drive answers after Cancel is the text of an aborted homing.
   if (home_.CancelPressed() || reply.find('?') != std::string::npos || reply.find("Err") != std::string::npos)
     host_.Box(kHomingFailure, MessageIcon::Critical);

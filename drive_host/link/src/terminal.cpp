@@ -130,10 +130,10 @@ void Terminal::mnuFirmware_Change_Click() {
   if (!Form().enabled || pasting_) return;
   DriveLink& link = host_.link();
   SetEnabled(false);
-  if (link.Send_Command("ID\r", 5) == -1) {
+  if (!DriveAnswered(link.Exchange("ID\r", 5))) {
     host_.CommunicationErrorBox();
     host_.Reset_Object_State();
-  } else if (link.channel.ReplyText == "ID?\r\n") {
+  } else if (link.ReplyText() == "ID?\r\n") {
     host_.ProgramMode = std::string(kMotorMainProgram);
     host_.Box("This function must be executed in monitor program!", MessageIcon::Exclamation);
   } else {
@@ -179,7 +179,7 @@ void Terminal::Firmware_Download() {
     port.Write("\r");
     link.Delay_Time(kMonitorPauseMs);
     port.SetReceiveThreshold(1);
-    link.channel.ReceiveMode = receive_mode::kFlashErase;
+    link.SetReceiveMode(receive_mode::kFlashErase);
     if (port.Write("EF " + std::to_string(n) + "\r").failed()) return;
     WaitBounded([&] { return link.FlashEraseDone != kFalse || link.FlashEraseFailed != kFalse; },
                 waits.erase_answer);
@@ -193,7 +193,7 @@ void Terminal::Firmware_Download() {
     link.FlashProgramReady = kFalse;
     link.FlashProgramLog.clear();
     port.SetReceiveThreshold(1);
-    link.channel.ReceiveMode = receive_mode::kFlashProgram;
+    link.SetReceiveMode(receive_mode::kFlashProgram);
     if (port.Write("PF\r").failed()) return;
     if (!WaitBounded([&] { return link.FlashProgramReady != kFalse; }, waits.program_echo)) return;
     SetProgress(0, static_cast<int>(n));
@@ -211,7 +211,7 @@ void Terminal::Firmware_Download() {
     end = link.FlashProgramLog == "PF\r\n>" ? End::kProgrammed : End::kFailed;
   });
   // Whatever stopped it, the monitor's answers are no longer awaited.
-  link.channel.ReceiveMode = receive_mode::kIdle;
+  link.SetReceiveMode(receive_mode::kIdle);
   if (ran && end == End::kEraseRefused) {
     // The monitor's own answer is in the box; the caption keeps the file.
     CloseFirmwareFile();
@@ -243,10 +243,10 @@ bool Terminal::Form_Unload() {
   DriveLink& link = host_.link();
   SetEnabled(false);
   link.TerminalOpen = kFalse;
-  if (link.Send_Command("\r", 5) == -1 || link.Send_Command("ID\r", 5) == -1) {
+  if (!DriveAnswered(link.Exchange("\r", 5)) || !DriveAnswered(link.Exchange("ID\r", 5))) {
     host_.CommunicationErrorBox();
     host_.Reset_Object_State();
-  } else if (link.channel.ReplyText == "ID?\r\n") {
+  } else if (link.ReplyText() == "ID?\r\n") {
     host_.ProgramMode = std::string(kMotorMainProgram);
     if (host_.ParametersLoaded == kTrue && host_.Firmware_Version_Check() != -1) {
       host_.Load_KERV_Parameters(LoadProgressTarget::kTerminal);

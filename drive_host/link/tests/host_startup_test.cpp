@@ -90,7 +90,7 @@ TEST_P(StartupTable, BoxesLogAndEnabledStates) {
     EXPECT_FALSE(main.Enabled(control)) << control;
   EXPECT_FALSE(t.host.Form("frmSplash").visible);
   EXPECT_FALSE(t.host.Form("frmStatusBar").visible);
-  EXPECT_EQ(t.link.channel.ReceiveMode, receive_mode::kIdle);
+  EXPECT_EQ(t.link.ReceiveMode(), receive_mode::kIdle);
   EXPECT_EQ(t.port.ReceiveThreshold(), 0);
   EXPECT_EQ(main["sstabMain"].value, 0);
 }

@@ -224,7 +224,7 @@ TEST(QuickInitialization, CancelInTheCloseLoopDialogWithTheDriveMute) {
   EXPECT_EQ(r.host.ParametersLoaded, kFalse);
   EXPECT_EQ(r.Fx(), "2");
   EXPECT_EQ(r.Checked(), (std::array<int, 3>{0, 0, 1}));
-  EXPECT_EQ(r.link.channel.ServoCancelTicks, 0);
+  EXPECT_EQ(r.link.ServoCancelTicks(), 0);
   EXPECT_FALSE(dialog.Form().visible);
   EXPECT_EQ(r.host.Main().caption, "Drivara 2");
 }

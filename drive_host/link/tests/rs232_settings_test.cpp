@@ -57,7 +57,7 @@ TEST(Rs232Dialog, OkMovesToAnotherDriveAndStoresBothKeys) {
   EXPECT_FALSE(dialog.loaded);
   EXPECT_TRUE(t.NewBoxes().empty());
 
-  ASSERT_EQ(t.link.Send_Command("ID\r", 10), 0);
+  ASSERT_EQ(AnsweredCode(t.link.Exchange("ID\r", 10)), 0);
   EXPECT_EQ(second.Lines(), (std::vector<std::string>{"ID"}));
   EXPECT_TRUE(t.NewLines().empty());
 }
@@ -91,7 +91,7 @@ TEST(Rs232Dialog, AMissingPortShowsWhyAndReopensTheOldOne) {
   }
   EXPECT_TRUE(t.store.values.empty());
   EXPECT_EQ(t.host.Main()["StatusBar1"].text, "COM 1 Setting:9600,n,8,1");
-  EXPECT_EQ(t.link.Send_Command("ID\r", 10), 0);
+  EXPECT_EQ(AnsweredCode(t.link.Exchange("ID\r", 10)), 0);
 }
 
 TEST(Rs232Dialog, RefusedSettingsKeepThePortsAndCancelChangesNothing) {

@@ -131,8 +131,8 @@ TEST(ServoAndHoming, OneTableOfOutcomes) {
     if (r.name == std::string("close loop time-out")) {
       EXPECT_EQ(h.sim.NowMs() - start, 3600u * 1000u);
     }
-    EXPECT_EQ(h.link.channel.ServoCancelTicks, 0);
-    EXPECT_EQ(h.link.channel.HomeCancelTicks, r.control == Control::kGoHome && r.cancel == Cancel::kDriveMute ? -1 : 0);
+    EXPECT_EQ(h.link.ServoCancelTicks(), 0);
+    EXPECT_EQ(h.link.HomeCancelTicks(), r.control == Control::kGoHome && r.cancel == Cancel::kDriveMute ? -1 : 0);
   }
 }
 

@@ -252,9 +252,9 @@ TEST(Terminal, AMuteMonitorAtEachWaitEndsWithinItsBound) {
     EXPECT_EQ(t.NewBoxes(), std::vector<std::string>{kFailed});
     // 200 bytes at 9600,o,8,2 take the line a quarter of a second: one more.
     const std::int16_t bound = at == At::kErase ? 30 : at == At::kEcho ? 5 : 10 + 1;
-    EXPECT_EQ(t.link.channel.TickCount, bound);
+    EXPECT_EQ(t.link.Channel().TickCount, bound);
     EXPECT_TRUE(t.terminal.Form().enabled);
-    EXPECT_EQ(t.link.channel.ReceiveMode, receive_mode::kIdle);
+    EXPECT_EQ(t.link.ReceiveMode(), receive_mode::kIdle);
     t.drive.engine.Faults().mute = false;
     t.drive.engine.EnterBootMonitor();
     for (char c : std::string("ID\r")) t.terminal.txtRS232C_KeyPress(c);

@@ -25,6 +25,7 @@
 #include "lissajous_view.h"
 #include "terminal_view.h"
 #include "wait_view.h"
+#include "wait_windows.h"
 #include "platform/termios_serial_port.h"
 
 namespace drivara2 {
@@ -52,6 +53,10 @@ struct Drivara2Program {
         wait_view(capture_controls.Wait(), host, nullptr),
         plot(capture, host.Main(), *window.PicMain()),
         plot_controls(host, plot) {
+    InstallWaitWindowRule();
+    MarkAsWaitWindow(svon_view);
+    MarkAsWaitWindow(home_view);
+    MarkAsWaitWindow(wait_view);
     host.on_changed = [this] {
       window.Sync();
       svon_view.Sync();

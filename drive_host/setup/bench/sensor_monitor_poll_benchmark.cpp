@@ -40,7 +40,7 @@ void BM_SensorMonitorPoll(benchmark::State& state) {
   for (auto _ : state) {
     auto start = Clock::now();
     for (int i = 0; i < kBlock; ++i)
-      if (drive.link->Send_Command("G\r", 5) != 0) return state.SkipWithError("exchange failed");
+      if (!DriveAnswered(drive.link->Exchange("G\r", 5))) return state.SkipWithError("exchange failed");
     bare_s += std::chrono::duration<double>(Clock::now() - start).count();
     bare_count += kBlock;
 

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "drive_link/input_gate.h"
 #include "drive_setup/alignment_pages.h"
 #include "drive_setup/initialisation_wizard.h"
 #include "drive_setup/page_dialog.h"
@@ -164,6 +165,8 @@ AxisDirectionView::AxisDirectionView(AxisDirectionPage& page, Drivara2Host& host
 
 SensorMonitorView::SensorMonitorView(SensorSignalMonitor& monitor, QWidget* parent)
     : FormDialog("frmMonitor_ADCDisplay", monitor.form(), parent), monitor_(monitor) {
+  // Its Stop ends the poll's exchange: it takes input while the poll waits.
+  setProperty(kWaitWindowProperty, true);
   auto* outer = new QVBoxLayout(this);
   auto* grid = new QGridLayout;
   grid->addWidget(Centred(AddLabel("labPhaseA", "Phase A")), 0, 1);

@@ -133,6 +133,13 @@ class Drivara2Host {
   platform::ui::MessageAnswer Box(std::string_view text, platform::ui::MessageIcon icon,
                                   platform::ui::MessageButtons buttons = platform::ui::MessageButtons::Ok);
   void CommunicationErrorBox();
+  // Says what became of an exchange that did not go through, once: a line
+  // the drive refused in a box naming it, the loaded state kept; a dead line
+  // or a time-out in the communication box, with Reset_Object_State. Says
+  // nothing of a wait the operator or another exchange ended (the link logs
+  // that one). True when the drive took the line.
+  bool ExchangeTaken(const DriveCommandLine& command, const platform::PeerResult& result);
+  static std::string RefusedCommandText(const DriveCommandLine& command);
   void Changed();
   // Reads the servo state ("FX") into the FX group; false when the drive
   // gave no prompt (nothing shown).

@@ -43,7 +43,8 @@ class AxisDirectionPage {
   void CloseLoop();
   void ClosingSteps();
   void SetEnabled(bool enabled);
-  bool CommunicationFailed(std::int16_t result);
+  // One exchange; false when it did not go through (said once).
+  bool Taken(const std::string& line, std::int16_t timeout);
 
   Drivara2Host& host_;
   ServoProcedures& servo_;

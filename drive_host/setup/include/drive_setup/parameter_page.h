@@ -58,7 +58,8 @@ class ParameterPage {
   void CopyGroup(const std::string& group);
   bool SoftLimitsRefused(const std::vector<std::string>& before);
   void ApplyPowerOnDefault();
-  std::int16_t SendGroup(const GroupWrite& write);
+  // Writes the group; false when the drive did not take it (said once).
+  bool SendGroup(const GroupWrite& write);
   void FollowUp();
   void ReadStandAloneFeed();
   void OkMotorType();
