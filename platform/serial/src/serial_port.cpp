@@ -66,6 +66,14 @@ SerialError SerialPort::Write(std::string_view bytes) {
   return WriteDevice(bytes);
 }
 
+PeerResult SerialPort::Send(std::string_view bytes) {
+  if (open_ && LineLost()) return {PeerOutcome::kLineLost, "the line has hung up", {}};
+  const SerialError e = Write(bytes);
+  if (open_ && LineLost()) return {PeerOutcome::kLineLost, "the line has hung up", {}};
+  if (e.failed()) return {PeerOutcome::kWriteFailed, e.description, {}};
+  return {};
+}
+
 std::string SerialPort::Input() {
   if (!open_) return {};
   PullFromDevice();

@@ -53,7 +53,11 @@ SerialError TimedSerialPort::Open(int port) {
   open_errno_ = 0;
   int fd = -1;
   std::string path;
-  SerialError error = detail::OpenComDevice(port, &fd, &path);
+  // A port that was a simulator's stays on its entry while the simulator is
+  // away: the ttyS of the same number is another device.
+  const std::string device =
+      port == entry_port_ && !entry_path_.empty() ? entry_path_ : ComPortDevicePath(port);
+  SerialError error = detail::OpenComDeviceAt(port, device, &fd, &path);
   if (error.failed()) {
     open_errno_ = errno;
     return error;
@@ -62,6 +66,11 @@ SerialError TimedSerialPort::Open(int port) {
   if (tcgetattr(fd, saved_.get()) != 0) saved_.reset();
   fd_ = fd;
   device_path_ = path;
+  port_number_ = port;
+  const bool on_entry = path == ComPortEntryPath(port);
+  entry_port_ = on_entry ? port : 0;
+  entry_path_ = on_entry ? path : std::string();
+  line_lost_ = false;
   return {};
 }
 
@@ -72,6 +81,7 @@ void TimedSerialPort::Close() {
   ::close(fd_);  // also releases the lock
   fd_ = -1;
   device_path_.clear();
+  line_lost_ = false;
 }
 
 SerialError TimedSerialPort::Configure(const SerialSettings& settings, const LineControl& control) {
@@ -133,18 +143,27 @@ std::size_t TimedSerialPort::Read(void* buffer, std::size_t size) {
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
+      // End of file, or an error such as EIO once the peer of a
+      // pseudo-terminal went away: the line is lost.
+      if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) line_lost_ = true;
       break;
     }
     return got;
   };
 
   if (t.read_interval == kNoLimit && t.read_total_multiplier == 0 && t.read_total_constant == 0)
-    return take_waiting(0);
+    return line_lost_ ? 0 : take_waiting(0);
   if (t.read_interval == kNoLimit && t.read_total_multiplier == kNoLimit &&
       t.read_total_constant != 0 && t.read_total_constant != kNoLimit) {
-    if (const std::size_t got = take_waiting(0); got > 0) return got;
-    if (!WaitReady(POLLIN, DeadlineAfter(t.read_total_constant))) return 0;
-    return take_waiting(0);
+    const std::int64_t deadline = DeadlineAfter(t.read_total_constant);
+    if (!line_lost_) {
+      if (const std::size_t got = take_waiting(0); got > 0) return got;
+      if (!line_lost_ && WaitReady(POLLIN, deadline)) {
+        if (const std::size_t got = take_waiting(0); got > 0) return got;
+      }
+    }
+    if (line_lost_) WaitOut(deadline);
+    return 0;
   }
 
   const bool has_total = t.read_total_multiplier != 0 || t.read_total_constant != 0;
@@ -152,17 +171,18 @@ std::size_t TimedSerialPort::Read(void* buffer, std::size_t size) {
       has_total ? DeadlineAfter(std::uint64_t{t.read_total_multiplier} * size + t.read_total_constant)
                 : -1;
   std::size_t got = 0;
-  while (got < size) {
+  while (got < size && !line_lost_) {
     std::int64_t deadline = has_total ? total : cap;
     if (got > 0 && t.read_interval != 0) deadline = Earlier(deadline, DeadlineAfter(t.read_interval));
     if (!WaitReady(POLLIN, deadline)) break;
     const std::size_t before = got;
     got = take_waiting(got);
-    if (got == before) {
-      // Ready but nothing to read: the line hung up. Do not spin on it.
-      break;
-    }
+    // Ready but nothing to read: the line hung up (marked so above).
+    if (got == before) line_lost_ = true;
   }
+  // A hung-up line is ready at once, every time: a caller reading in a loop
+  // would spin. Such a read lasts as long as the time-outs let it wait.
+  if (line_lost_ && got == 0) WaitOut(has_total ? total : cap);
   return got;
 }
 
@@ -188,10 +208,27 @@ WriteResult TimedSerialPort::Write(const void* data, std::size_t size) {
       if (!WaitReady(POLLOUT, deadline)) break;
       continue;
     }
-    break;  // the line is gone
+    line_lost_ = true;  // the line is gone
+    break;
   }
   result.complete = result.written == size;
   return result;
+}
+
+PeerResult TimedSerialPort::Send(const void* data, std::size_t size) {
+  const auto lost = [this] {
+    return PeerResult{PeerOutcome::kLineLost, ComPortLinkName(PortNumber()) + ": the line has hung up", {}};
+  };
+  if (!IsOpen()) return {PeerOutcome::kWriteFailed, "the port is not open", {}};
+  if (LineLost()) return lost();
+  const WriteResult w = Write(data, size);
+  if (w.complete) return {};
+  if (LineLost()) return lost();
+  if (Interrupted()) return {PeerOutcome::kAbandoned, "the write was interrupted", {}};
+  return {PeerOutcome::kWriteFailed,
+          std::to_string(w.written) + " of " + std::to_string(size) +
+              " bytes taken within the write time-out",
+          {}};
 }
 
 void TimedSerialPort::Interrupt() {
@@ -204,6 +241,19 @@ void TimedSerialPort::ClearInterrupt() {
   std::uint64_t count = 0;
   [[maybe_unused]] const ssize_t n = ::read(wake_fd_, &count, sizeof count);
   interrupted_.store(false);
+}
+
+void TimedSerialPort::WaitOut(std::int64_t deadline_us) {
+  while (!interrupted_.load()) {
+    int timeout_ms = -1;
+    if (deadline_us >= 0) {
+      const std::int64_t left = deadline_us - SteadyUs();
+      if (left <= 0) return;
+      timeout_ms = static_cast<int>(std::min<std::int64_t>((left + 999) / 1000, 1 << 30));
+    }
+    pollfd fd{wake_fd_, POLLIN, 0};
+    ::poll(&fd, 1, timeout_ms);
+  }
 }
 
 bool TimedSerialPort::Pause(std::uint32_t ms) {

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "platform/termios_serial_port.h"
@@ -187,6 +188,42 @@ TEST_F(TimedPort, OpenErrorsFollowTheComRule) {
   char buf[4];
   EXPECT_EQ(missing.Read(buf, 4), 0u);
   EXPECT_FALSE(missing.Write("x", 1).complete);
+}
+
+// The peer goes away: each read on the hung-up line lasts as long as its
+// time-outs (a reader calling it in a loop must not spin), the loss shows,
+// and the port finds the peer again on its entry once reopened.
+TEST(TimedPortLine, AReadOnAHungUpLineWaitsItsTimeOutAndTheEntryIsKept) {
+  TempComDir dir;
+  auto pty = std::make_unique<PtyPair>();
+  pty->Publish(dir.path(), 2);
+  TimedSerialPort port;
+  ASSERT_FALSE(port.Open(2).failed());
+  ASSERT_FALSE(port.Configure({9600, 'n', 8, StopBits::kOne}, {}).failed());
+  port.SetTimeouts({5, 0, 60, 100, 100});
+  const std::string entry = port.DevicePath();
+  pty.reset();
+
+  char buf[8];
+  const auto start = Clock::now();
+  for (int read = 0; read < 4; ++read) EXPECT_EQ(port.Read(buf, sizeof buf), 0u);
+  EXPECT_GE(MsSince(start), 4 * 60 - 5);
+  EXPECT_TRUE(port.LineLost());
+  EXPECT_EQ(port.Send("x").outcome, PeerOutcome::kLineLost);
+  port.SetTimeouts({kNoLimit, kNoLimit, 60, 100, 100});  // the first byte waited for
+  const auto first_byte = Clock::now();
+  EXPECT_EQ(port.Read(buf, sizeof buf), 0u);
+  EXPECT_GE(MsSince(first_byte), 55);
+
+  // The simulator is away: its entry is gone, the port keeps to it.
+  port.Close();
+  EXPECT_EQ(port.Open(2).code, serial_error::kNoSuchPort);
+  pty = std::make_unique<PtyPair>();
+  pty->Publish(dir.path(), 2);
+  ASSERT_FALSE(port.Open(2).failed());
+  EXPECT_EQ(port.DevicePath(), entry);
+  EXPECT_FALSE(port.LineLost());
+  EXPECT_TRUE(port.Send("back").ok());
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // An in-memory serial port for tests: bytes written go to a hook and a log,
 // bytes injected arrive as received input with the same notification
-// behaviour as a real port.
+// behaviour as a real port. It can refuse writes and hang up, so that tests
+// reach the paths a failing line takes.
 #include <functional>
 #include <set>
 #include <string>
@@ -19,8 +20,20 @@ class FakeSerialPort final : public SerialPort {
   void SetExistingPorts(std::set<int> ports) { existing_ = std::move(ports); }
   void SetPortsInUse(std::set<int> ports) { in_use_ = std::move(ports); }
 
-  // Bytes arriving from the peer; ignored while the port is closed.
+  // Bytes arriving from the peer; ignored while the port is closed or its
+  // line is lost.
   void InjectInput(std::string_view bytes);
+
+  // Writes fail with `reason` (nothing is logged) until FailWrites("").
+  void FailWrites(std::string reason) { write_failure_ = std::move(reason); }
+  // The peer goes away: the open line is lost (writes fail, input stops)
+  // until the port is closed and opened again; opens fail as for a missing
+  // port until PeerBack().
+  void HangUp();
+  // The peer is back: opens succeed again.
+  void PeerBack() { peer_away_ = false; }
+  bool LineLost() const override { return IsOpen() && line_lost_; }
+  int Opens() const { return opens_; }
 
   // Everything written since the last TakeWritten().
   std::string TakeWritten();
@@ -29,7 +42,7 @@ class FakeSerialPort final : public SerialPort {
 
  protected:
   SerialError OpenDevice(int port, const SerialSettings& settings) override;
-  void CloseDevice() override {}
+  void CloseDevice() override { line_lost_ = false; }
   SerialError ApplySettings(const SerialSettings&) override { return {}; }
   SerialError WriteDevice(std::string_view bytes) override;
 
@@ -37,6 +50,10 @@ class FakeSerialPort final : public SerialPort {
   std::set<int> existing_{1, 2};
   std::set<int> in_use_;
   std::string written_;
+  std::string write_failure_;
+  bool line_lost_ = false;
+  bool peer_away_ = false;
+  int opens_ = 0;
 };
 
 }  // namespace platform

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/peer_outcome.h"
 #include "platform/serial_settings.h"
 
 class QObject;
@@ -86,6 +87,10 @@ class SerialPort {
   int InputLength() const { return input_length_; }
 
   SerialError Write(std::string_view bytes);
+  // A checked write: kDone, kWriteFailed with the port's reason (also a port
+  // that is not open), or kLineLost when the line has hung up (before or
+  // during the write).
+  PeerResult Send(std::string_view bytes);
   std::string Input();
   int BytesWaiting();
 

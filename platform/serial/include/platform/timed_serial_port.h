@@ -19,6 +19,15 @@
 // Interrupt() (any thread) ends a read, write or pause in progress and makes
 // later ones return at once until ClearInterrupt().
 //
+// A line that hung up (the peer went away) reads nothing more until the port
+// is closed and opened again; a read on it waits out its time-outs all the
+// same, so that a caller reading in a loop costs no more than those waits.
+// Like the event-loop port, a port opened on a simulator's entry keeps to
+// that entry while the simulator is away.
+//
+// The calls are virtual so that tests can put a fake line in its place
+// (FakeTimedSerialPort).
+//
 // Kept, not applied on Linux: DSR output flow and sensitivity, the handshake
 // and toggle modes of DTR and RTS (the lines are raised), and the queue sizes.
 #include <atomic>
@@ -27,6 +36,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/peer_outcome.h"
 #include "platform/serial_port.h"
 #include "platform/serial_settings.h"
 
@@ -65,21 +75,26 @@ struct WriteResult {
 class TimedSerialPort {
  public:
   TimedSerialPort();
-  ~TimedSerialPort();
+  virtual ~TimedSerialPort();
   TimedSerialPort(const TimedSerialPort&) = delete;
   TimedSerialPort& operator=(const TimedSerialPort&) = delete;
 
   // Opens COM k (8002: no such port, 8005: in use); OpenErrno() is the
   // system's error number of a failed open. The line keeps its settings
   // until Configure.
-  SerialError Open(int port);
+  virtual SerialError Open(int port);
   int OpenErrno() const { return open_errno_; }
   // Puts back the line state found at Open, then closes.
-  void Close();
-  bool IsOpen() const { return fd_ >= 0; }
+  virtual void Close();
+  virtual bool IsOpen() const { return fd_ >= 0; }
   const std::string& DevicePath() const { return device_path_; }
+  // The number of the port open now or last opened (0: none yet).
+  int PortNumber() const { return port_number_; }
+  // The open line hung up or failed: nothing more passes until it is closed
+  // and opened again.
+  virtual bool LineLost() const { return IsOpen() && line_lost_.load(); }
 
-  SerialError Configure(const SerialSettings& settings, const LineControl& control);
+  virtual SerialError Configure(const SerialSettings& settings, const LineControl& control);
   const SerialSettings& Settings() const { return settings_; }
   const LineControl& Control() const { return control_; }
 
@@ -96,17 +111,31 @@ class TimedSerialPort {
   void SetUnlimitedWaitCap(std::uint32_t ms) { unlimited_cap_ms_ = ms; }
 
   // Bytes read (0 on time-out, interrupt, error or a closed port).
-  std::size_t Read(void* buffer, std::size_t size);
-  WriteResult Write(const void* data, std::size_t size);
-  std::size_t BytesWaiting() const;
+  virtual std::size_t Read(void* buffer, std::size_t size);
+  virtual WriteResult Write(const void* data, std::size_t size);
+  virtual std::size_t BytesWaiting() const;
+  // A checked write: kDone; kLineLost when the line has hung up; kAbandoned
+  // when interrupted; kWriteFailed with the reason otherwise (a port not
+  // open, or bytes not taken within the write time-out).
+  PeerResult Send(const void* data, std::size_t size);
+  PeerResult Send(std::string_view bytes) { return Send(bytes.data(), bytes.size()); }
 
-  void Interrupt();
-  void ClearInterrupt();
-  bool Interrupted() const { return interrupted_.load(); }
+  virtual void Interrupt();
+  virtual void ClearInterrupt();
+  virtual bool Interrupted() const { return interrupted_.load(); }
   // Sleeps, ended early by Interrupt; false when interrupted.
-  bool Pause(std::uint32_t ms);
+  virtual bool Pause(std::uint32_t ms);
+
+ protected:
+  void SetSettingsApplied(const SerialSettings& settings, const LineControl& control) {
+    settings_ = settings;
+    control_ = control;
+  }
+  void SetPortNumberOpened(int port) { port_number_ = port; }
 
  private:
+  // Sleeps until the deadline (-1: none) or the interrupt.
+  void WaitOut(std::int64_t deadline_us);
   // Waits for the descriptor (events) or the interrupt until the deadline
   // (-1: none); true when the descriptor is ready.
   bool WaitReady(short events, std::int64_t deadline_us);
@@ -114,8 +143,13 @@ class TimedSerialPort {
   int fd_ = -1;
   int wake_fd_ = -1;  // eventfd that Interrupt signals
   std::atomic<bool> interrupted_{false};
+  std::atomic<bool> line_lost_{false};
   int open_errno_ = 0;
+  int port_number_ = 0;
   std::string device_path_;
+  // The simulator's entry this port was last opened on, kept across a close.
+  int entry_port_ = 0;
+  std::string entry_path_;
   std::unique_ptr<termios> saved_;  // the line as Open found it
   SerialSettings settings_;
   LineControl control_;
