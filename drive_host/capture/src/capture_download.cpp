@@ -131,9 +131,9 @@ void CaptureControls::cmdPlot_Click() {
     link.SetReceiveMode(receive_mode::kCaptureBlock);
     port.SetInputMode(platform::InputMode::kBinary);
     port.SetReceiveThreshold(1);
-    const bool written = !port.Write("O").failed();
+    const bool written = link.Send("O").ok();
     block.WatchdogTicks = 0;
-    if (written && !port.Write("\r").failed()) {
+    if (written && link.Send("\r").ok()) {
       timer_o_command_->Start();
       link.PumpUntil([&] {
         if (block.BlockError != 0) {

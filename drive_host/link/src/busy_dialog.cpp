@@ -94,7 +94,8 @@ void BusyDialog::cmdCancel_Click() {
   cancel_pressed_ = true;
   // Straight to the port: the waiting exchange owns the reply, the CR only
   // makes the drive abort its procedure.
-  (void)host_.link().MSComm1().Write("\r");
+  // Not sent (a dead line): the wait ends as Cancel's ten seconds run out.
+  (void)host_.link().SendAbort();
   CancelCounter() = 0;
   timer_process_->Start();
   host_.Changed();

@@ -52,7 +52,10 @@ void LogRefusedWait(const char* what, const std::string& line) {
 }  // namespace
 
 DriveLink::DriveLink(platform::SerialPort& port, std::unique_ptr<platform::TickSource> command_timer)
-    : port_(port), command_timer_(std::move(command_timer)) {
+    : port_(port),
+      command_timer_(std::move(command_timer)),
+      lost_line_(platform::LostLineAccessOf(port),
+                 [](const std::string& text) { qCWarning(lcDriveLink).noquote() << text.c_str(); }) {
   if (!command_timer_) command_timer_ = std::make_unique<platform::QtTickSource>();
   command_timer_->SetOnTick([this] { Command_Timer_Timer(); });
   debug_log = [](const std::string& text) { qCDebug(lcDriveLink) << text.c_str(); };
@@ -81,15 +84,16 @@ platform::PeerResult DriveLink::Exchange(DriveCommandLine command, std::int16_t 
   const InputGate::Hold input_held;
   channel_.ReplyComplete = kFalse;
   channel_.ReplyText.clear();
-  std::string reason;
-  if (!ReopenLostPort(&reason)) return EndExchangeIdle(PeerOutcome::kLineLost, std::move(reason));
+  if (platform::PeerResult ready = ReadyLine(); !ready.ok()) return EndExchangeIdle(ready.outcome, ready.reason);
   // Left over from an earlier exchange (a late prompt, unsolicited text): it
   // must not be taken as the start of this reply.
   DiscardStaleInput();
   channel_.ReceiveMode = wait.end == ReplyEnd::kLine ? receive_mode::kLineReply : receive_mode::kCommandReply;
   port_.SetReceiveThreshold(1);
-  if (const platform::SerialError e = port_.Write(command); e.failed())
-    return EndExchangeIdle(PeerOutcome::kWriteFailed, e.description);
+  if (platform::PeerResult sent = port_.Send(command); !sent.ok()) {
+    if (sent.outcome == PeerOutcome::kLineLost) NoticeLostLine();
+    return EndExchangeIdle(sent.outcome, sent.reason);
+  }
   channel_.TickLimit = timeout;
   channel_.TickCount = 0;
   channel_.TimedOut = kFalse;
@@ -131,6 +135,7 @@ platform::PeerResult DriveLink::Exchange(DriveCommandLine command, std::int16_t 
   });
 
   if (ended != PeerOutcome::kDone) {
+    if (ended == PeerOutcome::kLineLost) NoticeLostLine();
     platform::PeerResult r = EndExchangeIdle(ended, ended == PeerOutcome::kLineLost ? "the drive's line hung up" : "");
     r.reply = channel_.ReplyText;
     return r;
@@ -140,23 +145,33 @@ platform::PeerResult DriveLink::Exchange(DriveCommandLine command, std::int16_t 
   return {PeerOutcome::kDone, {}, channel_.ReplyText};
 }
 
-bool DriveLink::ReopenLostPort(std::string* reason) {
-  if (port_.IsOpen() && port_.LineLost()) {
-    qCWarning(lcDriveLink) << "the drive's line was lost: the port is opened again";
-    port_.Close();
-    reopen_lost_port_ = true;
-  }
-  if (!reopen_lost_port_) return true;
-  if (!port_.IsOpen()) {
-    const platform::SerialError e = port_.Open();
-    if (e.failed()) {
-      qCWarning(lcDriveLink).noquote() << "opening the port again failed:" << e.description.c_str();
-      *reason = e.description;
-    }
-  }
-  if (port_.IsOpen()) reopen_lost_port_ = false;
+platform::PeerResult DriveLink::ReadyLine() {
+  const bool was_lost = lost_line_.Pending() || (port_.IsOpen() && port_.LineLost());
+  platform::PeerResult ready = lost_line_.BeforeUse();
+  // What shows the port's state follows a close and each attempt to open it.
+  if (was_lost && port_state_changed) port_state_changed();
+  return ready;
+}
+
+void DriveLink::NoticeLostLine() {
+  lost_line_.Notice();
   if (port_state_changed) port_state_changed();
-  return port_.IsOpen();
+}
+
+platform::PeerResult DriveLink::Send(std::string_view bytes) {
+  if (platform::PeerResult ready = ReadyLine(); !ready.ok()) return ready;
+  platform::PeerResult sent = port_.Send(bytes);
+  if (sent.outcome == platform::PeerOutcome::kLineLost) NoticeLostLine();
+  return sent;
+}
+
+platform::PeerResult DriveLink::SendAbort() {
+  platform::PeerResult sent = port_.Send("\r");
+  if (!sent.ok())
+    qCWarning(lcDriveLink).noquote() << "the abort did not reach the drive:"
+                                     << QString::fromStdString(std::string(platform::DescribeOutcome(sent.outcome)))
+                                     << QString::fromStdString(sent.reason);
+  return sent;
 }
 
 platform::PeerResult DriveLink::EndExchangeIdle(platform::PeerOutcome outcome, std::string reason) {

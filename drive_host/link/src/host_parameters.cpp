@@ -76,7 +76,7 @@ bool Drivara2Host::BulkRead(LoadProgressTarget target, int last_index) {
   const std::int16_t seconds = link_.ExchangeSeconds();
   for (int i = 0; i <= last_index; ++i) {
     link_.BulkReplyComplete = kFalse;
-    const bool written = !port.Write(GroupList[static_cast<std::size_t>(i)] + "\r").failed();
+    const bool written = link_.Send(GroupList[static_cast<std::size_t>(i)] + "\r").ok();
     if (!written || !link_.PumpUntil([&] { return link_.BulkReplyComplete != kFalse; }, seconds)) {
       link_.EnableCommandTimer(false);
       link_.ReturnToIdle();

@@ -137,6 +137,7 @@ void Drivara2Host::ProbeDrive() {
 
 bool Drivara2Host::Rs232Settings_OK(Rs232SettingsDialog& dialog) {
   const bool unload = dialog.cmdOK_Click(link_.MSComm1(), Main()["StatusBar1"], settings_, messages_);
+  link_.PortReopened();
   if (link_.MSComm1().IsOpen())
     for (const char* menu : {"mnuLoadParameters", "mnuFileLoadParam", "mnuCom_Terminal"}) Main()[menu].enabled = true;
   Changed();

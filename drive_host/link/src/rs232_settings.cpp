@@ -1,6 +1,9 @@
 #include "drive_link/rs232_settings.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "platform/port_switch.h"
 
 namespace drivara2 {
 namespace {
@@ -8,13 +11,6 @@ namespace {
 int IndexOf(const std::vector<std::string>& entries, const std::string& text) {
   const auto it = std::find(entries.begin(), entries.end(), text);
   return it == entries.end() ? -1 : static_cast<int>(it - entries.begin());
-}
-
-// The 1-based character at `position`, or 0 outside the text.
-char CharAt(const std::string& text, long position) {
-  return position >= 1 && position <= static_cast<long>(text.size())
-             ? text[static_cast<std::size_t>(position - 1)]
-             : '\0';
 }
 
 std::string Trimmed(const std::string& text) {
@@ -58,12 +54,9 @@ std::string StatusPanelText(const platform::SerialPort& port) {
 
 Rs232Choices ChoicesForSettings(const std::string& s, int port_number) {
   Rs232Choices c;
-  const long d = s.find('.') != std::string::npos ? 2 : 0;
-  const long length = static_cast<long>(s.size());
-  const long speed_length = length - 6 - d;
-  if (speed_length >= 0)
-    c.speed = IndexOf(Rs232SettingsDialog::SpeedEntries(), s.substr(0, static_cast<std::size_t>(speed_length)));
-  switch (CharAt(s, length - 4 - d)) {
+  const platform::SettingsTextFields fields = platform::SplitSettingsText(s);
+  c.speed = IndexOf(Rs232SettingsDialog::SpeedEntries(), fields.speed);
+  switch (fields.parity.empty() ? '\0' : fields.parity[0]) {
     case 'e': c.parity = 0; break;
     case 'o': c.parity = 1; break;
     case 'n': c.parity = 2; break;
@@ -71,10 +64,8 @@ Rs232Choices ChoicesForSettings(const std::string& s, int port_number) {
     case 's': c.parity = 4; break;
     default: break;
   }
-  const char data = CharAt(s, length - 2 - d);
-  if (data != '\0') c.data_bits = IndexOf(Rs232SettingsDialog::DataBitsEntries(), std::string(1, data));
-  if (length >= d + 1)
-    c.stop_bits = IndexOf(Rs232SettingsDialog::StopBitsEntries(), s.substr(static_cast<std::size_t>(length - d - 1)));
+  c.data_bits = IndexOf(Rs232SettingsDialog::DataBitsEntries(), fields.data_bits);
+  c.stop_bits = IndexOf(Rs232SettingsDialog::StopBitsEntries(), fields.stop_bits);
   if (port_number >= 1 && port_number <= static_cast<int>(Rs232SettingsDialog::PortEntries().size()))
     c.port = port_number - 1;
   return c;
@@ -94,36 +85,25 @@ std::string Rs232SettingsDialog::ChosenSettings() const {
 
 bool Rs232SettingsDialog::cmdOK_Click(platform::SerialPort& port, FormControl& status_panel,
                                       SettingsStore& store, platform::ui::MessageService& messages) {
-  const int old_port = port.PortNumber();
-  const int new_port = choices.port + 1;
-  if (new_port != old_port) {
-    const bool was_open = port.IsOpen();
-    if (was_open) port.Close();
-    platform::SerialError error = port.SetPortNumber(new_port);
-    if (!error.failed() && was_open) error = port.Open();
-    if (error.failed()) {
-      messages.Show({error.description, "Drivara2", platform::ui::MessageIcon::Exclamation,
-                     platform::ui::MessageButtons::Ok});
-      port.SetPortNumber(old_port);
-      port.Open();
-      return false;
-    }
-  }
-  port.SetSettings(ChosenSettings());  // a refused string keeps the old settings
-  // A port that is not open (start-up could not open it, or its line was
-  // lost) is opened with the choices: the choice takes effect.
-  if (!port.IsOpen()) {
-    const platform::SerialError error = port.Open();
-    if (error.failed()) {
-      messages.Show({error.description, "Drivara2", platform::ui::MessageIcon::Exclamation,
-                     platform::ui::MessageButtons::Ok});
-      status_panel.text = StatusPanelText(port);
-      return false;
-    }
-  }
+  const auto say = [&messages](const std::string& text) {
+    messages.Show({text, "Drivara2", platform::ui::MessageIcon::Exclamation, platform::ui::MessageButtons::Ok});
+  };
+  // Port and settings as one: a port that does not open or settings the line
+  // refuses put the previous port and settings back. A port that is not open
+  // (start-up could not open it, or its line was lost) is opened with the
+  // choices: the choice takes effect.
+  const platform::SerialError error = platform::SwitchPort(port, choices.port + 1, ChosenSettings(), true);
   status_panel.text = StatusPanelText(port);
-  store.Set("Settings", port.Settings());
-  store.Set("CommPort", std::to_string(port.PortNumber()));
+  if (error.failed()) {
+    say(error.description);
+    return false;
+  }
+  for (const auto& [key, value] : {std::pair<const char*, std::string>{"Settings", port.Settings()},
+                                   {"CommPort", std::to_string(port.PortNumber())}})
+    if (const auto failure = store.Set(key, value)) {
+      say(*failure);
+      break;
+    }
   loaded = false;
   visible = false;
   return true;

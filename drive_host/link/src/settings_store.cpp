@@ -13,9 +13,10 @@ std::string QtSettingsStore::Get(const std::string& key) const {
   return settings.value(KeyPath(key)).toString().toStdString();
 }
 
-void QtSettingsStore::Set(const std::string& key, const std::string& value) {
+std::optional<std::string> QtSettingsStore::Set(const std::string& key, const std::string& value) {
   QSettings settings(kApplication, kApplication);
   settings.setValue(KeyPath(key), QString::fromStdString(value));
+  return check_.After(settings);
 }
 
 }  // namespace drivara2

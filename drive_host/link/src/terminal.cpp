@@ -85,7 +85,18 @@ void Terminal::txtRS232C_KeyPress(char key) {
   if (!Form().enabled) return;
   if (key == 3 || key == 22) return;  // Ctrl+C and Ctrl+V belong to the Edit menu
   // The drive echoes: the box shows only what comes back.
-  (void)host_.link().MSComm1().Write(std::string(1, key));
+  SendTyped(std::string(1, key));
+}
+
+bool Terminal::SendTyped(std::string_view text) {
+  const platform::PeerResult sent = host_.link().Send(text);
+  if (sent.ok()) {
+    write_failure_said_ = false;
+    return true;
+  }
+  if (!write_failure_said_) host_.CommunicationErrorBox();
+  write_failure_said_ = true;
+  return false;
 }
 
 void Terminal::mnuEdit_Copy_Click() {
@@ -105,14 +116,14 @@ void Terminal::mnuEdit_Paste_Click() {
   pasting_ = true;
   stop_paste_ = false;
   std::string s = clipboard_.Text();
-  platform::SerialPort& port = host_.link().MSComm1();
   while (!s.empty() && !stop_paste_) {
     const std::size_t cr = s.find('\r');
     if (cr == std::string::npos) {
-      (void)port.Write(s);
+      SendTyped(s);
       break;
     }
-    (void)port.Write(s.substr(0, cr + 1));
+    // What did not go stays unsent: the rest would only fail the same way.
+    if (!SendTyped(s.substr(0, cr + 1))) break;
     const std::size_t next = cr + 1 < s.size() && s[cr + 1] == '\n' ? cr + 2 : cr + 1;
     s.erase(0, next);
     host_.link().Delay_Time(kPastePauseMs);
@@ -176,11 +187,11 @@ void Terminal::Firmware_Download() {
   enum class End { kEraseRefused, kFailed, kProgrammed };
   End end = End::kFailed;
   const bool ran = link.RunHoldingSlot([&] {
-    port.Write("\r");
+    if (!link.Send("\r").ok()) return;
     link.Delay_Time(kMonitorPauseMs);
     port.SetReceiveThreshold(1);
     link.SetReceiveMode(receive_mode::kFlashErase);
-    if (port.Write("EF " + std::to_string(n) + "\r").failed()) return;
+    if (!link.Send("EF " + std::to_string(n) + "\r").ok()) return;
     WaitBounded([&] { return link.FlashEraseDone != kFalse || link.FlashEraseFailed != kFalse; },
                 waits.erase_answer);
     if (link.FlashEraseFailed != kFalse) {
@@ -194,14 +205,14 @@ void Terminal::Firmware_Download() {
     link.FlashProgramLog.clear();
     port.SetReceiveThreshold(1);
     link.SetReceiveMode(receive_mode::kFlashProgram);
-    if (port.Write("PF\r").failed()) return;
+    if (!link.Send("PF\r").ok()) return;
     if (!WaitBounded([&] { return link.FlashProgramReady != kFalse; }, waits.program_echo)) return;
     SetProgress(0, static_cast<int>(n));
     // One byte per write; a ">" before the last byte ends the sending early.
     for (long i = 1; i <= n && link.FlashProgramDone == kFalse; ++i) {
       const int byte = std::fgetc(file);
       if (byte == EOF) return;  // the file shrank under us
-      if (port.Write(std::string(1, static_cast<char>(byte))).failed()) return;
+      if (!link.Send(std::string(1, static_cast<char>(byte))).ok()) return;
       SetProgress(static_cast<int>(i));
       platform::PumpEventsOnce();
     }

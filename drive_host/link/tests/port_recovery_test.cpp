@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QTimer>
 #include <memory>
 
 #include "host_on_pty.h"
@@ -87,6 +88,40 @@ TEST_F(PortRecovery, ADriveStartedAgainIsReachedByTheNextLoad) {
   ASSERT_FALSE(drive->Lines().empty());
   EXPECT_EQ(drive->Lines().front(), "");
   EXPECT_TRUE(program.host.Main().Enabled("mnuSaveParameters"));
+}
+
+// The drive goes away while an exchange waits for its answer: the wait ends
+// at once as a lost line (not at its time-out), said once with the
+// communication box; the drive started again is reached by the next load.
+TEST_F(PortRecovery, ADriveKilledInTheMiddleOfAnExchangeEndsItAtOnceAndIsReachedWhenBack) {
+  HostProgram program;
+  program.host.Form_Load();
+  ASSERT_EQ(program.host.ParametersLoaded, kTrue);
+  program.host.Main().visible = true;
+  drive->engine.Faults().reply_delay_ms = 3600 * 1000;  // the answer would come in an hour
+  QTimer::singleShot(0, [&] {
+    drive.reset();
+    ASSERT_EQ(::symlink("/nonexistent/pts/77", (dir.path() + "/COM1").c_str()), 0);
+  });
+  const std::size_t before = program.messages.Shown().size();
+  const platform::PeerResult r = program.link.Exchange("GS\r", 600);
+  EXPECT_EQ(r.outcome, platform::PeerOutcome::kLineLost) << platform::DescribeOutcome(r.outcome);
+  EXPECT_LT(program.link.Channel().TickCount, 600);
+  EXPECT_FALSE(program.port.IsOpen());
+  EXPECT_EQ(program.host.Main()["StatusBar1"].text, "COM 1 Setting: NOT OPENED");
+
+  // The program's own routines say it once.
+  program.host.mnuWE_Command_Click();
+  EXPECT_EQ(program.messages.Shown().size(), before + 1);
+  EXPECT_EQ(program.Boxes().back(), kCommError);
+  EXPECT_EQ(program.host.ParametersLoaded, kFalse);
+
+  ASSERT_EQ(::unlink((dir.path() + "/COM1").c_str()), 0);
+  drive = std::make_unique<SimulatedDrive>(1);
+  program.host.mnuLoadParameters_Click();
+  EXPECT_EQ(program.Boxes().back(), kLoaded);
+  EXPECT_EQ(program.host.ParametersLoaded, kTrue);
+  EXPECT_TRUE(program.port.IsOpen());
 }
 
 // Stopped by a signal it handles, the drive takes its COM entry away. The

@@ -100,10 +100,17 @@ TEST(Rs232Dialog, RefusedSettingsKeepThePortsAndCancelChangesNothing) {
   Rs232SettingsDialog dialog;
   dialog.LoadRS232Settings(t.port);
   dialog.choices.stop_bits = 1;  // 1.5: the line cannot take it
-  EXPECT_TRUE(dialog.cmdOK_Click(t.port, t.host.Main()["StatusBar1"], t.store, t.messages));
+  // Said, not ignored: the dialog stays open, the port keeps its settings and
+  // open line, and the store keeps what it had.
+  EXPECT_FALSE(dialog.cmdOK_Click(t.port, t.host.Main()["StatusBar1"], t.store, t.messages));
   EXPECT_EQ(t.port.Settings(), "9600,o,8,2");
-  EXPECT_EQ(t.store.Get("Settings"), "9600,o,8,2");
-  EXPECT_EQ(t.store.Get("CommPort"), "1");
+  EXPECT_TRUE(t.port.IsOpen());
+  ASSERT_EQ(t.messages.Shown().size(), t.boxes_before + 1);
+  EXPECT_EQ(t.messages.Shown().back().caption, "Drivara2");
+  EXPECT_FALSE(t.messages.Shown().back().text.empty());
+  EXPECT_TRUE(t.store.values.empty());
+  EXPECT_EQ(t.host.Main()["StatusBar1"].text, "COM 1 Setting:9600,o,8,2");
+  EXPECT_EQ(AnsweredCode(t.link.Exchange("ID\r", 10)), 0);
 
   Rs232SettingsDialog cancelled;
   cancelled.LoadRS232Settings(t.port);
@@ -114,6 +121,21 @@ TEST(Rs232Dialog, RefusedSettingsKeepThePortsAndCancelChangesNothing) {
   EXPECT_TRUE(cancelled.loaded);
   EXPECT_EQ(cancelled.choices.speed, 0);  // shown again as left
   EXPECT_EQ(t.port.Settings(), "9600,o,8,2");
+}
+
+// The store cannot be written: the port change stands and the failure is
+// said once.
+TEST(Rs232Dialog, AStoreThatCannotBeWrittenIsSaid) {
+  HostOnPty t;
+  t.StartLoaded();
+  t.store.write_failure = "The settings could not be saved to Drivara2.conf: access denied";
+  Rs232SettingsDialog dialog;
+  dialog.LoadRS232Settings(t.port);
+  dialog.choices.speed = 3;  // 19200
+  EXPECT_TRUE(dialog.cmdOK_Click(t.port, t.host.Main()["StatusBar1"], t.store, t.messages));
+  EXPECT_EQ(t.port.Settings(), "19200,o,8,2");
+  ASSERT_EQ(t.messages.Shown().size(), t.boxes_before + 1);
+  EXPECT_EQ(t.messages.Shown().back().text, t.store.write_failure);
 }
 
 }  // namespace

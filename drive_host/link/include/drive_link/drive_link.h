@@ -12,6 +12,7 @@
 #include "drive_link/command_channel.h"
 #include "drive_link/parameter_table.h"
 #include "drive_link/terminal_text_box.h"
+#include "platform/lost_line.h"
 #include "platform/peer_outcome.h"
 #include "platform/serial_port.h"
 #include "platform/tick_source.h"
@@ -107,6 +108,19 @@ class DriveLink {
   platform::PeerResult Exchange(DriveCommandLine command, std::int16_t timeout,
                                 const ExchangeWait& wait = {});
 
+  // Writes bytes that wait for no reply of their own (a terminal key, a
+  // paste, the bulk read's queries, a transfer's bytes) under the same
+  // lost-line rule as an exchange: a lost line is opened again first. kDone,
+  // kWriteFailed with the port's reason, or kLineLost; the caller looks at it.
+  platform::PeerResult Send(std::string_view bytes);
+  // A busy dialog's Cancel: a bare CR straight to the port, inside the
+  // exchange that waits (never reopening the port under it).
+  platform::PeerResult SendAbort();
+
+  // The program opened the port itself (the RS-232 settings): a loss of the
+  // line noticed before is mended.
+  void PortReopened() { lost_line_.PortReopened(); }
+
   // One tick of the command timer.
   void Command_Timer_Timer();
   void EnableCommandTimer(bool enable);
@@ -190,8 +204,10 @@ class DriveLink {
 
  private:
   platform::PeerResult EndExchangeIdle(platform::PeerOutcome outcome, std::string reason);
-  // False when the line was lost and the port did not open again.
-  bool ReopenLostPort(std::string* reason);
+  // Before a use of the line: a lost one is opened again (see LostLineRule).
+  platform::PeerResult ReadyLine();
+  // A write or a wait found the line lost: closed, and said once.
+  void NoticeLostLine();
   void TakeCaptureBytes();
   void AppendToTerminal(const std::string& text);
 
@@ -199,7 +215,7 @@ class DriveLink {
   platform::SerialPort& port_;
   std::unique_ptr<platform::TickSource> command_timer_;
   bool exchange_slot_held_ = false;
-  bool reopen_lost_port_ = false;  // closed here after its line was lost
+  platform::LostLineRule lost_line_;
 };
 
 }  // namespace drivara2

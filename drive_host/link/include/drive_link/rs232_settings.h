@@ -40,11 +40,11 @@ class Rs232SettingsDialog {
   // Fills the lists (once per loading) and selects the port's settings.
   void LoadRS232Settings(const platform::SerialPort& port);
 
-  // Applies the choices: a port change first (a failure shows its
-  // description, opens the old port again and keeps the dialog open: false),
-  // then the settings string; a port that is still closed is opened (a
-  // failure shows why and keeps the dialog open); then the status bar text
-  // and the store. True when the dialog is to be unloaded.
+  // Applies the choices: port and settings as one, a closed port opened with
+  // them; any refusal (a port that does not open, settings the line refuses)
+  // puts the previous port and settings back, shows why and keeps the dialog
+  // open (false). Then the status bar text and the store (a store that cannot
+  // be written is said once). True when the dialog is to be unloaded.
   bool cmdOK_Click(platform::SerialPort& port, FormControl& status_panel, SettingsStore& store,
                    platform::ui::MessageService& messages);
   // Cancel and Esc only hide the dialog.

@@ -67,6 +67,9 @@ class Terminal {
   // Ends the download: progress back to 0, file closed, caption "Terminal",
   // the box and window enabled, the outcome's box.
   void EndDownload(bool success);
+  // Sends typed or pasted text; a failure is said once, until a write goes
+  // through again. True when it went.
+  bool SendTyped(std::string_view text);
   // Waits, pumping events, until `done` holds or `seconds` of the command
   // timer have passed; true when `done` came first.
   bool WaitBounded(const std::function<bool()>& done, std::int16_t seconds);
@@ -90,6 +93,7 @@ class Terminal {
   bool pasting_ = false;
   bool stop_paste_ = false;
   bool close_after_paste_ = false;
+  bool write_failure_said_ = false;
 };
 
 }  // namespace drivara2
