@@ -9,7 +9,7 @@
 
 #include "drive_capture/c32_floating_transfer.h"
 #include "drive_capture/capture_controls.h"
-#include "drive_link/drivara2_host.h"
+#include "drivara2_host/drivara2_host.h"
 
 namespace drivara2 {
 namespace {

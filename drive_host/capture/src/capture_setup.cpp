@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "drive_capture/capture_controls.h"
-#include "drive_link/drivara2_host.h"
-#include "drive_link/plausibility.h"
+#include "drivara2_host/drivara2_host.h"
+#include "drivara2_host/plausibility.h"
 #include "platform/number_text.h"
 
 namespace drivara2 {

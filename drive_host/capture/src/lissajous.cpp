@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "drive_link/drivara2_host.h"
+#include "drivara2_host/drivara2_host.h"
 #include "platform/number_text.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "drive_capture/wait_dialog.h"
 
-#include "drive_link/drivara2_host.h"
+#include "drivara2_host/drivara2_host.h"
 #include "drive_link/input_gate.h"
 #include "platform/event_pump.h"
 #include "platform/number_text.h"

@@ -2,8 +2,8 @@
 // input routines against the simulated drive.
 #include <gtest/gtest.h>
 
-#include "drive_capture/capture_data.h"
-#include "drive_capture/textbox_input_process.h"
+#include "drivara2_host/capture_data.h"
+#include "drivara2_host/textbox_input_process.h"
 #include "host_on_pty.h"
 
 namespace drivara2 {

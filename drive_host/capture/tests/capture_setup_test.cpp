@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "drive_capture/capture_controls.h"
-#include "drive_capture/textbox_input_process.h"
+#include "drivara2_host/textbox_input_process.h"
 #include "host_on_lockstep.h"
 
 namespace drivara2 {

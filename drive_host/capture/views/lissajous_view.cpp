@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "drive_link/drivara2_host.h"
+#include "drivara2_host/drivara2_host.h"
 #include "platform/ui/twips.h"
 
 namespace drivara2 {

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <memory>
 
-#include "drive_capture/capture_data.h"
-#include "drive_link/drivara2_host.h"
+#include "drivara2_host/capture_data.h"
+#include "drivara2_host/drivara2_host.h"
 #include "kerv_sim/drive_engine.h"
 #include "kerv_sim/pty_transport.h"
 #include "platform/termios_serial_port.h"

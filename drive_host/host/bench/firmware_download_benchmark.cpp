@@ -16,8 +16,8 @@
 #include <fstream>
 
 #include "../tests/host_on_pty.h"
-#include "drive_link/clipboard.h"
-#include "drive_link/terminal.h"
+#include "drivara2_host/clipboard.h"
+#include "drivara2_host/terminal.h"
 
 namespace drivara2 {
 namespace {

@@ -1,7 +1,7 @@
-#include "drive_link/box_commits.h"
+#include "drivara2_host/box_commits.h"
 
-#include "drive_link/drivara2_host.h"
-#include "drive_link/plausibility.h"
+#include "drivara2_host/drivara2_host.h"
+#include "drivara2_host/plausibility.h"
 #include "platform/number_text.h"
 
 namespace drivara2 {

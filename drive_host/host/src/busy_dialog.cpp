@@ -1,8 +1,8 @@
-#include "drive_link/busy_dialog.h"
+#include "drivara2_host/busy_dialog.h"
 
 #include <cmath>
 
-#include "drive_link/drivara2_host.h"
+#include "drivara2_host/drivara2_host.h"
 
 namespace drivara2 {
 

@@ -1,4 +1,4 @@
-#include "drive_capture/capture_data.h"
+#include "drivara2_host/capture_data.h"
 
 #include <algorithm>
 #include <cmath>

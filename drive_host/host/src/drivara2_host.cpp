@@ -1,12 +1,12 @@
 // The main window's state: what Drivara2_Object fills and switches, the
 // reset after a failed exchange, and the enabled state around exchanges.
-#include "drive_link/drivara2_host.h"
+#include "drivara2_host/drivara2_host.h"
 
 #include <cmath>
 #include <limits>
 
-#include "drive_link/plausibility.h"
-#include "drive_link/rs232_settings.h"
+#include "drivara2_host/plausibility.h"
+#include "drivara2_host/rs232_settings.h"
 #include "platform/number_text.h"
 
 namespace drivara2 {

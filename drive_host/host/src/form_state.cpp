@@ -1,4 +1,4 @@
-#include "drive_link/form_state.h"
+#include "drivara2_host/form_state.h"
 
 #include <atomic>
 #include <cstdio>

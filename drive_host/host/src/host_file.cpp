@@ -5,9 +5,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "drive_link/drivara2_host.h"
-#include "drive_link/parameter_file.h"
-#include "drive_link/plausibility.h"
+#include "drivara2_host/drivara2_host.h"
+#include "drivara2_host/parameter_file.h"
+#include "drivara2_host/plausibility.h"
 #include "platform/replace_file.h"
 
 namespace drivara2 {

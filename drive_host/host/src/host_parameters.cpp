@@ -1,7 +1,7 @@
 // The parameter load from the drive with its plausibility check, the save,
 // the firmware version read and their menu entries.
-#include "drive_link/drivara2_host.h"
-#include "drive_link/plausibility.h"
+#include "drivara2_host/drivara2_host.h"
+#include "drivara2_host/plausibility.h"
 
 namespace drivara2 {
 namespace {

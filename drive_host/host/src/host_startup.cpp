@@ -2,10 +2,10 @@
 #include <charconv>
 #include <optional>
 
-#include "drive_link/drivara2_host.h"
-#include "drive_link/jog_controls.h"
-#include "drive_link/plausibility.h"
-#include "drive_link/rs232_settings.h"
+#include "drivara2_host/drivara2_host.h"
+#include "drivara2_host/jog_controls.h"
+#include "drivara2_host/plausibility.h"
+#include "drivara2_host/rs232_settings.h"
 
 namespace drivara2 {
 namespace {

@@ -1,9 +1,9 @@
-#include "drive_link/jog_controls.h"
+#include "drivara2_host/jog_controls.h"
 
 #include <cmath>
 
-#include "drive_link/drivara2_host.h"
-#include "drive_link/plausibility.h"
+#include "drivara2_host/drivara2_host.h"
+#include "drivara2_host/plausibility.h"
 #include "platform/number_text.h"
 
 namespace drivara2 {

@@ -1,9 +1,9 @@
-#include "drive_link/offset_centering.h"
+#include "drivara2_host/offset_centering.h"
 
 #include <algorithm>
 #include <string>
 
-#include "drive_link/drivara2_host.h"
+#include "drivara2_host/drivara2_host.h"
 #include "platform/number_text.h"
 
 namespace drivara2 {

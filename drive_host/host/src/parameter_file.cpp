@@ -1,4 +1,4 @@
-#include "drive_link/parameter_file.h"
+#include "drivara2_host/parameter_file.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "drive_link/plausibility.h"
+#include "drivara2_host/plausibility.h"
 
 #include <cmath>
 #include <limits>

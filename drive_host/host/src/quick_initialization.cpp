@@ -1,10 +1,10 @@
-#include "drive_link/quick_initialization.h"
+#include "drivara2_host/quick_initialization.h"
 
 #include <cmath>
 
-#include "drive_link/drivara2_host.h"
-#include "drive_link/plausibility.h"
-#include "drive_link/servo_procedures.h"
+#include "drivara2_host/drivara2_host.h"
+#include "drivara2_host/plausibility.h"
+#include "drivara2_host/servo_procedures.h"
 #include "platform/number_text.h"
 
 namespace drivara2 {

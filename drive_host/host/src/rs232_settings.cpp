@@ -1,4 +1,4 @@
-#include "drive_link/rs232_settings.h"
+#include "drivara2_host/rs232_settings.h"
 
 #include <algorithm>
 #include <utility>

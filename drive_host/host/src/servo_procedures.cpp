@@ -1,6 +1,6 @@
-#include "drive_link/servo_procedures.h"
+#include "drivara2_host/servo_procedures.h"
 
-#include "drive_link/drivara2_host.h"
+#include "drivara2_host/drivara2_host.h"
 #include "drive_link/input_gate.h"
 #include "platform/event_pump.h"
 

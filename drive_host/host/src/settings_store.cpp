@@ -1,4 +1,4 @@
-#include "drive_link/settings_store.h"
+#include "drivara2_host/settings_store.h"
 
 #include <QSettings>
 

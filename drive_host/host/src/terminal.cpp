@@ -1,12 +1,12 @@
-#include "drive_link/terminal.h"
+#include "drivara2_host/terminal.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 
-#include "drive_link/clipboard.h"
-#include "drive_link/drivara2_host.h"
+#include "drivara2_host/clipboard.h"
+#include "drivara2_host/drivara2_host.h"
 #include "platform/event_pump.h"
 
 namespace drivara2 {

@@ -1,6 +1,6 @@
-#include "drive_capture/textbox_input_process.h"
+#include "drivara2_host/textbox_input_process.h"
 
-#include "drive_link/plausibility.h"
+#include "drivara2_host/plausibility.h"
 #include "platform/number_text.h"
 
 namespace drivara2 {

@@ -1,5 +1,5 @@
 // When leaving a feed or gain box of the main window writes to the drive.
-#include "drive_link/box_commits.h"
+#include "drivara2_host/box_commits.h"
 
 #include <gtest/gtest.h>
 

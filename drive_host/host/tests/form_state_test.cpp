@@ -1,11 +1,11 @@
 // Window state as data: only names a window declares become controls.
-#include "drive_link/form_state.h"
+#include "drivara2_host/form_state.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "drive_link/drivara2_host.h"
+#include "drivara2_host/drivara2_host.h"
 
 namespace drivara2 {
 namespace {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "drive_link/parameter_file.h"
+#include "drivara2_host/parameter_file.h"
 #include "host_on_pty.h"
 
 namespace drivara2 {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "drive_capture/capture_data.h"
-#include "drive_link/drivara2_host.h"
-#include "drive_link/plausibility.h"
-#include "drive_link/servo_procedures.h"
+#include "drivara2_host/capture_data.h"
+#include "drivara2_host/drivara2_host.h"
+#include "drivara2_host/plausibility.h"
+#include "drivara2_host/servo_procedures.h"
 #include "host_on_pty.h"
 #include "kerv_sim/lockstep_link.h"
 

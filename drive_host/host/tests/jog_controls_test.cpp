@@ -2,7 +2,7 @@
 // the simulated drive.
 #include <gtest/gtest.h>
 
-#include "drive_link/jog_controls.h"
+#include "drivara2_host/jog_controls.h"
 #include "host_on_lockstep.h"
 
 namespace drivara2 {

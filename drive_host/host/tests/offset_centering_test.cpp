@@ -1,7 +1,7 @@
 // The plot offset that centres a captured channel.
 #include <gtest/gtest.h>
 
-#include "drive_link/offset_centering.h"
+#include "drivara2_host/offset_centering.h"
 #include "host_on_lockstep.h"
 
 namespace drivara2 {

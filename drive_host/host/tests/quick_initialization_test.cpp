@@ -7,7 +7,7 @@
 #include <functional>
 #include <map>
 
-#include "drive_link/quick_initialization.h"
+#include "drivara2_host/quick_initialization.h"
 #include "host_on_lockstep.h"
 
 namespace drivara2 {

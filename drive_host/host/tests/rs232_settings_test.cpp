@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "drive_link/rs232_settings.h"
+#include "drivara2_host/rs232_settings.h"
 #include "host_on_pty.h"
 
 namespace drivara2 {

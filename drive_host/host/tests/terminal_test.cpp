@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "drive_link/clipboard.h"
-#include "drive_link/terminal.h"
+#include "drivara2_host/clipboard.h"
+#include "drivara2_host/terminal.h"
 #include "drive_on_pty.h"
 #include "host_on_pty.h"
 

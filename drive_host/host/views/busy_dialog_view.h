@@ -5,7 +5,7 @@
 // unloads itself from its own timer is never destroyed under that handler.
 #include <QDialog>
 
-#include "drive_link/busy_dialog.h"
+#include "drivara2_host/busy_dialog.h"
 
 class QLabel;
 class QPushButton;

@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "drive_capture/textbox_input_process.h"
-#include "drive_link/box_commits.h"
-#include "drive_link/drivara2_host.h"
-#include "drive_link/rs232_settings.h"
+#include "drivara2_host/textbox_input_process.h"
+#include "drivara2_host/box_commits.h"
+#include "drivara2_host/drivara2_host.h"
+#include "drivara2_host/rs232_settings.h"
 #include "platform/ui/picture_box.h"
 
 class QAction;

@@ -5,8 +5,8 @@
 #include <QDialog>
 #include <QWidget>
 
-#include "drive_link/form_state.h"
-#include "drive_link/rs232_settings.h"
+#include "drivara2_host/form_state.h"
+#include "drivara2_host/rs232_settings.h"
 
 class QComboBox;
 class QLabel;

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "drive_link/form_state.h"
+#include "drivara2_host/form_state.h"
 
 namespace drivara2 {
 namespace {

@@ -6,8 +6,8 @@
 #include <QDialog>
 #include <string>
 
-#include "drive_link/clipboard.h"
-#include "drive_link/terminal.h"
+#include "drivara2_host/clipboard.h"
+#include "drivara2_host/terminal.h"
 
 class QAction;
 class QPlainTextEdit;

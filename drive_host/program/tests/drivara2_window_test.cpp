@@ -25,7 +25,7 @@
 
 #include "case_blind_file_dialogs.h"
 #include "drivara2_program.h"
-#include "drive_link/plausibility.h"
+#include "drivara2_host/plausibility.h"
 #include "host_on_pty.h"
 #include "platform/ui/testing/modal_answer.h"
 #include "platform/ui/testing/test_app.h"

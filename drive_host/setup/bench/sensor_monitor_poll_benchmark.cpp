@@ -10,8 +10,8 @@
 #include <chrono>
 
 #include "../../link/tests/drive_on_pty.h"
-#include "drive_capture/capture_data.h"
-#include "drive_link/drivara2_host.h"
+#include "drivara2_host/capture_data.h"
+#include "drivara2_host/drivara2_host.h"
 #include "drive_setup/sensor_signal_monitor.h"
 #include "platform/ui/file_dialog_service.h"
 #include "platform/ui/message_service.h"

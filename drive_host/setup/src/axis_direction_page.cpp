@@ -1,6 +1,6 @@
 #include "drive_setup/axis_direction_page.h"
 
-#include "drive_link/plausibility.h"
+#include "drivara2_host/plausibility.h"
 #include "drive_setup/parameter_page.h"
 
 namespace drivara2::setup {

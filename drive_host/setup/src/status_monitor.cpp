@@ -1,6 +1,6 @@
 #include "drive_setup/status_monitor.h"
 
-#include "drive_link/plausibility.h"
+#include "drivara2_host/plausibility.h"
 #include "drive_setup/parameter_page.h"
 #include "platform/number_text.h"
 

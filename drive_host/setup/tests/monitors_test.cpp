@@ -9,7 +9,7 @@
 #include <array>
 #include <optional>
 
-#include "drive_link/plausibility.h"
+#include "drivara2_host/plausibility.h"
 #include "drive_setup/parameter_page.h"
 #include "drive_setup/sensor_signal_monitor.h"
 #include "drive_setup/status_monitor.h"

@@ -4,7 +4,7 @@
 // time-out, many moves back and forth, and the close refused mid-exchange.
 #include <gtest/gtest.h>
 
-#include "drive_link/plausibility.h"
+#include "drivara2_host/plausibility.h"
 #include "wizard_fixture.h"
 
 namespace drivara2::setup {

@@ -12,8 +12,8 @@
 #include "drive_capture/plot_cursor_state.h"
 #include "drive_compensation/compensation_table.h"
 #include "drive_compensation/graph_view.h"
-#include "drive_link/drivara2_host.h"
-#include "drive_link/form_state.h"
+#include "drivara2_host/drivara2_host.h"
+#include "drivara2_host/form_state.h"
 
 namespace drivara2::compensation {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "drive_link/form_state.h"
+#include "drivara2_host/form_state.h"
 #include "platform/tick_source.h"
 
 namespace drivara2 {

@@ -12,12 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include "drive_capture/capture_data.h"
+#include "drivara2_host/capture_data.h"
 #include "drive_link/drive_link.h"
-#include "drive_link/form_state.h"
+#include "drivara2_host/form_state.h"
 #include "drive_link/parameter_table.h"
-#include "drive_link/rs232_settings.h"
-#include "drive_link/settings_store.h"
+#include "drivara2_host/rs232_settings.h"
+#include "drivara2_host/settings_store.h"
 #include "platform/tick_source.h"
 #include "platform/ui/file_dialog_service.h"
 #include "platform/ui/message_service.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "drive_link/form_state.h"
-#include "drive_link/settings_store.h"
+#include "drivara2_host/form_state.h"
+#include "drivara2_host/settings_store.h"
 #include "platform/serial_port.h"
 #include "platform/ui/message_service.h"
 

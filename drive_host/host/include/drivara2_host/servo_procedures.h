@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "drive_link/busy_dialog.h"
+#include "drivara2_host/busy_dialog.h"
 #include "drive_link/command_channel.h"
 
 namespace drivara2 {

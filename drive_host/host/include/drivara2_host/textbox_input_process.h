@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "drive_link/drivara2_host.h"
+#include "drivara2_host/drivara2_host.h"
 
 namespace drivara2 {
 

@@ -7,8 +7,8 @@
 // page was disabled.
 #include <functional>
 
-#include "drive_link/drivara2_host.h"
-#include "drive_link/servo_procedures.h"
+#include "drivara2_host/drivara2_host.h"
+#include "drivara2_host/servo_procedures.h"
 
 namespace drivara2::setup {
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "drive_link/drivara2_host.h"
-#include "drive_link/form_state.h"
+#include "drivara2_host/drivara2_host.h"
+#include "drivara2_host/form_state.h"
 #include "drive_setup/page_description.h"
 
 namespace drivara2::setup {
