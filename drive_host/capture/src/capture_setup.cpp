@@ -95,12 +95,9 @@ void CaptureControls::cmdNSSetup_Click() {
 
   std::string line = "NS";
   for (std::size_t k = 1; k <= 5; ++k) line += " " + ns[k];
-  if (!DriveAnswered(host_.link().Exchange(line + "\r", 10))) {
-    host_.CommunicationErrorBox();
-    host_.Reset_Object_State();
-  } else {
+  line += "\r";
+  if (host_.ExchangeTaken(line, host_.link().Exchange(line, 10)))
     host_.Box("Data capturing parameters are set up successfully!", MessageIcon::None);
-  }
   host_.ParametersSaved = kFalse;
   host_.SetMainEnabled(true);
 }
@@ -128,10 +125,7 @@ void CaptureControls::cmdCB_Click() {
   host_.SetMainEnabled(false);
   if (host_.ParametersLoaded != kTrue) {
     host_.Box(kNotLoadedText, MessageIcon::Exclamation);
-  } else if (!DriveAnswered(host_.link().Exchange("CB\r", 5))) {
-    host_.CommunicationErrorBox();
-    host_.Reset_Object_State();
-  } else {
+  } else if (host_.ExchangeTaken("CB\r", host_.link().Exchange("CB\r", 5))) {
     host_.Start_Capture_Countdown();
   }
   host_.SetMainEnabled(true);

@@ -132,10 +132,8 @@ QuickInitialization::Step QuickInitialization::FromHandAlignment() {
 }
 
 bool QuickInitialization::Exchange(const std::string& line, std::int16_t timeout) {
-  if (DriveAnswered(host_.link().Exchange(line + "\r", timeout))) return true;
-  host_.CommunicationErrorBox();
-  host_.Reset_Object_State();
-  return false;
+  const std::string command = line + "\r";
+  return host_.ExchangeTaken(command, host_.link().Exchange(command, timeout));
 }
 
 std::string QuickInitialization::TrimmedReply() const {

@@ -95,9 +95,8 @@ void ServoProcedures::FreeOrOpen(std::string_view box, std::string_view command,
   for (std::string_view other : {"chkMotorFree", "chkSVON", "chkOpenLoop"})
     if (other != box) main[other].value = 0;
   host_.Changed();
-  if (!DriveAnswered(host_.link().Exchange(std::string(command) + "\r", 5))) {
-    host_.CommunicationErrorBox();
-    host_.Reset_Object_State();
+  const std::string line = std::string(command) + "\r";
+  if (!host_.ExchangeTaken(line, host_.link().Exchange(line, 5))) {
     const char* restore = BoxOfState(previous);
     if (restore != nullptr && restore != box) main[restore].value = 1;
     host_.Changed();

@@ -30,8 +30,9 @@ class QuickInitialization {
   enum class Step { kHandAlignment, kEnd };
   // Steps 2 to 17 of one run; returns where to go on.
   Step FromHandAlignment();
-  // Sends a line with a 10 s time-out (or `timeout`); false after the
-  // communication error box and the reset.
+  // Sends a line with a 10 s time-out (or `timeout`); false when it did not
+  // go through, said once (a refusal naming the line; a dead line or a
+  // time-out with the communication error box and the reset).
   bool Exchange(const std::string& line, std::int16_t timeout = 10);
   // The reply without its CR LF, and that cut at single blanks.
   std::string TrimmedReply() const;

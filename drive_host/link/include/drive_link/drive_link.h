@@ -1,12 +1,14 @@
 #pragma once
 // The tuning host's serial command channel to the drive: one port, one
-// exchange at a time, waits that keep the event loop running, and the receive
-// handler that sorts input by the receive mode.
+// exchange at a time with a typed outcome, waits that keep the event loop
+// running (user input held meanwhile), and the receive handler that sorts
+// input by the receive mode.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "drive_link/capture_block.h"
 #include "drive_link/command_channel.h"
