@@ -3,6 +3,12 @@ add_compile_options(-Wall -Wextra)
 if(MCP_WERROR)
   add_compile_options(-Werror)
 endif()
+# GCC 12 at -O2 and above warns of overlapping copies inside libstdc++'s own
+# string concatenation (GCC bug 105329), for code that copies nothing that
+# overlaps; later releases no longer do.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict>)
+endif()
 
 if(MCP_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -20,30 +20,16 @@ install_packages() {
   fi
 }
 
-# configure_and_build <build-dir> <sanitizer: ''|address|thread> [extra cmake args...]
-# The test builds: optimised with debug information.
+# configure_and_build <preset> [extra cmake args...]
+# Configures and builds one of the builds named in CMakePresets.json (release,
+# asan, tsan), in the folder the preset names, as an editor would with
+# `cmake --preset <preset>`.
 configure_and_build() {
-  local dir="$1" san="$2"; shift 2
-  configure_and_build_as RelWithDebInfo "$dir" "$san" "$@"
+  local preset="$1"; shift
+  (cd "$ROOT" && cmake --preset "$preset" "$@" && cmake --build --preset "$preset" --parallel "$(nproc)")
 }
 
-# configure_and_build_release <build-dir> [extra cmake args...]
-# What run.sh and the benchmarks build: optimised as shipped, no sanitizer.
-configure_and_build_release() {
-  local dir="$1"; shift
-  configure_and_build_as Release "$dir" "" "$@"
-}
-
-# configure_and_build_target <target> <build-dir> <sanitizer> [extra cmake args...]
-# A test build that compiles only <target> and what it needs.
-configure_and_build_target() {
-  local target="$1" dir="$2" san="$3"; shift 3
-  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMCP_SANITIZE="$san" "$@"
-  cmake --build "$dir" --parallel "$(nproc)" --target "$target"
-}
-
-configure_and_build_as() {
-  local type="$1" dir="$2" san="$3"; shift 3
-  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DMCP_SANITIZE="$san" "$@"
-  cmake --build "$dir" --parallel "$(nproc)"
+# run_tests <preset>: the preset's tests, with the environment CI gives them.
+run_tests() {
+  (cd "$ROOT" && ctest --preset "$1" --parallel "$(nproc)")
 }

@@ -8,7 +8,7 @@
 #   build/screenshots/motion_program/tour).
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_packages
-configure_and_build_release "$ROOT/build" -DMCP_BUILD_TESTS=OFF
+configure_and_build release
 
 # The card backend: the simulated card, never a real machine from here.
 export MARVEK_BACKEND=sim

@@ -8,7 +8,8 @@ void CollectionRun::Start(const CollectionInputs& inputs) {
   inputs_ = inputs;
   active_ = true;
   collecting_ = true;
-  timed_out_ = false;
+  end_ = {};
+  fa_changed_ = false;
   fa_line_ready_ = false;
   saved_fa_line_.clear();
   fa_catcher_.Reset();
@@ -39,7 +40,8 @@ std::optional<CollectionRun::Group> CollectionRun::GroupAt(int index) const {
 
   if (index == 0) return Group{Guard::kAlways, {send("fa\n"), {OpKind::kAwaitFaLine, {}, 0}}};
   if (index == 1)
-    return Group{Guard::kFaLineCame, {send("fa 100 1\n"), wait(100), send("pa 0 0\n"), wait(10000)}};
+    return Group{Guard::kFaLineCame,
+                 {{OpKind::kSendFaChange, "fa 100 1\n", 0}, wait(100), send("pa 0 0\n"), wait(10000)}};
   if (index == 2) return Group{Guard::kCollecting, {send("oa 0 0\n"), wait(100)}};
   if (index == 3) return Group{Guard::kCollectingCloseLoop, {send("gs\n"), wait(4000)}};
   if (index == 4)
@@ -92,8 +94,12 @@ void CollectionRun::Continue() {
     }
     const Op op = group_.ops[op_index_++];  // a copy: a step may replace the group
     switch (op.kind) {
+      case OpKind::kSendFaChange:
+        fa_changed_ = true;  // also when the write fails: the drive may hold it
+        if (!SendOrEnd(op.text)) return;
+        break;
       case OpKind::kSend:
-        hooks_.send(op.text);
+        if (!SendOrEnd(op.text)) return;
         break;
       case OpKind::kWait:
         waiting_ = Waiting::kTime;
@@ -108,14 +114,17 @@ void CollectionRun::Continue() {
       case OpKind::kQuery:
         reply_catcher_.Begin(op.value);
         BeginReplyWait(Waiting::kChannelReply);
-        hooks_.send("nn" + std::to_string(op.value) + "\n");
+        SendOrEnd("nn" + std::to_string(op.value) + "\n");
         return;
       case OpKind::kAwaitFaLine:
         if (fa_line_ready_) break;
         BeginReplyWait(Waiting::kFaLine);
         return;
       case OpKind::kSendSavedFaLine:
-        if (!saved_fa_line_.empty()) hooks_.send(saved_fa_line_);
+        if (!saved_fa_line_.empty()) {
+          if (!SendOrEnd(saved_fa_line_)) return;
+          fa_changed_ = false;
+        }
         break;
       case OpKind::kFinish:
         Finish();
@@ -124,8 +133,17 @@ void CollectionRun::Continue() {
   }
 }
 
+bool CollectionRun::SendOrEnd(const std::string& text) {
+  const platform::PeerResult sent = hooks_.send(text);
+  if (sent.ok()) return true;
+  end_ = sent;
+  Finish();
+  return false;
+}
+
 void CollectionRun::BeginReplyWait(Waiting what) {
   waiting_ = what;
+  wait_lines_.Clear();
   reply_timeout_.Start(kReplyTimeoutMs, [this] { ReplyTimedOut(); });
 }
 
@@ -136,7 +154,15 @@ void CollectionRun::EndReplyWait() {
 
 void CollectionRun::ReplyTimedOut() {
   waiting_ = Waiting::kNothing;
-  timed_out_ = true;
+  end_ = {platform::PeerOutcome::kTimedOut, {}, {}};
+  collecting_ = false;
+  op_index_ = group_.ops.size();  // the rest of this group is not sent
+  Continue();
+}
+
+void CollectionRun::EndReplyWaitFor(platform::PeerResult why) {
+  EndReplyWait();
+  end_ = std::move(why);
   collecting_ = false;
   op_index_ = group_.ops.size();  // the rest of this group is not sent
   Continue();
@@ -171,11 +197,20 @@ void CollectionRun::OnReceived(std::string_view chunk) {
       }
     }
   }
-  if (waiting_ != Waiting::kChannelReply) return;
-  if (std::optional<std::array<std::string, 3>> words = reply_catcher_.Feed(chunk)) {
-    tables_.Store(reply_catcher_.Channel(), point_index_, *words);
-    EndReplyWait();
-    Continue();
+  if (waiting_ == Waiting::kChannelReply) {
+    if (std::optional<std::array<std::string, 3>> words = reply_catcher_.Feed(chunk)) {
+      tables_.Store(reply_catcher_.Channel(), point_index_, *words);
+      EndReplyWait();
+      Continue();
+      return;
+    }
+  }
+  if (waiting_ != Waiting::kChannelReply && waiting_ != Waiting::kFaLine) return;
+  for (const ReceivedLine& line : wait_lines_.Feed(chunk)) {
+    if (IsRefusal(line.text)) {
+      EndReplyWaitFor({platform::PeerOutcome::kRefused, line.text, {}});
+      return;
+    }
   }
 }
 
@@ -183,11 +218,13 @@ void CollectionRun::Finish() {
   wait_.Cancel();
   reply_timeout_.Cancel();
   waiting_ = Waiting::kNothing;
+  RunEnd end{end_, fa_changed_ ? saved_fa_line_ : std::string()};
   saved_fa_line_.clear();
   fa_line_ready_ = false;
+  fa_changed_ = false;
   collecting_ = false;
   active_ = false;
-  if (hooks_.finished) hooks_.finished(timed_out_);
+  if (hooks_.finished) hooks_.finished(end);
 }
 
 }  // namespace halvesto

@@ -4,10 +4,8 @@
 #include <QObject>
 #include <QTimer>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
-#include "halvesto/list_items.h"
 #include "halvesto/output_files.h"
 
 namespace halvesto {
@@ -19,15 +17,43 @@ using platform::ui::MessageIcon;
 const std::vector<platform::ui::FileFilter> kTextFiles = {{"Text file", "*.txt"}};
 constexpr const char* kDialogTitle = "SaveData";
 
-std::string PortName(const platform::SerialPort& port) { return "COM" + std::to_string(port.PortNumber()); }
+using platform::PeerOutcome;
+using platform::PeerResult;
+
+// The saved FA line as a message shows it.
+std::string WithoutLineEnd(std::string line) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  return line;
+}
+
+// Why a run ended, as the box after it says it; empty for a run that ended
+// as planned.
+std::string RunEndText(const RunEnd& end) {
+  const PeerResult& r = end.result;
+  std::string text;
+  switch (r.outcome) {
+    case PeerOutcome::kDone:
+    case PeerOutcome::kAbandoned: break;
+    case PeerOutcome::kTimedOut: text = kTimeoutText; break;
+    case PeerOutcome::kLineLost: text = "The line to the drive was lost (" + r.reason + ")."; break;
+    case PeerOutcome::kWriteFailed: text = "A command could not be sent to the drive (" + r.reason + ")."; break;
+    case PeerOutcome::kRefused: text = "The drive answered \"" + r.reason + "\" unexpectedly."; break;
+  }
+  if (r.outcome != PeerOutcome::kTimedOut && !text.empty()) text += " Collection stopped.";
+  if (!end.fa_line_kept.empty())
+    text += (text.empty() ? "" : " ") + std::string("The drive did not get its FA values back: ") +
+            WithoutLineEnd(end.fa_line_kept) + ".";
+  return text;
+}
 
 }  // namespace
 
 HalvestoTool::HalvestoTool(ToolServices services)
     : services_(std::move(services)),
+      line_(services_.port),
       run_(services_.ticks, tables_,
-           {.send = [this](const std::string& text) { Send(text); },
-            .finished = [this](bool timed_out) { RunFinished(timed_out); }}),
+           {.send = [this](const std::string& text) { return Send(text); },
+            .finished = [this](const RunEnd& end) { RunFinished(end); }}),
       item_wait_(services_.ticks),
       exit_wait_(services_.ticks),
       context_(std::make_unique<QObject>()) {
@@ -44,7 +70,7 @@ void HalvestoTool::Load() {
   port.SetReceiveThreshold(1);
   if (!port.IsOpen()) {
     if (const platform::SerialError error = port.Open(); error.failed())
-      Show(PortName(port) + " could not be opened: " + error.description, "ERROR");
+      Show(line_.Name() + " could not be opened: " + error.description, "ERROR");
   }
   Changed();
 }
@@ -74,33 +100,40 @@ void HalvestoTool::StartClicked() {
 
 void HalvestoTool::StopClicked() {
   if (exiting_) return;
-  services_.port.Write("\r\n");  // unchecked: Stop also works with nothing to stop
+  // The drive is told first, also with nothing to stop here; what runs here
+  // stops whatever became of that write, which is said once if it failed.
+  PeerResult sent = line_.Recover();
+  if (sent.ok()) sent = Send("\r\n");
   collecting_label_ = kStoppingLabel;
   run_.Stop();
+  if (sending_file_) EndSending({});
   Changed();
+  if (!sent.ok()) WriteFailed("Stop", sent);
 }
 
-void HalvestoTool::RunFinished(bool timed_out) {
+void HalvestoTool::RunFinished(const RunEnd& end) {
   buttons_ = {.start_caption = kStartCaptionAfterRun};
   collecting_window_ = false;
   Changed();
   // Shown once the run's last step has returned, never from inside it.
-  if (timed_out)
-    QTimer::singleShot(0, context_.get(), [this] {
-      services_.messages.Show({.text = kTimeoutText, .caption = "ERROR", .icon = MessageIcon::Exclamation});
+  if (const std::string text = RunEndText(end); !text.empty())
+    QTimer::singleShot(0, context_.get(), [this, text] {
+      services_.messages.Show({.text = text, .caption = "ERROR", .icon = MessageIcon::Exclamation});
     });
 }
 
 void HalvestoTool::HomeClicked() {
   if (exiting_ || !PortReady("home")) return;
-  Send("GS\n");
+  if (const PeerResult sent = Send("GS\n"); !sent.ok()) WriteFailed("Home", sent);
 }
 
 // --- Files ----------------------------------------------------------------------
 
 void HalvestoTool::SaveClicked() {
   if (run_.Active() || exiting_) return;
-  if (!tables_.Exist()) {
+  // Tables a refused Start re-created hold no reading: no file for a run that
+  // never happened.
+  if (!tables_.HasReadings()) {
     Show("There is nothing to save: no collection has run yet.", kDialogTitle);
     return;
   }
@@ -122,15 +155,13 @@ void HalvestoTool::LoadFileClicked() {
   if (!PortReady("send a file")) return;
   const std::optional<fs::path> chosen = services_.files.OpenFile({kDialogTitle, kTextFiles, DialogFolder()});
   if (!chosen) return;
-  std::ifstream file(*chosen, std::ios::binary);
-  std::ostringstream text;
-  if (file) text << file.rdbuf();
-  if (!file || file.bad() || fs::is_directory(*chosen)) {
+  auto file = std::make_unique<std::ifstream>(*chosen, std::ios::binary);
+  std::error_code ignored;
+  if (!*file || fs::is_directory(*chosen, ignored)) {
     Show("Could not read " + chosen->string() + ".", "Load File");
     return;
   }
-  items_ = ListInputItems(text.str());
-  next_item_ = 0;
+  items_ = std::make_unique<ListItemReader>(std::move(file));
   sending_file_ = true;
   transmitting_window_ = true;
   buttons_.start_enabled = false;
@@ -139,12 +170,14 @@ void HalvestoTool::LoadFileClicked() {
   SendNextItem();
 }
 
-// Each item goes out 20 ms after the one before, with CR LF.
+// Each item goes out 20 ms after the one before, with CR LF; the file is read
+// one item ahead of its sending.
 void HalvestoTool::SendNextItem() {
-  if (next_item_ >= items_.size()) return EndSending({});
-  item_wait_.Start(20, [this] {
-    const platform::SerialError error = services_.port.Write(items_[next_item_++] + "\r\n");
-    if (error.failed()) return EndSending(error.description);
+  std::optional<std::string> item = items_->Next();
+  if (!item) return EndSending(std::string(items_->Failure()));  // a copy: the reader goes
+  item_wait_.Start(20, [this, item = std::move(*item)] {
+    if (const PeerResult sent = Send(item + "\r\n"); !sent.ok())
+      return EndSending(std::string(platform::DescribeOutcome(sent.outcome)) + ": " + sent.reason);
     SendNextItem();
   });
 }
@@ -153,7 +186,7 @@ void HalvestoTool::EndSending(const std::string& failure) {
   item_wait_.Cancel();
   sending_file_ = false;
   transmitting_window_ = false;
-  items_.clear();
+  items_.reset();
   buttons_.start_enabled = true;
   buttons_.load_enabled = true;
   Changed();
@@ -171,7 +204,15 @@ void HalvestoTool::ExitClicked() {
   sending_file_ = false;
   transmitting_window_ = false;
   collecting_window_ = false;
-  if (!fa_line.empty()) services_.port.Write(fa_line);
+  if (!fa_line.empty()) {
+    // The drive gets its FA values back over a line opened again if it was lost.
+    PeerResult sent = line_.Recover();
+    if (sent.ok()) sent = Send(fa_line);
+    if (!sent.ok())
+      Show("The drive did not get its FA values back (" + std::string(platform::DescribeOutcome(sent.outcome)) +
+               ": " + sent.reason + "): " + WithoutLineEnd(fa_line) + ".",
+           "ERROR");
+  }
   exit_wait_.Start(20, [this] {
     services_.port.Close();
     ended_ = true;
@@ -183,9 +224,13 @@ void HalvestoTool::ExitClicked() {
 void HalvestoTool::TerminalKey(char c) {
   if (exiting_) return;
   platform::SerialPort& port = services_.port;
-  if (port.IsOpen()) {
-    port.SetInputLength(0);
-    port.Write(std::string(1, c));
+  if (port.IsOpen() || line_.ReopenPending()) {
+    PeerResult sent = line_.Recover();
+    if (sent.ok()) {
+      port.SetInputLength(0);
+      sent = Send(std::string(1, c));
+    }
+    if (!sent.ok()) WriteFailed("Typed keys", sent);
     return;
   }
   platform::AppendTerminalText(terminal_, std::string(1, c));
@@ -207,11 +252,30 @@ std::filesystem::path HalvestoTool::DialogFolder() const {
   return services_.dialog_folder.empty() ? fs::path(QDir::homePath().toStdString()) : services_.dialog_folder;
 }
 
-void HalvestoTool::Send(const std::string& text) { services_.port.Write(text); }
+PeerResult HalvestoTool::Send(const std::string& text) {
+  PeerResult sent = line_.Send(text);
+  if (sent.ok()) failure_said_ = false;
+  return sent;
+}
 
+void HalvestoTool::WriteFailed(const std::string& what, const PeerResult& result) {
+  if (failure_said_) return;
+  failure_said_ = true;
+  Show(what + " did not reach the drive (" + std::string(platform::DescribeOutcome(result.outcome)) + ": " +
+           result.reason + ").",
+       "ERROR");
+}
+
+// A closed or lost line is opened once more here, so a drive that is back
+// (or a cable plugged in) is reached by pressing the button again; the
+// settings form is only reached by starting the tool again.
 bool HalvestoTool::PortReady(const char* action) {
-  if (services_.port.IsOpen()) return true;
-  Show(PortName(services_.port) + " is not open: cannot " + action + ". Choose a port in RS232 Settings.", "ERROR");
+  const PeerResult ready = line_.Recover();
+  if (ready.ok()) return true;
+  Show(line_.Name() + " is not open: cannot " + action + " (" + ready.reason +
+           "). Check the drive and its cable and try again, or Exit and start the tool again to choose "
+           "another port in RS232 Settings.",
+       "ERROR");
   return false;
 }
 

@@ -1,41 +1,61 @@
 #include "halvesto/list_items.h"
 
+#include <sstream>
+
 namespace halvesto {
 namespace {
 
-bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+constexpr int kEnd = std::char_traits<char>::eof();
+
+bool IsLineEnd(int c) { return c == '\r' || c == '\n'; }
+bool IsBlank(int c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
-std::vector<std::string> ListInputItems(std::string_view text) {
-  std::vector<std::string> items;
-  std::size_t i = 0;
-  bool after_comma = false;  // an item follows a comma even when it is empty
-  while (i < text.size()) {
-    while (i < text.size() && IsBlank(text[i])) ++i;
-    if (i >= text.size()) break;
-    if (IsLineEnd(text[i]) && !after_comma) {
-      ++i;  // a blank line, or the line end after a quoted item
+std::optional<std::string> ListItemReader::Fail(std::string why) {
+  failure_ = std::move(why);
+  return std::nullopt;
+}
+
+std::optional<std::string> ListItemReader::Next() {
+  if (!failure_.empty()) return std::nullopt;
+  while (true) {
+    while (IsBlank(Peek())) Take();
+    if (Peek() == kEnd) break;
+    if (IsLineEnd(Peek()) && !after_comma_) {
+      Take();  // a blank line, or the line end after a quoted item
       continue;
     }
     std::string item;
-    if (text[i] == '"') {
-      const std::size_t close = text.find('"', i + 1);
-      const std::size_t end = close == std::string_view::npos ? text.size() : close;
-      item = std::string(text.substr(i + 1, end - i - 1));
-      i = end == text.size() ? end : end + 1;
-      while (i < text.size() && text[i] != ',' && !IsLineEnd(text[i])) ++i;  // rest of the field
+    const auto add = [&](char c) {
+      item += c;
+      return item.size() <= kLongestItem;
+    };
+    if (Peek() == '"') {
+      Take();
+      // A missing closing quote ends the item at its line's end, so a line
+      // end never goes to the drive inside an item.
+      while (Peek() != kEnd && Peek() != '"' && !IsLineEnd(Peek()))
+        if (!add(Take())) return Fail("an item is longer than " + std::to_string(kLongestItem) + " characters");
+      if (Peek() == '"') Take();
+      while (Peek() != kEnd && Peek() != ',' && !IsLineEnd(Peek())) Take();  // rest of the field
     } else {
-      const std::size_t start = i;
-      while (i < text.size() && text[i] != ',' && !IsLineEnd(text[i])) ++i;
-      item = std::string(text.substr(start, i - start));
+      while (Peek() != kEnd && Peek() != ',' && !IsLineEnd(Peek()))
+        if (!add(Take())) return Fail("an item is longer than " + std::to_string(kLongestItem) + " characters");
       while (!item.empty() && IsBlank(item.back())) item.pop_back();
     }
-    items.push_back(std::move(item));
-    after_comma = i < text.size() && text[i] == ',';
-    if (i < text.size()) ++i;
+    after_comma_ = Peek() == ',';
+    if (Peek() != kEnd) Take();
+    return item;
   }
+  if (in_->bad()) return Fail("the file could not be read to its end");
+  return std::nullopt;
+}
+
+std::vector<std::string> ListInputItems(std::string_view text) {
+  ListItemReader reader(std::make_unique<std::istringstream>(std::string(text)));
+  std::vector<std::string> items;
+  while (std::optional<std::string> item = reader.Next()) items.push_back(std::move(*item));
   return items;
 }
 

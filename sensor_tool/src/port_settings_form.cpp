@@ -2,9 +2,10 @@
 
 #include <QSettings>
 #include <QString>
+#include <memory>
 
 #include "halvesto/output_files.h"
-#include "platform/serial_settings.h"
+#include "platform/port_switch.h"
 
 namespace halvesto {
 namespace {
@@ -13,17 +14,19 @@ platform::ui::Message Warning(const std::string& text) {
   return {.text = text, .caption = "RS232 Settings", .icon = platform::ui::MessageIcon::Exclamation};
 }
 
-// 1-based character `position` of the text, empty outside it.
-std::string CharAt(const std::string& text, long position) {
-  if (position < 1 || position > static_cast<long>(text.size())) return {};
-  return text.substr(static_cast<std::size_t>(position - 1), 1);
-}
-
 }  // namespace
 
+QtSettingsWriter::QtSettingsWriter() = default;
+QtSettingsWriter::~QtSettingsWriter() = default;
+
 void QtSettingsWriter::Write(const std::string& key, const std::string& value) {
-  QSettings settings("Halvesto", "Halvesto");
-  settings.setValue("Properties/" + QString::fromStdString(key), QString::fromStdString(value));
+  if (!settings_) settings_ = std::make_unique<QSettings>("Halvesto", "Halvesto");
+  settings_->setValue("Properties/" + QString::fromStdString(key), QString::fromStdString(value));
+}
+
+std::optional<std::string> QtSettingsWriter::Saved() {
+  if (!settings_) return std::nullopt;
+  return check_.After(*settings_);
 }
 
 const std::vector<std::string>& PortSettingsForm::PortEntries() {
@@ -48,18 +51,14 @@ const std::vector<std::string>& PortSettingsForm::StopBitsEntries() {
 }
 
 PortChoices ChoicesForSettings(const std::string& settings, int port_number, int parity_before) {
-  const long length = static_cast<long>(settings.size());
-  const long g = settings.find('.') != std::string::npos ? 2 : 0;
-  PortChoices c;
-  const long speed_length = length - g - 6;
-  c.speed = speed_length > 0 ? settings.substr(0, static_cast<std::size_t>(speed_length)) : std::string();
+  const platform::SettingsTextFields fields = platform::SplitSettingsText(settings);
   static const std::string kParityLetters = "eonms";
-  const std::string letter = CharAt(settings, length - g - 4);
-  const std::size_t parity = letter.empty() ? std::string::npos : kParityLetters.find(letter[0]);
+  const std::size_t parity = fields.parity.empty() ? std::string::npos : kParityLetters.find(fields.parity[0]);
+  PortChoices c;
+  c.speed = fields.speed;
   c.parity = parity == std::string::npos ? parity_before : static_cast<int>(parity);
-  c.data_bits = CharAt(settings, length - g - 2);
-  const long stop_length = g == 2 ? 3 : 1;
-  c.stop_bits = length >= stop_length ? settings.substr(static_cast<std::size_t>(length - stop_length)) : settings;
+  c.data_bits = fields.data_bits;
+  c.stop_bits = fields.stop_bits;
   c.port = port_number - 1;
   return c;
 }
@@ -78,26 +77,9 @@ std::string PortSettingsForm::ChosenSettings() const {
 
 bool PortSettingsForm::Ok(platform::SerialPort& port, SettingsWriter& store, platform::ui::MessageService& messages) {
   const std::string settings = ChosenSettings();
-  std::string refused;
-  if (!platform::ParseSerialSettings(settings, &refused)) {
-    messages.Show(Warning(refused));
-    return false;
-  }
-
-  const int chosen_port = choices.port + 1;
-  if (chosen_port != port.PortNumber()) {
-    const int old_port = port.PortNumber();
-    const bool was_open = port.IsOpen();
-    port.Close();
-    platform::SerialError error = port.SetPortNumber(chosen_port);
-    if (!error.failed() && was_open) error = port.Open();
-    if (error.failed()) {
-      messages.Show(Warning(error.description));
-      port.SetPortNumber(old_port);
-      return false;
-    }
-  }
-  if (const platform::SerialError error = port.SetSettings(settings); error.failed()) {
+  // Port number and settings go on whole or not at all: a refusal puts the
+  // previous port and settings back (and the port open again if it was).
+  if (const platform::SerialError error = platform::SwitchPort(port, choices.port + 1, settings); error.failed()) {
     messages.Show(Warning(error.description));
     return false;
   }
@@ -106,6 +88,7 @@ bool PortSettingsForm::Ok(platform::SerialPort& port, SettingsWriter& store, pla
   store.Write("CommPort", std::to_string(port.PortNumber()));
   store.Write("Handshaking", "0");
   store.Write("Echo", "False");
+  if (const std::optional<std::string> failed = store.Saved()) messages.Show(Warning(*failed));
   return true;
 }
 

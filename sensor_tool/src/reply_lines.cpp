@@ -36,8 +36,19 @@ std::vector<ReceivedLine> LineSplitter::Feed(std::string_view chunk) {
   std::vector<ReceivedLine> lines;
   for (char c : chunk) {
     if (c != '\n') {
-      if (partial_.size() >= kLongestLine) partial_.clear();
+      if (overlong_) continue;
+      if (partial_.size() >= kLongestLine) {
+        // Too long for any reply: the whole line goes, up to its own end, so
+        // its tail is never taken for a reply.
+        partial_.clear();
+        overlong_ = true;
+        continue;
+      }
       partial_ += c;
+      continue;
+    }
+    if (overlong_) {
+      overlong_ = false;
       continue;
     }
     ReceivedLine line;
@@ -78,6 +89,11 @@ std::array<std::string, 3> FirstThreeWords(std::string_view line) {
     start = blank + 1;
   }
   return words;
+}
+
+bool IsRefusal(std::string_view text) {
+  const std::size_t last = text.find_last_not_of(' ');
+  return last != std::string_view::npos && text[last] == '?';
 }
 
 void ChannelReplyCatcher::Begin(int channel) {

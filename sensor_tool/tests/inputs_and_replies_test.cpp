@@ -2,6 +2,8 @@
 // anywhere, the terminal box and the items of a file sent by Load File.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "halvesto/collection_inputs.h"
 #include "halvesto/list_items.h"
 #include "halvesto/reply_lines.h"
@@ -122,6 +124,33 @@ TEST(ReplyLines, AnEndlessLineCannotGrowTheBuffer) {
   EXPECT_EQ(catcher.Feed("\r\nnn0 1 2\r\n"), (std::array<std::string, 3>{"nn0", "1", "2"}));
 }
 
+// A line longer than the reader takes is dropped whole: no tail of it is a
+// reply, neither an nn reply nor an fa line the tool would send back.
+TEST(ReplyLines, NoPartOfAnOverlongLineIsAReply) {
+  using Words = std::array<std::string, 3>;
+  const std::string overlong(LineSplitter::kLongestLine, 'x');
+  const struct {
+    std::vector<std::string> chunks;
+    std::optional<Words> words;
+  } cases[] = {
+      {{overlong + "nn0 11 22\r\n"}, std::nullopt},
+      {{overlong, "nn0 11 22\r\n"}, std::nullopt},
+      {{overlong + "nn0 11 22\r\nnn0 1 2\r\n"}, Words{"nn0", "1", "2"}},  // the next line counts again
+      {{"nn0 1 2 " + std::string(LineSplitter::kLongestLine - 8, 'y') + "\n"}, Words{"nn0", "1", "2"}},  // longest
+  };
+  for (const auto& c : cases) {
+    ChannelReplyCatcher catcher;
+    catcher.Begin(0);
+    std::optional<Words> words;
+    for (const std::string& chunk : c.chunks)
+      if (!words) words = catcher.Feed(chunk);
+    EXPECT_EQ(words, c.words) << c.chunks.size() << " chunks";
+  }
+  FaLineCatcher fa;
+  EXPECT_EQ(fa.Feed(overlong + "fa 5 5\r\n"), std::nullopt);
+  EXPECT_EQ(fa.Feed("fa 250 3\r\n"), "fa 250 3\r\n");
+}
+
 TEST(AppendToTerminal, ChunksSplitAnywhereShowTheSameText) {
   const struct {
     const char* before;
@@ -154,8 +183,25 @@ TEST(ListInputItems, ItemsEndAtCommasAndLineEnds) {
       {"\r\n\r\n", {}},
       {"", {}},
       {"\"open", {"open"}},
+      // A missing closing quote ends the item at its line's end: no line end
+      // goes to the drive inside an item.
+      {"\"pa 1 2\r\nfa 5 5\r\n", {"pa 1 2", "fa 5 5"}},
+      {"\"a, b\nc", {"a, b", "c"}},
   };
   for (const auto& c : cases) EXPECT_EQ(ListInputItems(c.text), c.items) << c.text;
+}
+
+// The file is read as it is sent: an item takes no more of it than itself.
+TEST(ListInputItems, TheReaderTakesTheTextAsItGoes) {
+  auto text = std::make_unique<std::istringstream>("a,b\r\n" + std::string(1 << 20, 'x') + "\r\n");
+  std::istringstream& stream = *text;
+  ListItemReader reader(std::move(text));
+  EXPECT_EQ(reader.Next(), "a");
+  EXPECT_EQ(reader.Next(), "b");
+  EXPECT_LT(stream.tellg(), 16);
+  EXPECT_EQ(reader.Next(), std::nullopt);  // longer than any command
+  EXPECT_EQ(reader.Failure(), "an item is longer than 4096 characters");
+  EXPECT_LT(stream.tellg(), 5000);
 }
 
 }  // namespace

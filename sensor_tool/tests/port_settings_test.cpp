@@ -2,6 +2,9 @@
 // text OK builds, and what OK does to the port and the store.
 #include <gtest/gtest.h>
 
+#include <QSettings>
+#include <QTemporaryDir>
+#include <filesystem>
 #include <map>
 
 #include "halvesto/port_settings_form.h"
@@ -84,15 +87,39 @@ TEST_F(PortSettingsOk, APortChangeClosesSwitchesAndReopens) {
   EXPECT_EQ(store.values["CommPort"], "2");
 }
 
-TEST_F(PortSettingsOk, APortThatWillNotOpenBringsTheOldNumberBackClosed) {
+TEST_F(PortSettingsOk, APortThatWillNotOpenBringsTheOldPortBack) {
   port.SetPortsInUse({2});
   form.choices.port = 1;
   EXPECT_FALSE(form.Ok(port, store, messages));
   ASSERT_EQ(messages.Shown().size(), 1u);
   EXPECT_FALSE(messages.Shown()[0].text.empty());
   EXPECT_EQ(port.PortNumber(), 1);
-  EXPECT_FALSE(port.IsOpen());
+  // The previous port is back as it was: open, on its settings.
+  EXPECT_TRUE(port.IsOpen());
+  EXPECT_EQ(port.Settings(), "9600,n,8,1");
   EXPECT_TRUE(store.values.empty());
+}
+
+// "Halvesto.conf" that cannot be written: OK still takes the settings, and the
+// failure is said the first time only.
+TEST_F(PortSettingsOk, AStoreThatCannotBeSavedIsSaidOnce) {
+  QTemporaryDir config;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
+  const std::filesystem::path conf = std::filesystem::path(config.path().toStdString()) / "Halvesto" / "Halvesto.conf";
+  std::filesystem::create_directories(conf);  // a folder where the file goes
+  QtSettingsWriter qt_store;
+  EXPECT_TRUE(form.Ok(port, qt_store, messages));
+  ASSERT_EQ(messages.Shown().size(), 1u);
+  EXPECT_NE(messages.Shown()[0].text.find("could not be saved"), std::string::npos) << messages.Shown()[0].text;
+  EXPECT_EQ(messages.Shown()[0].caption, "RS232 Settings");
+  EXPECT_TRUE(form.Ok(port, qt_store, messages));
+  EXPECT_EQ(messages.Shown().size(), 1u);
+
+  std::filesystem::remove(conf);
+  EXPECT_TRUE(form.Ok(port, qt_store, messages));
+  EXPECT_EQ(messages.Shown().size(), 1u);
+  EXPECT_TRUE(std::filesystem::is_regular_file(conf));
 }
 
 }  // namespace

@@ -18,6 +18,18 @@
 namespace halvesto {
 namespace {
 
+// The tool on its tty port, its waits scaled to a twentieth.
+ToolServices OnTty(platform::TermiosSerialPort& port, platform::ui::ScriptedMessageService& messages,
+                   platform::ui::ScriptedFileDialogService& files, const std::filesystem::path& folder = {}) {
+  port.SetSettings("9600,n,8,1");
+  return {.port = port,
+          .ticks = QtTicks(0.05),
+          .messages = messages,
+          .files = files,
+          .raw_data_folder = folder,
+          .dialog_folder = folder};
+}
+
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -37,15 +49,9 @@ TEST(RunOverPty, OneStepOnXIsSavedAsTheDriveMeasuredIt) {
   ASSERT_TRUE(transport.ok()) << transport.error();
 
   platform::TermiosSerialPort port;
-  port.SetSettings("9600,n,8,1");
   platform::ui::ScriptedMessageService messages;
   platform::ui::ScriptedFileDialogService files;
-  HalvestoTool tool({.port = port,
-                     .ticks = QtTicks(0.05),
-                     .messages = messages,
-                     .files = files,
-                     .raw_data_folder = folder,
-                     .dialog_folder = folder});
+  HalvestoTool tool(OnTty(port, messages, files, folder));
   tool.Load();
   ASSERT_TRUE(port.IsOpen());
   tool.inputs = {"100", "200", "50", "1", Axis::kX, true};
@@ -68,6 +74,36 @@ TEST(RunOverPty, OneStepOnXIsSavedAsTheDriveMeasuredIt) {
   const std::string second_row =
       "27\t7\t20\t12\t27\t9\t2.01\t1.98\t2.03\t1.96\t2\t1.99\t27\t7\t20\t12\t27\t9\t2.01\t1.98\t2.03\t1.96\t2\t1.99\r\n";
   EXPECT_EQ(raw.substr(raw.size() - second_row.size()), second_row);
+}
+
+// The simulated drive goes away (its end of the pseudo-terminal closes) and
+// comes back on a new one published as COM1 again: the tool's next command
+// opens the line again and reaches it, with nothing said.
+TEST(RunOverPty, ADriveThatGoesAwayAndComesBackIsReachedByTheNextCommand) {
+  platform::testing::EnsureQtApplication();
+  platform::testing::TempComDir com_dir;
+  kerv_sim::DriveEngine drive;
+  const kerv_sim::PtyOptions on_com1{.link_dir = com_dir.path(), .port = 1, .pace = {}};
+  auto transport = std::make_unique<kerv_sim::PtyDriveTransport>(drive, on_com1);
+  ASSERT_TRUE(transport->ok()) << transport->error();
+  platform::TermiosSerialPort port;
+  platform::ui::ScriptedMessageService messages;
+  platform::ui::ScriptedFileDialogService files;
+  HalvestoTool tool(OnTty(port, messages, files));
+  tool.Load();
+  ASSERT_TRUE(port.IsOpen());
+
+  transport.reset();
+  ASSERT_TRUE(platform::testing::PumpUntil([&] { return port.LineLost(); }));
+  transport = std::make_unique<kerv_sim::PtyDriveTransport>(drive, on_com1);
+  ASSERT_TRUE(transport->ok()) << transport->error();
+
+  for (char c : std::string("ver\r")) tool.TerminalKey(c);
+  ASSERT_TRUE(platform::testing::PumpUntil([&] { return tool.Terminal().Text.find("ver 2.13") != std::string::npos; }));
+  tool.HomeClicked();
+  ASSERT_TRUE(platform::testing::PumpUntil(
+      [&] { return !drive.CommandLog().empty() && drive.CommandLog().back().line == "GS"; }));
+  EXPECT_TRUE(messages.Shown().empty());
 }
 
 }  // namespace

@@ -17,6 +17,11 @@ class ToolOnLockstep : public ::testing::Test {
  public:
   ToolOnLockstep() {
     sim.Engine().Parameters().Write("FA", {"250", "3"});
+    MakeTool();
+  }
+  // A new tool on the same link (the one before is gone first).
+  void MakeTool() {
+    tool.reset();
     tool = std::make_unique<HalvestoTool>(ToolServices{
         .port = sim.Port(),
         .ticks = [this](std::uint32_t ms) { return sim.MakeTickSource(ms); },

@@ -82,6 +82,75 @@ TEST_F(ToolButtons, SaveBeforeAnyRunHasNothingToSave) {
   EXPECT_TRUE(std::filesystem::is_empty(Folder()));
 }
 
+TEST_F(ToolButtons, SaveAfterARefusedStartHasNothingToSave) {
+  sim.Port().SetExistingPorts({});
+  tool->Load();
+  Start("100", "200", "50", "1");  // refused: the port is closed
+  Start("100", "200", "0", "1");   // refused: Parameter Error!
+  ASSERT_EQ(messages.Shown().size(), 3u);
+  tool->SaveClicked();
+  ASSERT_EQ(messages.Shown().size(), 4u);
+  EXPECT_NE(messages.Shown()[3].text.find("nothing to save"), std::string::npos) << messages.Shown()[3].text;
+  EXPECT_TRUE(files.Dialogs().empty());
+  EXPECT_TRUE(std::filesystem::is_empty(Folder()));
+}
+
+// The main form cannot reach the settings form: the advice names what the
+// user can do from here, and pressing again after the port appears works.
+TEST_F(ToolButtons, AClosedPortIsTriedAgainAndTheAdviceNamesAWayToTake) {
+  sim.Port().SetExistingPorts({});
+  tool->Load();
+  tool->HomeClicked();
+  ASSERT_EQ(messages.Shown().size(), 2u);
+  const std::string& advice = messages.Shown()[1].text;
+  EXPECT_EQ(advice.rfind("COM1 is not open: cannot home", 0), 0u) << advice;
+  EXPECT_NE(advice.find("try again, or Exit and start the tool again to choose another port in RS232 Settings."),
+            std::string::npos)
+      << advice;
+
+  sim.Port().SetExistingPorts({1});
+  tool->HomeClicked();
+  EXPECT_EQ(sim.Port().TakeWritten(), "GS\n");
+  EXPECT_EQ(messages.Shown().size(), 2u);
+}
+
+TEST_F(ToolButtons, StopEndsAFileTransmission) {
+  tool->Load();
+  const std::filesystem::path file = Folder() / "long.txt";
+  {
+    std::ofstream out(file, std::ios::binary);
+    for (int i = 0; i < 1000; ++i) out << i << "\r\n";
+  }
+  files.Script(file);
+  tool->LoadFileClicked();
+  ASSERT_TRUE(PumpUntil([&] { return Commands().size() >= 3; }));
+  tool->StopClicked();
+  EXPECT_FALSE(tool->Sending());
+  EXPECT_FALSE(tool->TransmittingWindowShown());
+  EXPECT_TRUE(tool->Buttons().load_enabled && tool->Buttons().start_enabled);
+  // Stop's own CR LF was the last; no item follows it.
+  const std::size_t sent = Commands().size();
+  EXPECT_EQ(LastCommand(), "");
+  tool->HomeClicked();
+  ASSERT_TRUE(PumpUntil([&] { return LastCommand() == "GS"; }));
+  EXPECT_EQ(Commands(sent), std::vector<std::string>{"GS"});
+  EXPECT_LT(sent, 10u);
+  EXPECT_TRUE(messages.Shown().empty());
+}
+
+TEST_F(ToolButtons, LoadFileSendsNoItemLongerThanAnyCommand) {
+  tool->Load();
+  const std::filesystem::path file = Folder() / "blob.txt";
+  std::ofstream(file, std::ios::binary) << "TOA 2\r\n"
+                                        << std::string(ListItemReader::kLongestItem + 1, '7') << "\r\n1\r\n";
+  files.Script(file);
+  tool->LoadFileClicked();
+  ASSERT_TRUE(PumpUntil([&] { return !tool->Sending(); }));
+  EXPECT_EQ(Commands(), std::vector<std::string>{"TOA 2"});
+  ASSERT_EQ(messages.Shown().size(), 1u);
+  EXPECT_EQ(messages.Shown()[0].text, "Sending the file stopped: an item is longer than 4096 characters");
+}
+
 TEST_F(ToolButtons, LoadFileSendsEachItemWithCrLfTwentyMillisecondsApart) {
   tool->Load();
   const std::filesystem::path file = Folder() / "table.txt";

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 
 #include "halvesto_program.h"
 #include "platform/ui/testing/test_app.h"
@@ -65,6 +66,56 @@ TEST_F(Windows, TypedKeysGoToTheDriveAndClosingExits) {
   ASSERT_TRUE(platform::testing::PumpUntil([&] { return ended.has_value(); }));
   EXPECT_FALSE(sim->Port().IsOpen());
   EXPECT_FALSE(program->Main().isVisible());
+}
+
+// Received text is added to the box, not drawn again whole: every change of
+// the box's document adds at its end, or takes the trimmed characters from
+// its front; the box shows the model's text throughout.
+TEST_F(Windows, TheTerminalAppendsReceivedTextAndTrimsAsTheModelDoes) {
+  program->Begin();
+  Click(program->Splash().StartButton());
+  Click(program->Settings().OkButton());
+  QPlainTextEdit* box = program->Main().Terminal();
+  struct Change {
+    int position, removed, added, length_before;
+  };
+  std::vector<Change> changes;
+  int length = box->document()->characterCount();
+  QObject::connect(box->document(), &QTextDocument::contentsChange, [&](int position, int removed, int added) {
+    changes.push_back({position, removed, added, length});
+    length = box->document()->characterCount();
+  });
+  const auto shown = [&] {
+    QString text = QString::fromLatin1(program->Tool().Terminal().Text.c_str());
+    return text.replace("\r\n", "\n").replace('\r', '\n');
+  };
+  std::size_t trims = 0;
+  for (int i = 0; i < 1500; ++i) {
+    const std::size_t before = program->Tool().Terminal().Text.size();
+    sim->Port().InjectInput("reading " + std::to_string(i) + " 12 0.98\r\n");
+    ASSERT_TRUE(platform::testing::PumpUntil([&] { return program->Tool().Terminal().Text.size() != before; }));
+    if (program->Tool().Terminal().Text.size() < before) ++trims;
+  }
+  EXPECT_GE(trims, 3u);
+  EXPECT_EQ(box->toPlainText(), shown());
+  ASSERT_FALSE(changes.empty());
+  std::size_t from_front = 0;
+  for (const Change& c : changes) {
+    if (c.removed == 0) {
+      EXPECT_EQ(c.position, c.length_before - 1);  // at the end (the count holds one closing mark)
+    } else {
+      EXPECT_EQ(c.position, 0);
+      EXPECT_EQ(c.added, 0);
+      EXPECT_LE(c.removed, 4096);
+      ++from_front;
+    }
+  }
+  EXPECT_EQ(from_front, trims);
+
+  // A backspace that takes back a character already shown draws the box again.
+  sim->Port().InjectInput("\bX");
+  ASSERT_TRUE(platform::testing::PumpUntil([&] { return program->Tool().Terminal().Text.back() == 'X'; }));
+  EXPECT_EQ(box->toPlainText(), shown());
 }
 
 TEST_F(Windows, SettingsShowThePortAndRefuseStopBitsTheLineCannotTake) {

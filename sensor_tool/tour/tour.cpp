@@ -154,11 +154,20 @@ int main(int argc, char** argv) {
          type(main_window.StepCount(), "1");
          click(main_window.Button(MainButton::kStart));
          Expect(tool.Run().Active(), "Start did not start a run");
-         Expect(WaitUntil([&] { return tool.Run().PointIndex() == 1 && tool.Run().AwaitingReply(); }),
-                "the run did not reach the first step");
          Expect(main_window.Collecting().isVisible(), "\"DATA COLLECTING....\" does not show");
-         const std::string mid = picture(main_window, "4_collecting.png");
-         const std::string beside = picture(main_window.Collecting(), "4_collecting_window.png");
+         // Facts that last: the first step's reading stored, or the run over
+         // (on a slow machine the rest of the run may pass before a look).
+         const auto first_step_read = [&] {
+           return !tool.Tables().At(0, 1, halvesto::Column::kOffset).empty() || !tool.Run().Active();
+         };
+         Expect(WaitUntil(first_step_read), "the run did not reach the first step");
+         std::string mid = "the run was over before a picture of it";
+         std::string beside = "-";
+         if (tool.Run().Active()) {
+           Expect(main_window.Collecting().isVisible(), "\"DATA COLLECTING....\" does not show during the run");
+           mid = picture(main_window, "4_collecting.png");
+           beside = picture(main_window.Collecting(), "4_collecting_window.png");
+         }
          Expect(WaitUntil([&] { return !tool.Run().Active(); }), "the run did not end");
          Expect(!main_window.Collecting().isVisible(), "the collecting window stays");
          const auto& channels = drive.Status().channels;

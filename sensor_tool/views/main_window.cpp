@@ -13,7 +13,10 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QVBoxLayout>
+
+#include "halvesto/terminal_catch_up.h"
 
 namespace halvesto::views {
 namespace {
@@ -199,18 +202,37 @@ void MainWindow::Refresh() {
     y_axis_->setChecked(tool_.inputs.axis == Axis::kY);
   }
 
-  const std::string& text = tool_.Terminal().Text;
-  if (text != shown_terminal_) {
-    shown_terminal_ = text;
-    terminal_->setPlainText(Shown(text));
-    terminal_->moveCursor(QTextCursor::End);
-    terminal_->verticalScrollBar()->setValue(terminal_->verticalScrollBar()->maximum());
-  }
+  ShowTerminal(tool_.Terminal().Text);
 
   collecting_->Label()->setText(QString::fromStdString(tool_.CollectingLabel()));
   collecting_->setVisible(tool_.CollectingWindowShown() && !tool_.Ended());
   transmitting_->setVisible(tool_.TransmittingWindowShown() && !tool_.Ended());
   if (tool_.Ended()) hide();
+}
+
+// Received text is added at the end of what the box shows; the whole box is
+// drawn again only when text already shown changed.
+void MainWindow::ShowTerminal(const std::string& text) {
+  const TerminalCatchUp up = CatchUp(shown_terminal_, text);
+  if (up.kind == TerminalCatchUp::Kind::kNothing) return;
+  if (up.kind == TerminalCatchUp::Kind::kRedraw) {
+    terminal_->setPlainText(Shown(text));
+  } else {
+    QTextCursor cursor(terminal_->document());
+    if (up.drop_front > 0) {
+      // As many characters as the trimmed bytes showed (a CR LF shows as one).
+      const qsizetype before = Shown(shown_terminal_).size();
+      const qsizetype after = Shown(shown_terminal_.substr(up.drop_front)).size();
+      cursor.setPosition(0);
+      cursor.setPosition(static_cast<int>(before - after), QTextCursor::KeepAnchor);
+      cursor.removeSelectedText();
+    }
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(Shown(up.append));
+  }
+  shown_terminal_ = text;
+  terminal_->moveCursor(QTextCursor::End);
+  terminal_->verticalScrollBar()->setValue(terminal_->verticalScrollBar()->maximum());
 }
 
 // Typed keys go to the drive; the box shows what the drive echoes.

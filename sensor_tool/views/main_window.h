@@ -59,6 +59,7 @@ class MainWindow final : public QWidget {
   QWidget* TerminalPage();
   QWidget* CollectionPage();
   void TakeInputs();
+  void ShowTerminal(const std::string& text);
 
   HalvestoTool& tool_;
   QTabWidget* pages_;

@@ -66,6 +66,11 @@ struct Plot {
       capture.samples.at(2, 0, j) = 800 * std::sin(2 * M_PI * 3 * t - 0.3) + 40 * std::sin(2 * M_PI * 170 * t);
       capture.samples.at(3, 0, j) = 300 * std::cos(2 * M_PI * 7 * t);
     }
+    // Recorded as a download records it: the plot reads the record.
+    for (std::size_t k = 1; k <= 3; ++k) capture.setup.CapturedSignals[k] = capture.channels[k].SignalNumber;
+    capture.setup.CapturedChannelCount = capture.setup.ChannelCount;
+    capture.setup.CapturedByteCount = capture.setup.ByteCount;
+    capture.setup.CapturedSamplingPeriod = kPeriod;
     capture.setup.DataCaptured = -1;
     plot.GridXOn = -1;
     plot.GridYOn = -1;

@@ -13,9 +13,9 @@ void MainPlot::Curve_Draw(int k) {
   const double t_min = Bound("TMin"), t_max = Bound("TMax");
   const double y_min = Bound("YMin"), y_max = Bound("YMax");
   const float y_min1 = static_cast<float>(y_min), y_max1 = static_cast<float>(y_max);
-  const double p = capture_.setup.SamplingPeriod;
+  const double p = Period();
   if (!std::isfinite(p)) return;
-  const int m = SamplesPerChannel(capture_.setup.ByteCount, ChannelCount()) - 2;
+  const int m = Samples() - 2;
   const PlotChannelValues& values = plot_values_[static_cast<std::size_t>(k)];
 
   // Coordinates go to the box in single precision.

@@ -32,7 +32,16 @@ double MainPlot::Bound(const char* box) const {
   return control ? LeadingNumberValue(control->text) : 0.0;
 }
 
-int MainPlot::ChannelCount() const { return std::clamp<int>(capture_.setup.ChannelCount, 0, 3); }
+int MainPlot::ChannelCount() const { return std::clamp<int>(capture_.setup.CapturedChannelCount, 0, 3); }
+
+int MainPlot::Signal(int channel) const {
+  const int signal = capture_.setup.CapturedSignals.at(static_cast<std::size_t>(channel));
+  return signal >= 0 && signal < kCaptureSignalCount ? signal : -1;
+}
+
+int MainPlot::Samples() const { return CapturedSamplesPerChannel(capture_.setup); }
+
+double MainPlot::Period() const { return capture_.setup.CapturedSamplingPeriod; }
 
 bool MainPlot::DifferenceTicked(int channel) const {
   const FormControl* box = form_.Find("chkDifference_Data" + std::to_string(channel));
@@ -54,15 +63,16 @@ void MainPlot::Graphic_Display(bool auto_scale) {
 
 void MainPlot::Compute_Plot_Values() {
   const int channels = ChannelCount();
-  const int samples = SamplesPerChannel(capture_.setup.ByteCount, channels);
+  const int samples = Samples();
   for (int k = 1; k <= channels; ++k) {
     const PlotChannel& channel = capture_.channels[static_cast<std::size_t>(k)];
-    if (channel.SignalNumber < 0 || channel.SignalNumber >= kCaptureSignalCount) continue;
+    const int signal = Signal(k);
+    if (signal < 0) continue;
     const int plane = DifferenceTicked(k) ? 1 : 0;
     PlotChannelValues& values = plot_values_[static_cast<std::size_t>(k)];
     for (int j = 1; j <= samples; ++j)
       values[static_cast<std::size_t>(j)] = PlotSingle(
-          static_cast<double>(channel.Multiplier) * capture_.samples.at(channel.SignalNumber, plane, j) +
+          static_cast<double>(channel.Multiplier) * capture_.samples.at(signal, plane, j) +
           static_cast<double>(channel.Offset));
   }
 }
@@ -70,8 +80,8 @@ void MainPlot::Compute_Plot_Values() {
 void MainPlot::Auto_Scale(int channel_count) {
   const int c = std::clamp(channel_count, 0, 3);
   form_["TMin"].text = "0";
-  const int samples = SamplesPerChannel(capture_.setup.ByteCount, c);
-  const double span = samples * capture_.setup.SamplingPeriod;
+  const int samples = SamplesPerChannel(capture_.setup.CapturedByteCount, c);
+  const double span = samples * Period();
   if (std::isfinite(span)) {
     form_["TMax"].text = DecimalText(platform::RoundHalfEven(span, 1));
     if (LeadingNumberValue(form_["TMax"].text) == 0) form_["TMax"].text = "10";

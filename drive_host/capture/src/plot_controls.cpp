@@ -179,4 +179,8 @@ void PlotControls::cmdOffsetChange_Click(std::int16_t channel) {
   host_.SetMainEnabled(true);
 }
 
+void PlotControls::picMain_Resize() {
+  if (DataCaptured()) plot_.Graphic_Redraw();
+}
+
 }  // namespace drivara2

@@ -17,7 +17,7 @@ constexpr int kLeftButton = 1;
 }  // namespace
 
 bool MainPlot::IndexOf(double x, std::int16_t& index) const {
-  const double period = capture_.setup.SamplingPeriod;
+  const double period = Period();
   if (period == 0 || !std::isfinite(period) || !std::isfinite(x)) return false;
   const double k = std::nearbyint(x / period);  // halves to even
   if (!(k >= std::numeric_limits<std::int16_t>::min() && k <= std::numeric_limits<std::int16_t>::max()))
@@ -33,13 +33,13 @@ void MainPlot::CursorLine(double x) {
 
 void MainPlot::MarkerPass(int index, std::string* readout) {
   const int sample = index + 1;
-  const double period = capture_.setup.SamplingPeriod;
+  const double period = Period();
   // The range boxes are read once a pass, not once a channel: a pass runs
   // twice at every cursor move.
   const double radius = (Bound("TMax") - Bound("TMin")) / 150;
   for (int ch = 1; ch <= ChannelCount(); ++ch) {
-    const PlotChannel& channel = capture_.channels[static_cast<std::size_t>(ch)];
-    const bool signal_known = channel.SignalNumber >= 0 && channel.SignalNumber < kCaptureSignalCount;
+    const int signal = Signal(ch);
+    const bool signal_known = signal >= 0;
     // A cursor in the margins or past the stores marks nothing and reads
     // nothing for the channel, on press, move and release alike.
     const bool in_store = sample >= 0 && sample < kCaptureSampleSlots && signal_known;
@@ -48,11 +48,11 @@ void MainPlot::MarkerPass(int index, std::string* readout) {
       canvas_.Circle(index * period, y, radius);
     }
     if (!readout) continue;
-    if (signal_known) *readout += CaptureSignalList()[static_cast<std::size_t>(channel.SignalNumber)];
+    if (signal_known) *readout += CaptureSignalList()[static_cast<std::size_t>(signal)];
     *readout += kChannelColorTags[ch];
     *readout += ":";
     if (in_store)
-      *readout += FixedText(static_cast<float>(capture_.samples.at(channel.SignalNumber, DifferenceTicked(ch) ? 1 : 0, sample)), 3);
+      *readout += FixedText(static_cast<float>(capture_.samples.at(signal, DifferenceTicked(ch) ? 1 : 0, sample)), 3);
     *readout += "\r\n";
   }
 }
@@ -97,7 +97,7 @@ void MainPlot::Graph_MouseDown_Process(int button, float x, float y) {
   IndexOf(x, cursor_.CursorIndex);
   canvas_.SetForeColor(kPlotWhite);
   CursorLine(cursor_.CursorX);
-  std::string caption = "Time:" + FixedText(cursor_.CursorIndex * capture_.setup.SamplingPeriod, 5) + "(sec)\r\n";
+  std::string caption = "Time:" + FixedText(cursor_.CursorIndex * Period(), 5) + "(sec)\r\n";
   MarkerPass(cursor_.PreviousIndex, &caption);
   ShowReadout(std::move(caption), x, y);
 }
@@ -109,7 +109,7 @@ void MainPlot::Graph_MouseMove_Process(int button, float x, float y) {
   IndexOf(x, cursor_.CursorIndex);
   IndexOf(cursor_.CursorX, cursor_.PreviousIndex);
   CursorLine(cursor_.CursorX);
-  std::string caption = "Time:" + FixedText(cursor_.CursorIndex * capture_.setup.SamplingPeriod, 5) + "(sec)\r\n";
+  std::string caption = "Time:" + FixedText(cursor_.CursorIndex * Period(), 5) + "(sec)\r\n";
   MarkerPass(cursor_.PreviousIndex, nullptr);
   CursorLine(x);
   MarkerPass(cursor_.CursorIndex, &caption);

@@ -279,10 +279,12 @@ TEST_F(MainPlotTest, OnlyTheCountedChannelsAreComputedAndDrawn) {
   capture.setup.SamplingPeriod = 1;
   for (int s = 1; s <= 3; ++s)
     for (int j = 1; j <= 4; ++j) capture.samples.at(s, 0, j) = s;
+  Downloaded();
   plot.Graphic_Display(true);
   capture.samples.at(3, 0, 1) = 99;
   capture.setup.ChannelCount = 2;
   capture.setup.ByteCount = 4 * 2 * 4;
+  Downloaded();
   canvas.log.clear();
   plot.Graphic_Display(false);
   EXPECT_EQ(plot.PlotValues(3)[1], 3.0f);

@@ -34,6 +34,7 @@ struct PlotControlsTest : ::testing::Test {
     c.setup.CapturedSignals[1] = 1;
     c.setup.CapturedChannelCount = 1;
     c.setup.CapturedByteCount = 400;
+    c.setup.CapturedSamplingPeriod = 0.01;
     c.setup.DataCaptured = -1;
     plot.Graphic_Display(true);  // TMax 1, YMax 12, YMin -6
     canvas.log.clear();

@@ -18,7 +18,7 @@ struct PlotCursorTest : PlotFixture {
     capture.setup.SamplingPeriod = 0.5;
     for (int s = 1; s <= 3; ++s)
       for (int j = 1; j <= 10; ++j) capture.samples.at(s, 0, j) = s * 10 + j;
-    capture.setup.DataCaptured = -1;
+    Downloaded();
     plot.Graphic_Display(true);
     canvas.log.clear();
   }
@@ -58,6 +58,7 @@ TEST_F(PlotCursorTest, ReadoutShowsRawSamplesPerChannelWhileMarkersSitOnTheCurve
   plot.MouseUp(1, 0, 1.0f, 0);
   capture.setup.ChannelCount = 1;
   capture.setup.ByteCount = 40;
+  Downloaded();
   plot.MouseDown(1, 0, 1.0f, 0);
   EXPECT_EQ(Readout().caption, "Time:1.00000(sec)\r\n1: Sensor X1_A(Red)   :13.000");
 }

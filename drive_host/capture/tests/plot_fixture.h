@@ -39,7 +39,17 @@ struct PlotFixture : ::testing::Test {
     capture.setup.ByteCount = static_cast<std::int32_t>(4 * samples.size());
     capture.setup.SamplingPeriod = period;
     for (std::size_t j = 0; j < samples.size(); ++j) capture.samples.at(1, 0, static_cast<int>(j + 1)) = samples[j];
-    capture.setup.DataCaptured = -1;
+    Downloaded();
+  }
+
+  // The set-up recorded as a download records it: the plot reads the record.
+  void Downloaded() {
+    CaptureSetup& setup = capture.setup;
+    for (std::size_t k = 1; k <= 3; ++k) setup.CapturedSignals[k] = capture.channels[k].SignalNumber;
+    setup.CapturedChannelCount = setup.ChannelCount;
+    setup.CapturedByteCount = setup.ByteCount;
+    setup.CapturedSamplingPeriod = setup.SamplingPeriod;
+    setup.DataCaptured = -1;
   }
 
   void Range(const std::string& t_min, const std::string& t_max, const std::string& y_min, const std::string& y_max) {

@@ -139,7 +139,9 @@ bool CompensationEditor::LoadFromDrive(std::int16_t table) {
   Changed();
   Read_Table_From_Drive(TableInfo(table)->read_keyword);
   if (ExchangeFailed == kTrue) return true;
-  if (ReplyValues.size() < static_cast<std::size_t>(kMaxPoints)) return true;  // quietly, as specified
+  // A reply too short for a whole table loads nothing: the table keeps what
+  // it had, and since the drive did answer there is no line fault to report.
+  if (ReplyValues.size() < static_cast<std::size_t>(kMaxPoints)) return true;
   state_.store.Commit(table, ReplyValues, kMaxPoints);
   AfterRead(table, kLastValuePoint, "Data is loaded from KERV successfully!");
   return true;

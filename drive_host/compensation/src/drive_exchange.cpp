@@ -32,9 +32,16 @@ void CompensationEditor::Read_Table_From_Drive(const std::string& keyword) {
   if (!body) return;
   std::vector<std::string> values = SplitAtBlanks(*body);
   if (values.size() < static_cast<std::size_t>(kMaxPoints)) return;
-  // A point that is no number would go to the drive as 0 on the next upload.
-  for (int p = 0; p < kMaxPoints; ++p)
-    if (!IsNumeric(values[static_cast<std::size_t>(p)])) return;
+  // A point that is no number would go to the drive as 0 on the next upload:
+  // the table is refused, and the operator told why nothing was loaded.
+  for (int p = 0; p < kMaxPoints; ++p) {
+    if (!IsNumeric(values[static_cast<std::size_t>(p)])) {
+      host_.Box("The table read from KERV holds a value that is not a number at point " + std::to_string(p) +
+                    ". Nothing is loaded.",
+                MessageIcon::Exclamation);
+      return;
+    }
+  }
   ReplyValues = std::move(values);
 }
 

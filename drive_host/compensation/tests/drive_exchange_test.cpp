@@ -87,16 +87,27 @@ TEST(CompensationDrive, ADriveTableAfterAFileTableRedrawsBothWithTheDrivesLimits
   EXPECT_EQ(t.Box("txtPitch", 2).text, "2");
 }
 
+// A short reply ends the load quietly; a table holding a value that is no
+// number is refused with a message. Neither changes the store.
 TEST(CompensationDrive, FaultyRepliesLeaveTheStoreUnchanged) {
   OnPty t;
   t.LoadFile("X", "START\r\n1\r\n5\r\nEND\r\n");
   const auto before = t.state.store.TableText[1];
-  for (auto fault : {kerv_sim::TableReadFault::kShortReply, kerv_sim::TableReadFault::kNonNumberElement}) {
+  const struct {
+    kerv_sim::TableReadFault fault;
+    std::vector<std::string> boxes;
+  } rows[] = {{kerv_sim::TableReadFault::kShortReply, {}},
+              {kerv_sim::TableReadFault::kNonNumberElement,
+               {"warn:The table read from KERV holds a value that is not a number at point 1. Nothing is "
+                "loaded."}}};
+  for (const auto& [fault, shown] : rows) {
     kerv_sim::SetTableReadFault(t.Drive(), fault);
     const std::size_t boxes = t.messages.Shown().size();
     t.Choose("DOWNLOAD_From_KERV", "X");
     t.editor.cmdOK_Click();
-    EXPECT_EQ(t.messages.Shown().size(), boxes);
+    EXPECT_EQ(t.messages.Shown().size(), boxes + shown.size());
+    const std::vector<std::string> all = t.NewBoxes();
+    EXPECT_EQ(std::vector<std::string>(all.end() - static_cast<long>(shown.size()), all.end()), shown);
     EXPECT_EQ(t.state.store.TableText[1], before);
     EXPECT_EQ(t.state.store.TablePoints[1], 2);
     EXPECT_EQ(t.editor.ExchangeFailed, kFalse);

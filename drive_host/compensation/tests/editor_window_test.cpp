@@ -256,6 +256,77 @@ TEST(CompensationWindow, AKeyboardSelectionSurvivesTheKeyRelease) {
   }));
 }
 
+// A press on the graph takes the focus from the Data box: its entry ends
+// (an unentered value is committed) and the cursor takes the press, after
+// Enter and without it alike.
+TEST(CompensationWindow, APressOnTheGraphEndsTheBoxsEntryAndTheCursorWorks) {
+  ProgramOnPty t;
+  PreloadSawTooth(t);
+  EXPECT_TRUE(WithEditor(t, [&](FrmSettingsTkx& w) {
+    LoadXForwardFromTheDrive(w);
+    auto* pic = dynamic_cast<platform::ui::PictureBox*>(w.Control("picTKX"));
+    ASSERT_NE(pic, nullptr);
+    const struct {
+      const char* typed;
+      bool enter;
+    } rows[] = {{"12", true}, {"-7", false}};
+    for (const auto& r : rows) {
+      SCOPED_TRACE(r.typed);
+      QLineEdit* value = Edit(w, "txtData_TKX");
+      QTest::mouseClick(value, Qt::LeftButton);
+      ASSERT_TRUE(value->hasFocus());
+      value->selectAll();
+      QTest::keyClicks(value, r.typed);
+      if (r.enter) QTest::keyClick(value, Qt::Key_Return);
+      QApplication::processEvents();
+      const int point = Edit(w, "txtDataNum_TKX")->text().toInt();
+      QTest::mousePress(pic, Qt::LeftButton, Qt::NoModifier, QPoint(200, 100));
+      EXPECT_EQ(w.Model().Store().TableText[1][static_cast<std::size_t>(point)], r.typed);
+      EXPECT_TRUE(pic->hasFocus());
+      EXPECT_EQ(w.Model().Cursor().CursorHeld, kTrue);
+      QTest::mouseRelease(pic, Qt::LeftButton, Qt::NoModifier, QPoint(200, 100));
+      EXPECT_EQ(w.Model().Cursor().CursorHeld, kFalse);
+    }
+  }));
+}
+
+// Tab from the first box walks every enabled control of the window in
+// order, back to where it began; Shift+Tab walks the same way back.
+TEST(CompensationWindow, TabReachesEveryControl) {
+  ProgramOnPty t;
+  PreloadSawTooth(t);
+  ASSERT_TRUE(kerv_sim::PreloadCompensationTable(t.drive.engine, "A", std::vector<std::string>(600, "3")));
+  EXPECT_TRUE(WithEditor(t, [&](FrmSettingsTkx& w) {
+    LoadXForwardFromTheDrive(w);
+    AnswerChooser("optLoadfromKERV", "optX_Backward");
+    qobject_cast<QPushButton*>(w.Control("cmdOK"))->click();
+    QApplication::setActiveWindow(&w);
+    // The rows of the tables shown, the limit boxes and the buttons.
+    const std::vector<std::string> order = {
+        "txtPitch_TKX", "txtDataNum_TKX", "txtData_TKX", "chkDisplay_TKX", "txtPitch_TKA", "txtDataNum_TKA",
+        "txtData_TKA", "chkDisplay_TKA", "XMax", "YMax", "YMin", "cmdOK", "cmdSave", "cmdCancel"};
+    Edit(w, "txtPitch_TKX")->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    std::vector<std::string> forward, backward;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      QWidget* focus = QApplication::focusWidget();
+      forward.push_back(focus ? focus->objectName().toStdString() : "(none)");
+      QTest::keyClick(focus ? focus : static_cast<QWidget*>(&w), Qt::Key_Tab);
+      QApplication::processEvents();
+    }
+    EXPECT_EQ(forward, order);
+    EXPECT_EQ(QApplication::focusWidget(), Edit(w, "txtPitch_TKX"));
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      QWidget* focus = QApplication::focusWidget();
+      QTest::keyClick(focus ? focus : static_cast<QWidget*>(&w), Qt::Key_Backtab, Qt::ShiftModifier);
+      QApplication::processEvents();
+      focus = QApplication::focusWidget();
+      backward.insert(backward.begin(), focus ? focus->objectName().toStdString() : "(none)");
+    }
+    EXPECT_EQ(backward, order);
+  }));
+}
+
 // A message box over the editor takes its activation; the box the operator
 // was in gets the focus back when the editor is active again, not the first
 // box of the window.

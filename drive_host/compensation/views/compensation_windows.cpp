@@ -198,6 +198,9 @@ void FrmSettingsTkx::Build() {
   QPalette black = pic->palette();
   black.setColor(QPalette::Window, Qt::black);
   pic->setPalette(black);
+  // A press on the graph ends the entry of the box that had the focus (its
+  // commit runs) before the cursor, which waits for that, takes the press.
+  pic->setFocusPolicy(Qt::ClickFocus);
   controls_["picTKX"] = pic;
 }
 
@@ -217,31 +220,34 @@ void FrmSettingsTkx::Sync() {
   FormState& form = editor_.Form();
   setWindowTitle(Q(form.caption));
   if (!form.enabled && isEnabled()) {
-    // Disabling the window takes the focus from its box; it goes back when
-    // the handler ends, without counting as a new focus.
-    focus_to_restore_ = qobject_cast<QLineEdit*>(focusWidget());
+    // Disabling the window takes the focus from its control (a box, or the
+    // check box, button or graph the focus is just moving to); it goes back
+    // when the handler ends, without counting as a new focus.
+    focus_to_restore_ = focusWidget();
     selection_anchor_ = selection_cursor_ = -1;
-    if (focus_to_restore_ && focus_to_restore_->hasSelectedText()) {
-      const int start = focus_to_restore_->selectionStart();
-      const int end = focus_to_restore_->selectionEnd();
-      const bool backward = focus_to_restore_->cursorPosition() == start;
+    auto* box = qobject_cast<QLineEdit*>(focus_to_restore_);
+    if (box && box->hasSelectedText()) {
+      const int start = box->selectionStart();
+      const int end = box->selectionEnd();
+      const bool backward = box->cursorPosition() == start;
       selection_anchor_ = backward ? end : start;
       selection_cursor_ = backward ? start : end;
     }
   }
   setEnabled(form.enabled);
   if (form.enabled && focus_to_restore_) {
-    QLineEdit* box = focus_to_restore_;
+    QWidget* control = focus_to_restore_;
     focus_to_restore_ = nullptr;
-    if (box->isEnabled()) {
+    if (control->isEnabled()) {
       // A box that was just given the focus when the handler started has
       // not seen it yet: its focus counts. While a message box still holds
       // the activation, the box takes the focus when the editor is active
       // again; the focus it then gets is the one it had.
-      restoring_focus_ = box == last_focus_in_;
-      box->setFocus(Qt::OtherFocusReason);
+      restoring_focus_ = control == last_focus_in_;
+      control->setFocus(Qt::OtherFocusReason);
       restoring_focus_ = false;
-      if (selection_anchor_ >= 0) box->setSelection(selection_anchor_, selection_cursor_ - selection_anchor_);
+      auto* box = qobject_cast<QLineEdit*>(control);
+      if (box && selection_anchor_ >= 0) box->setSelection(selection_anchor_, selection_cursor_ - selection_anchor_);
     }
   }
   for (auto& [name, widget] : controls_) {

@@ -194,6 +194,9 @@ void FrmDrivara2::BuildTabs() {
   picMain_->Clear();
   // The read-out: hidden until a cursor is held.
   picMain_->Label("labDataDisplay").visible = false;
+  // A press on the plot ends the entry of the box that had the focus (its
+  // commit runs) before the cursor, which waits for that, takes the press.
+  picMain_->setFocusPolicy(Qt::ClickFocus);
 
   sstabMain_ = Add<QTabWidget>("sstabMain", central_);
   sstabMain_->addTab(BuildMotionTab(), "Setup Motion");
@@ -410,13 +413,30 @@ void FrmDrivara2::LayOut() {
   const int h = central_->height();
   const int fre_h = freMoveDirection_->height();
   const int plot_h = std::max(kMinPlotHeight, h - kTabHeight - fre_h - kGapPixels);
+  const QSize plot_before = picMain_->size();
   picMain_->setGeometry(0, 0, w, plot_h);
   freMoveDirection_->setGeometry(0, h - fre_h, w, fre_h);
   sstabMain_->setGeometry(0, plot_h, w, std::max(0, h - plot_h - fre_h - kGapPixels));
+  // The plot is drawn for the size of its box, and the cursor maps the mouse
+  // through that size: a new size needs a new drawing.
+  if (picMain_->size() != plot_before) RunHandler("picMain.Resize");
 }
 
 bool FrmDrivara2::eventFilter(QObject* watched, QEvent* event) {
   if (watched == central_ && event->type() == QEvent::Resize) LayOut();
+  const QEvent::Type type = event->type();
+  // A tab click moves the focus off the page it leaves before the page shown
+  // and its header agree. What leaving a box or entering a list runs (a write
+  // to the drive, a refresh of the window) waits until the new page is shown.
+  if ((type == QEvent::FocusIn || type == QEvent::FocusOut) && PageChanging()) {
+    if (focus_after_page_change_.empty()) QTimer::singleShot(0, this, [this] { FocusAfterPageChange(); });
+    focus_after_page_change_.push_back({watched, type, static_cast<QFocusEvent*>(event)->reason()});
+    return QMainWindow::eventFilter(watched, event);
+  }
+  // Keys never reach a control the operator cannot see.
+  if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType() &&
+      !static_cast<QWidget*>(watched)->isVisible())
+    return true;
   const std::string name = watched->objectName().toStdString();
   // The focus going to the window's own menus or popups, to another window,
   // or away while the window is disabled comes back to the box: nothing has
@@ -492,7 +512,11 @@ void FrmDrivara2::BoxEntry(const std::string& name, bool focus_lost) {
   if (!box) return;
   const std::string text = box->text().toStdString();
   host_.Main()[name].text = text;
-  if (focus_lost && !commits_.FocusLossCommits(name, text)) return;
+  if (focus_lost && !commits_.FocusLossCommits(name, text)) {
+    host_.Main()[name].text = commits_.TextOnLeaving(name, text);
+    Sync();
+    return;
+  }
   if (name == "txtFA_P1" || name == "txtFA_P2") {
     if (host_.ParametersLoaded != kTrue) return;
     host_.SetMainEnabled(false);
@@ -584,10 +608,15 @@ void FrmDrivara2::SyncForm(const FormState& form) {
       }
       list->setCurrentIndex(c->list_index);
     } else if (auto* bar = qobject_cast<QProgressBar*>(widget)) {
-      bar->setMaximum(std::max(c->max, 0));
+      // Equal bounds would make the bar's busy animation: nothing to count
+      // (a capture of no values) shows an empty bar.
+      bar->setMaximum(std::max(c->max, 1));
       bar->setValue(std::clamp(c->value, 0, std::max(c->max, 0)));
     } else if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
-      tabs->setCurrentIndex(c->value);
+      // Only a page the program chose: the operator's choice is the stored
+      // one once shown, and a refresh while it is being shown must not turn
+      // the tab bar back.
+      if (c->value != tab_shown_) tabs->setCurrentIndex(c->value);
     }
   }
   for (const auto& [name, action] : menus_) {
@@ -643,8 +672,25 @@ void FrmDrivara2::TrackOperatorChanges() {
     } else if (auto* list = qobject_cast<QComboBox*>(widget)) {
       connect(list, &QComboBox::activated, this, [this, n](int i) { host_.Main()[n].list_index = i; });
     } else if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
-      connect(tabs, &QTabWidget::currentChanged, this, [this, n](int i) { host_.Main()[n].value = i; });
+      connect(tabs, &QTabWidget::currentChanged, this, [this, n](int i) {
+        tab_shown_ = i;
+        host_.Main()[n].value = i;
+      });
     }
+  }
+}
+
+bool FrmDrivara2::PageChanging() const { return sstabMain_->currentIndex() != tab_shown_; }
+
+void FrmDrivara2::FocusAfterPageChange() {
+  // One after the other, in the order they came: a write to the drive that
+  // leaving the old page's box runs is over before the new page's control
+  // is entered.
+  std::vector<DeferredFocus> pending;
+  pending.swap(focus_after_page_change_);
+  for (const DeferredFocus& focus : pending) {
+    QFocusEvent later(focus.type, focus.reason);
+    if (focus.target) eventFilter(focus.target, &later);
   }
 }
 

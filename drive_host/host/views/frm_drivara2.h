@@ -3,12 +3,14 @@
 // out the plot area, the four tabs, the jog frame and the status bar, mirrors
 // the host's form state into its widgets, and hands menu choices and box
 // entries to the host. While an exchange runs it takes no input.
+#include <QEvent>
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "drivara2_host/textbox_input_process.h"
 #include "drivara2_host/box_commits.h"
@@ -84,6 +86,11 @@ class FrmDrivara2 final : public QMainWindow {
   // What the operator changes in a control goes into the host's form state.
   void TrackOperatorChanges();
   void RunHandler(const std::string& name);
+  // The tab bar shows another page than the one the tab widget has finished
+  // showing: the focus is moving between the two pages.
+  bool PageChanging() const;
+  // Handles the focus changes held back while the page changed.
+  void FocusAfterPageChange();
 
   Drivara2Host& host_;
   TextBox_Input_Process input_;
@@ -105,6 +112,14 @@ class FrmDrivara2 final : public QMainWindow {
   bool closing_ = false;
   bool restoring_focus_ = false;
   int last_key_code_ = 0;
+  // The tab whose page the tab widget last finished showing.
+  int tab_shown_ = 0;
+  struct DeferredFocus {
+    QPointer<QObject> target;
+    QEvent::Type type;
+    Qt::FocusReason reason;
+  };
+  std::vector<DeferredFocus> focus_after_page_change_;
   // The plot box whose entry began (its focus handler ran) and has not
   // been left yet.
   std::string plot_box_with_focus_;

@@ -95,6 +95,7 @@ struct Drivara2Program {
     window.SetControlHandler("chkGrid_X", [this] { plot_controls.chkGrid_X_MouseUp(); });
     window.SetControlHandler("chkGrid_Y", [this] { plot_controls.chkGrid_Y_MouseUp(); });
     window.SetControlHandler("cmdFocus", [this] { plot_controls.cmdFocus_Click(); });
+    window.SetControlHandler("picMain.Resize", [this] { plot_controls.picMain_Resize(); });
     window.SetControlHandler("cmdLissajous", [this] { cmdLissajous_Click(); });
     capture_controls.graphic_display = [this](bool auto_scale) { plot.Graphic_Display(auto_scale); };
     window.PicMain()->on_mouse = [this](platform::ui::MouseAction action, int button, int shift, double x, double y) {

@@ -483,6 +483,47 @@ TEST(Drivara2Window, MenusAndPopupsAreNoFocusLossAndAnUnchangedBoxWritesNothing)
   EXPECT_EQ(t.program.host.ParametersSaved, kFalse);
 }
 
+// A gain box left with an entry the drive refuses (negative, or no number)
+// shows the value the drive holds again, by mouse or by Tab, and nothing is
+// sent: the drive already holds that value.
+TEST(Drivara2Window, ARefusedGainEntryLeftWithoutEnterShowsTheValueTheDriveHolds) {
+  WindowOnPty t;
+  FrmDrivara2& w = t.StartAndLoad();
+  ASSERT_EQ(t.program.host.ParametersLoaded, kTrue);
+  w.show();
+  QApplication::setActiveWindow(&w);
+  w.Tabs()->setCurrentIndex(3);
+  QApplication::processEvents();
+  const std::size_t before = t.drive.Lines().size();
+  const struct {
+    const char* box;
+    const char* typed;
+    bool by_tab;
+    const char* held;
+  } rows[] = {{"txtMain_X_P", "-3", false, "10"},
+              {"txtMain_X_P", "abc", true, "10"},
+              {"txtMain_Y_I", "-0.5", true, "2"},
+              {"txtMain_R_D", "1x", false, "0"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.box) + " " + r.typed);
+    auto* box = qobject_cast<QLineEdit*>(w.Control(r.box));
+    QTest::mouseClick(box, Qt::LeftButton);
+    ASSERT_TRUE(box->hasFocus());
+    box->selectAll();
+    QTest::keyClicks(box, r.typed);
+    if (r.by_tab)
+      QTest::keyClick(box, Qt::Key_Tab);
+    else
+      QTest::mouseClick(w.Control("txtMain_R_I"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(box->hasFocus());
+    EXPECT_EQ(box->text().toStdString(), r.held);
+    EXPECT_EQ(t.program.host.Main()[r.box].text, r.held);
+  }
+  EXPECT_EQ(t.drive.Lines().size(), before);
+  EXPECT_EQ(t.drive.engine.Parameters().Values("KX").front(), "10");
+}
+
 // Before a load a gain box only rewrites its text as a number; a feed box
 // does nothing at all.
 TEST(Drivara2Window, BeforeALoadGainBoxesRewriteAndFeedBoxesDoNothing) {

@@ -1,6 +1,7 @@
 // The main plot on the window: a capture of a jog from the simulated drive
 // plotted with its range, the plot boxes worked with focus, Enter and
-// leaving, and the cursor leaving the picture as it found it.
+// leaving, the cursor leaving the picture as it found it, and the plot
+// following the window's size and the recorded capture.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,13 +9,17 @@
 #include <QComboBox>
 #include <QTimer>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 
 #include "drive_capture/main_plot.h"
 #include "lissajous_view.h"
 #include "platform/number_text.h"
 #include "platform/ui/picture_box.h"
+#include "platform/ui/testing/test_app.h"
 #include "program_on_pty.h"
 
 namespace drivara2 {
@@ -103,6 +108,7 @@ TEST_F(PlotOnWindow, AJogIsCapturedPlottedWithAutoScaleAndFollowsTheGains) {
 TEST_F(PlotOnWindow, RangeBoxesCommitOnEnterAndLeavingButNotOnAMessageBoxOrDisabling) {
   CaptureAJog();
   Show();
+  p.window.Tabs()->setCurrentIndex(2);  // "Setup Graph": keys reach the boxes shown only
   QLineEdit* t_max = Box("TMax");
   t_max->setFocus();
   QApplication::processEvents();
@@ -210,6 +216,122 @@ TEST_F(PlotOnWindow, RedrawsLookAsIfDrawnAnew) {
   static_cast<QCheckBox*>(p.window.Control("chkGrid_Y"))->click();
   EXPECT_EQ(p.plot.GridYOn, 0);
   EXPECT_EQ(pic->Image(), as_if_anew());
+}
+
+// The window made larger, smaller and brought back: each time the picture is
+// the plot drawn for the new size, and a press at the 0.1 s mark seen on it
+// reads 0.1 s.
+TEST_F(PlotOnWindow, ThePlotFollowsTheWindowsSizeAndTheCursorReadsWhatIsShown) {
+  Show();
+  CaptureAJog();
+  platform::ui::PictureBox* pic = p.window.PicMain();
+  for (const QSize size : {QSize(1100, 980), QSize(820, 660), QSize(820, 820)}) {
+    SCOPED_TRACE(size.width() * 10000 + size.height());
+    p.window.resize(size);
+    QApplication::processEvents();
+    platform::ui::PictureBox fresh(nullptr, pic->BackColor());
+    fresh.setPalette(pic->palette());
+    fresh.resize(pic->size());
+    MainPlot plot(p.capture, main, fresh);
+    plot.Graphic_Display(false);
+    EXPECT_EQ(pic->Image(), fresh.Image());
+    platform::ui::test_support::SaveWidgetPng(
+        p.window, "drivara2/plot_resized_" + std::to_string(size.width()) + "x" + std::to_string(size.height()) + ".png");
+
+    const QPoint mark(static_cast<int>(std::lround(fresh.ToPixelX(0.1))), pic->height() / 3);
+    QTest::mousePress(pic, Qt::LeftButton, Qt::NoModifier, mark);
+    EXPECT_EQ(pic->Label(kReadoutLabel).caption.substr(0, 18), "Time:0.10000(sec)\r");
+    QTest::mouseRelease(pic, Qt::LeftButton, Qt::NoModifier, mark);
+  }
+}
+
+// A press on the plot takes the focus from a range box: the box's entry ends
+// (an unentered value is committed) and the cursor takes the press, after
+// Enter and without it alike.
+TEST_F(PlotOnWindow, APressOnThePlotEndsTheBoxsEntryAndTheCursorWorks) {
+  CaptureAJog();
+  Show();
+  p.window.Tabs()->setCurrentIndex(2);
+  QApplication::processEvents();
+  platform::ui::PictureBox* pic = p.window.PicMain();
+  const struct {
+    const char* typed;
+    bool enter;
+  } rows[] = {{"0.5", true}, {"0.8", false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.typed);
+    QLineEdit* t_max = Box("TMax");
+    QTest::mouseClick(t_max, Qt::LeftButton);
+    ASSERT_TRUE(t_max->hasFocus());
+    t_max->selectAll();
+    QTest::keyClicks(t_max, r.typed);
+    if (r.enter) QTest::keyClick(t_max, Qt::Key_Return);
+    QApplication::processEvents();
+    QTest::mousePress(pic, Qt::LeftButton, Qt::NoModifier, QPoint(300, 100));
+    EXPECT_EQ(main["TMax"].text, r.typed);
+    EXPECT_TRUE(pic->hasFocus());
+    EXPECT_EQ(p.plot.Cursor().CursorHeld, -1);
+    EXPECT_TRUE(pic->Label(kReadoutLabel).visible);
+    QTest::mouseRelease(pic, Qt::LeftButton, Qt::NoModifier, QPoint(300, 100));
+    EXPECT_FALSE(pic->Label(kReadoutLabel).visible);
+  }
+}
+
+// Channel 1 recorded as X1 feedback, then set up as X command without a new
+// download: the plot, its cursor and "Offset" all read the recorded row, so
+// the centred curve is centred.
+TEST_F(PlotOnWindow, PlotCursorAndCentringReadTheRecordedRow) {
+  Show();
+  CaptureAJog();  // rows 10 (X command) and 7 (X1 feedback) filled
+  main["NSDataCombo1"].list_index = 7;
+  main["NSDataCombo2"].list_index = 0;
+  main["NSDataCombo3"].list_index = 0;
+  p.window.Sync();
+  Click("cmdNSSetup");
+  Click("cmdMove_Left");
+  Click("cmdPlot");
+  ASSERT_EQ(p.capture.setup.CapturedSignals[1], 7);
+  main["NSDataCombo1"].list_index = 10;
+  p.window.Sync();
+  Click("cmdNSSetup");  // no download after it
+  ASSERT_EQ(p.capture.channels[1].SignalNumber, 10);
+
+  Click("cmdFocus");
+  Click("cmdOffsetChange_Data1");
+  const int samples = CapturedSamplesPerChannel(p.capture.setup);
+  ASSERT_GT(samples, 100);
+  float low = p.plot.PlotValues(1)[1], high = low;
+  for (int j = 1; j <= samples; ++j) {
+    const float plotted = p.plot.PlotValues(1)[static_cast<std::size_t>(j)];
+    ASSERT_EQ(plotted, static_cast<float>(p.capture.samples.at(7, 0, j) + p.capture.channels[1].Offset)) << j;
+    low = std::min(low, plotted);
+    high = std::max(high, plotted);
+  }
+  EXPECT_NEAR(low + high, 0, 1e-3 * (high - low)) << low << ".." << high;
+
+  platform::ui::PictureBox* pic = p.window.PicMain();
+  QTest::mousePress(pic, Qt::LeftButton, Qt::NoModifier, QPoint(300, 100));
+  const std::string readout = pic->Label(kReadoutLabel).caption;
+  EXPECT_NE(readout.find(CaptureSignalList()[7] + "(Red)"), std::string::npos) << readout;
+  QTest::mouseRelease(pic, Qt::LeftButton, Qt::NoModifier, QPoint(300, 100));
+}
+
+// A capture of no values: the progress bar ends empty, not in its busy
+// animation.
+TEST_F(PlotOnWindow, ACaptureOfNoValuesLeavesTheProgressBarAtRest) {
+  Show();
+  main["NSDataCombo1"].list_index = 10;
+  main["txtTotalDataNumber"].text = "0";
+  p.window.Sync();
+  Click("cmdNSSetup");
+  ASSERT_EQ(p.capture.setup.ByteCount, 0);
+  Click("cmdCB");
+  Click("cmdPlot");
+  QApplication::processEvents();
+  auto* bar = qobject_cast<QProgressBar*>(p.window.Control("prbDrivara2"));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_GT(bar->maximum(), bar->minimum());  // equal bounds animate
+  EXPECT_EQ(bar->value(), bar->minimum());
 }
 
 TEST_F(PlotOnWindow, LissajousWithoutDataIsRefusedAndOpensAfterADownload) {

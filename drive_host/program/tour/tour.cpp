@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <chrono>
@@ -216,6 +217,31 @@ int main(int argc, char** argv) {
          Expect(new_lines() == std::vector<std::string>{"NN0", "NN1", "NN2", "NN3", "NN4", "NN5"},
                 "the sensor offsets were not read");
          return "X1 feedback against X command, offsets X1 A/B " + offsets + " (" + shot + ")";
+       }},
+      {"tab switch from a gain box, then keys", std::chrono::seconds(30),
+       [&] {
+         QApplication::setActiveWindow(&p.window);
+         QTabWidget* tabs = p.window.Tabs();
+         tabs->setCurrentIndex(3);  // "Pos. Gains"
+         auto* gain = qobject_cast<QLineEdit*>(p.window.Control("txtMain_X_P"));
+         QTest::mouseClick(gain, Qt::LeftButton);
+         Expect(gain->hasFocus(), "the X P box did not take the focus");
+         const QString held = gain->text();
+         new_lines();
+         QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(2).center());
+         QApplication::processEvents();
+         Expect(tabs->currentIndex() == 2 && tabs->currentWidget() == tabs->widget(2),
+                "the \"Setup Graph\" header and page are not shown together");
+         QWidget* focus = QApplication::focusWidget();
+         Expect(focus != nullptr && tabs->widget(2)->isAncestorOf(focus), "the focus is not on the page shown");
+         QTest::keyClicks(focus, "0.00025");
+         QTest::keyClick(focus, Qt::Key_Return);
+         QApplication::processEvents();
+         const std::vector<std::string> sent = new_lines();
+         Expect(sent.empty(), "the drive received \"" + (sent.empty() ? "" : sent.front()) + "\"");
+         Expect(gain->text() == held, "the hidden X P box changed to " + gain->text().toStdString());
+         return "keys went to " + focus->objectName().toStdString() + " on \"Setup Graph\", none to the drive (" +
+                picture(&p.window, "11_keys_after_a_tab_switch.png") + ")";
        }},
   };
   drivara2::tour::CompensationTourContext compensation{p, drive, files, messages.texts, folder, picture};

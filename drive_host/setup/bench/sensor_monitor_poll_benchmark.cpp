@@ -2,7 +2,7 @@
 //
 // BM_SensorMonitorPoll: the monitor polls "G" back to back against the
 //   simulated drive on a pseudo-terminal with no line delay, alternating in
-//   the same run with blocks of bare Send_Command exchanges of "G" on the same
+//   the same run with blocks of bare Exchange calls of "G" on the same
 //   link; counter ratio is the time per poll over the time per bare exchange
 //   (what the loop's own pass, the token cut and the label updates add).
 #include <benchmark/benchmark.h>

@@ -69,8 +69,8 @@ class Program {
   void picCmdReset_MouseDown();
   void picCmdReset_MouseUp();
 
-  // The timers' ticks (encoder_tick.cpp, home_run.cpp, status_tick.cpp,
-  // line_move_run.cpp); QTimers on the UI thread call them.
+  // The timers' ticks (encoder_tick.cpp, homing_mode.cpp, status_tick.cpp,
+  // line_move_mode.cpp); QTimers on the UI thread call them.
   void tmrEncoder_Timer();
   void tmrHome_Timer() { homing_.Tick(); }
   void tmrStatus_Timer();

@@ -4,13 +4,11 @@
 
 namespace platform {
 namespace {
-constexpr std::size_t kTrimAbove = 16000;
-constexpr std::size_t kTrimBy = 4096;
 constexpr char kBackspace = 8;
 }  // namespace
 
 void AppendTerminalText(TerminalTextBox& box, std::string text) {
-  if (box.Text.size() > kTrimAbove) box.Text.erase(0, kTrimBy);
+  if (box.Text.size() > kTerminalTrimAbove) box.Text.erase(0, kTerminalTrimBy);
   const int length = static_cast<int>(box.Text.size());
   box.SelStart = length;
   box.SelLength = 0;

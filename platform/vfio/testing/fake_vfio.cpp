@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -21,6 +22,19 @@ std::string Hex(std::uint64_t value) {
   char text[24];
   std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(value));
   return text;
+}
+
+// The kernel refuses a request whose argsz does not cover the fields it reads
+// (and, for an interrupt set, the data those fields announce) with EINVAL.
+template <typename Request>
+bool ShortRequest(std::uintptr_t argument, std::size_t needed) {
+  return reinterpret_cast<const Request*>(argument)->argsz < needed;
+}
+
+std::size_t IrqSetDataBytes(const vfio_irq_set& set) {
+  if (set.flags & VFIO_IRQ_SET_DATA_EVENTFD) return std::size_t{set.count} * sizeof(std::int32_t);
+  if (set.flags & VFIO_IRQ_SET_DATA_BOOL) return std::size_t{set.count} * sizeof(std::uint8_t);
+  return 0;
 }
 
 int NewFile(std::uint64_t bytes) {
@@ -251,6 +265,8 @@ int FakeVfio::Ioctl(int fd, unsigned long request, std::uintptr_t argument) {
     case Kind::Group: {
       Group& group = groups_[object.group];
       if (request == VFIO_GROUP_GET_STATUS) {
+        if (ShortRequest<vfio_group_status>(argument, offsetof(vfio_group_status, flags) + sizeof(std::uint32_t)))
+          return Fail(EINVAL);
         auto* status = reinterpret_cast<vfio_group_status*>(argument);
         status->flags = (group.viable ? VFIO_GROUP_FLAGS_VIABLE : 0) | (group.container >= 0 ? VFIO_GROUP_FLAGS_CONTAINER_SET : 0);
         return 0;
@@ -283,6 +299,8 @@ int FakeVfio::Ioctl(int fd, unsigned long request, std::uintptr_t argument) {
 int FakeVfio::DeviceIoctl(Device& device, unsigned long request, std::uintptr_t argument) {
   if (device.vanished) return Fail(ENODEV);
   if (request == VFIO_DEVICE_GET_REGION_INFO) {
+    if (ShortRequest<vfio_region_info>(argument, offsetof(vfio_region_info, offset) + sizeof(std::uint64_t)))
+      return Fail(EINVAL);
     auto* info = reinterpret_cast<vfio_region_info*>(argument);
     if (info->index >= VFIO_PCI_NUM_REGIONS) return Fail(EINVAL);
     info->offset = static_cast<std::uint64_t>(info->index) << kRegionShift;
@@ -298,6 +316,8 @@ int FakeVfio::DeviceIoctl(Device& device, unsigned long request, std::uintptr_t 
     return 0;
   }
   if (request == VFIO_DEVICE_GET_IRQ_INFO) {
+    if (ShortRequest<vfio_irq_info>(argument, offsetof(vfio_irq_info, count) + sizeof(std::uint32_t)))
+      return Fail(EINVAL);
     auto* info = reinterpret_cast<vfio_irq_info*>(argument);
     if (info->index != VFIO_PCI_INTX_IRQ_INDEX) return Fail(EINVAL);
     info->count = device.intx_count;
@@ -306,6 +326,7 @@ int FakeVfio::DeviceIoctl(Device& device, unsigned long request, std::uintptr_t 
   }
   if (request == VFIO_DEVICE_SET_IRQS) {
     const auto* set = reinterpret_cast<const vfio_irq_set*>(argument);
+    if (ShortRequest<vfio_irq_set>(argument, offsetof(vfio_irq_set, data) + IrqSetDataBytes(*set))) return Fail(EINVAL);
     if (set->index != VFIO_PCI_INTX_IRQ_INDEX || device.intx_count == 0) return Fail(EINVAL);
     if (set->flags == (VFIO_IRQ_SET_DATA_EVENTFD | VFIO_IRQ_SET_ACTION_TRIGGER) && set->count == 1) {
       std::int32_t eventfd = -1;

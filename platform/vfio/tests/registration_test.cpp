@@ -1,10 +1,14 @@
 // Registration opens the card's VFIO group (shared among the cards behind
 // one bridge) and the card's device, and gives back every descriptor and
 // mapping at unregistration and on every failure.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/vfio.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 
 #include "vfio_rig.h"
@@ -130,6 +134,64 @@ TEST(VfioRegistration, NoHandleWhereVfioCannotBeOpened) {
   rig.vfio->FailOpen(std::string(kDevRoot) + "/vfio/vfio", EACCES);
   EXPECT_EQ(rig.driver->Open(), nullptr);
   EXPECT_EQ(rig.vfio->LiveDescriptors(), 0);
+}
+
+// The stand-in refuses what the kernel refuses: a request whose argsz does not
+// cover the fields read, or the data an interrupt set announces.
+TEST(VfioRegistration, TheStandInRefusesARequestWhoseArgszIsShort) {
+  VfioRig rig;
+  rig.AddCard("0000:02:04.0", 5, 0);
+  FakeVfio& v = *rig.vfio;
+  const int container = v.Open(std::string(kDevRoot) + "/vfio/vfio", O_RDWR);
+  const int group = v.Open(std::string(kDevRoot) + "/vfio/5", O_RDWR);
+  ASSERT_GE(container, 0);
+  ASSERT_GE(group, 0);
+  const auto ioctl = [&](int fd, unsigned long request, const void* argument) {
+    errno = 0;
+    const int result = v.Ioctl(fd, request, reinterpret_cast<std::uintptr_t>(argument));
+    return result < 0 ? errno : 0;
+  };
+
+  vfio_group_status status{};
+  status.argsz = sizeof status - 1;
+  EXPECT_EQ(ioctl(group, VFIO_GROUP_GET_STATUS, &status), EINVAL);
+  status.argsz = sizeof status;
+  EXPECT_EQ(ioctl(group, VFIO_GROUP_GET_STATUS, &status), 0);
+
+  ASSERT_EQ(ioctl(group, VFIO_GROUP_SET_CONTAINER, &container), 0);
+  ASSERT_EQ(v.Ioctl(container, VFIO_SET_IOMMU, VFIO_TYPE1v2_IOMMU), 0);
+  const int device = v.Ioctl(group, VFIO_GROUP_GET_DEVICE_FD, reinterpret_cast<std::uintptr_t>("0000:02:04.0"));
+  ASSERT_GE(device, 0);
+
+  vfio_region_info region{};
+  region.index = VFIO_PCI_BAR0_REGION_INDEX;
+  region.argsz = offsetof(vfio_region_info, offset);
+  EXPECT_EQ(ioctl(device, VFIO_DEVICE_GET_REGION_INFO, &region), EINVAL);
+  region.argsz = sizeof region;
+  EXPECT_EQ(ioctl(device, VFIO_DEVICE_GET_REGION_INFO, &region), 0);
+
+  vfio_irq_info irq{};
+  irq.index = VFIO_PCI_INTX_IRQ_INDEX;
+  irq.argsz = offsetof(vfio_irq_info, count);
+  EXPECT_EQ(ioctl(device, VFIO_DEVICE_GET_IRQ_INFO, &irq), EINVAL);
+  irq.argsz = sizeof irq;
+  EXPECT_EQ(ioctl(device, VFIO_DEVICE_GET_IRQ_INFO, &irq), 0);
+
+  // A trigger set announcing one eventfd but sized without it.
+  const int eventfd = v.EventFd();
+  constexpr std::size_t kHeader = offsetof(vfio_irq_set, data);
+  alignas(vfio_irq_set) std::uint8_t buffer[kHeader + sizeof(std::int32_t)] = {};
+  auto* set = reinterpret_cast<vfio_irq_set*>(buffer);
+  set->flags = VFIO_IRQ_SET_DATA_EVENTFD | VFIO_IRQ_SET_ACTION_TRIGGER;
+  set->index = VFIO_PCI_INTX_IRQ_INDEX;
+  set->count = 1;
+  std::memcpy(buffer + kHeader, &eventfd, sizeof eventfd);
+  set->argsz = kHeader;
+  EXPECT_EQ(ioctl(device, VFIO_DEVICE_SET_IRQS, buffer), EINVAL);
+  set->argsz = sizeof buffer;
+  EXPECT_EQ(ioctl(device, VFIO_DEVICE_SET_IRQS, buffer), 0);
+
+  for (const int fd : {eventfd, device, group, container}) v.Close(fd);
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ class ChannelTables {
   // Empty tables for a run of `steps` steps (points 0..2*steps+1).
   void Recreate(int steps);
   bool Exist() const { return exist_; }
+  // A reading was stored since the tables were made.
+  bool HasReadings() const { return has_readings_; }
   int Steps() const { return steps_; }
   int LastPoint() const { return 2 * steps_ + 1; }
 
@@ -33,6 +35,7 @@ class ChannelTables {
 
  private:
   bool exist_ = false;
+  bool has_readings_ = false;
   int steps_ = 0;
   std::array<std::vector<ChannelRow>, kChannels> tables_;
 };

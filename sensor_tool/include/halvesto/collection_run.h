@@ -14,7 +14,10 @@
 // A group runs only while collecting (the fa restore only when the fa line
 // came); once begun, a group runs to its end, except that Stop during a reply
 // wait ends that reading. Each reply wait ends after 10 s at the latest; the
-// run then ends as Stop ends it and reports the time-out at its end.
+// run then ends as Stop ends it and reports the time-out at its end. A
+// refusal answered in a reply wait ends the run the same way. A command that
+// does not go out (line lost, write refused) ends the run at once: nothing
+// more is sent on that line.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -26,16 +29,27 @@
 #include "halvesto/collection_inputs.h"
 #include "halvesto/reply_lines.h"
 #include "halvesto/wait_clock.h"
+#include "platform/peer_outcome.h"
 
 namespace halvesto {
 
 inline constexpr std::uint32_t kReplyTimeoutMs = 10000;
 
+// Why a run ended. kDone: it ran to its end or was stopped; kTimedOut: no
+// reply; kRefused: an unexpected reply (the drive's line in `reason`);
+// kLineLost / kWriteFailed: a command did not go out.
+struct RunEnd {
+  platform::PeerResult result;
+  // The FA line the drive was not given back after "fa 100 1"; empty when
+  // it was, or when its values were never changed.
+  std::string fa_line_kept;
+};
+
 class CollectionRun {
  public:
   struct Hooks {
-    std::function<void(const std::string&)> send;
-    std::function<void(bool timed_out)> finished;  // the run is over, its closing steps sent
+    std::function<platform::PeerResult(const std::string&)> send;
+    std::function<void(const RunEnd&)> finished;  // the run is over, its closing steps sent
   };
 
   CollectionRun(TickSourceFactory ticks, ChannelTables& tables, Hooks hooks);
@@ -58,7 +72,7 @@ class CollectionRun {
  private:
   enum class Waiting { kNothing, kTime, kFaLine, kChannelReply };
   enum class Guard { kAlways, kCollecting, kCollectingCloseLoop, kFaLineCame };
-  enum class OpKind { kSend, kWait, kSetPoint, kQuery, kAwaitFaLine, kSendSavedFaLine, kFinish };
+  enum class OpKind { kSend, kSendFaChange, kWait, kSetPoint, kQuery, kAwaitFaLine, kSendSavedFaLine, kFinish };
   struct Op {
     OpKind kind;
     std::string text;
@@ -76,6 +90,10 @@ class CollectionRun {
   void BeginReplyWait(Waiting what);
   void EndReplyWait();
   void ReplyTimedOut();
+  // Ends a reply wait early for `why`; the closing steps follow.
+  void EndReplyWaitFor(platform::PeerResult why);
+  // Sends; a command that did not go out ends the run. False then.
+  bool SendOrEnd(const std::string& text);
   void Finish();
 
   OneShotWait wait_;
@@ -86,13 +104,15 @@ class CollectionRun {
 
   bool active_ = false;
   bool collecting_ = false;
-  bool timed_out_ = false;
+  platform::PeerResult end_;
+  bool fa_changed_ = false;  // "fa 100 1" went out and the saved line not yet back
   Waiting waiting_ = Waiting::kNothing;
   int point_index_ = 0;
   bool fa_line_ready_ = false;
   std::string saved_fa_line_;
   FaLineCatcher fa_catcher_;
   ChannelReplyCatcher reply_catcher_;
+  LineSplitter wait_lines_;  // what arrives during a reply wait, for a refusal
 
   int group_index_ = -1;
   Group group_;

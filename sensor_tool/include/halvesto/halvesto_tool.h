@@ -11,6 +11,8 @@
 #include "halvesto/channel_table.h"
 #include "halvesto/collection_inputs.h"
 #include "halvesto/collection_run.h"
+#include "halvesto/drive_line.h"
+#include "halvesto/list_items.h"
 #include "halvesto/wait_clock.h"
 #include "platform/serial_port.h"
 #include "platform/terminal_text.h"
@@ -58,6 +60,8 @@ class HalvestoTool {
   void Load();
 
   void StartClicked();
+  // Stop always ends what runs here (a run's collecting, a file being sent)
+  // and tells the drive with CR LF.
   void StopClicked();
   void HomeClicked();
   void SaveClicked();
@@ -66,7 +70,9 @@ class HalvestoTool {
   // 20 ms and ends the program.
   void ExitClicked();
   // A key typed into the terminal box: sent to the drive when the port is
-  // open (the box then shows only its echo), else typed into the box.
+  // open (the box then shows only its echo), else typed into the box. A line
+  // that was lost is opened again first; while it stays lost, keys go
+  // nowhere and that is said once.
   void TerminalKey(char c);
 
   CollectionInputs inputs;
@@ -89,17 +95,22 @@ class HalvestoTool {
 
  private:
   void Received(int comm_event);
-  void Send(const std::string& text);
+  platform::PeerResult Send(const std::string& text);
+  // The line made usable for a button's command, else said why and false.
   bool PortReady(const char* action);
+  // A write outside a run that did not go out, said once until one goes out.
+  void WriteFailed(const std::string& what, const platform::PeerResult& result);
   // Where the save and open dialogs start.
   std::filesystem::path DialogFolder() const;
-  void RunFinished(bool timed_out);
+  void RunFinished(const RunEnd& end);
   void SendNextItem();
   void EndSending(const std::string& failure);
   void Changed();
   void Show(const std::string& text, const std::string& caption);
 
   ToolServices services_;
+  DriveLine line_;
+  bool failure_said_ = false;
   ChannelTables tables_;
   CollectionRun run_;
   platform::TerminalTextBox terminal_;
@@ -110,8 +121,7 @@ class HalvestoTool {
   bool transmitting_window_ = false;
 
   bool sending_file_ = false;
-  std::vector<std::string> items_;
-  std::size_t next_item_ = 0;
+  std::unique_ptr<ListItemReader> items_;
   OneShotWait item_wait_;
 
   bool exiting_ = false;

@@ -2,11 +2,16 @@
 // The "RS232 Settings" form as plain data: its five lists, what they select
 // for the port's settings text, the text OK builds, and what OK does to the
 // port and the per-user store.
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/serial_port.h"
+#include "platform/settings_write_check.h"
 #include "platform/ui/message_service.h"
+
+class QSettings;
 
 namespace halvesto {
 
@@ -15,12 +20,23 @@ class SettingsWriter {
  public:
   virtual ~SettingsWriter() = default;
   virtual void Write(const std::string& key, const std::string& value) = 0;
+  // After the writes: what to say when they could not be saved (said the
+  // first time only, until a save succeeds again).
+  virtual std::optional<std::string> Saved() { return std::nullopt; }
 };
 
-// QSettings of the application "Halvesto".
+// QSettings of the application "Halvesto" ("Halvesto.conf"), its status
+// looked at after the writes.
 class QtSettingsWriter final : public SettingsWriter {
  public:
+  QtSettingsWriter();
+  ~QtSettingsWriter() override;
   void Write(const std::string& key, const std::string& value) override;
+  std::optional<std::string> Saved() override;
+
+ private:
+  std::unique_ptr<QSettings> settings_;
+  platform::SettingsWriteCheck check_;
 };
 
 struct PortChoices {
@@ -50,10 +66,11 @@ class PortSettingsForm {
   // The settings text the choices give, e.g. "9600,E,8,1".
   std::string ChosenSettings() const;
 
-  // Applies the choices: a text the line cannot take is shown and changes
-  // nothing; a port change closes, switches and reopens an open port (a
-  // failure is shown, the old number comes back and the port stays closed);
-  // then the settings text and the four keys. True when the form is done.
+  // Applies the choices: port number and settings text go on together, and
+  // any refusal (a text the line cannot take, a port that does not open) is
+  // shown and puts the previous port and settings back as they were (open if
+  // it was); then the four keys, a store that could not be saved said once.
+  // True when the form is done.
   bool Ok(platform::SerialPort& port, SettingsWriter& store, platform::ui::MessageService& messages);
 
   PortChoices choices;

@@ -1,9 +1,9 @@
 #pragma once
 // Picks the drive's replies out of received text that arrives in chunks split
 // anywhere. A line ends at LF (a CR before it belongs to the line end); a
-// prompt ">" at the start of a line is not part of it. A partial line longer
-// than any reply is dropped, so a drive that never ends its line cannot grow
-// the buffer.
+// prompt ">" at the start of a line is not part of it. A line longer than
+// any reply is dropped whole, up to its line end, so a drive that never ends
+// its line cannot grow the buffer and no part of such a line counts as a line.
 #include <array>
 #include <optional>
 #include <string>
@@ -22,10 +22,14 @@ class LineSplitter {
   static constexpr std::size_t kLongestLine = 4096;
   // The lines the chunk completes.
   std::vector<ReceivedLine> Feed(std::string_view chunk);
-  void Clear() { partial_.clear(); }
+  void Clear() {
+    partial_.clear();
+    overlong_ = false;
+  }
 
  private:
   std::string partial_;
+  bool overlong_ = false;  // inside a line that is being dropped
 };
 
 // The reply to "fa": the first line whose words are "fa" and one or more
@@ -58,5 +62,9 @@ class ChannelReplyCatcher {
 };
 
 std::array<std::string, 3> FirstThreeWords(std::string_view line);
+
+// The drive's answer to a command it refused: a line ending in "?" (after
+// the echoed command, if any), blanks after it aside.
+bool IsRefusal(std::string_view text);
 
 }  // namespace halvesto

@@ -54,9 +54,6 @@ std::uint64_t Card::Cycles() const {
 std::uint64_t Card::InterruptsDelivered() const {
   return sim_.Inspect([&](const State& s) { return s.delivered; });
 }
-std::uint64_t Card::LastCycleDueNs() const {
-  return sim_.Inspect([&](const State& s) { return s.last_cycle_due_ns; });
-}
 std::uint64_t Card::CycleDueNs(std::uint64_t cycle) const {
   return sim_.Inspect([&](const State& s) -> std::uint64_t {
     if (cycle == 0 || cycle > s.cycles || s.cycles - cycle >= kDueHistory) return 0;

@@ -272,7 +272,6 @@ bool SimCard::RunEventsAt(std::uint64_t t, std::uint64_t due_ns, bool serve_inli
   State& s = state_;
   bool cycle = false;
   if (next_cycle_ <= t) {
-    s.last_cycle_due_ns = due_ns;
     RunCycle();
     s.cycle_due_ns[s.cycles % Card::kDueHistory] = due_ns;
     // A new cycle length takes effect at the cycle boundary.

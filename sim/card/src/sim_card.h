@@ -55,7 +55,6 @@ class SimCard {
     int history_head = 0;
     std::uint64_t cycles = 0;
     std::uint64_t delivered = 0;
-    std::uint64_t last_cycle_due_ns = 0;
     std::array<std::uint64_t, Card::kDueHistory> cycle_due_ns{};  // by cycle number modulo the size
     bool never_interrupts = false;
     unsigned stall_cycles = 0;

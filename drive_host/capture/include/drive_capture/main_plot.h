@@ -70,7 +70,12 @@ class MainPlot {
 
  private:
   double Bound(const char* box) const;
+  // What the last download recorded: the plot, its cursor and the offset
+  // centring all read these, whatever a later "Confirm" has set up.
   int ChannelCount() const;
+  int Signal(int channel) const;  // the channel's signal, or -1 when none can be read
+  int Samples() const;            // values per channel
+  double Period() const;          // seconds between two values
   // The frame as drawn, after its scale is set.
   void Frame_Lines_And_Labels(double t_min, double t_max, double y_min, double y_max);
   // Every how many value steps (from zero) a label fits: 1, 2, 5 or 10.

@@ -38,6 +38,8 @@ class PlotControls {
   void chkGrid_Y_MouseUp();
   void cmdFocus_Click();
   void cmdOffsetChange_Click(std::int16_t channel);
+  // The picture took another size: the plot is drawn anew for it.
+  void picMain_Resize();
 
   double InputValue = 0;
   double ValueAtFocus = 0;

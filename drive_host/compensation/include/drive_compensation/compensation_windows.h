@@ -57,7 +57,7 @@ class FrmSettingsTkx final : public QDialog {
   std::unique_ptr<CompensationGraphView> graph_;
   std::map<std::string, QWidget*> controls_;
   FrmSettingsTkxSelect* chooser_ = nullptr;
-  QLineEdit* focus_to_restore_ = nullptr;
+  QWidget* focus_to_restore_ = nullptr;
   // The box's selection when the window was disabled: a key release disables
   // it, and losing the focus drops a selection the operator just made.
   int selection_anchor_ = -1;

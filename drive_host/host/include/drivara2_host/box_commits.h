@@ -22,6 +22,12 @@ class MainBoxCommits {
   void GotFocus(std::string_view box);
   // Whether leaving `box` with `text` in it is to run the box's input routine.
   bool FocusLossCommits(std::string_view box, const std::string& text) const;
+  // What a box left without a commit shows: the value its input routine
+  // makes of the entry, so a refused entry gives way to the value the drive
+  // holds, as after Enter.
+  std::string TextOnLeaving(std::string_view box, const std::string& text) const {
+    return CommittedValue(box, text);
+  }
   // The box's input routine ran; what it left in the box is what was sent
   // while the parameters stay loaded.
   void Committed(std::string_view box);

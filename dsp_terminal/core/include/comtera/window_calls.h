@@ -1,9 +1,9 @@
 #pragma once
 // Calls from worker threads that must run on the window thread (the frame's
 // notification handler, message boxes). A worker waits until its call has
-// run; the window thread runs waiting calls from its event loop (through the
-// wake-up the program installs) or from a bounded wait of its own, so that no
-// nested event loop is needed. After Quit no call runs and none blocks.
+// run; the window thread runs waiting calls from its event loop, through the
+// wake-up the program installs, so that no nested event loop is needed.
+// After Quit no call runs and none blocks.
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -23,8 +23,9 @@ class WindowCalls {
 
   // On the window thread: runs the calls that are waiting.
   void Drain();
-  // On the window thread: waits up to `timeout` for a call and runs what is
-  // waiting; true when something ran.
+  // For tests that stand in for the window thread without an event loop:
+  // waits up to `timeout` for a call and runs what is waiting; true when
+  // something ran.
   bool DrainFor(std::chrono::milliseconds timeout);
 
   // On the window thread, at exit.

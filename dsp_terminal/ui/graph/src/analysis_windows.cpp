@@ -89,9 +89,6 @@ void AverageWindow::SetTexts(const std::string& x_mean, const std::string& y_mea
   y_->setText(Latin1(y_mean));
 }
 
-QString AverageWindow::XText() const { return x_->text(); }
-QString AverageWindow::YText() const { return y_->text(); }
-
 void AverageWindow::keyPressEvent(QKeyEvent* event) {
   if (IsEnter(event)) return;
   QDialog::keyPressEvent(event);

@@ -2,9 +2,14 @@
 // A terminal's text box as a receive handler writes into it: its text (bytes
 // as received) and its selection, and the simple terminal editing with which
 // received text is appended.
+#include <cstddef>
 #include <string>
 
 namespace platform {
+
+// Above this many characters an append first drops the oldest kTerminalTrimBy.
+inline constexpr std::size_t kTerminalTrimAbove = 16000;
+inline constexpr std::size_t kTerminalTrimBy = 4096;
 
 struct TerminalTextBox {
   std::string Text;

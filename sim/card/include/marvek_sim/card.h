@@ -46,11 +46,10 @@ class Card {
   bool WatchdogTripped() const;
   std::uint64_t Cycles() const;
   std::uint64_t InterruptsDelivered() const;
-  // Real time: CLOCK_MONOTONIC nanoseconds at which the last cycle was due,
-  // and at which cycle n (1 = the first, as counted by Cycles()) was due; 0
-  // for a cycle not yet run or more than kDueHistory cycles back.
+  // Real time: CLOCK_MONOTONIC nanoseconds at which cycle n (1 = the first,
+  // as counted by Cycles()) was due; 0 for a cycle not yet run or more than
+  // kDueHistory cycles back.
   static constexpr std::uint64_t kDueHistory = 1024;
-  std::uint64_t LastCycleDueNs() const;
   std::uint64_t CycleDueNs(std::uint64_t cycle) const;
 
   // Outputs as the machine sees them (on = conducting).

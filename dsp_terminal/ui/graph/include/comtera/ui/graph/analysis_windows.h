@@ -42,8 +42,6 @@ class AverageWindow : public QDialog {
  public:
   AverageWindow(QWidget* owner, const GraphSettings& look, std::function<void()> closed);
   void SetTexts(const std::string& x_mean, const std::string& y_mean);
-  QString XText() const;
-  QString YText() const;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
