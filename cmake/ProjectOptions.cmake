@@ -38,10 +38,10 @@ endif()
 set(MCP_SEPARATE_TEST_SOURCES
   drive_host/capture/tests/capture_download_test.cpp
   drive_host/capture/tests/capture_setup_test.cpp
-  drive_host/link/tests/form_state_test.cpp
-  drive_host/link/tests/host_parameters_test.cpp
-  drive_host/link/tests/port_recovery_test.cpp
-  drive_host/link/tests/quick_initialization_test.cpp
+  drive_host/host/tests/form_state_test.cpp
+  drive_host/host/tests/host_parameters_test.cpp
+  drive_host/host/tests/port_recovery_test.cpp
+  drive_host/host/tests/quick_initialization_test.cpp
   drive_host/program/tests/plot_on_window_test.cpp
   drive_host/setup/tests/monitors_test.cpp
   drive_host/setup/tests/procedure_windows_test.cpp

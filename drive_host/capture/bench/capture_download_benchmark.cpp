@@ -17,7 +17,7 @@
 #include <random>
 #include <vector>
 
-#include "../../link/tests/host_on_pty.h"
+#include "../../host/tests/host_on_pty.h"
 #include "drive_capture/capture_controls.h"
 #include "kerv_sim/c32_float.h"
 
@@ -108,7 +108,7 @@ void BM_DownloadAt115200(benchmark::State& state) {
     capture.channels[1].SignalNumber = 7;
     capture.channels[2].SignalNumber = 9;
     capture.channels[3].SignalNumber = 10;
-    if (link.Send_Command("CB\r", 5) != 0) return state.SkipWithError("no answer to CB");
+    if (!DriveAnswered(link.Exchange("CB\r", 5))) return state.SkipWithError("no answer to CB");
     const auto t0 = Clock::now();
     controls.cmdPlot_Click();
     measured_s += std::chrono::duration<double>(Clock::now() - t0).count();

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "drive_capture/main_plot.h"
-#include "drive_link/drivara2_host.h"
+#include "drivara2_host/drivara2_host.h"
 #include "platform/ui/picture_box.h"
 
 namespace drivara2 {

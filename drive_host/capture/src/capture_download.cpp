@@ -9,7 +9,7 @@
 
 #include "drive_capture/c32_floating_transfer.h"
 #include "drive_capture/capture_controls.h"
-#include "drive_link/drivara2_host.h"
+#include "drivara2_host/drivara2_host.h"
 
 namespace drivara2 {
 namespace {
@@ -101,7 +101,7 @@ void CaptureControls::SetProgress(double value) {
 void CaptureControls::EndDownloadIdle() {
   platform::SerialPort& port = host_.link().MSComm1();
   port.SetInputMode(platform::InputMode::kText);
-  host_.link().channel.ReceiveMode = receive_mode::kIdle;
+  host_.link().SetReceiveMode(receive_mode::kIdle);
   port.SetReceiveThreshold(0);
 }
 
@@ -128,12 +128,12 @@ void CaptureControls::cmdPlot_Click() {
     // A late prompt or stray text must not become the block's lead byte.
     link.DiscardStaleInput();
     block.Prepare();
-    link.channel.ReceiveMode = receive_mode::kCaptureBlock;
+    link.SetReceiveMode(receive_mode::kCaptureBlock);
     port.SetInputMode(platform::InputMode::kBinary);
     port.SetReceiveThreshold(1);
-    const bool written = !port.Write("O").failed();
+    const bool written = link.Send("O").ok();
     block.WatchdogTicks = 0;
-    if (written && !port.Write("\r").failed()) {
+    if (written && link.Send("\r").ok()) {
       timer_o_command_->Start();
       link.PumpUntil([&] {
         if (block.BlockError != 0) {

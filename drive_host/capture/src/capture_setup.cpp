@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "drive_capture/capture_controls.h"
-#include "drive_link/drivara2_host.h"
-#include "drive_link/plausibility.h"
+#include "drivara2_host/drivara2_host.h"
+#include "drivara2_host/plausibility.h"
 #include "platform/number_text.h"
 
 namespace drivara2 {
@@ -95,12 +95,9 @@ void CaptureControls::cmdNSSetup_Click() {
 
   std::string line = "NS";
   for (std::size_t k = 1; k <= 5; ++k) line += " " + ns[k];
-  if (host_.link().Send_Command(line + "\r", 10) == -1) {
-    host_.CommunicationErrorBox();
-    host_.Reset_Object_State();
-  } else {
+  line += "\r";
+  if (host_.ExchangeTaken(line, host_.link().Exchange(line, 10)))
     host_.Box("Data capturing parameters are set up successfully!", MessageIcon::None);
-  }
   host_.ParametersSaved = kFalse;
   host_.SetMainEnabled(true);
 }
@@ -128,10 +125,7 @@ void CaptureControls::cmdCB_Click() {
   host_.SetMainEnabled(false);
   if (host_.ParametersLoaded != kTrue) {
     host_.Box(kNotLoadedText, MessageIcon::Exclamation);
-  } else if (host_.link().Send_Command("CB\r", 5) == -1) {
-    host_.CommunicationErrorBox();
-    host_.Reset_Object_State();
-  } else {
+  } else if (host_.ExchangeTaken("CB\r", host_.link().Exchange("CB\r", 5))) {
     host_.Start_Capture_Countdown();
   }
   host_.SetMainEnabled(true);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "drive_capture/capture_controls.h"
-#include "drive_link/drivara2_host.h"
+#include "drivara2_host/drivara2_host.h"
 #include "platform/number_text.h"
 #include "platform/replace_file.h"
 

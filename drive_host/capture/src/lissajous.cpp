@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "drive_link/drivara2_host.h"
+#include "drivara2_host/drivara2_host.h"
 #include "platform/number_text.h"
 
 #include <string>
@@ -254,14 +254,14 @@ void LissajousWindow::Form_Load() {
   shown.fill("None");
   for (int k = 0; k <= 5; ++k) {
     const std::string keyword = "NN" + std::to_string(k);
-    if (host_.link().Send_Command(keyword + "\r", 5) == -1) {
+    if (!DriveAnswered(host_.link().Exchange(keyword + "\r", 5))) {
       host_.CommunicationErrorBox();
       host_.Box(kNoSensorOffsets, MessageIcon::Exclamation);
       host_.Reset_Object_State();
       for (const char* label : kSensorOffsetLabels) form_[label].text = "None";
       return;
     }
-    const std::string& reply = host_.link().channel.ReplyText;
+    const std::string& reply = host_.link().ReplyText();
     const std::string line = reply.size() < 2 ? std::string() : reply.substr(0, reply.size() - 2);
     ParameterGroup split = SplitAtBlanks(line);
     // Only a reply of this group with a value replaces it; otherwise the

@@ -3,8 +3,8 @@
 #include <array>
 #include <utility>
 
-#include "drive_link/drivara2_host.h"
-#include "drive_link/offset_centering.h"
+#include "drivara2_host/drivara2_host.h"
+#include "drivara2_host/offset_centering.h"
 #include "platform/number_text.h"
 
 namespace drivara2 {

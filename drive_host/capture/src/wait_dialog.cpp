@@ -1,6 +1,7 @@
 #include "drive_capture/wait_dialog.h"
 
-#include "drive_link/drivara2_host.h"
+#include "drivara2_host/drivara2_host.h"
+#include "drive_link/input_gate.h"
 #include "platform/event_pump.h"
 #include "platform/number_text.h"
 
@@ -33,6 +34,8 @@ std::string WaitDialog::TimeLine(std::int16_t countdown, std::int16_t elapsed) {
 void WaitDialog::ShowModal() {
   if (open_) return;  // one showing at a time
   Form_Load();
+  // Modal: until it closes, only the dialog itself takes input.
+  const InputGate::Hold input_held;
   platform::PumpEventsUntil([this] { return !open_; });
 }
 

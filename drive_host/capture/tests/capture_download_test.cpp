@@ -42,7 +42,7 @@ struct Capture : HostOnLockstep {
     ASSERT_TRUE(testing::WaitUntil(link, [&] { return sim.NowMs() >= due; }, 600));
   }
   bool PortIdle() {
-    return link.channel.ReceiveMode == receive_mode::kIdle && link.MSComm1().ReceiveThreshold() == 0 &&
+    return link.ReceiveMode() == receive_mode::kIdle && link.MSComm1().ReceiveThreshold() == 0 &&
            link.MSComm1().GetInputMode() == platform::InputMode::kText;
   }
   // The samples of channel k of the drive's last block, read by a decoder of
@@ -227,7 +227,7 @@ Step StepResponse(const std::vector<std::string>& kx, double load_n = 0.2) {
   t.sim.Engine().Parameters().Write("FA", {"1000", "1000"});
   t.sim.Engine().Capture().Physics(0).load_n = load_n;
   t.SetUpAndStart(7, 10, 19, "8000", "0.00025");
-  EXPECT_EQ(t.link.Send_Command("PR 100 0\r", 5), 0);
+  EXPECT_EQ(AnsweredCode(t.link.Exchange("PR 100 0\r", 5)), 0);
   t.AwaitRecord();
   t.controls.cmdPlot_Click();
   EXPECT_EQ(t.capture.setup.DataCaptured, kTrue);
@@ -243,9 +243,9 @@ TEST(SimulatedAxes, AtRestPositionsErrorsAndForcesStayNearZeroAndFeedbackEqualsD
     for (int s : signals)
       for (double v : t.Row(s, 100)) ASSERT_LE(std::fabs(v), 0.25) << s;  // the load: 0.2 N
   }
-  ASSERT_EQ(t.link.Send_Command("PA 300 200\r", 5), 0);
-  ASSERT_EQ(t.link.Send_Command("DD\r", 5), 0);
-  EXPECT_NE(t.link.channel.ReplyText.find("DD 300 200"), std::string::npos);
+  ASSERT_EQ(AnsweredCode(t.link.Exchange("PA 300 200\r", 5)), 0);
+  ASSERT_EQ(AnsweredCode(t.link.Exchange("DD\r", 5)), 0);
+  EXPECT_NE(t.link.ReplyText().find("DD 300 200"), std::string::npos);
   t.SetUpAndStart(7, 8, 9, "300", "0.001");
   t.AwaitRecord();
   t.controls.cmdPlot_Click();

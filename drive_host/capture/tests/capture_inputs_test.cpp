@@ -2,8 +2,8 @@
 // input routines against the simulated drive.
 #include <gtest/gtest.h>
 
-#include "drive_capture/capture_data.h"
-#include "drive_capture/textbox_input_process.h"
+#include "drivara2_host/capture_data.h"
+#include "drivara2_host/textbox_input_process.h"
 #include "host_on_pty.h"
 
 namespace drivara2 {
@@ -156,6 +156,35 @@ TEST(GainInput, TableOfEntries) {
     EXPECT_EQ(t.NewLines(), std::vector<std::string>{r.line});
     EXPECT_EQ(t.host.ParametersSaved, kFalse);
   }
+}
+
+// The drive refuses the line: said in a box naming it; the box and the table
+// go back to what the drive holds, and the parameters stay loaded (no
+// communication box, no reset).
+TEST(GainInput, ALineTheDriveRefusesIsNamedAndTheLoadedStateKept) {
+  HostOnPty t;
+  t.StartLoaded();
+  t.host.ParametersSaved = kTrue;
+  const auto refuse = [](kerv_sim::DriveEngine& drive, const kerv_sim::CommandLine&) { drive.ReplyUnknown(); };
+  t.drive.engine.AddCommand("KY", refuse);
+  t.drive.engine.AddCommand("FA", refuse);
+  const std::string held = (*t.table.Find("KY"))[2];
+  const std::string sent = "KY " + (*t.table.Find("KY"))[1] + " 4";
+  t.host.Main()["txtMain_Y_I"].text = held;
+  TextBox_Input_Process input(t.host);
+  input.Gain_Input_Process("4", 2, 2);
+  EXPECT_EQ(t.NewBoxes(), (std::vector<std::string>{"stop:KERV refused the command \"" + sent + "\"!!"}));
+  EXPECT_EQ((*t.table.Find("KY"))[2], held);
+  EXPECT_EQ(t.host.Main()["txtMain_Y_I"].text, held);
+  EXPECT_EQ(t.host.ParametersLoaded, kTrue);
+  EXPECT_EQ(t.host.ParametersSaved, kTrue);
+  EXPECT_TRUE(t.host.Main().Enabled("mnuSaveParameters"));
+
+  t.host.Main()["txtFA_P1"].text = "10";
+  input.FA_Input_Process("25", 1);
+  EXPECT_EQ(t.NewBoxes().back(), "stop:KERV refused the command \"FA 25\"!!");
+  EXPECT_EQ(t.host.Main()["txtFA_P1"].text, "10");
+  EXPECT_EQ(t.host.ParametersLoaded, kTrue);
 }
 
 TEST(GainInput, WithoutParametersOnlyTheBoxIsRewrittenAndOtherAxesDoNothing) {

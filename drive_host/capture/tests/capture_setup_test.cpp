@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "drive_capture/capture_controls.h"
-#include "drive_capture/textbox_input_process.h"
+#include "drivara2_host/textbox_input_process.h"
 #include "host_on_lockstep.h"
 
 namespace drivara2 {
@@ -125,7 +125,7 @@ TEST(Confirm, AFailedSendKeepsTheNewSetupAndResets) {
   EXPECT_EQ(t.capture.setup.ByteCount, 4000);
   EXPECT_EQ(t.host.ParametersLoaded, kFalse);
   EXPECT_FALSE(t.host.Main().Enabled("cmdNSSetup"));
-  EXPECT_EQ(t.link.channel.ReceiveMode, receive_mode::kIdle);
+  EXPECT_EQ(t.link.ReceiveMode(), receive_mode::kIdle);
 }
 
 TEST(SetupBoxes, TotalNumberAndChannelOne) {

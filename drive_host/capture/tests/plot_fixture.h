@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "drive_capture/main_plot.h"
-#include "drive_link/drivara2_host.h"
+#include "drivara2_host/drivara2_host.h"
 #include "platform/ui/recording_canvas.h"
 
 namespace drivara2::plot_test {

@@ -27,9 +27,8 @@ void CompensationEditor::Read_Table_From_Drive(const std::string& keyword) {
   ReplyValues.clear();
   const std::string command = keyword + " 0 600";
   // A limit of its own: the last exchange's limit could be an hour.
-  if (host_.link().PageExchange(command + "\r", kTableReadSeconds) != DriveLink::PageExchangeEnd::kReplied)
-    return LinkFailed();
-  const auto body = ReplyBody(host_.link().channel.ReplyText, command);
+  if (!Exchanged(command + "\r", kTableReadSeconds, PageWait())) return;
+  const auto body = ReplyBody(host_.link().ReplyText(), command);
   if (!body) return;
   std::vector<std::string> values = SplitAtBlanks(*body);
   if (values.size() < static_cast<std::size_t>(kMaxPoints)) return;
@@ -44,6 +43,18 @@ void CompensationEditor::Read_Table_From_Drive(const std::string& keyword) {
     }
   }
   ReplyValues = std::move(values);
+}
+
+void CompensationEditor::ExchangeNotTaken(const std::string& command, const platform::PeerResult& result) {
+  ExchangeFailed = kTrue;
+  host_.ExchangeTaken(command, result);
+}
+
+bool CompensationEditor::Exchanged(const std::string& command, std::int16_t timeout, const ExchangeWait& wait) {
+  const platform::PeerResult result = host_.link().Exchange(command, timeout, wait);
+  if (result.ok()) return true;
+  ExchangeNotTaken(command, result);
+  return false;
 }
 
 void CompensationEditor::LinkFailed() {
@@ -61,8 +72,8 @@ void CompensationEditor::Write_Table_To_Drive(std::int16_t table) {
 
   if (table == 3 || table == 4) {
     const std::string query = table == 3 ? "NKX 0 1" : "NKY 0 1";
-    if (link.Send_Command(query + "\r", 5) == -1) return LinkFailed();
-    const auto pitch = ReplyBody(link.channel.ReplyText, query);
+    if (!Exchanged(query + "\r", 5)) return;
+    const auto pitch = ReplyBody(link.ReplyText(), query);
     // Only one number can be the forward table's pitch.
     if (!pitch || !IsNumeric(*pitch)) return LinkFailed();
     if (*pitch != store.TableText[table][0]) {
@@ -79,8 +90,7 @@ void CompensationEditor::Write_Table_To_Drive(std::int16_t table) {
 
   const int count = store.TablePoints[table];
   const std::string count_text = ArgumentForm(count);
-  if (link.Send_Command_Line(std::string(names->write_keyword) + " 0 " + count_text + "\r", 10) == -1)
-    return LinkFailed();
+  if (!Exchanged(std::string(names->write_keyword) + " 0 " + count_text + "\r", 10, LineReply())) return;
   std::string line;
   int on_line = 0;
   for (int p = 0; p < count && p < kMaxPoints; ++p) {
@@ -88,7 +98,7 @@ void CompensationEditor::Write_Table_To_Drive(std::int16_t table) {
     ++on_line;
     if (on_line == 20 || p == count - 1) {
       while (!line.empty() && line.back() == ' ') line.pop_back();
-      if (link.Send_Command_Line(line + "\r", 10) == -1) return LinkFailed();
+      if (!Exchanged(line + "\r", 10, LineReply())) return;
       line.clear();
       on_line = 0;
     }
@@ -100,8 +110,9 @@ void CompensationEditor::Write_Table_To_Drive(std::int16_t table) {
   if (host_.Box("Do you want to save the data to ROM?", MessageIcon::None, MessageButtons::YesNo) !=
       MessageAnswer::Yes)
     return;
-  if (link.Send_Command("WE\r", 10) == -1) {
+  if (const platform::PeerResult saved = link.Exchange("WE\r", 10); !saved.ok()) {
     ExchangeFailed = kTrue;
+    if (!saved.LineFault()) return ExchangeNotTaken("WE\r", saved);
     host_.CommunicationErrorBox();
     host_.Box("Saving procedure is failure!", MessageIcon::Critical);
     host_.Reset_Object_State();

@@ -258,7 +258,7 @@ TEST(CompensationDrive, AMuteDriveGivesUpAfterFiftySecondsOfItsOwnLimit) {
   OnLockstep t;
   ASSERT_EQ(t.host.ParametersLoaded, kTrue);
   // The last exchange's limit is an hour long; the read keeps its own.
-  t.link.channel.TickLimit = 3600;
+  t.link.SetExchangeSeconds(3600);
   t.sim.Engine().Faults().mute = true;
   bool disabled_while_waiting = false;
   t.At(20, [&] { disabled_while_waiting = !t.editor.Form().enabled && t.editor.Form_Unload(); });

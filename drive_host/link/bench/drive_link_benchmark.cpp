@@ -32,7 +32,7 @@ void BM_HostExchange(benchmark::State& state) {
   port.on_output = [&](std::string_view) { port.InjectInput(kReply); };
   DriveLink link(port);
   for (auto _ : state) {
-    if (link.Send_Command(kQuery, 10) != 0) state.SkipWithError("exchange failed");
+    if (!DriveAnswered(link.Exchange(kQuery, 10))) state.SkipWithError("exchange failed");
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -42,7 +42,7 @@ void BM_SimulatorExchangeOverPty(benchmark::State& state) {
   testing::DriveOnPty drive({}, 1000);
   if (drive.open_error.failed()) return state.SkipWithError(drive.open_error.description.c_str());
   for (auto _ : state) {
-    if (drive.link->Send_Command(kQuery, 10) != 0) state.SkipWithError("exchange failed");
+    if (!DriveAnswered(drive.link->Exchange(kQuery, 10))) state.SkipWithError("exchange failed");
   }
   state.SetItemsProcessed(state.iterations());
 }

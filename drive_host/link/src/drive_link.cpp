@@ -4,6 +4,7 @@
 #include <QLoggingCategory>
 #include <limits>
 
+#include "drive_link/input_gate.h"
 #include "platform/event_pump.h"
 
 namespace drivara2 {
@@ -51,7 +52,10 @@ void LogRefusedWait(const char* what, const std::string& line) {
 }  // namespace
 
 DriveLink::DriveLink(platform::SerialPort& port, std::unique_ptr<platform::TickSource> command_timer)
-    : port_(port), command_timer_(std::move(command_timer)) {
+    : port_(port),
+      command_timer_(std::move(command_timer)),
+      lost_line_(platform::LostLineAccessOf(port),
+                 [](const std::string& text) { qCWarning(lcDriveLink).noquote() << text.c_str(); }) {
   if (!command_timer_) command_timer_ = std::make_unique<platform::QtTickSource>();
   command_timer_->SetOnTick([this] { Command_Timer_Timer(); });
   debug_log = [](const std::string& text) { qCDebug(lcDriveLink) << text.c_str(); };
@@ -65,113 +69,125 @@ DriveLink::~DriveLink() {
   command_timer_->Stop();
 }
 
-std::int16_t DriveLink::Send_Command(DriveCommandLine command, std::int16_t timeout) {
-  return RunExchange(std::move(command), timeout, receive_mode::kCommandReply, true);
+bool IsRefusalReply(std::string_view reply) {
+  while (!reply.empty() && (reply.back() == '\r' || reply.back() == '\n')) reply.remove_suffix(1);
+  return !reply.empty() && reply.back() == '?';
 }
 
-std::int16_t DriveLink::Send_Command_Line(DriveCommandLine command, std::int16_t timeout) {
-  return RunExchange(std::move(command), timeout, receive_mode::kLineReply, false);
-}
-
-DriveLink::PageExchangeEnd DriveLink::PageExchange(DriveCommandLine command, std::int16_t timeout,
-                                                   const std::function<bool()>& abandon) {
-  bool abandoned = false;
-  const std::int16_t result =
-      RunExchange(std::move(command), timeout, receive_mode::kCommandReply, false, abandon, &abandoned);
-  if (abandoned) return PageExchangeEnd::kAbandoned;
-  return result == 0 ? PageExchangeEnd::kReplied : PageExchangeEnd::kTimedOut;
-}
-
-std::int16_t DriveLink::RunExchange(DriveCommandLine command, std::int16_t timeout, std::uint8_t mode,
-                                    bool watch_cancel_counters, const std::function<bool()>& abandon,
-                                    bool* abandoned) {
+platform::PeerResult DriveLink::Exchange(DriveCommandLine command, std::int16_t timeout, const ExchangeWait& wait) {
+  using platform::PeerOutcome;
   const ExchangeSlot slot(exchange_slot_held_);
   if (!slot.taken()) {
-    LogRefusedWait(mode == receive_mode::kLineReply ? "Send_Command_Line" : "Send_Command", Printable(command));
-    return -1;
+    LogRefusedWait("Exchange", Printable(command));
+    return {PeerOutcome::kAbandoned, std::string(kSlotTakenReason), {}};
   }
-  channel.ReplyComplete = kFalse;
-  channel.ReplyText.clear();
-  ReopenLostPort();
+  const InputGate::Hold input_held;
+  channel_.ReplyComplete = kFalse;
+  channel_.ReplyText.clear();
+  if (platform::PeerResult ready = ReadyLine(); !ready.ok()) return EndExchangeIdle(ready.outcome, ready.reason);
   // Left over from an earlier exchange (a late prompt, unsolicited text): it
   // must not be taken as the start of this reply.
   DiscardStaleInput();
-  channel.ReceiveMode = mode;
+  channel_.ReceiveMode = wait.end == ReplyEnd::kLine ? receive_mode::kLineReply : receive_mode::kCommandReply;
   port_.SetReceiveThreshold(1);
-  if (port_.Write(command).failed()) {
-    EndExchangeIdle();
-    return -1;
+  if (platform::PeerResult sent = port_.Send(command); !sent.ok()) {
+    if (sent.outcome == PeerOutcome::kLineLost) NoticeLostLine();
+    return EndExchangeIdle(sent.outcome, sent.reason);
   }
-  channel.TickLimit = timeout;
-  channel.TickCount = 0;
-  channel.TimedOut = kFalse;
+  channel_.TickLimit = timeout;
+  channel_.TickCount = 0;
+  channel_.TimedOut = kFalse;
   EnableCommandTimer(true);
 
-  bool failed = false;
+  const bool watch_cancel_counters = wait.watch_cancel_counters && wait.end == ReplyEnd::kPrompt;
+  PeerOutcome ended = PeerOutcome::kDone;
   platform::PumpEventsUntil([&] {
     // The exchange's own time-out: a handler run inside the wait does not
     // stop the count.
     if (!command_timer_->IsActive()) command_timer_->Start();
-    if (abandon && abandon()) {
-      if (abandoned) *abandoned = true;
-      failed = true;
+    if (wait.abandon && wait.abandon()) {
+      ended = PeerOutcome::kAbandoned;
       return true;
     }
     if (watch_cancel_counters) {
-      if (channel.ServoCancelTicks == 10) {
-        channel.ServoCancelTicks = -1;
+      if (channel_.ServoCancelTicks == 10) {
+        channel_.ServoCancelTicks = -1;
         if (busy_dialogs.stop_servo_timer_process) busy_dialogs.stop_servo_timer_process();
-        channel.TimedOut = kTrue;
+        channel_.TimedOut = kTrue;
       }
-      if (channel.HomeCancelTicks == 10) {
-        channel.HomeCancelTicks = -1;
+      if (channel_.HomeCancelTicks == 10) {
+        channel_.HomeCancelTicks = -1;
         if (busy_dialogs.stop_home_timer_process) busy_dialogs.stop_home_timer_process();
-        channel.TimedOut = kTrue;
+        channel_.TimedOut = kTrue;
       }
     }
-    if (channel.TimedOut == kTrue) {
-      failed = true;
+    if (channel_.TimedOut == kTrue) {
+      ended = PeerOutcome::kTimedOut;
       return true;
     }
-    return channel.ReplyComplete != kFalse;
+    if (channel_.ReplyComplete != kFalse) return true;
+    // A line that hung up mid-exchange will bring nothing more.
+    if (port_.IsOpen() && port_.LineLost()) {
+      ended = PeerOutcome::kLineLost;
+      return true;
+    }
+    return false;
   });
 
-  if (failed) {
-    EndExchangeIdle();
-    return -1;
+  if (ended != PeerOutcome::kDone) {
+    if (ended == PeerOutcome::kLineLost) NoticeLostLine();
+    platform::PeerResult r = EndExchangeIdle(ended, ended == PeerOutcome::kLineLost ? "the drive's line hung up" : "");
+    r.reply = channel_.ReplyText;
+    return r;
   }
   EnableCommandTimer(false);
-  return 0;
+  if (IsRefusalReply(channel_.ReplyText)) return {PeerOutcome::kRefused, "refused by the drive", channel_.ReplyText};
+  return {PeerOutcome::kDone, {}, channel_.ReplyText};
 }
 
-void DriveLink::ReopenLostPort() {
-  if (port_.IsOpen() && port_.LineLost()) {
-    qCWarning(lcDriveLink) << "the drive's line was lost: the port is opened again";
-    port_.Close();
-    reopen_lost_port_ = true;
-  }
-  if (!reopen_lost_port_) return;
-  if (!port_.IsOpen()) {
-    const platform::SerialError e = port_.Open();
-    if (e.failed()) qCWarning(lcDriveLink).noquote() << "opening the port again failed:" << e.description.c_str();
-  }
-  if (port_.IsOpen()) reopen_lost_port_ = false;
+platform::PeerResult DriveLink::ReadyLine() {
+  const bool was_lost = lost_line_.Pending() || (port_.IsOpen() && port_.LineLost());
+  platform::PeerResult ready = lost_line_.BeforeUse();
+  // What shows the port's state follows a close and each attempt to open it.
+  if (was_lost && port_state_changed) port_state_changed();
+  return ready;
+}
+
+void DriveLink::NoticeLostLine() {
+  lost_line_.Notice();
   if (port_state_changed) port_state_changed();
 }
 
-void DriveLink::EndExchangeIdle() {
+platform::PeerResult DriveLink::Send(std::string_view bytes) {
+  if (platform::PeerResult ready = ReadyLine(); !ready.ok()) return ready;
+  platform::PeerResult sent = port_.Send(bytes);
+  if (sent.outcome == platform::PeerOutcome::kLineLost) NoticeLostLine();
+  return sent;
+}
+
+platform::PeerResult DriveLink::SendAbort() {
+  platform::PeerResult sent = port_.Send("\r");
+  if (!sent.ok())
+    qCWarning(lcDriveLink).noquote() << "the abort did not reach the drive:"
+                                     << QString::fromStdString(std::string(platform::DescribeOutcome(sent.outcome)))
+                                     << QString::fromStdString(sent.reason);
+  return sent;
+}
+
+platform::PeerResult DriveLink::EndExchangeIdle(platform::PeerOutcome outcome, std::string reason) {
   EnableCommandTimer(false);
   ReturnToIdle();
+  return {outcome, std::move(reason), {}};
 }
 
 void DriveLink::ReturnToIdle() {
-  channel.ReceiveMode = receive_mode::kIdle;
+  channel_.ReceiveMode = receive_mode::kIdle;
   port_.SetReceiveThreshold(0);
 }
 
 void DriveLink::Command_Timer_Timer() {
-  if (channel.TickCount < std::numeric_limits<std::int16_t>::max()) ++channel.TickCount;
-  if (channel.TickCount >= channel.TickLimit) channel.TimedOut = kTrue;
+  if (channel_.TickCount < std::numeric_limits<std::int16_t>::max()) ++channel_.TickCount;
+  if (channel_.TickCount >= channel_.TickLimit) channel_.TimedOut = kTrue;
 }
 
 void DriveLink::EnableCommandTimer(bool enable) {
@@ -183,6 +199,7 @@ void DriveLink::EnableCommandTimer(bool enable) {
 
 void DriveLink::Delay_Time(const std::int32_t& milliseconds) {
   const ExchangeSlot slot(exchange_slot_held_);  // waits also when it is not taken
+  const InputGate::Hold input_held;
   platform::PumpEventsForMs(milliseconds);
 }
 
@@ -192,6 +209,7 @@ bool DriveLink::PumpUntil(const std::function<bool()>& done) {
     LogRefusedWait("wait", "");
     return false;
   }
+  const InputGate::Hold input_held;
   platform::PumpEventsUntil(done);
   return true;
 }
@@ -206,15 +224,16 @@ bool DriveLink::PumpUntil(const std::function<bool()>& done, std::int16_t second
 }
 
 bool DriveLink::WaitTicks(const std::function<bool()>& done, std::int16_t seconds) {
-  channel.TickLimit = seconds;
-  channel.TickCount = 0;
-  channel.TimedOut = kFalse;
+  const InputGate::Hold input_held;
+  channel_.TickLimit = seconds;
+  channel_.TickCount = 0;
+  channel_.TimedOut = kFalse;
   EnableCommandTimer(true);
   bool came = false;
   platform::PumpEventsUntil([&] {
     if (!command_timer_->IsActive()) command_timer_->Start();
     came = done();
-    return came || channel.TimedOut == kTrue;
+    return came || channel_.TimedOut == kTrue;
   });
   EnableCommandTimer(false);
   return came;
@@ -226,6 +245,7 @@ bool DriveLink::RunHoldingSlot(const std::function<void()>& body) {
     LogRefusedWait("transfer", "");
     return false;
   }
+  const InputGate::Hold input_held;
   body();
   return true;
 }

@@ -7,16 +7,16 @@ namespace drivara2 {
 void DriveLink::MSComm1_Receive(int comm_event) {
   if (comm_event != platform::kCommEventReceive) return;
 
-  switch (channel.ReceiveMode) {
+  switch (channel_.ReceiveMode) {
     case receive_mode::kCommandReply:
     case receive_mode::kLineReply: {
       const std::string c = port_.Input();
-      const bool ends = c == ">" || (channel.ReceiveMode == receive_mode::kLineReply && c == "\n");
+      const bool ends = c == ">" || (channel_.ReceiveMode == receive_mode::kLineReply && c == "\n");
       if (ends) {
-        channel.ReplyComplete = kTrue;
+        channel_.ReplyComplete = kTrue;
         ReturnToIdle();
       } else {
-        channel.ReplyText += c;
+        channel_.ReplyText += c;
       }
       break;
     }

@@ -38,12 +38,7 @@ class DriveOnPty {
 // the host is: true when `done` came first.
 inline bool WaitUntil(DriveLink& link, const std::function<bool()>& done, std::int16_t seconds) {
   if (link.ExchangeRunning()) return false;
-  link.channel.TickLimit = seconds;
-  link.channel.TickCount = 0;
-  link.channel.TimedOut = kFalse;
-  link.EnableCommandTimer(true);
-  link.PumpUntil([&] { return link.channel.TimedOut == kTrue || done(); });
-  link.EnableCommandTimer(false);
+  link.PumpUntil(done, seconds);
   return done();
 }
 
@@ -59,26 +54,17 @@ inline std::int16_t BulkRead(DriveLink& link, const std::vector<std::string>& ke
   if (link.ExchangeRunning()) return -1;  // exchanges never nest
   link.BulkReplyText.clear();
   link.DiscardStaleInput();
-  link.channel.ReceiveMode = receive_mode::kBulkRead;
+  link.SetReceiveMode(receive_mode::kBulkRead);
   link.MSComm1().SetReceiveThreshold(1);
-  link.channel.TickLimit = seconds;
   for (std::size_t i = 0; i < keywords.size(); ++i) {
     link.BulkReplyComplete = kFalse;
     link.MSComm1().Write(keywords[i] + "\r");
-    link.channel.TickCount = 0;
-    link.channel.TimedOut = kFalse;
-    link.EnableCommandTimer(true);
-    link.PumpUntil([&] { return link.channel.TimedOut == kTrue || link.BulkReplyComplete != kFalse; });
-    if (link.channel.TimedOut == kTrue) {
+    if (!link.PumpUntil([&] { return link.BulkReplyComplete != kFalse; }, seconds)) {
       link.EnableCommandTimer(false);
-      link.channel.ReceiveMode = receive_mode::kIdle;
-      link.MSComm1().SetReceiveThreshold(0);
+      link.ReturnToIdle();
       return -1;
     }
-    if (i + 1 == keywords.size()) {
-      link.channel.ReceiveMode = receive_mode::kIdle;
-      link.MSComm1().SetReceiveThreshold(0);
-    }
+    if (i + 1 == keywords.size()) link.ReturnToIdle();
   }
   link.EnableCommandTimer(false);
   return 0;

@@ -36,6 +36,12 @@ class LinkWarnings {
   QtMessageHandler previous_;
 };
 
+// Refused because another exchange held the slot: said as such, not as a
+// dead line or a refusal by the drive.
+bool IsSlotTaken(const platform::PeerResult& r) {
+  return r.outcome == platform::PeerOutcome::kAbandoned && r.reason == kSlotTakenReason;
+}
+
 class ExchangeSlot : public testing::LinkOnLockstep {
  protected:
   void SetUp() override {
@@ -51,14 +57,14 @@ class ExchangeSlot : public testing::LinkOnLockstep {
     auto at_10s = sim.MakeTickSource(10 * 1000);
     at_10s->SetOnTick([&] {
       at_10s->Stop();
-      mode_before = link->channel.ReceiveMode;
+      mode_before = link->ReceiveMode();
       written_before = sim.Port().Written();
-      reply_before = link->channel.ReplyText;
+      reply_before = link->ReplyText();
       intruder();
       intruder_ran = true;
-      mode_after = link->channel.ReceiveMode;
+      mode_after = link->ReceiveMode();
       written_after = sim.Port().Written();
-      reply_after = link->channel.ReplyText;
+      reply_after = link->ReplyText();
     });
     at_10s->Start();
     return outer();
@@ -81,8 +87,8 @@ TEST_F(ExchangeSlot, AnExchangeStartedInsideAnExchangeIsRefusedAndTheOuterOneCom
     const char* name;
     std::function<bool(DriveLink&)> refused;  // starts the intruder; true when it was refused
   } intruders[] = {
-      {"Send_Command", [](DriveLink& l) { return l.Send_Command("TI\r", 5) == -1; }},
-      {"Send_Command_Line", [](DriveLink& l) { return l.Send_Command_Line("1 2 3\r", 5) == -1; }},
+      {"Exchange", [](DriveLink& l) { return IsSlotTaken(l.Exchange("TI\r", 5)); }},
+      {"Exchange of a line", [](DriveLink& l) { return IsSlotTaken(l.Exchange("1 2 3\r", 5, LineReply())); }},
       {"PumpUntil", [](DriveLink& l) {
          bool asked = false;
          const bool pumped = l.PumpUntil([&] { return asked = true; });
@@ -93,13 +99,13 @@ TEST_F(ExchangeSlot, AnExchangeStartedInsideAnExchangeIsRefusedAndTheOuterOneCom
     LinkWarnings warnings;
     intruder_ran = false;
     bool refused = false;
-    const std::int16_t result =
+    const platform::PeerResult result =
         WithIntruderAt10s([&] { refused = intruder.refused(*link); },
-                          [&] { return link->Send_Command("FX 1\r", 3600); });
+                          [&] { return link->Exchange("FX 1\r", 3600); });
     EXPECT_TRUE(refused) << intruder.name;
     ExpectUntouched(intruder.name);
-    EXPECT_EQ(result, 0) << intruder.name;
-    EXPECT_EQ(link->channel.ReplyText, "FX 1 OK\r\n") << intruder.name;
+    EXPECT_TRUE(result.ok()) << intruder.name;
+    EXPECT_EQ(link->ReplyText(), "FX 1 OK\r\n") << intruder.name;
     EXPECT_EQ(sim.Engine().CommandLog().back().line, "FX 1") << intruder.name;
     EXPECT_NE(warnings.seen().find("refused"), std::string::npos) << intruder.name;
     EXPECT_FALSE(link->ExchangeRunning());
@@ -108,40 +114,40 @@ TEST_F(ExchangeSlot, AnExchangeStartedInsideAnExchangeIsRefusedAndTheOuterOneCom
 }
 
 // The slot is given back on every way out, and the waits that do not go
-// through Send_Command hold it too.
+// through Exchange hold it too.
 TEST_F(ExchangeSlot, EveryWaitHoldsTheSlotAndGivesItBack) {
   // A bulk-read style wait of the host's own loop.
-  std::int16_t inner = 0;
-  link->channel.ReceiveMode = receive_mode::kBulkRead;
+  platform::PeerResult inner;
+  link->SetReceiveMode(receive_mode::kBulkRead);
   sim.Port().SetReceiveThreshold(1);
   auto limit = sim.MakeTickSource(30 * 1000);
   bool timed_out = false;
   limit->SetOnTick([&] { timed_out = true; });
   limit->Start();
-  WithIntruderAt10s([&] { inner = link->Send_Command("TI\r", 5); },
+  WithIntruderAt10s([&] { inner = link->Exchange("TI\r", 5); },
                     [&] { return link->PumpUntil([&] { return timed_out; }); });
   limit->Stop();
-  EXPECT_EQ(inner, -1);
+  EXPECT_TRUE(IsSlotTaken(inner));
   ExpectUntouched("PumpUntil");
-  link->channel.ReceiveMode = receive_mode::kIdle;
+  link->SetReceiveMode(receive_mode::kIdle);
   sim.Port().SetReceiveThreshold(0);
 
   // A pause: the intruder is a posted call, run by the pause's first pass.
-  inner = 0;
-  QMetaObject::invokeMethod(qApp, [&] { inner = link->Send_Command("TI\r", 5); }, Qt::QueuedConnection);
+  inner = {};
+  QMetaObject::invokeMethod(qApp, [&] { inner = link->Exchange("TI\r", 5); }, Qt::QueuedConnection);
   link->Delay_Time(1);
-  EXPECT_EQ(inner, -1);
+  EXPECT_TRUE(IsSlotTaken(inner));
 
   // Given back after a time-out and after a write that failed.
   sim.Engine().Faults().mute = true;
-  EXPECT_EQ(link->Send_Command("TI\r", 2), -1);
+  EXPECT_EQ(AnsweredCode(link->Exchange("TI\r", 2)), -1);
   sim.Engine().Faults().mute = false;
   sim.Port().Close();
-  EXPECT_EQ(link->Send_Command("TI\r", 2), -1);
+  EXPECT_EQ(AnsweredCode(link->Exchange("TI\r", 2)), -1);
   ASSERT_FALSE(sim.Port().Open().failed());
   EXPECT_FALSE(link->ExchangeRunning());
-  EXPECT_EQ(link->Send_Command("TI\r", 5), 0);
-  EXPECT_EQ(link->channel.ReplyText, "TI 250\r\n");
+  EXPECT_EQ(AnsweredCode(link->Exchange("TI\r", 5)), 0);
+  EXPECT_EQ(link->ReplyText(), "TI 250\r\n");
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ Download RunDownload(DriveLink& link, const std::string& image) {
   testing::WaitUntil(
       link, [&] { return link.txtRS232C->Text.size() > shown && link.txtRS232C->Text.back() == '>'; }, 10);
   port.SetReceiveThreshold(1);
-  link.channel.ReceiveMode = receive_mode::kFlashErase;
+  link.SetReceiveMode(receive_mode::kFlashErase);
   port.Write("EF " + std::to_string(image.size()) + "\r");
   testing::WaitUntil(link, [&] { return link.FlashEraseDone != kFalse || link.FlashEraseFailed != kFalse; }, 10);
   if (link.FlashEraseDone == kFalse) {
@@ -34,7 +34,7 @@ Download RunDownload(DriveLink& link, const std::string& image) {
   link.FlashProgramDone = link.FlashProgramReady = kFalse;
   link.FlashProgramLog.clear();
   port.SetReceiveThreshold(1);
-  link.channel.ReceiveMode = receive_mode::kFlashProgram;
+  link.SetReceiveMode(receive_mode::kFlashProgram);
   port.Write("PF\r");
   if (!WaitForFlag(link, link.FlashProgramReady, 10)) return Download::kNoAnswer;
   for (std::size_t i = 0; i < image.size() && link.FlashProgramDone == kFalse; ++i) {
@@ -73,8 +73,8 @@ class FirmwareDownload : public ::testing::Test {
 };
 
 TEST_F(FirmwareDownload, TheMonitorTakesTheImageByteForByte) {
-  EXPECT_EQ(link().Send_Command("ID\r", 5), 0);
-  EXPECT_NE(link().channel.ReplyText, "ID?\r\n") << "the boot monitor runs";
+  EXPECT_EQ(AnsweredCode(link().Exchange("ID\r", 5)), 0);
+  EXPECT_NE(link().ReplyText(), "ID?\r\n") << "the boot monitor runs";
   link().MSComm1().SetReceiveThreshold(1);
 
   const std::string image = Image(1000);
@@ -83,7 +83,7 @@ TEST_F(FirmwareDownload, TheMonitorTakesTheImageByteForByte) {
   EXPECT_EQ(std::string(flashed.begin(), flashed.end()), image);
   EXPECT_NE(terminal.Text.find("EF 1000\r\n>"), std::string::npos) << terminal.Text;
   EXPECT_TRUE(terminal.Text.ends_with("PF\r\n>")) << terminal.Text;
-  EXPECT_EQ(link().channel.ReceiveMode, receive_mode::kIdle);
+  EXPECT_EQ(link().ReceiveMode(), receive_mode::kIdle);
 }
 
 TEST_F(FirmwareDownload, ARefusedEraseEndsBeforeAnythingIsSent) {
@@ -99,8 +99,8 @@ TEST_F(FirmwareDownload, ExtraTextFromTheMonitorMakesTheDownloadFail) {
 
 TEST_F(FirmwareDownload, TheMainFirmwareIsNoDownloadTarget) {
   drive.engine.EnterMainFirmware();
-  EXPECT_EQ(link().Send_Command("ID\r", 5), 0);
-  EXPECT_EQ(link().channel.ReplyText, "ID?\r\n");
+  EXPECT_EQ(AnsweredCode(link().Exchange("ID\r", 5)), 0);
+  EXPECT_EQ(link().ReplyText(), "ID?\r\n");
   link().MSComm1().SetReceiveThreshold(1);  // as the terminal does after each exchange
   EXPECT_EQ(RunDownload(link(), Image(64)), Download::kEraseRefused);
 }

@@ -23,35 +23,35 @@ TEST(LinkOverPty, AGroupQueryReturnsTheGroupAndTheProbeTellsTheFirmware) {
   ASSERT_FALSE(drive.open_error.failed()) << drive.open_error.description;
   DriveLink& link = *drive.link;
 
-  EXPECT_EQ(link.Send_Command("\r", 5), 0);
-  EXPECT_EQ(link.channel.ReplyText, "\r\n");
-  EXPECT_EQ(link.Send_Command("ID\r", 10), 0);
-  EXPECT_EQ(link.channel.ReplyText, "ID?\r\n");
-  EXPECT_EQ(link.Send_Command("KX\r", 10), 0);
-  EXPECT_EQ(link.channel.ReplyText, "KX 10 2 0 0 0 0\r\n");
-  EXPECT_EQ(TrimAndSplit(link.channel.ReplyText), (ParameterGroup{"KX", "10", "2", "0", "0", "0", "0"}));
-  EXPECT_EQ(link.Send_Command("VER2\r", 5), 0);
-  EXPECT_EQ(link.channel.ReplyText, "VER2\r\nKERV-2 main firmware 2.13\r\n");
-  EXPECT_EQ(link.channel.ReceiveMode, receive_mode::kIdle);
+  EXPECT_EQ(AnsweredCode(link.Exchange("\r", 5)), 0);
+  EXPECT_EQ(link.ReplyText(), "\r\n");
+  EXPECT_EQ(AnsweredCode(link.Exchange("ID\r", 10)), 0);
+  EXPECT_EQ(link.ReplyText(), "ID?\r\n");
+  EXPECT_EQ(AnsweredCode(link.Exchange("KX\r", 10)), 0);
+  EXPECT_EQ(link.ReplyText(), "KX 10 2 0 0 0 0\r\n");
+  EXPECT_EQ(TrimAndSplit(link.ReplyText()), (ParameterGroup{"KX", "10", "2", "0", "0", "0", "0"}));
+  EXPECT_EQ(AnsweredCode(link.Exchange("VER2\r", 5)), 0);
+  EXPECT_EQ(link.ReplyText(), "VER2\r\nKERV-2 main firmware 2.13\r\n");
+  EXPECT_EQ(link.ReceiveMode(), receive_mode::kIdle);
   EXPECT_EQ(drive.port.ReceiveThreshold(), 0);
 
   drive.engine.EnterBootMonitor();
-  EXPECT_EQ(link.Send_Command("ID\r", 10), 0);
-  EXPECT_NE(link.channel.ReplyText, "ID?\r\n");
+  EXPECT_EQ(AnsweredCode(link.Exchange("ID\r", 10)), 0);
+  EXPECT_NE(link.ReplyText(), "ID?\r\n");
 }
 
 TEST(LinkOverPty, AMuteDriveTimesOutAndLeavesThePortIdle) {
   DriveOnPty drive;
   DriveLink& link = *drive.link;
   drive.engine.Faults().mute = true;
-  EXPECT_EQ(link.Send_Command("SD\r", 5), -1);
-  EXPECT_EQ(link.channel.TickCount, 5);
-  EXPECT_EQ(link.channel.ReceiveMode, receive_mode::kIdle);
+  EXPECT_EQ(AnsweredCode(link.Exchange("SD\r", 5)), -1);
+  EXPECT_EQ(link.Channel().TickCount, 5);
+  EXPECT_EQ(link.ReceiveMode(), receive_mode::kIdle);
   EXPECT_EQ(drive.port.ReceiveThreshold(), 0);
   EXPECT_EQ(drive.engine.CommandLog().back().line, "SD");
 
   drive.engine.Faults().mute = false;
-  EXPECT_EQ(link.Send_Command("SD\r", 5), 0);
+  EXPECT_EQ(AnsweredCode(link.Exchange("SD\r", 5)), 0);
 }
 
 // (Answers that come too late or carry text of their own are taken on the
@@ -65,23 +65,23 @@ TEST(LinkOverPty, AnAlarmBetweenExchangesIsDiscarded) {
   // The alarm has arrived before the exchange begins.
   ASSERT_TRUE(platform::testing::PumpUntil(
       [&] { return drive.port.BytesWaiting() == static_cast<int>(alarm.size()); }));
-  EXPECT_EQ(link.Send_Command("FX\r", 5), 0);
-  EXPECT_EQ(link.channel.ReplyText, "FX 0\r\n");
+  EXPECT_EQ(AnsweredCode(link.Exchange("FX\r", 5)), 0);
+  EXPECT_EQ(link.ReplyText(), "FX 0\r\n");
 }
 
 TEST(LinkOverPty, LineRepliesCarryACompensationTableUpload) {
   DriveOnPty drive;
   DriveLink& link = *drive.link;
-  EXPECT_EQ(link.Send_Command_Line("TKX 0  45\r", 10), 0);
-  EXPECT_EQ(link.channel.ReplyText, "TKX 0  45\r");
+  EXPECT_EQ(AnsweredCode(link.Exchange("TKX 0  45\r", 10, LineReply())), 0);
+  EXPECT_EQ(link.ReplyText(), "TKX 0  45\r");
   std::vector<std::string> lines(3);
   for (int p = 0; p < 45; ++p) lines[p / 20] += " " + std::to_string(p % 7 - 3);
   for (const std::string& line : lines) {
-    EXPECT_EQ(link.Send_Command_Line(line + "\r", 10), 0);
-    EXPECT_EQ(link.channel.ReplyText, line + "\r");
+    EXPECT_EQ(AnsweredCode(link.Exchange(line + "\r", 10, LineReply())), 0);
+    EXPECT_EQ(link.ReplyText(), line + "\r");
   }
-  EXPECT_EQ(link.Send_Command("NKX 0 600\r", 10), 0);
-  const ParameterGroup values = TrimAndSplit(link.channel.ReplyText.substr(10));
+  EXPECT_EQ(AnsweredCode(link.Exchange("NKX 0 600\r", 10)), 0);
+  const ParameterGroup values = TrimAndSplit(link.ReplyText().substr(10));
   ASSERT_EQ(values.size(), 600u);
   for (int p = 0; p < 45; ++p) EXPECT_EQ(values[p], std::to_string(p % 7 - 3)) << p;
   EXPECT_EQ(values[45], "0");
@@ -114,23 +114,23 @@ TEST(LinkOverPty, CancelEndsACloseLoopThatTheDriveDoesNotAbort) {
       cancel_press.stop();
       if (!c.drive_answers_the_abort) drive.engine.Faults().mute = true;
       drive.port.Write("\r");
-      link.channel.ServoCancelTicks = 0;
+      link.ServoCancelTicks() = 0;
       timer_process.start(c.count_interval_ms);
     });
     QObject::connect(&timer_process, &QTimer::timeout, [&] {
-      if (link.channel.ServoCancelTicks >= 0) ++link.channel.ServoCancelTicks;
+      if (link.ServoCancelTicks() >= 0) ++link.ServoCancelTicks();
     });
     cancel_press.start(5);
-    link.channel.ServoCancelTicks = 0;
-    EXPECT_EQ(link.Send_Command("FX 1\r", 3600), c.result);
+    link.ServoCancelTicks() = 0;
+    EXPECT_EQ(AnsweredCode(link.Exchange("FX 1\r", 3600)), c.result);
     timer_process.stop();
-    EXPECT_EQ(link.channel.ReplyText, c.reply);
+    EXPECT_EQ(link.ReplyText(), c.reply);
     if (c.result == -1) {
-      EXPECT_EQ(link.channel.ServoCancelTicks, -1);
+      EXPECT_EQ(link.ServoCancelTicks(), -1);
       EXPECT_EQ(timer_process_stopped, 1);
-      EXPECT_LT(link.channel.TickCount, 3600);
+      EXPECT_LT(link.Channel().TickCount, 3600);
     } else {
-      EXPECT_LE(link.channel.ServoCancelTicks, c.counter_after);
+      EXPECT_LE(link.ServoCancelTicks(), c.counter_after);
       EXPECT_EQ(timer_process_stopped, 0);
     }
   }
@@ -184,9 +184,9 @@ TEST(LinkOverPty, ABulkReadEndsOnTheFirstUnansweredQuery) {
     e.Faults().mute = true;
   });
   EXPECT_EQ(BulkRead(link, keywords, 3), -1);
-  EXPECT_EQ(link.channel.TickCount, 3);
+  EXPECT_EQ(link.Channel().TickCount, 3);
   EXPECT_EQ(drive.engine.CommandLog().back().line, "CLS");
-  EXPECT_EQ(link.channel.ReceiveMode, receive_mode::kIdle);
+  EXPECT_EQ(link.ReceiveMode(), receive_mode::kIdle);
   EXPECT_EQ(drive.port.ReceiveThreshold(), 0);
 }
 

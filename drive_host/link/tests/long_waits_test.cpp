@@ -16,11 +16,11 @@ class LongWaits : public testing::LinkOnLockstep {};
 TEST_F(LongWaits, AMuteDriveRunsOutAnHourLongTimeOut) {
   sim.Engine().Faults().mute = true;
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(link->Send_Command("FX 1\r", 3600), -1);
+  EXPECT_EQ(AnsweredCode(link->Exchange("FX 1\r", 3600)), -1);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
-  EXPECT_EQ(link->channel.TickCount, 3600);
+  EXPECT_EQ(link->Channel().TickCount, 3600);
   EXPECT_EQ(sim.NowMs(), 3600u * 1000u);
-  EXPECT_EQ(link->channel.ReceiveMode, receive_mode::kIdle);
+  EXPECT_EQ(link->ReceiveMode(), receive_mode::kIdle);
   EXPECT_EQ(sim.Port().ReceiveThreshold(), 0);
 }
 
@@ -35,7 +35,7 @@ TEST_F(LongWaits, EveryWaitKeepsItsOwnTimeOutWhateverAHandlerDoes) {
   });
   meddler->Start();
   std::uint64_t start = sim.NowMs();
-  EXPECT_EQ(link->Send_Command("TI\r", 5), -1);
+  EXPECT_EQ(AnsweredCode(link->Exchange("TI\r", 5)), -1);
   EXPECT_GE(sim.NowMs() - start, 5000u);
   EXPECT_LE(sim.NowMs() - start, 6500u);
 
@@ -65,8 +65,8 @@ TEST_F(LongWaits, LateAndUnsolicitedTextNeverCompletesTheNextExchange) {
     std::string discarded;
     link->debug_log = [&](const std::string& text) { discarded += text; };
     kerv_sim::RunControlCommand(sim.Engine(), c.fault);
-    EXPECT_EQ(link->Send_Command("TI\r", 5), c.first_result) << c.fault;
-    EXPECT_EQ(link->channel.ReplyText, c.first_reply) << c.fault;
+    EXPECT_EQ(AnsweredCode(link->Exchange("TI\r", 5)), c.first_result) << c.fault;
+    EXPECT_EQ(link->ReplyText(), c.first_reply) << c.fault;
 
     kerv_sim::RunControlCommand(sim.Engine(), "delay 0");
     kerv_sim::RunControlCommand(sim.Engine(), "drop-prompt off");
@@ -77,8 +77,8 @@ TEST_F(LongWaits, LateAndUnsolicitedTextNeverCompletesTheNextExchange) {
     settle->Start();
     link->PumpUntil([&] { return !sim.Engine().NextDeadline(); });
     settle->Stop();
-    EXPECT_EQ(link->Send_Command("NB\r", 5), 0) << c.fault;
-    EXPECT_EQ(link->channel.ReplyText, "NB 0 0\r\n") << c.fault;
+    EXPECT_EQ(AnsweredCode(link->Exchange("NB\r", 5)), 0) << c.fault;
+    EXPECT_EQ(link->ReplyText(), "NB 0 0\r\n") << c.fault;
     EXPECT_EQ(discarded.find("stale input") != std::string::npos, c.leaves_stale_input) << c.fault;
   }
 }
@@ -103,8 +103,8 @@ TEST_F(LongWaits, ProceduresAgainstTheirTimeOuts) {
   for (const auto& c : cases) {
     sim.Engine().SetProcedure(c.procedure, {c.duration_s * 1000, kerv_sim::Outcome::kOk});
     const std::uint64_t start = sim.NowMs();
-    EXPECT_EQ(link->Send_Command(c.command, c.timeout), c.result) << c.command << c.duration_s;
-    EXPECT_EQ(link->channel.ReplyText, c.reply) << c.command << c.duration_s;
+    EXPECT_EQ(AnsweredCode(link->Exchange(c.command, c.timeout)), c.result) << c.command << c.duration_s;
+    EXPECT_EQ(link->ReplyText(), c.reply) << c.command << c.duration_s;
     const std::uint64_t took_s = (sim.NowMs() - start) / 1000;
     EXPECT_EQ(took_s, c.result == 0 ? c.duration_s : c.timeout) << c.command << c.duration_s;
 
@@ -116,8 +116,8 @@ TEST_F(LongWaits, ProceduresAgainstTheirTimeOuts) {
       link->PumpUntil([&] { return ticks >= 10; });
     }
     // The late answer waits in the port and must not become the next reply.
-    EXPECT_EQ(link->Send_Command("TI\r", 5), 0);
-    EXPECT_EQ(link->channel.ReplyText, "TI 250\r\n") << c.command << c.duration_s;
+    EXPECT_EQ(AnsweredCode(link->Exchange("TI\r", 5)), 0);
+    EXPECT_EQ(link->ReplyText(), "TI 250\r\n") << c.command << c.duration_s;
   }
 }
 
@@ -133,26 +133,26 @@ TEST_F(LongWaits, CancelOfAnHourLongCloseLoop) {
       cancel_at->Stop();
       if (!drive_answers) sim.Engine().Faults().mute = true;
       sim.Port().Write("\r");
-      link->channel.ServoCancelTicks = 0;
+      link->ServoCancelTicks() = 0;
       timer_process->Start();
     });
-    timer_process->SetOnTick([&] { ++link->channel.ServoCancelTicks; });
+    timer_process->SetOnTick([&] { ++link->ServoCancelTicks(); });
     link->busy_dialogs.stop_servo_timer_process = [&] { timer_process->Stop(); };
-    link->channel.ServoCancelTicks = 0;
+    link->ServoCancelTicks() = 0;
     cancel_at->Start();
     const std::uint64_t start = sim.NowMs();
-    const std::int16_t result = link->Send_Command("FX 1\r", 3600);
+    const std::int16_t result = AnsweredCode(link->Exchange("FX 1\r", 3600));
     timer_process->Stop();
     if (drive_answers) {
       EXPECT_EQ(result, 0);
-      EXPECT_EQ(link->channel.ReplyText, "FX 1 bad\r\n");
+      EXPECT_EQ(link->ReplyText(), "FX 1 bad\r\n");
       EXPECT_EQ(sim.NowMs() - start, 100u * 1000u);
     } else {
       EXPECT_EQ(result, -1);
-      EXPECT_EQ(link->channel.ServoCancelTicks, -1);
+      EXPECT_EQ(link->ServoCancelTicks(), -1);
       EXPECT_EQ(sim.NowMs() - start, 110u * 1000u);
     }
-    link->channel.ServoCancelTicks = 0;
+    link->ServoCancelTicks() = 0;
   }
 }
 

@@ -62,7 +62,7 @@ class ReceiveModes : public ::testing::Test {
     TerminalTextBox box;
     link.txtRS232C = &box;
     link.TerminalOpen = c.terminal_open ? kTrue : kFalse;
-    link.channel.ReceiveMode = c.mode;
+    link.SetReceiveMode(c.mode);
     if (c.mode == receive_mode::kCaptureBlock) port.SetInputMode(platform::InputMode::kBinary);
     port.SetReceiveThreshold(1);
     for (const std::string& piece : pieces) {
@@ -70,8 +70,8 @@ class ReceiveModes : public ::testing::Test {
       EXPECT_TRUE(platform::testing::PumpUntil([&] { return !port.NotificationPending(); }));
     }
     Outcome o;
-    o.reply_text = link.channel.ReplyText;
-    o.reply_complete = link.channel.ReplyComplete;
+    o.reply_text = link.ReplyText();
+    o.reply_complete = link.Channel().ReplyComplete;
     o.bulk_text = link.BulkReplyText;
     o.bulk_complete = link.BulkReplyComplete;
     o.erase_done = link.FlashEraseDone;
@@ -85,7 +85,7 @@ class ReceiveModes : public ::testing::Test {
     o.block_count = link.capture.ByteCount;
     const auto stored = link.capture.CaptureBytes.begin() + 1;
     o.block_data.assign(stored, stored + std::min(link.capture.BytesReceived, kCaptureByteCapacity));
-    o.mode = link.channel.ReceiveMode;
+    o.mode = link.ReceiveMode();
     o.threshold = port.ReceiveThreshold();
     o.input = port.GetInputMode();
     o.waiting = port.BytesWaiting();
@@ -152,7 +152,7 @@ TEST_F(ReceiveModes, CaptureBlocksArriveInAnyNumberOfPieces) {
     ASSERT_FALSE(port.Open().failed());
     DriveLink link(port);
     link.capture.Prepare();
-    link.channel.ReceiveMode = receive_mode::kCaptureBlock;
+    link.SetReceiveMode(receive_mode::kCaptureBlock);
     port.SetInputMode(platform::InputMode::kBinary);
     port.SetReceiveThreshold(1);
     for (char ch : stream) {
@@ -173,12 +173,12 @@ TEST_F(ReceiveModes, OneCaptureNotificationDrainsTheBlockAndDropsWhatFollowsIt) 
     ASSERT_FALSE(port.Open().failed());
     DriveLink link(port);
     link.capture.Prepare();
-    link.channel.ReceiveMode = receive_mode::kCaptureBlock;
+    link.SetReceiveMode(receive_mode::kCaptureBlock);
     port.SetReceiveThreshold(1);
     port.InjectInput(std::string("O") + marker + std::string("\x01\x00\x2a\r\n>after", 10));
     ASSERT_TRUE(platform::testing::PumpUntil([&] { return !port.NotificationPending(); }));
     EXPECT_EQ(port.BytesWaiting(), 0);
-    EXPECT_EQ(link.channel.ReceiveMode, receive_mode::kIdle);
+    EXPECT_EQ(link.ReceiveMode(), receive_mode::kIdle);
     EXPECT_EQ(port.ReceiveThreshold(), 0);
     EXPECT_EQ(link.capture.BlockComplete, marker == 0 ? -1 : 0);
     EXPECT_EQ(link.capture.BlockError, marker == 0 ? 0 : -1);
@@ -209,7 +209,7 @@ TEST_F(ReceiveModes, ACaptureNotificationEndsWhileThePeerKeepsSending) {
   ASSERT_FALSE(port.Open().failed());
   DriveLink link(port);
   link.capture.Prepare();
-  link.channel.ReceiveMode = receive_mode::kCaptureBlock;
+  link.SetReceiveMode(receive_mode::kCaptureBlock);
   port.SetReceiveThreshold(1);
   for (int i = 0; i < 10; ++i) port.BytesWaiting();
   const std::size_t waiting = port.BytesWaiting();
@@ -217,7 +217,7 @@ TEST_F(ReceiveModes, ACaptureNotificationEndsWhileThePeerKeepsSending) {
   link.MSComm1_Receive(platform::kCommEventReceive);
   EXPECT_LT(port.sent, 2 * waiting + 10) << "the handler went on reading what came after it began";
   EXPECT_EQ(link.capture.ParseStep, 5);
-  EXPECT_EQ(link.channel.ReceiveMode, receive_mode::kCaptureBlock);
+  EXPECT_EQ(link.ReceiveMode(), receive_mode::kCaptureBlock);
   EXPECT_TRUE(port.NotificationPending()) << "what came meanwhile is notified";
 }
 

@@ -49,7 +49,7 @@ class SendCommand : public ::testing::Test {
     link->debug_log = [this](const std::string& text) { log += text + "\n"; };
   }
   void ExpectIdle() {
-    EXPECT_EQ(link->channel.ReceiveMode, receive_mode::kIdle);
+    EXPECT_EQ(link->ReceiveMode(), receive_mode::kIdle);
     EXPECT_EQ(port.ReceiveThreshold(), 0);
     EXPECT_FALSE(timer->IsActive());
   }
@@ -63,9 +63,9 @@ class SendCommand : public ::testing::Test {
 
 TEST_F(SendCommand, AReplyEndingInThePromptIsReturnedWithoutIt) {
   peer.Answer("SD\r", "SD 1 0\r\n>");
-  EXPECT_EQ(link->Send_Command("SD\r", 5), 0);
-  EXPECT_EQ(link->channel.ReplyText, "SD 1 0\r\n");
-  EXPECT_EQ(link->channel.ReplyComplete, kTrue);
+  EXPECT_EQ(AnsweredCode(link->Exchange("SD\r", 5)), 0);
+  EXPECT_EQ(link->ReplyText(), "SD 1 0\r\n");
+  EXPECT_EQ(link->Channel().ReplyComplete, kTrue);
   EXPECT_EQ(port.Written(), "SD\r");  // written exactly as given
   ExpectIdle();
 }
@@ -77,10 +77,10 @@ TEST_F(SendCommand, NoPromptTimesOutOnTheTickLimitKeepingThePartialReply) {
   } cases[] = {{5, 5}, {1, 1}, {0, 1}, {-3, 1}};
   for (const auto& c : cases) {
     peer.Answer("GS\r", "GS");
-    EXPECT_EQ(link->Send_Command("GS\r", c.timeout), -1) << c.timeout;
-    EXPECT_EQ(link->channel.TickCount, c.ticks) << c.timeout;
-    EXPECT_EQ(link->channel.TimedOut, kTrue);
-    EXPECT_EQ(link->channel.ReplyText, "GS");
+    EXPECT_EQ(AnsweredCode(link->Exchange("GS\r", c.timeout)), -1) << c.timeout;
+    EXPECT_EQ(link->Channel().TickCount, c.ticks) << c.timeout;
+    EXPECT_EQ(link->Channel().TimedOut, kTrue);
+    EXPECT_EQ(link->ReplyText(), "GS");
     ExpectIdle();
   }
 }
@@ -88,21 +88,21 @@ TEST_F(SendCommand, NoPromptTimesOutOnTheTickLimitKeepingThePartialReply) {
 TEST_F(SendCommand, InputWaitingBeforeTheExchangeIsDiscardedAndLogged) {
   port.InjectInput("FX 1 OK\r\n>ALARM 3\r\n");  // a late answer and unsolicited text
   peer.Answer("KX\r", "KX 10 2 0\r\n>");
-  EXPECT_EQ(link->Send_Command("KX\r", 5), 0);
-  EXPECT_EQ(link->channel.ReplyText, "KX 10 2 0\r\n");
+  EXPECT_EQ(AnsweredCode(link->Exchange("KX\r", 5)), 0);
+  EXPECT_EQ(link->ReplyText(), "KX 10 2 0\r\n");
   EXPECT_NE(log.find("FX 1 OK\\x0D\\x0A>ALARM 3"), std::string::npos) << log;
 }
 
 TEST_F(SendCommand, AClosedPortFailsAtOnceAndLeavesThePortIdle) {
   port.Close();
-  EXPECT_EQ(link->Send_Command("SD\r", 5), -1);
+  EXPECT_EQ(AnsweredCode(link->Exchange("SD\r", 5)), -1);
   ExpectIdle();
 }
 
 TEST_F(SendCommand, LineReplyCompletesAtTheFirstLineFeed) {
   peer.Answer("TKX 0  45\r", "TKX 0  45\r\n>");
-  EXPECT_EQ(link->Send_Command_Line("TKX 0  45\r", 10), 0);
-  EXPECT_EQ(link->channel.ReplyText, "TKX 0  45\r");
+  EXPECT_EQ(AnsweredCode(link->Exchange("TKX 0  45\r", 10, LineReply())), 0);
+  EXPECT_EQ(link->ReplyText(), "TKX 0  45\r");
   ExpectIdle();
   EXPECT_EQ(port.BytesWaiting(), 1);  // the prompt stays for the next exchange to discard
 }
@@ -113,40 +113,41 @@ TEST_F(SendCommand, LineReplyCompletesAtTheFirstLineFeed) {
 TEST_F(SendCommand, CancelCountersEndOnlyTheCommandWait) {
   const struct {
     const char* name;
-    std::int16_t CommandChannel::*counter;
+    std::int16_t& (DriveLink::*counter)();
     std::function<void()> BusyDialogHooks::*hook;
-  } dialogs[] = {{"servo", &CommandChannel::ServoCancelTicks, &BusyDialogHooks::stop_servo_timer_process},
-                 {"home", &CommandChannel::HomeCancelTicks, &BusyDialogHooks::stop_home_timer_process}};
+  } dialogs[] = {{"servo", &DriveLink::ServoCancelTicks, &BusyDialogHooks::stop_servo_timer_process},
+                 {"home", &DriveLink::HomeCancelTicks, &BusyDialogHooks::stop_home_timer_process}};
   for (const auto& d : dialogs) {
     int stopped = 0;
     link->busy_dialogs = {};
     link->busy_dialogs.*(d.hook) = [&] { ++stopped; };
     QTimer timer_process;  // the dialog's counter, started by its Cancel
     QObject::connect(&timer_process, &QTimer::timeout, [&] {
-      if (link->channel.*(d.counter) >= 0 && link->channel.*(d.counter) < 10) ++(link->channel.*(d.counter));
+      std::int16_t& counter = ((*link).*(d.counter))();
+      if (counter >= 0 && counter < 10) ++counter;
     });
-    link->channel.*(d.counter) = 0;
+    ((*link).*(d.counter))() = 0;
     timer_process.start(1);
-    EXPECT_EQ(link->Send_Command("FX 1\r", 3600), -1) << d.name;
-    EXPECT_EQ(link->channel.*(d.counter), -1) << d.name;
+    EXPECT_EQ(AnsweredCode(link->Exchange("FX 1\r", 3600)), -1) << d.name;
+    EXPECT_EQ(((*link).*(d.counter))(), -1) << d.name;
     EXPECT_EQ(stopped, 1) << d.name;
-    EXPECT_LT(link->channel.TickCount, 3600) << d.name;
+    EXPECT_LT(link->Channel().TickCount, 3600) << d.name;
     ExpectIdle();
 
-    link->channel.*(d.counter) = 10;
-    EXPECT_EQ(link->Send_Command_Line("1 2 3\r", 3), -1) << d.name;
-    EXPECT_EQ(link->channel.TickCount, 3) << d.name;
-    EXPECT_EQ(link->channel.*(d.counter), 10) << d.name;
-    link->channel.*(d.counter) = 0;
+    ((*link).*(d.counter))() = 10;
+    EXPECT_EQ(AnsweredCode(link->Exchange("1 2 3\r", 3, LineReply())), -1) << d.name;
+    EXPECT_EQ(link->Channel().TickCount, 3) << d.name;
+    EXPECT_EQ(((*link).*(d.counter))(), 10) << d.name;
+    ((*link).*(d.counter))() = 0;
   }
 }
 
 TEST_F(SendCommand, APromptArrivingAfterCancelStillDecides) {
-  link->channel.ServoCancelTicks = 9;
+  link->ServoCancelTicks() = 9;
   QTimer::singleShot(0, [&] { port.InjectInput("FX 1 bad\r\n>"); });
-  EXPECT_EQ(link->Send_Command("FX 1\r", 3600), 0);
-  EXPECT_EQ(link->channel.ReplyText, "FX 1 bad\r\n");
-  EXPECT_EQ(link->channel.ServoCancelTicks, 9);
+  EXPECT_EQ(AnsweredCode(link->Exchange("FX 1\r", 3600)), 0);
+  EXPECT_EQ(link->ReplyText(), "FX 1 bad\r\n");
+  EXPECT_EQ(link->ServoCancelTicks(), 9);
 }
 
 }  // namespace

@@ -8,23 +8,24 @@
 #include <utility>
 
 #include "drive_capture/capture_controls.h"
-#include "drive_capture/capture_data.h"
+#include "drivara2_host/capture_data.h"
 #include "drive_compensation/compensation_windows.h"
 #include "drive_capture/main_plot.h"
 #include "drive_capture/plot_controls.h"
-#include "drive_link/drivara2_host.h"
+#include "drivara2_host/drivara2_host.h"
 #include "drive_setup/page_dialog.h"
 #include "drive_setup/procedure_windows.h"
 #include "busy_dialog_view.h"
-#include "drive_link/jog_controls.h"
-#include "drive_link/offset_centering.h"
-#include "drive_link/quick_initialization.h"
-#include "drive_link/terminal.h"
-#include "drive_link/servo_procedures.h"
+#include "drivara2_host/jog_controls.h"
+#include "drivara2_host/offset_centering.h"
+#include "drivara2_host/quick_initialization.h"
+#include "drivara2_host/terminal.h"
+#include "drivara2_host/servo_procedures.h"
 #include "frm_drivara2.h"
 #include "lissajous_view.h"
 #include "terminal_view.h"
 #include "wait_view.h"
+#include "wait_windows.h"
 #include "platform/termios_serial_port.h"
 
 namespace drivara2 {
@@ -52,6 +53,10 @@ struct Drivara2Program {
         wait_view(capture_controls.Wait(), host, nullptr),
         plot(capture, host.Main(), *window.PicMain()),
         plot_controls(host, plot) {
+    InstallWaitWindowRule();
+    MarkAsWaitWindow(svon_view);
+    MarkAsWaitWindow(home_view);
+    MarkAsWaitWindow(wait_view);
     host.on_changed = [this] {
       window.Sync();
       svon_view.Sync();

@@ -41,7 +41,7 @@ TEST(CaptureOnPty, ConfirmReceivePlotAndSave) {
   setup::testing::ProgramOnPty t;
   Drivara2Program& p = t.program;
   ASSERT_EQ(p.host.ParametersLoaded, kTrue);
-  ASSERT_EQ(p.link.Send_Command("PA 1500 700\r", 5), 0);  // somewhere the positions show
+  ASSERT_EQ(AnsweredCode(p.link.Exchange("PA 1500 700\r", 5)), 0);  // somewhere the positions show
 
   FormState& main = p.host.Main();
   main["NSDataCombo1"].list_index = 7;

@@ -25,8 +25,9 @@
 
 #include "case_blind_file_dialogs.h"
 #include "drivara2_program.h"
-#include "drive_link/plausibility.h"
+#include "drivara2_host/plausibility.h"
 #include "host_on_pty.h"
+#include "platform/testing/bounded_pump.h"
 #include "platform/ui/testing/modal_answer.h"
 #include "platform/ui/testing/test_app.h"
 #include "small_windows.h"
@@ -378,6 +379,41 @@ TEST(Drivara2Window, EachBoxWritesOncePerEnterAndLeavingItWritesOnlyAChange) {
               r.stored);
     EXPECT_EQ(t.program.host.ParametersSaved, kFalse);
   }
+}
+
+// A box's commit waits on the drive: keys that come meanwhile are not
+// handled inside that exchange (where they could reach a page being hidden or
+// commit another box); they are handled, in their order, once it has ended,
+// instead of being lost to the disabled window.
+TEST(Drivara2Window, KeysDuringAnExchangeAreHandledAfterIt) {
+  WindowOnPty t;
+  FrmDrivara2& w = t.StartAndLoad();
+  ASSERT_EQ(t.program.host.ParametersLoaded, kTrue);
+  w.Tabs()->setCurrentIndex(3);
+  QApplication::processEvents();
+  auto* box = qobject_cast<QLineEdit*>(w.Control("txtMain_X_P"));
+  box->setFocus();
+  box->selectAll();
+  QTest::keyClicks(box, "12");
+  const std::size_t before = t.drive.Lines().size();
+  t.drive.engine.Faults().reply_delay_ms = 40;
+
+  bool tried = false;
+  std::string text_inside;
+  QTimer::singleShot(5, [&] {
+    tried = true;
+    QTest::keyClicks(box, "7");
+    text_inside = box->text().toStdString();
+  });
+  QTest::keyClick(box, Qt::Key_Return);
+  ASSERT_TRUE(tried);
+  EXPECT_EQ(text_inside, "12") << "a key was handled inside the exchange";
+  std::vector<std::string> lines = t.drive.Lines();
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<long>(before), lines.end()),
+            std::vector<std::string>{"KX 12"});
+
+  ASSERT_TRUE(platform::testing::PumpUntil([&] { return box->text() == "127"; }));
+  EXPECT_EQ(t.drive.Lines().size(), before + 1);  // typed, not committed
 }
 
 // Opening the menu bar or a list's popup from a box is not leaving it: the

@@ -97,7 +97,7 @@ TEST_F(PlotOnWindow, AJogIsCapturedPlottedWithAutoScaleAndFollowsTheGains) {
 
   // Other position gains, another following error.
   const double error_before = Area(3);
-  ASSERT_EQ(p.link.Send_Command("KX 3 2 0 0 0 0\r", 5), 0);
+  ASSERT_EQ(AnsweredCode(p.link.Exchange("KX 3 2 0 0 0 0\r", 5)), 0);
   Click("cmdNSSetup");  // a new recording
   Click("cmdMove_Left");
   Click("cmdPlot");

@@ -2,7 +2,7 @@
 //
 // BM_SensorMonitorPoll: the monitor polls "G" back to back against the
 //   simulated drive on a pseudo-terminal with no line delay, alternating in
-//   the same run with blocks of bare Send_Command exchanges of "G" on the same
+//   the same run with blocks of bare Exchange calls of "G" on the same
 //   link; counter ratio is the time per poll over the time per bare exchange
 //   (what the loop's own pass, the token cut and the label updates add).
 #include <benchmark/benchmark.h>
@@ -10,8 +10,8 @@
 #include <chrono>
 
 #include "../../link/tests/drive_on_pty.h"
-#include "drive_capture/capture_data.h"
-#include "drive_link/drivara2_host.h"
+#include "drivara2_host/capture_data.h"
+#include "drivara2_host/drivara2_host.h"
 #include "drive_setup/sensor_signal_monitor.h"
 #include "platform/ui/file_dialog_service.h"
 #include "platform/ui/message_service.h"
@@ -40,7 +40,7 @@ void BM_SensorMonitorPoll(benchmark::State& state) {
   for (auto _ : state) {
     auto start = Clock::now();
     for (int i = 0; i < kBlock; ++i)
-      if (drive.link->Send_Command("G\r", 5) != 0) return state.SkipWithError("exchange failed");
+      if (!DriveAnswered(drive.link->Exchange("G\r", 5))) return state.SkipWithError("exchange failed");
     bare_s += std::chrono::duration<double>(Clock::now() - start).count();
     bare_count += kBlock;
 

@@ -1,6 +1,6 @@
 #include "drive_setup/axis_direction_page.h"
 
-#include "drive_link/plausibility.h"
+#include "drivara2_host/plausibility.h"
 #include "drive_setup/parameter_page.h"
 
 namespace drivara2::setup {
@@ -84,11 +84,8 @@ bool AxisDirectionPage::RunProcedure() {
   return true;
 }
 
-bool AxisDirectionPage::CommunicationFailed(std::int16_t result) {
-  if (result != -1) return false;
-  host_.CommunicationErrorBox();
-  host_.Reset_Object_State();
-  return true;
+bool AxisDirectionPage::Taken(const std::string& line, std::int16_t timeout) {
+  return host_.ExchangeTaken(line, host_.link().Exchange(line, timeout));
 }
 
 bool AxisDirectionPage::OpenLoop() {
@@ -97,7 +94,7 @@ bool AxisDirectionPage::OpenLoop() {
   if (host_.Box("This function must be executed in open loop mode.\r\nDo you want to change to open loop mode now?",
                 MessageIcon::None, MessageButtons::YesNo) != MessageAnswer::Yes)
     return false;
-  if (CommunicationFailed(host_.link().Send_Command("FX 2\r", 10))) return false;
+  if (!Taken("FX 2\r", 10)) return false;
   ServoState(host_.table()) = "2";
   FormState& main = host_.Main();
   main["chkSVON"].value = 0;
@@ -126,10 +123,10 @@ bool AxisDirectionPage::WriteDirections() {
   }
   std::string line = "AS " + GroupElement(as, 1) + " " + GroupElement(as, 2);
   while (!line.empty() && line.back() == ' ') line.pop_back();
-  return !CommunicationFailed(host_.link().Send_Command(line + "\r", 5));
+  return Taken(line + "\r", 5);
 }
 
-bool AxisDirectionPage::Realign() { return !CommunicationFailed(host_.link().Send_Command("SL\r", 20)); }
+bool AxisDirectionPage::Realign() { return Taken("SL\r", 20); }
 
 bool AxisDirectionPage::Reload() {
   host_.Load_KERV_Parameters(LoadProgressTarget::kAxisDirections);

@@ -185,7 +185,7 @@ void ParameterPage::CopyGroup(const std::string& group) {
   }
 }
 
-std::int16_t ParameterPage::SendGroup(const GroupWrite& write) {
+bool ParameterPage::SendGroup(const GroupWrite& write) {
   const ParameterGroup* g = host_.table().Find(write.group);
   std::string joined;
   // Only the elements the group holds, never past its end.
@@ -193,7 +193,8 @@ std::int16_t ParameterPage::SendGroup(const GroupWrite& write) {
   const std::size_t last = std::min<std::size_t>(static_cast<std::size_t>(write.count), held);
   for (std::size_t i = 1; i <= last; ++i) joined += (*g)[i] + " ";
   while (!joined.empty() && joined.back() == ' ') joined.pop_back();
-  return host_.link().Send_Command(write.group + (joined.empty() ? "" : " " + joined) + "\r", 5);
+  const std::string line = write.group + (joined.empty() ? "" : " " + joined) + "\r";
+  return host_.ExchangeTaken(line, host_.link().Exchange(line, 5));
 }
 
 bool ParameterPage::SoftLimitsRefused(const std::vector<std::string>& before) {
@@ -236,7 +237,7 @@ void ParameterPage::Ok() {
   }
   SetEnabled(false);
   bool refused = false;
-  std::int16_t result = 0;
+  bool sent = true;
   for (const GroupWrite& write : description_.writes) {
     const ParameterGroup* g = host_.table().Find(write.group);
     const std::vector<std::string> before = g ? *g : ParameterGroup{};
@@ -246,13 +247,10 @@ void ParameterPage::Ok() {
       break;
     }
     if (description_.Has(PageHook::kPowerOnMask)) ApplyPowerOnDefault();
-    result = SendGroup(write);
-    if (result != 0) break;
+    sent = SendGroup(write);
+    if (!sent) break;
   }
-  if (!refused && result != 0) {
-    host_.CommunicationErrorBox();
-    host_.Reset_Object_State();
-  } else if (!refused) {
+  if (!refused && sent) {
     host_.Box(description_.success_text, MessageIcon::None);
     FollowUp();
   }
@@ -287,10 +285,10 @@ void ParameterPage::ReadStandAloneFeed() {
   main["txtFA_P1"].enabled = true;
   main["txtFA_P2"].enabled = true;
   host_.Changed();
-  bool good = host_.link().Send_Command("FA\r", 5) == 0;
+  bool good = DriveAnswered(host_.link().Exchange("FA\r", 5));
   ParameterGroup fields;
   if (good) {
-    std::string reply = host_.link().channel.ReplyText;
+    std::string reply = host_.link().ReplyText();
     reply.resize(reply.size() >= 2 ? reply.size() - 2 : 0);
     fields = SplitAtBlanks(reply);
     // A reply without both values is no answer to the read.
@@ -316,9 +314,7 @@ void ParameterPage::OkMotorType() {
       if (rf->size() > 3) (*rf)[3] = std::string(negative ? "-" : "") + kMotorConstants[index].constant;
       if (rf->size() > 5) (*rf)[5] = kMotorConstants[index].code;
     }
-    if (SendGroup(description_.writes.front()) != 0) {
-      host_.CommunicationErrorBox();
-      host_.Reset_Object_State();
+    if (!SendGroup(description_.writes.front())) {
       if (host_.ProcedureMode == 1) Unload();
     } else {
       host_.Box(description_.success_text, MessageIcon::None);

@@ -71,16 +71,17 @@ void SensorSignalMonitor::cmdSTOP_Click() { stop_ = kTrue; }
 
 std::int16_t SensorSignalMonitor::G_Read() {
   timed_out_ = kFalse;
-  const DriveLink::PageExchangeEnd end = host_.link().PageExchange(
-      "G\r", kSignalPollSeconds, [this] { return unloading_ == kTrue || stop_ == kTrue; });
-  if (end == DriveLink::PageExchangeEnd::kAbandoned) return 0;
-  if (end == DriveLink::PageExchangeEnd::kTimedOut) {
-    timed_out_ = kTrue;
-    host_.CommunicationErrorBox();
-    host_.Reset_Object_State();
+  const platform::PeerResult result = host_.link().Exchange(
+      "G\r", kSignalPollSeconds,
+      PageWait([this] { return unloading_ == kTrue || stop_ == kTrue; }));
+  // Stopped by the page: nothing to say.
+  if (result.outcome == platform::PeerOutcome::kAbandoned && result.reason.empty()) return 0;
+  if (!result.ok()) {
+    timed_out_ = result.LineFault() ? kTrue : kFalse;
+    host_.ExchangeTaken("G\r", result);
     return -1;
   }
-  StoreBlankTerminatedTokens(host_.link().channel.ReplyText, tokens_);
+  StoreBlankTerminatedTokens(host_.link().ReplyText(), tokens_);
   G_Display();
   return 0;
 }
@@ -100,10 +101,7 @@ void SensorSignalMonitor::G_Display() {
 bool SensorSignalMonitor::Form_Unload() {
   DriveLink& link = host_.link();
   link.EnableCommandTimer(false);
-  if (link.channel.ReceiveMode != receive_mode::kIdle) {
-    link.channel.ReceiveMode = receive_mode::kIdle;
-    link.MSComm1().SetReceiveThreshold(0);
-  }
+  if (link.ReceiveMode() != receive_mode::kIdle) link.ReturnToIdle();
   unloading_ = kTrue;
   return false;
 }

@@ -1,6 +1,6 @@
 #include "drive_setup/status_monitor.h"
 
-#include "drive_link/plausibility.h"
+#include "drivara2_host/plausibility.h"
 #include "drive_setup/parameter_page.h"
 #include "platform/number_text.h"
 
@@ -43,7 +43,7 @@ bool StatusMonitor::InCloseLoop() const { return GroupElement(host_.table().Find
 
 bool StatusMonitor::Read(std::string_view command, ParameterGroup& elements) {
   if (!Sent(std::string(command) + "\r")) return false;
-  std::string& reply = host_.link().channel.ReplyText;
+  std::string reply = host_.link().ReplyText();
   // A reply too short for its CR LF reads as the empty text.
   reply.resize(reply.size() >= 2 ? reply.size() - 2 : 0);
   elements = SplitAtBlanks(reply);
@@ -136,10 +136,8 @@ void StatusMonitor::cmdErrorReset_Click() {
 }
 
 bool StatusMonitor::Sent(std::string_view line) {
-  if (host_.link().Send_Command(std::string(line), kStatusSeconds) != -1) return true;
-  host_.CommunicationErrorBox();
-  host_.Reset_Object_State();
-  return false;
+  const std::string command(line);
+  return host_.ExchangeTaken(command, host_.link().Exchange(command, kStatusSeconds));
 }
 
 void StatusMonitor::ResetWarnings() {
@@ -148,7 +146,7 @@ void StatusMonitor::ResetWarnings() {
   bool alarm = false;
   for (int i = 0; i < 3; ++i) {
     if (!Sent("\r")) return;
-    if (host_.link().channel.ReplyText.find("ALARM") != std::string::npos) alarm = true;
+    if (host_.link().ReplyText().find("ALARM") != std::string::npos) alarm = true;
   }
   if (DE_Read() != 0) return;
   if (alarm) host_.Box("Reset warning code failure!", MessageIcon::Exclamation);

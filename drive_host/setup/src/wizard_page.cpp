@@ -33,17 +33,14 @@ bool WizardPage::Confirmed(std::string_view question) {
 
 bool WizardPage::Exchange(std::string_view keyword, std::int16_t timeout) {
   ExchangeResult = 0;
-  const bool replied = host_.link().PageExchange(std::string(keyword) + "\r", timeout) ==
-                       DriveLink::PageExchangeEnd::kReplied;
-  if (replied) return true;
+  const std::string line = std::string(keyword) + "\r";
+  if (host_.ExchangeTaken(line, host_.link().Exchange(line, timeout, PageWait()))) return true;
   ExchangeResult = -1;
-  host_.CommunicationErrorBox();
-  host_.Reset_Object_State();
   return false;
 }
 
 ParameterGroup WizardPage::ReplyElements() const {
-  const std::string& reply = host_.link().channel.ReplyText;
+  const std::string& reply = host_.link().ReplyText();
   // A reply too short for its CR LF reads as the empty text.
   return SplitAtBlanks(reply.size() >= 2 ? std::string_view(reply).substr(0, reply.size() - 2) : std::string_view());
 }

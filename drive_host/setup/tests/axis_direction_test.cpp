@@ -7,7 +7,7 @@
 #include <array>
 #include <optional>
 
-#include "drive_link/plausibility.h"
+#include "drivara2_host/plausibility.h"
 #include "drive_setup/axis_direction_page.h"
 #include "drive_setup/parameter_page.h"
 #include "host_on_lockstep.h"

@@ -9,7 +9,7 @@
 #include <array>
 #include <optional>
 
-#include "drive_link/plausibility.h"
+#include "drivara2_host/plausibility.h"
 #include "drive_setup/parameter_page.h"
 #include "drive_setup/sensor_signal_monitor.h"
 #include "drive_setup/status_monitor.h"
@@ -140,22 +140,22 @@ TEST(SensorMonitor, StopOrCloseDuringAWait) {
     EXPECT_TRUE(s.h.NewBoxes().empty());
     EXPECT_TRUE(s.Idle());
     EXPECT_EQ(s.h.NewLines(), Lines{"G"});
-    EXPECT_EQ(s.h.link.channel.ReceiveMode, receive_mode::kIdle);
+    EXPECT_EQ(s.h.link.ReceiveMode(), receive_mode::kIdle);
     EXPECT_EQ(s.h.host.ParametersLoaded, kTrue);
     // The exchange's timer is off: later seconds count nothing.
     s.ticker->Stop();
-    const std::int16_t ticks = s.h.link.channel.TickCount;
+    const std::int16_t ticks = s.h.link.Channel().TickCount;
     bool later = false;
     s.h.At(8, [&] { later = true; });
     s.h.link.PumpUntil([&] { return later; });
-    EXPECT_EQ(s.h.link.channel.TickCount, ticks);
-    EXPECT_EQ(s.h.link.channel.TimedOut, kFalse);
+    EXPECT_EQ(s.h.link.Channel().TickCount, ticks);
+    EXPECT_EQ(s.h.link.Channel().TimedOut, kFalse);
   }
 }
 
 TEST(SensorMonitor, AMuteDriveIsGivenUpAfterFiveTicks) {
   SignalsOnLockstep s;
-  s.h.link.Send_Command("TI\r", 3600);  // a long limit left behind
+  s.h.link.Exchange("TI\r", 3600);  // a long limit left behind
   s.h.sim.Engine().Faults().mute = true;
   const std::uint64_t start = s.h.sim.NowMs();
   s.monitor.cmdG_Click();
@@ -163,7 +163,7 @@ TEST(SensorMonitor, AMuteDriveIsGivenUpAfterFiveTicks) {
   EXPECT_EQ(s.h.NewBoxes(), Lines{kComm});
   EXPECT_EQ(s.h.host.ParametersLoaded, kFalse);
   EXPECT_TRUE(s.Idle());
-  EXPECT_EQ(s.h.link.channel.ReceiveMode, receive_mode::kIdle);
+  EXPECT_EQ(s.h.link.ReceiveMode(), receive_mode::kIdle);
   EXPECT_EQ(s.monitor.form()["labG_P1"].text, "0");
 
   s.monitor.cmdG_Click();  // not loaded now: only the box

@@ -183,7 +183,7 @@ TEST(ProcedureWindows, SensorMonitorWithARedValue) {
   });
   t.program.window.Menu("mnuMonitor_ADCDisplay")->trigger();
   EXPECT_TRUE(polled);
-  EXPECT_EQ(t.program.link.channel.ReceiveMode, receive_mode::kIdle);
+  EXPECT_EQ(t.program.link.ReceiveMode(), receive_mode::kIdle);
   EXPECT_GE(t.NewLines().size(), 2u);
 }
 

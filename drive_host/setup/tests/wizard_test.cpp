@@ -4,7 +4,7 @@
 // time-out, many moves back and forth, and the close refused mid-exchange.
 #include <gtest/gtest.h>
 
-#include "drive_link/plausibility.h"
+#include "drivara2_host/plausibility.h"
 #include "wizard_fixture.h"
 
 namespace drivara2::setup {
@@ -178,7 +178,7 @@ TEST(Wizard, AMuteDriveAtNN3KeepsTheGroupsReadAndTheGridAsItWas) {
     for (int k = 0; k < 6; ++k) engine.Parameters().Write("NN" + std::to_string(k), {"100", "2"});
     engine.AddCommand("NN3", [](kerv_sim::DriveEngine& e, const kerv_sim::CommandLine&) { e.Faults().mute = true; });
     // An earlier exchange's long time-out must not hold this page.
-    w.h.link.Send_Command("TI\r", 3600);
+    w.h.link.Exchange("TI\r", 3600);
     w.h.lines_before = engine.CommandLog().size();
     const std::uint64_t start = w.h.sim.NowMs();
     W::P1(p).cmdNN_Click();
@@ -212,7 +212,7 @@ TEST(Wizard, CalibrationWaitsItsOwnMinuteAndRefusesTheClose) {
     bool close_refused = false, page_disabled = false;
     std::uint64_t waited_ms = 0;
     w.steps = {[&](WizardPage& p) {
-      w.h.link.Send_Command("TI\r", 5);
+      w.h.link.Exchange("TI\r", 5);
       w.h.sim.Engine().Faults().mute = mute;
       w.h.At(10, [&] {
         page_disabled = p.Busy();

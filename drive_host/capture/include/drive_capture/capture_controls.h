@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "drive_capture/capture_data.h"
+#include "drivara2_host/capture_data.h"
 #include "drive_capture/wait_dialog.h"
 #include "drive_link/capture_block.h"
 #include "platform/tick_source.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "drive_capture/capture_data.h"
-#include "drive_link/form_state.h"
+#include "drivara2_host/capture_data.h"
+#include "drivara2_host/form_state.h"
 #include "platform/ui/picture_canvas.h"
 
 namespace drivara2 {

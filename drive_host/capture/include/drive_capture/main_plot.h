@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "drive_capture/capture_data.h"
+#include "drivara2_host/capture_data.h"
 #include "drive_capture/plot_cursor_state.h"
-#include "drive_link/form_state.h"
+#include "drivara2_host/form_state.h"
 #include "platform/ui/picture_canvas.h"
 
 namespace drivara2 {

@@ -2,7 +2,7 @@
 // The "Load/Save" chooser as plain C++: which table, and drive or text file.
 // Its choice goes to the shared chooser texts only on OK.
 #include "drive_compensation/compensation_table.h"
-#include "drive_link/form_state.h"
+#include "drivara2_host/form_state.h"
 
 namespace drivara2::compensation {
 

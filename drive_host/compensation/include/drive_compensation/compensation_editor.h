@@ -12,8 +12,8 @@
 #include "drive_capture/plot_cursor_state.h"
 #include "drive_compensation/compensation_table.h"
 #include "drive_compensation/graph_view.h"
-#include "drive_link/drivara2_host.h"
-#include "drive_link/form_state.h"
+#include "drivara2_host/drivara2_host.h"
+#include "drivara2_host/form_state.h"
 
 namespace drivara2::compensation {
 
@@ -92,8 +92,14 @@ class CompensationEditor {
   bool LoadFromDrive(std::int16_t table);
   void AfterRead(std::int16_t table, double highest_point, std::string_view success);
   void SaveToFile(std::int16_t table);
-  // The link failed: told, flagged, and the host set back.
+  // The link failed, or its answer is unusable: told, flagged, and the host
+  // set back.
   void LinkFailed();
+  // An exchange did not go through: flagged, and told as the host tells it
+  // (a refusal names the line and keeps the loaded state).
+  void ExchangeNotTaken(const std::string& command, const platform::PeerResult& result);
+  // One exchange of the editor; false after ExchangeNotTaken.
+  bool Exchanged(const std::string& command, std::int16_t timeout, const ExchangeWait& wait = {});
   void CommitLimit(std::string_view box);
   // The table and kind of an input box's name; table 0 when it is none.
   static std::int16_t TableOfBox(std::string_view box, std::string_view* kind);

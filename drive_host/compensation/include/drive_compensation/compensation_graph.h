@@ -12,7 +12,7 @@
 #include "drive_capture/plot_cursor_state.h"
 #include "drive_compensation/compensation_table.h"
 #include "drive_compensation/graph_view.h"
-#include "drive_link/form_state.h"
+#include "drivara2_host/form_state.h"
 #include "platform/ui/picture_canvas.h"
 
 namespace drivara2::compensation {

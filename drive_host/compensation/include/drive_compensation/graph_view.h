@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "drive_compensation/compensation_table.h"
-#include "drive_link/form_state.h"
+#include "drivara2_host/form_state.h"
 
 namespace drivara2::compensation {
 

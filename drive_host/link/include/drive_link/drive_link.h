@@ -1,16 +1,21 @@
 #pragma once
 // The tuning host's serial command channel to the drive: one port, one
-// exchange at a time, waits that keep the event loop running, and the receive
-// handler that sorts input by the receive mode.
+// exchange at a time with a typed outcome, waits that keep the event loop
+// running (user input held meanwhile), and the receive handler that sorts
+// input by the receive mode.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "drive_link/capture_block.h"
 #include "drive_link/command_channel.h"
 #include "drive_link/parameter_table.h"
 #include "drive_link/terminal_text_box.h"
+#include "platform/lost_line.h"
+#include "platform/peer_outcome.h"
 #include "platform/serial_port.h"
 #include "platform/tick_source.h"
 
@@ -22,6 +27,49 @@ struct BusyDialogHooks {
   std::function<void()> stop_servo_timer_process;
   std::function<void()> stop_home_timer_process;
 };
+
+// Where a reply ends.
+enum class ReplyEnd {
+  kPrompt,  // at ">"
+  kLine,    // at the first LF, or at ">"
+};
+
+// How an exchange waits besides its time-out.
+struct ExchangeWait {
+  ReplyEnd end = ReplyEnd::kPrompt;
+  // A busy dialog's Cancel that has run out (its counter at 10) ends the
+  // wait as a time-out. Off for a page that stands in front of no busy
+  // dialog, and for line replies.
+  bool watch_cancel_counters = true;
+  // Asked on every pass of the wait; true ends it at once (kAbandoned; the
+  // port idle, the timer off; a late reply is discarded by the next
+  // exchange).
+  std::function<bool()> abandon;
+};
+
+// The wait of a reply that ends at the first LF.
+inline ExchangeWait LineReply() { return {ReplyEnd::kLine, false, {}}; }
+// The wait of a page that stands in front of no busy dialog; `abandon` as
+// in ExchangeWait.
+inline ExchangeWait PageWait(std::function<bool()> abandon = {}) {
+  return {ReplyEnd::kPrompt, false, std::move(abandon)};
+}
+
+// The reason of an exchange refused because another one holds the slot.
+inline constexpr std::string_view kSlotTakenReason = "another exchange is waiting on the drive channel";
+
+// The drive answered (what it said may be a refusal): the line works.
+inline bool DriveAnswered(const platform::PeerResult& r) {
+  return r.outcome == platform::PeerOutcome::kDone || r.outcome == platform::PeerOutcome::kRefused;
+}
+
+// The program's flag for the last exchange: 0 when the drive answered, -1
+// when it did not.
+inline std::int16_t AnsweredCode(const platform::PeerResult& r) { return DriveAnswered(r) ? 0 : -1; }
+
+// The answer (trailing CR and LF dropped) ends in "?": the drive refused the
+// line.
+bool IsRefusalReply(std::string_view reply);
 
 class DriveLink {
  public:
@@ -35,37 +83,45 @@ class DriveLink {
 
   platform::SerialPort& MSComm1() { return port_; }
 
-  // Exchanges never nest. Every wait on the channel (Send_Command,
-  // Send_Command_Line, PumpUntil, Delay_Time) holds the one exchange slot
-  // while it processes events; a Send_Command, Send_Command_Line or PumpUntil
-  // started meanwhile (by a timer or a click handled inside the wait) is
-  // refused at once, touches neither the port nor the channel, and is logged
-  // as a warning under "drivara2.link".
+  // Exchanges never nest. Every wait on the channel (Exchange, PumpUntil,
+  // Delay_Time) holds the one exchange slot while it processes events; an
+  // Exchange or PumpUntil started meanwhile (by a timer handled inside the
+  // wait) is refused at once, touches neither the port nor the channel, and
+  // is logged as a warning under "drivara2.link". While a wait runs, user
+  // input reaches only the wait's own windows (InputGate).
   bool ExchangeRunning() const { return exchange_slot_held_; }
 
-  // Sends one line and waits for the reply that ends with ">", or for the
-  // time-out in whole seconds (0 and 1 end on the first tick). Returns 0 with
-  // the reply in channel.ReplyText, or -1 on time-out, on a busy dialog's
-  // cancel, when the line cannot be written, or when another exchange holds
-  // the slot; -1 leaves the port idle.
-  // Input already waiting when the exchange starts is stale: it is discarded.
-  // A port whose line was lost (the drive's end hung up or failed) is closed
-  // and opened again first, once per exchange, so that a drive that came
-  // back is reached; a port that does not open fails the exchange.
-  std::int16_t Send_Command(DriveCommandLine command, std::int16_t timeout);
-  // The same, but the reply ends at the first LF (or at ">"), and the busy
-  // dialogs' cancel counters do not end the wait.
-  std::int16_t Send_Command_Line(DriveCommandLine command, std::int16_t timeout);
+  // Sends one line and waits for its reply, or for the time-out in whole
+  // seconds (0 and 1 end on the first tick). The outcome tells apart:
+  //   kDone         the reply, in `reply` (the end mark excluded);
+  //   kRefused      the drive answered with a refusal (its answer ends in
+  //                 "?"); the answer is in `reply`;
+  //   kTimedOut     no complete reply in time, or a busy dialog's Cancel ran
+  //                 out; `reply` holds what came;
+  //   kWriteFailed  the port refused the line (`reason` says why);
+  //   kLineLost     the line was lost and the port did not open again;
+  //   kAbandoned    `abandon` ended the wait, or another exchange held the
+  //                 slot (`reason` is kSlotTakenReason).
+  // Every end but kDone and kRefused leaves the port idle. Input already
+  // waiting when the exchange starts is stale: it is discarded. A port whose
+  // line was lost (the drive's end hung up or failed) is closed and opened
+  // again first, once per exchange, so that a drive that came back is
+  // reached.
+  platform::PeerResult Exchange(DriveCommandLine command, std::int16_t timeout,
+                                const ExchangeWait& wait = {});
 
-  // How an exchange of a page that keeps its own wait ended.
-  enum class PageExchangeEnd { kReplied, kTimedOut, kAbandoned };
-  // The exchange of Send_Command for a page that stands in front of no busy
-  // dialog: the cancel counters are not watched, and `abandon`, when given,
-  // is asked on every pass of the wait and ends it at once (the port idle,
-  // the timer off; a late reply is discarded by the next exchange). The
-  // time-out is the caller's own, never one left by an earlier exchange.
-  PageExchangeEnd PageExchange(DriveCommandLine command, std::int16_t timeout,
-                               const std::function<bool()>& abandon = {});
+  // Writes bytes that wait for no reply of their own (a terminal key, a
+  // paste, the bulk read's queries, a transfer's bytes) under the same
+  // lost-line rule as an exchange: a lost line is opened again first. kDone,
+  // kWriteFailed with the port's reason, or kLineLost; the caller looks at it.
+  platform::PeerResult Send(std::string_view bytes);
+  // A busy dialog's Cancel: a bare CR straight to the port, inside the
+  // exchange that waits (never reopening the port under it).
+  platform::PeerResult SendAbort();
+
+  // The program opened the port itself (the RS-232 settings): a loss of the
+  // line noticed before is mended.
+  void PortReopened() { lost_line_.PortReopened(); }
 
   // One tick of the command timer.
   void Command_Timer_Timer();
@@ -82,7 +138,7 @@ class DriveLink {
   // ExchangeRunning() before it sets a receive mode or writes.
   bool PumpUntil(const std::function<bool()>& done);
   // The same, bounded by `seconds` of the command timer (0 and 1: the first
-  // tick): the wait loops of exchanges that do not go through Send_Command
+  // tick): the wait loops of exchanges that do not go through Exchange
   // (the bulk read) use it. True when `done` came first.
   bool PumpUntil(const std::function<bool()>& done, std::int16_t seconds);
 
@@ -104,7 +160,24 @@ class DriveLink {
   // The receive notification of the port.
   void MSComm1_Receive(int comm_event);
 
-  CommandChannel channel;
+  // The state of the exchange in flight, for what watches it (tests, the
+  // bulk read's progress); changed only through the calls below.
+  const CommandChannel& Channel() const { return channel_; }
+  // The text gathered by the last exchange (or the one in flight).
+  const std::string& ReplyText() const { return channel_.ReplyText; }
+  std::uint8_t ReceiveMode() const { return channel_.ReceiveMode; }
+  // For the transfers that drive the port themselves (the bulk read, the
+  // capture block, the firmware download) and the pages that stop them.
+  void SetReceiveMode(std::uint8_t mode) { channel_.ReceiveMode = mode; }
+  // Receive mode 0 and no more notifications: input waits in the port.
+  void ReturnToIdle();
+  // The time-out, in seconds, that the next bulk wait takes over.
+  std::int16_t ExchangeSeconds() const { return channel_.TickLimit; }
+  void SetExchangeSeconds(std::int16_t seconds) { channel_.TickLimit = seconds; }
+  // The busy dialogs' cancel counters (see CommandChannel): the dialogs count
+  // in them; the waiting exchange gives up at 10.
+  std::int16_t& ServoCancelTicks() { return channel_.ServoCancelTicks; }
+  std::int16_t& HomeCancelTicks() { return channel_.HomeCancelTicks; }
 
   // Idle input goes to the terminal's text box while it is open.
   std::int16_t TerminalOpen = kFalse;
@@ -132,20 +205,19 @@ class DriveLink {
   std::function<void(const std::string&)> debug_log;
 
  private:
-  std::int16_t RunExchange(DriveCommandLine command, std::int16_t timeout, std::uint8_t mode,
-                           bool watch_cancel_counters, const std::function<bool()>& abandon = {},
-                           bool* abandoned = nullptr);
-  void EndExchangeIdle();
-  void ReopenLostPort();
-  // Receive mode 0 and no more notifications: input waits in the port.
-  void ReturnToIdle();
+  platform::PeerResult EndExchangeIdle(platform::PeerOutcome outcome, std::string reason);
+  // Before a use of the line: a lost one is opened again (see LostLineRule).
+  platform::PeerResult ReadyLine();
+  // A write or a wait found the line lost: closed, and said once.
+  void NoticeLostLine();
   void TakeCaptureBytes();
   void AppendToTerminal(const std::string& text);
 
+  CommandChannel channel_;
   platform::SerialPort& port_;
   std::unique_ptr<platform::TickSource> command_timer_;
   bool exchange_slot_held_ = false;
-  bool reopen_lost_port_ = false;  // closed here after its line was lost
+  platform::LostLineRule lost_line_;
 };
 
 }  // namespace drivara2

@@ -7,8 +7,8 @@
 // page was disabled.
 #include <functional>
 
-#include "drive_link/drivara2_host.h"
-#include "drive_link/servo_procedures.h"
+#include "drivara2_host/drivara2_host.h"
+#include "drivara2_host/servo_procedures.h"
 
 namespace drivara2::setup {
 
@@ -43,7 +43,8 @@ class AxisDirectionPage {
   void CloseLoop();
   void ClosingSteps();
   void SetEnabled(bool enabled);
-  bool CommunicationFailed(std::int16_t result);
+  // One exchange; false when it did not go through (said once).
+  bool Taken(const std::string& line, std::int16_t timeout);
 
   Drivara2Host& host_;
   ServoProcedures& servo_;

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "drive_link/drivara2_host.h"
-#include "drive_link/form_state.h"
+#include "drivara2_host/drivara2_host.h"
+#include "drivara2_host/form_state.h"
 #include "drive_setup/page_description.h"
 
 namespace drivara2::setup {
@@ -58,7 +58,8 @@ class ParameterPage {
   void CopyGroup(const std::string& group);
   bool SoftLimitsRefused(const std::vector<std::string>& before);
   void ApplyPowerOnDefault();
-  std::int16_t SendGroup(const GroupWrite& write);
+  // Writes the group; false when the drive did not take it (said once).
+  bool SendGroup(const GroupWrite& write);
   void FollowUp();
   void ReadStandAloneFeed();
   void OkMotorType();

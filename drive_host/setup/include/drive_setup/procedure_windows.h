@@ -3,7 +3,7 @@
 // monitors, and the main window's menu entries that open them.
 #include <memory>
 
-#include "drive_link/servo_procedures.h"
+#include "drivara2_host/servo_procedures.h"
 #include "drive_setup/axis_direction_page.h"
 #include "drive_setup/form_dialog.h"
 #include "drive_setup/sensor_signal_monitor.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "drive_link/drivara2_host.h"
-#include "drive_link/form_state.h"
+#include "drivara2_host/drivara2_host.h"
+#include "drivara2_host/form_state.h"
 #include "drive_setup/text_colour.h"
 
 namespace drivara2::setup {

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "drive_link/drivara2_host.h"
+#include "drivara2_host/drivara2_host.h"
 #include "drive_setup/reply_element.h"
 #include "drive_setup/text_colour.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "drive_link/drivara2_host.h"
-#include "drive_link/form_state.h"
+#include "drivara2_host/drivara2_host.h"
+#include "drivara2_host/form_state.h"
 #include "drive_setup/reply_element.h"
 #include "drive_setup/text_colour.h"
 
@@ -41,7 +41,7 @@ class WizardPage {
   bool Unloaded() const { return unloaded_; }
   WizardMove Move() const { return move_; }
   void SetEnabled(bool enabled);
-  // The outcome of the page's last exchange: 0 the reply came, -1 time-out.
+  // The outcome of the page's last exchange: 0 the drive took it, -1 not.
   std::int16_t ExchangeResult = 0;
 
   // The view re-reads form(); the page asks to be closed.
@@ -54,8 +54,9 @@ class WizardPage {
   bool RefusedNotLoaded();
   // The Yes/No question of a step not done yet; true for Yes.
   bool Confirmed(std::string_view question);
-  // One exchange; false after a time-out, which has shown the
-  // communication error box and reset the main window's state.
+  // One exchange; false when it did not go through, said once: a refusal
+  // in a box naming the line, a time-out or a dead line in the
+  // communication error box with the main window's state reset.
   bool Exchange(std::string_view keyword, std::int16_t timeout);
   // The last reply without its CR LF, split at single blanks.
   ParameterGroup ReplyElements() const;

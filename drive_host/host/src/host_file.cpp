@@ -1,0 +1,115 @@
+// The parameter file's menu entries: write the table to a file, and read a
+// file into the table and on into the drive.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "drivara2_host/drivara2_host.h"
+#include "drivara2_host/parameter_file.h"
+#include "drivara2_host/plausibility.h"
+#include "platform/replace_file.h"
+
+namespace drivara2 {
+namespace {
+
+using platform::ui::MessageIcon;
+
+platform::ui::FileRequest ParameterFileRequest(const char* title) {
+  return {title, {{"Text File (*.txt)", "*.TXT"}}, {}};
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+}  // namespace
+
+void Drivara2Host::mnuFileSaveParam_Click() {
+  const auto path = files_.SaveFile(ParameterFileRequest("Save as"));
+  if (!path) return;
+  // Written beside the chosen file and renamed over it, so that a failed
+  // write keeps the old file.
+  platform::FileReplacement file(*path);
+  if (file.CreateError() != 0) return;
+  SetMainEnabled(false);
+  GroupList = SplitAtBlanks(StandardGroupList);
+  const platform::ReplaceResult result = file.Commit(ParameterFileText(table_, FirmwareVersionLine));
+  if (!result.ok()) {
+    Box(std::strerror(result.error), MessageIcon::Critical);
+  } else {
+    Box("Saving parameters to the file successfully!!", MessageIcon::None);
+  }
+  SetMainEnabled(true);
+}
+
+bool Drivara2Host::QueryServoState() {
+  if (!DriveAnswered(link_.Exchange("FX\r", 5))) return false;
+  const std::string& reply = link_.ReplyText();
+  const std::string line = reply.size() < 2 ? std::string() : reply.substr(0, reply.size() - 2);
+  ParameterGroup split = SplitAtBlanks(line);
+  if (!split.empty() && (split[0] == "FX" || split[0] == "fx")) *table_.Find("FX") = std::move(split);
+  return true;
+}
+
+void Drivara2Host::mnuFileLoadParam_Click() {
+  const auto path = files_.OpenFile(ParameterFileRequest("Open"));
+  if (!path) return;
+  File file(std::fopen(path->c_str(), "rb"));
+  if (!file) return;
+  SetMainEnabled(false);
+
+  std::string bytes;
+  char buf[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, file.get())) > 0) bytes.append(buf, n);
+  const int read_error = std::ferror(file.get()) ? (errno ? errno : EIO) : 0;
+  file.reset();
+
+  // Read and checked in a copy: a refused file changes nothing.
+  ParameterTable read = table_;
+  const auto box = [this](std::string_view text, MessageIcon icon) { Box(text, icon); };
+  std::string refused_line;
+  if (read_error != 0) {
+    Box(std::strerror(read_error), MessageIcon::Critical);
+  } else if (ReadParameterFile(bytes, read, &refused_line) != ParameterFileRead::kRead) {
+    Box(refused_line.empty() ? std::string("Loaded file is not correct!!")
+                             : "Loaded file is not correct!!\r\n" + refused_line,
+        MessageIcon::Critical);
+  } else if (CheckPlausibility(read, box, nullptr) != PlausibilityResult::kAccepted) {
+    Box("Loaded file is not correct!!", MessageIcon::Critical);
+  } else {
+    const ParameterTable before = table_;
+    table_ = std::move(read);
+    Main()["mnuSaveParameters"].enabled = true;
+    Main()["mnuFileSaveParam"].enabled = true;
+    Box("Load parameters from the file successfully!!\r\nClick OK to save the parameters to KERV.",
+        MessageIcon::None);
+    ExchangeResult = 0;
+    mnuSaveParameters_Click();
+    if (save_refused_at_ != std::string::npos) {
+      // What the save did not send is not in the drive: those groups keep
+      // what they held before the file (the drive's values once loaded).
+      for (std::size_t i = save_refused_at_ + 1; i < GroupList.size(); ++i)
+        *table_.Find(GroupList[i]) = *before.Find(GroupList[i]);
+      for (const std::string& keyword : SplitAtBlanks(std::string("FX ") + std::string(StandAloneGroupList)))
+        *table_.Find(keyword) = *before.Find(keyword);
+      if (ParametersLoaded == kTrue) Drivara2_Object(kTrue);
+    } else if (ExchangeResult != -1) {
+      // The servo boxes show the drive's state, not the file's.
+      if (QueryServoState()) {
+        ParametersLoaded = kTrue;
+        Drivara2_Object(kTrue);
+      } else {
+        CommunicationErrorBox();
+        Reset_Object_State();
+      }
+    }
+  }
+  SetMainEnabled(true);
+}
+
+}  // namespace drivara2
