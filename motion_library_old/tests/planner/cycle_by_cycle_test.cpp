@@ -122,7 +122,7 @@ TEST_F(CycleByCycle, RandomMixedBatchesHoldEveryCycle) {
   ASSERT_DOUBLE_EQ(QMX_SetFeedSpeed(40.0, 0), 40.0);
   ASSERT_GT(QMX_SetPtPSpeed(40.0, 0), 0.0);
   Point at{};
-  for (const std::uint32_t seed : {11u, 12u}) {
+  for (const std::uint32_t seed : {11u, 12u, 13u}) {
     cycle_watch::MoveSource source(seed);
     for (int batch = 0; batch < kBatches; ++batch) {
       const bool blend = batch % 2 == 1;
@@ -133,7 +133,7 @@ TEST_F(CycleByCycle, RandomMixedBatchesHoldEveryCycle) {
       ASSERT_GT(blend ? QMX_EnableBlend(0) : QMX_DisableBlend(0), 0) << where;
       std::string kinds;
       std::vector<PathPiece> pieces;
-      const int count = source.Pick(4, 10);
+      const int count = source.Pick(4, 16);
       for (int k = 0; k < count; ++k) {
         const cycle_watch::RandomMove m = source.Next(at);
         kinds += std::string(" ") + m.Name();

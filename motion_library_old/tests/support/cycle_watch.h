@@ -177,16 +177,22 @@ class MoveSource {
         m.to = Point{Grid(20), Grid(20), Grid(10), Grid(10)};
         m.piece.kind = m.kind == RandomMove::Kind::Line ? PathPiece::Kind::Line : PathPiece::Kind::Box;
         break;
-      case 2: {  // three points in XY: from `at` about a centre nearby
-        const double r = Uniform(0.5, 5.0), start = Uniform(0.0, 6.28), sweep = Uniform(0.4, 5.8) * (Pick(0, 1) ? 1 : -1);
+      case 2: {  // three points in XY: quarter turns about a grid centre, so the end is on the grid too
         m.kind = RandomMove::Kind::Arc;
-        m.cx = at[0] - r * std::cos(start);
-        m.cy = at[1] - r * std::sin(start);
-        m.viaX = m.cx + r * std::cos(start + sweep / 2);
-        m.viaY = m.cy + r * std::sin(start + sweep / 2);
+        do {
+          m.cx = at[0] + Grid(4);
+          m.cy = at[1] + Grid(4);
+        } while (std::hypot(at[0] - m.cx, at[1] - m.cy) < 0.25);
+        const int quarters = Pick(1, 3) * (Pick(0, 1) ? 1 : -1);
+        const double dx = at[0] - m.cx, dy = at[1] - m.cy, half = quarters * 0.25 * std::acos(-1.0);
+        m.viaX = m.cx + dx * std::cos(half) - dy * std::sin(half);
+        m.viaY = m.cy + dx * std::sin(half) + dy * std::cos(half);
         m.to = at;
-        m.to[0] = m.cx + r * std::cos(start + sweep);
-        m.to[1] = m.cy + r * std::sin(start + sweep);
+        for (int q = 0; q < (quarters + 4) % 4; ++q) {  // counter-clockwise quarter turns, exactly
+          const double x = m.to[0] - m.cx, y = m.to[1] - m.cy;
+          m.to[0] = m.cx - y;
+          m.to[1] = m.cy + x;
+        }
         break;
       }
       case 3:
