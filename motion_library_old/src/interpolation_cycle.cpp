@@ -97,9 +97,19 @@ void PollLimits() {
     for (int j = 0; j < kChannels; ++j) LimitStop(l.cardListNumber[k], j);
 }
 
+// Marks the counter copies as changing for as long as a cycle runs.
+class CountersChanging {
+ public:
+  CountersChanging() { L().countersSequence.FetchAdd(1); }
+  ~CountersChanging() { L().countersSequence.FetchAdd(1); }
+  CountersChanging(const CountersChanging&) = delete;
+  CountersChanging& operator=(const CountersChanging&) = delete;
+};
+
 }  // namespace
 
 void InterpolationCycle(int fromTimer) {
+  const CountersChanging changing;
   Library& l = L();
   std::uint16_t threshold = l.maxPulseStock.Load();
   int passes = 2;
@@ -149,6 +159,7 @@ void SimulationCycle() {
   // Simulated cycles never run beside the card's.
   if (l.cycleActive) return;
   if (l.kernelReady.Load() != static_cast<std::uint8_t>(Kernel::Ready) && !l.simStepFlag.Load()) return;
+  const CountersChanging changing;
   for (int p = 0; p < 2; ++p) {
     for (int k = 0; k < l.activeGroupCount; ++k) PlanGroupCycle(l.activeGroupList[k], 0);
     ServiceStep();
