@@ -184,6 +184,7 @@ void CorrectEndPoint(PLANNER_GROUP& g) {
     g.dfResidual[i] = end[i] - whole;
     if (corrections[i] == 0) continue;
     g.Out.pulses[i] += corrections[i];
+    g.Out.corrected = static_cast<std::uint8_t>(g.Out.corrected | (1u << i));
     g.nPulsesReady = 1;  // pushed this cycle even when nothing else moves
   }
   // At the end point exactly: whole pulses emitted, the fraction in the residual.
