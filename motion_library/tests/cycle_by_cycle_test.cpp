@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,17 +21,15 @@ namespace {
 
 using cycle_watch::CycleWatch;
 using cycle_watch::kWatchedAxes;
-using cycle_watch::PathPiece;
 using cycle_watch::Point;
 
 constexpr double kPulsesPerUnit = 1024.0;
-constexpr double kPathTolerance = 2.0;  // pulses
 constexpr std::uint32_t kXyzu = 0xF;
 
 // Four axes at 1024 pulses per unit, 6000 rpm, pitch 1, a 5 ms cycle; system
 // maximum speed 100.
 class CycleByCycle : public ::testing::Test {
- protected:
+ public:  // what the shared soak asks of a build
   void SetUp() override {
     ResetLibraryStateForTests();
     lib_ = std::make_unique<qmx_testing::SimulatedCardLibrary>();
@@ -72,12 +71,37 @@ class CycleByCycle : public ::testing::Test {
     return false;
   }
 
+  bool Prepare(int ramp, bool blend) {
+    return QMX_SetAccStep(ramp, 0) >= 0 && QMX_SetDecStep(ramp, 0) >= 0 &&
+           (blend ? QMX_EnableBlend(0) : QMX_DisableBlend(0)) >= 0;
+  }
+
+  bool Queue(const cycle_watch::RandomMove& m) {
+    using Kind = cycle_watch::RandomMove::Kind;
+    switch (m.kind) {
+      case Kind::Line:
+        return QMX_Line(m.to[0], m.to[1], m.to[2], m.to[3], 0.0, 0.0, 0, kXyzu) >= 0;
+      case Kind::PointToPoint:
+        return QMX_PtP(m.to[0], m.to[1], m.to[2], m.to[3], 0.0, 0.0, 0, kXyzu) >= 0;
+      case Kind::Arc:
+        return QMX_ArcXY(m.viaX, m.viaY, m.to[0], m.to[1], 0) >= 0;
+      case Kind::Circle:
+        return QMX_CircleXY(m.cx, m.cy, m.direction, 0) >= 0;
+      case Kind::Helix:
+        return QMX_HelicaXY_Z(m.cx, m.cy, m.to[2], m.pitch, static_cast<std::int8_t>(m.direction), 0) >= 0;
+    }
+    return false;
+  }
+
+  std::int32_t ErrorCode() { return QMX_GetErrorCode(0); }
+
   std::string OffTarget(const Point& target) {
     std::string off;
     for (int a = 0; a < kWatchedAxes; ++a) {
       // This build's whole pulse of a length: near a whole number is that number.
       const std::int32_t at = lib_->Card().OutputCounter(a), want = PulsesOfProduct(target[a] * kPulsesPerUnit);
-      if (at != want) off += " axis " + std::to_string(a) + " at " + std::to_string(at) + " not " + std::to_string(want);
+      if (at != want)
+        off += " axis " + std::to_string(a) + " at " + std::to_string(at) + " not " + std::to_string(want);
     }
     return off;
   }
@@ -85,53 +109,12 @@ class CycleByCycle : public ::testing::Test {
   std::unique_ptr<qmx_testing::SimulatedCardLibrary> lib_;
 };
 
-// The seeded soak the older build runs as well: random batches of mixed moves,
-// each watched on every cycle and ending exactly on its last target.
+// The seeded soak the older build runs as well, watched on every cycle.
 TEST_F(CycleByCycle, RandomMixedBatchesHoldEveryCycle) {
-  constexpr int kBatches = 24;
-  const int ramps[] = {1, 2, 6, 10, 17, 30};
   ASSERT_GT(QMX_SetFeedSpeed(40.0, 0), 0.0);
   ASSERT_GT(QMX_SetPtPSpeed(40.0, 0), 0.0);
-  Point at{};
-  for (const std::uint32_t seed : {11u, 12u, 13u}) {
-    cycle_watch::MoveSource source(seed);
-    for (int batch = 0; batch < kBatches; ++batch) {
-      const bool blend = batch % 2 == 1;
-      const int ramp = ramps[source.Pick(0, 5)];
-      const std::string where = "seed " + std::to_string(seed) + " batch " + std::to_string(batch) + " ramp " +
-                                std::to_string(ramp) + (blend ? " blending" : " not blending");
-      ASSERT_GE(QMX_SetAccStep(ramp, 0), 0) << where;
-      ASSERT_GE(QMX_SetDecStep(ramp, 0), 0) << where;
-      ASSERT_GE(blend ? QMX_EnableBlend(0) : QMX_DisableBlend(0), 0) << where;
-      std::string kinds;
-      std::vector<PathPiece> pieces;
-      const int count = source.Pick(4, 16);
-      for (int k = 0; k < count; ++k) {
-        const cycle_watch::RandomMove m = source.Next(at);
-        kinds += std::string(" ") + m.Name();
-        pieces.push_back(m.piece);
-        std::int32_t r = 0;
-        switch (m.kind) {
-          case cycle_watch::RandomMove::Kind::Line: r = QMX_Line(m.to[0], m.to[1], m.to[2], m.to[3], 0.0, 0.0, 0, kXyzu); break;
-          case cycle_watch::RandomMove::Kind::PointToPoint:
-            r = QMX_PtP(m.to[0], m.to[1], m.to[2], m.to[3], 0.0, 0.0, 0, kXyzu);
-            break;
-          case cycle_watch::RandomMove::Kind::Arc: r = QMX_ArcXY(m.viaX, m.viaY, m.to[0], m.to[1], 0); break;
-          case cycle_watch::RandomMove::Kind::Circle: r = QMX_CircleXY(m.cx, m.cy, m.direction, 0); break;
-          case cycle_watch::RandomMove::Kind::Helix:
-            r = QMX_HelicaXY_Z(m.cx, m.cy, m.to[2], m.pitch, static_cast<std::int8_t>(m.direction), 0);
-            break;
-        }
-        ASSERT_GE(r, 0) << where << ":" << kinds;
-      }
-      CycleWatch watch(kPulsesPerUnit, kPathTolerance);
-      if (!blend) watch.SetPath(pieces);  // a blended corner leaves the pieces on purpose
-      ASSERT_TRUE(WatchUntilStopped(watch)) << where << ":" << kinds;
-      ASSERT_TRUE(watch.Holds()) << where << ":" << kinds << ": " << watch.Faults();
-      ASSERT_EQ(QMX_GetErrorCode(0), 0) << where << ":" << kinds;
-      ASSERT_TRUE(OffTarget(at).empty()) << where << ":" << kinds << OffTarget(at);
-    }
-  }
+  const std::string failure = cycle_watch::RunSoak(*this, {11u, 12u, 13u}, 24, kPulsesPerUnit);
+  EXPECT_TRUE(failure.empty()) << failure;
 }
 
 }  // namespace

@@ -11,25 +11,11 @@
 #include "Pelmor.h"
 #include "default_axis.h"
 #include "lockstep_fixture.h"
-#include "platform/kernel_driver.h"
 
 namespace pelmor::test {
 namespace {
 
-class ConsistentPositions : public LockstepTest {
- protected:
-  void InstallRealTime() {
-    marvek_sim::BusConfig config;
-    config.time_mode = marvek_sim::TimeMode::RealTime;
-    config.interrupt_timeout_ms = 5000;
-    config.cards.clear();
-    marvek_sim::CardConfig card;
-    card.model = marvek_sim::CardModel::FourAxis;
-    config.cards.push_back(card);
-    bus_ = marvek_sim::Bus::Create(config);
-    platform::kdrv::InstallKernelDriver(bus_);
-  }
-};
+using ConsistentPositions = LockstepTest;
 
 TEST_F(ConsistentPositions, PulsePointsReadDuringACircleLieOnIt) {
   InstallRealTime();

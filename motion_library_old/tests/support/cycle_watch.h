@@ -8,13 +8,14 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace cycle_watch {
 
-constexpr int kWatchedAxes = 4;  // X, Y, Z, U
+constexpr int kWatchedAxes = 4;                  // X, Y, Z, U
 using Point = std::array<double, kWatchedAxes>;  // user units
 using Counts = std::array<std::int32_t, kWatchedAxes>;
 
@@ -89,7 +90,8 @@ class CycleWatch {
       double best = 1e300;
       for (const PathPiece& p : pieces_) best = std::min(best, DistanceFrom(p, at, scale_));
       worstDistance_ = std::max(worstDistance_, best);
-      if (best > tolerance_) Fault(pathFault_, "output " + Text(output) + " is " + std::to_string(best) + " pulses off the path");
+      if (best > tolerance_)
+        Fault(pathFault_, "output " + Text(output) + " is " + std::to_string(best) + " pulses off the path");
     }
     if (status == 1 && !stopped_) {
       stopped_ = true;
@@ -139,19 +141,24 @@ class CycleWatch {
 // A random mixed move from a point, as both builds' exports take it.
 struct RandomMove {
   enum class Kind { Line, PointToPoint, Arc, Circle, Helix } kind = Kind::Line;
-  Point to{};                       // the end
-  double viaX = 0.0, viaY = 0.0;    // arc: a point between
-  double cx = 0.0, cy = 0.0;        // arc, circle, helix: the centre
-  int direction = 0;                // circle, helix
-  double pitch = 1.0;               // helix
+  Point to{};                     // the end
+  double viaX = 0.0, viaY = 0.0;  // arc: a point between
+  double cx = 0.0, cy = 0.0;      // arc, circle, helix: the centre
+  int direction = 0;              // circle, helix
+  double pitch = 1.0;             // helix
   PathPiece piece;
   const char* Name() const {
     switch (kind) {
-      case Kind::Line: return "line";
-      case Kind::PointToPoint: return "point-to-point";
-      case Kind::Arc: return "arc";
-      case Kind::Circle: return "circle";
-      case Kind::Helix: return "helix";
+      case Kind::Line:
+        return "line";
+      case Kind::PointToPoint:
+        return "point-to-point";
+      case Kind::Arc:
+        return "arc";
+      case Kind::Circle:
+        return "circle";
+      case Kind::Helix:
+        return "helix";
     }
     return "?";
   }
@@ -236,6 +243,48 @@ class MoveSource {
  private:
   std::mt19937 rng_;
 };
+
+// The seeded soak both builds run: random batches of mixed moves, blending
+// on every other batch, ramps from a short list; each batch is watched on
+// every cycle (the path only without blending: a blended corner leaves the
+// pieces on purpose) and must end exactly on its last target. `build`
+// speaks to one library:
+//   bool Prepare(int ramp, bool blend)           ramps and blending set
+//   bool Queue(const RandomMove&)                the export took the move
+//   bool WatchUntilStopped(CycleWatch&)          false: it never stopped
+//   std::int32_t ErrorCode()
+//   std::string OffTarget(const Point&)          empty when on it exactly
+// The first failure, with its seed and batch; empty when every batch held.
+template <class Build>
+std::string RunSoak(Build& build, std::initializer_list<std::uint32_t> seeds, int batches, double pulsesPerUnit) {
+  const int ramps[] = {1, 2, 6, 10, 17, 30};
+  Point at{};
+  for (const std::uint32_t seed : seeds) {
+    MoveSource source(seed);
+    for (int batch = 0; batch < batches; ++batch) {
+      const bool blend = batch % 2 == 1;
+      const int ramp = ramps[source.Pick(0, 5)];
+      std::string where = "seed " + std::to_string(seed) + " batch " + std::to_string(batch) + " ramp " +
+                          std::to_string(ramp) + (blend ? " blending:" : " not blending:");
+      if (!build.Prepare(ramp, blend)) return where + " settings refused";
+      std::vector<PathPiece> pieces;
+      const int count = source.Pick(4, 16);
+      for (int k = 0; k < count; ++k) {
+        const RandomMove m = source.Next(at);
+        where += std::string(" ") + m.Name();
+        pieces.push_back(m.piece);
+        if (!build.Queue(m)) return where + " refused";
+      }
+      CycleWatch watch(pulsesPerUnit, 2.0);
+      if (!blend) watch.SetPath(pieces);
+      if (!build.WatchUntilStopped(watch)) return where + ": never stopped";
+      if (!watch.Holds()) return where + ": " + watch.Faults();
+      if (const std::int32_t code = build.ErrorCode(); code != 0) return where + ": error " + std::to_string(code);
+      if (const std::string off = build.OffTarget(at); !off.empty()) return where + ":" + off;
+    }
+  }
+  return {};
+}
 
 // The whole pulse a target stands on: truncated toward zero once moved a
 // hair away from zero, as the end-point correction does.
