@@ -56,6 +56,9 @@ enum class Kernel : std::uint8_t { NotReady = 0, Ready = 1, Closing = 2 };
 struct PulseRecord {
   std::int32_t pulses[kAxes];
   std::uint8_t flag;  // 0: an ordinary motion record
+  // Bit i: axis i's count carries an end-point correction, which says
+  // nothing about the way the axis moves (the compensation keeps its table).
+  std::uint8_t corrected;
 };
 static_assert(sizeof(PulseRecord) == 28);
 

@@ -99,7 +99,8 @@ void CompensationLookup(std::int32_t out[kAxes], int group) {
       out[s] = 0;
       continue;
     }
-    const std::int32_t count = cyc.pulseThisCycle.pulses[s];
+    const bool correction = (cyc.pulseThisCycle.corrected & (1u << s)) != 0;
+    const std::int32_t count = correction ? 0 : cyc.pulseThisCycle.pulses[s];
     if (count > 0) c.direction[group][s] = static_cast<std::uint8_t>(CompDir::Positive);
     if (count < 0) c.direction[group][s] = static_cast<std::uint8_t>(CompDir::Negative);
     const std::int64_t p = cyc.axisPulsePos[s];

@@ -15,8 +15,6 @@ void PlanGroupCycle(int group, int pass);
 void KernelReset();
 int SendAxisPulse(std::uint16_t axis, std::int32_t pulses, std::uint16_t card);
 void AbortGroupOutput(int group);
-// Sends a one-off correction of the group's axes straight to the card (the planner's fetch).
-void SendCorrection(int group, const std::int32_t corrections[6]);
 
 }  // namespace pelmor
 

@@ -1,4 +1,6 @@
 // Position reads and position definitions.
+#include <thread>
+
 #include "Pelmor.h"
 #include "export_guard.h"
 #include "library_state.h"
@@ -8,6 +10,30 @@
 using namespace pelmor;
 
 namespace {
+
+// Reads a cycle may meet before the read gives up.
+constexpr int kCountersReadAttempts = 1000;
+
+// Runs `read` until no cycle ran while it did, so every axis comes from the
+// same cycle (on the cycle's own thread they stand still); false when cycles
+// kept meeting it.
+template <class Read>
+bool ReadOfOneCycle(Read read) {
+  if (OnCycleThread()) {
+    read();
+    return true;
+  }
+  const Shared<std::uint32_t>& sequence = L().countersSequence;
+  for (int attempt = 0; attempt < kCountersReadAttempts; ++attempt) {
+    const std::uint32_t before = sequence.Load();
+    if ((before & 1u) == 0) {
+      read();
+      if (sequence.Load() == before) return true;
+    }
+    std::this_thread::yield();  // a cycle is running; it takes microseconds
+  }
+  return false;
+}
 
 // Pulse position of a slot: the card's output counter plus the group's offset
 // (or the library's own count in place of the counter).
@@ -31,11 +57,17 @@ std::int32_t Positions(double* const (&out)[kAxes], int group, bool reference) {
   for (double* p : out)
     if (!p) return QMX_BAD_ARGUMENT;
   const Library& l = L();
+  std::int32_t pulses[kAxes]{};
+  const CardAxis* axes[kAxes]{};
+  const bool read = ReadOfOneCycle([&] {
+    for (int i = 0; i < kAxes; ++i)
+      if (!SlotPulses(group, i, reference, pulses[i], &axes[i])) axes[i] = nullptr;
+  });
+  if (!read) return QMX_TIMEOUT;
   for (int i = 0; i < kAxes; ++i) {
-    std::int32_t pulses = 0;
-    const CardAxis* a = nullptr;
-    if (!SlotPulses(group, i, reference, pulses, &a)) continue;
-    double units = pulses * a->pitch / (a->ppr * l.group[group].unitFactor * a->gearRatio);
+    const CardAxis* a = axes[i];
+    if (!a) continue;
+    double units = pulses[i] * a->pitch / (a->ppr * l.group[group].unitFactor * a->gearRatio);
     *out[i] = a->direction == 1 ? -units : units;
   }
   return QMX_OK;
@@ -66,11 +98,15 @@ PELMOR_API QMX_RESULT QMX_GetPulsePos(int32_t* x, int32_t* y, int32_t* z, int32_
     if (const std::int32_t r = CheckReadyGroup(group)) return r;
     for (int32_t* p : out)
       if (!p) return QMX_BAD_ARGUMENT;
-    for (int i = 0; i < kAxes; ++i) {
-      const CardAxis* a = nullptr;
-      std::int32_t pulses = 0;
-      if (SlotPulses(group, i, false, pulses, &a)) *out[i] = pulses;
-    }
+    std::int32_t pulses[kAxes]{};
+    const bool read = ReadOfOneCycle([&] {
+      for (int i = 0; i < kAxes; ++i) {
+        const CardAxis* a = nullptr;
+        if (!SlotPulses(group, i, false, pulses[i], &a)) pulses[i] = 0;
+      }
+    });
+    if (!read) return QMX_TIMEOUT;
+    for (int i = 0; i < kAxes; ++i) *out[i] = pulses[i];
     return QMX_OK;
   });
 }

@@ -16,7 +16,25 @@ int FirstMappedChannel(int group) {
   return -1;
 }
 
-std::uint8_t NextFifoState(std::uint8_t state, short stock) {
+// The most records any mapped axis of the group still holds on the card. The
+// other channels are read only while the first one has run dry and the group
+// is not yet drained: every cycle hands all of them one record together, so
+// they can only lag the first while the last records leave.
+int GroupStockLeft(int group, int card, short firstStock) {
+  const Library& l = L();
+  int most = firstStock;
+  if (most > 0 || l.cycle[group].fifoState.Load() == static_cast<std::uint8_t>(FifoState::Drained)) return most;
+  for (int i = 0; i < kAxes && most == 0; ++i) {
+    const int ch = l.groupTable[group].channel[i].Load();
+    if (!ValidChannel(ch)) continue;
+    short stock = 0;
+    Cards().DdaGetStockCount(static_cast<std::uint16_t>(ch), &stock, static_cast<std::uint16_t>(card));
+    most = stock;
+  }
+  return most;
+}
+
+std::uint8_t NextFifoState(std::uint8_t state, int stock) {
   if (stock > 0) return static_cast<std::uint8_t>(FifoState::Holding);
   if (state == static_cast<std::uint8_t>(FifoState::Holding)) return static_cast<std::uint8_t>(FifoState::EmptyOnce);
   return static_cast<std::uint8_t>(FifoState::Drained);
@@ -79,9 +97,19 @@ void PollLimits() {
     for (int j = 0; j < kChannels; ++j) LimitStop(l.cardListNumber[k], j);
 }
 
+// Marks the counter copies as changing for as long as a cycle runs.
+class CountersChanging {
+ public:
+  CountersChanging() { L().countersSequence.FetchAdd(1); }
+  ~CountersChanging() { L().countersSequence.FetchAdd(1); }
+  CountersChanging(const CountersChanging&) = delete;
+  CountersChanging& operator=(const CountersChanging&) = delete;
+};
+
 }  // namespace
 
 void InterpolationCycle(int fromTimer) {
+  const CountersChanging changing;
   Library& l = L();
   std::uint16_t threshold = l.maxPulseStock.Load();
   int passes = 2;
@@ -105,8 +133,10 @@ void InterpolationCycle(int fromTimer) {
       if (!ValidCard(card) || ch < 0) continue;
       short stock = 0;
       Cards().DdaGetStockCount(static_cast<std::uint16_t>(ch), &stock, static_cast<std::uint16_t>(card));
-      // Each group's FIFO state follows its own first channel.
-      if (p == 0) l.cycle[g].fifoState.Store(NextFifoState(l.cycle[g].fifoState.Load(), stock));
+      // Each group's FIFO state follows all of its own channels: drained only
+      // once every axis has output its last count.
+      if (p == 0)
+        l.cycle[g].fifoState.Store(NextFifoState(l.cycle[g].fifoState.Load(), GroupStockLeft(g, card, stock)));
       if (stock < threshold) {
         PlanGroupCycle(g, p);
         ServiceStep();
@@ -129,6 +159,7 @@ void SimulationCycle() {
   // Simulated cycles never run beside the card's.
   if (l.cycleActive) return;
   if (l.kernelReady.Load() != static_cast<std::uint8_t>(Kernel::Ready) && !l.simStepFlag.Load()) return;
+  const CountersChanging changing;
   for (int p = 0; p < 2; ++p) {
     for (int k = 0; k < l.activeGroupCount; ++k) PlanGroupCycle(l.activeGroupList[k], 0);
     ServiceStep();

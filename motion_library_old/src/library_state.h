@@ -222,6 +222,9 @@ struct Library {
   AxisHardwareTables axisUpdate{};
 
   // published
+  // Odd while a cycle runs: it changes the counter copies and group counters
+  // that a position read adds up axis by axis, and a read it met is read again.
+  Shared<std::uint32_t> countersSequence{0};
   Shared<std::uint8_t> errorOut{0}, startAckOut{kRaised}, hwRequestDoneOut{0}, homeDoneOut{0};
   Shared<std::uint8_t> systemStateOut{0};
   Shared<std::int32_t> stateErrorOut{0};

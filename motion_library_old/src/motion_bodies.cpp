@@ -49,7 +49,9 @@ std::int32_t GetMotionStatus(int group) {
   if (p.bMotionDone.Load() != kRaised) return 0;
   if (c.outputFlag.Load() != 0) return run == RunState::Running ? 3 : 0;
   if (run == RunState::Held) return drained ? 2 : 0;
-  if (run == RunState::Stopped && drained && l.queueCount[group].load() == 0) return 1;
+  // Stopped: nothing left to plan, to hand to the card, or on the card.
+  if (run == RunState::Stopped && drained && l.queueCount[group].load() == 0 && QueueIsEmpty(l.pulseQueue[group]))
+    return 1;
   return 0;
 }
 

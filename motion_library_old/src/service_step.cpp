@@ -225,8 +225,10 @@ void OutputPulses() {
         continue;
       }
       if (!l.channelMarked[card][ch]) continue;
-      if (MaySend(mode, a.limitHitState, a.direction, sum))
-        SendAxisPulse(static_cast<std::uint16_t>(ch), sum, static_cast<std::uint16_t>(card));
+      // A count held back at a switch still leaves an empty record: every
+      // axis of the group takes one record per cycle, so they stay in step.
+      const std::int32_t allowed = MaySend(mode, a.limitHitState, a.direction, sum) ? sum : 0;
+      SendAxisPulse(static_cast<std::uint16_t>(ch), allowed, static_cast<std::uint16_t>(card));
       if (l.simStepFlag.Load()) a.outputPulseCount.Store(a.outputPulseCount.Load() + sum);
     }
   }
@@ -372,24 +374,6 @@ void ServiceStep() {
   }
   ReadEncodersAndInPosition();
   PublishState();
-}
-
-void SendCorrection(int group, const std::int32_t corrections[kAxes]) {
-  Library& l = L();
-  const int card = l.groupTable[group].card.Load();
-  if (!ValidCard(card)) return;
-  CycleGroup& c = l.cycle[group];
-  c.pulseThisCycle = PulseRecord{};
-  for (int i = 0; i < kAxes; ++i) {
-    const int ch = l.groupTable[group].channel[i].Load();
-    if (!ValidChannel(ch)) continue;
-    c.axisPulsePos[i] += corrections[i];
-    c.refPosOffset[i].Store(c.axisPulsePos[i]);
-    CardAxis& a = l.axis[AxisRecord(card, ch)];
-    if (corrections[i] == 0) continue;
-    if (!l.simStepFlag.Load()) SendAxisPulse(static_cast<std::uint16_t>(ch), corrections[i], static_cast<std::uint16_t>(card));
-    else a.outputPulseCount.Store(a.outputPulseCount.Load() + corrections[i]);
-  }
 }
 
 }  // namespace pelmor

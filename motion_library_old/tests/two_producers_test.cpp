@@ -12,25 +12,11 @@
 #include "library_state.h"
 #include "lockstep_fixture.h"
 #include "platform/clock.h"
-#include "platform/kernel_driver.h"
 
 namespace pelmor::test {
 namespace {
 
-class TwoProducers : public LockstepTest {
- protected:
-  void InstallRealTime() {
-    marvek_sim::BusConfig config;
-    config.time_mode = marvek_sim::TimeMode::RealTime;
-    config.interrupt_timeout_ms = 5000;
-    config.cards.clear();
-    marvek_sim::CardConfig card;
-    card.model = marvek_sim::CardModel::FourAxis;
-    config.cards.push_back(card);
-    bus_ = marvek_sim::Bus::Create(config);
-    platform::kdrv::InstallKernelDriver(bus_);
-  }
-};
+using TwoProducers = LockstepTest;
 
 TEST_F(TwoProducers, EveryRecordQueuedFromTwoThreadsRuns) {
   constexpr int kLines = 60;  // per thread, one pulse each

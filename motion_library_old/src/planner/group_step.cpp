@@ -165,17 +165,16 @@ bool PulsePosMoved(int group, const PLANNER_GROUP& g) {
   return false;
 }
 
-// The end point of the last command, sent to the card as a correction of
-// whole pulses; the fraction below one pulse stays in the residual.
-// The correction is taken against every pulse the planner has emitted, not
-// against those the card has been sent so far: with blending the fetch does
-// not wait for the pulse queue to run dry, and records still queued reach
-// the card after the correction.
-void CorrectEndPoint(int group, PLANNER_GROUP& g) {
+// The end point of the last command, as a correction of whole pulses; the
+// fraction below one pulse stays in the residual. The correction is taken
+// against every pulse the planner has emitted, and rides on the group's
+// record of this cycle through the pulse queue: a count sent straight to the
+// card would give the corrected axes one FIFO record more than the others,
+// and every later record of theirs would leave the card a cycle early.
+void CorrectEndPoint(PLANNER_GROUP& g) {
   double end[kAxes]{};
   UnitsToPulses(g, g.dfEndPoint, end);
   std::int32_t corrections[kAxes]{};
-  bool any = false;
   const bool spindle = SpindleTurning(g);
   for (int i = 0; i < kAxes; ++i) {
     if (spindle && i == g.Geo.nSpindleAxis) continue;  // the spindle's count is its own
@@ -183,9 +182,11 @@ void CorrectEndPoint(int group, PLANNER_GROUP& g) {
     const double whole = WholeEndPoint(end[i]);
     corrections[i] = static_cast<std::int32_t>(whole - g.nCmdPulses[i]);
     g.dfResidual[i] = end[i] - whole;
-    any = any || corrections[i] != 0;
+    if (corrections[i] == 0) continue;
+    g.Out.pulses[i] += corrections[i];
+    g.Out.corrected = static_cast<std::uint8_t>(g.Out.corrected | (1u << i));
+    g.nPulsesReady = 1;  // pushed this cycle even when nothing else moves
   }
-  if (any) SendCorrection(group, corrections);
   // At the end point exactly: whole pulses emitted, the fraction in the residual.
   for (int i = 0; i < kAxes; ++i) {
     g.nCmdPulses[i] += corrections[i];
@@ -278,7 +279,7 @@ std::uint16_t Fetch(int group, PLANNER_GROUP& g) {
   }
   if (g.nBlend == 1) g.bTakeProfile = 0;
   if (empty || !IsMotion(g.NextCommand.wCode)) g.bTakeProfile = 1;
-  if (EndPointRecorded(g) && (g.nBlend == 0 || empty)) CorrectEndPoint(group, g);
+  if (EndPointRecorded(g) && (g.nBlend == 0 || empty)) CorrectEndPoint(g);
   if (empty) {
     g.bRunState = Byte(RunState::Stopped);
     p.bQueueEmpty.Store(kRaised);
@@ -565,7 +566,10 @@ void StepGroup(int group, int pass) {
   }
   g.nPulsesReady = 0;
   const std::uint16_t code = NextPlanCode(group, g);
-  if (g.bSegmentActive == 0 && l.startAckOut.Load() == kRaised && PulsePosMoved(group, g)) Resynchronise(group, g);
+  // An end-point correction this cycle is counted but not yet output: the
+  // output step's positions lag it by this cycle's record.
+  if (g.bSegmentActive == 0 && g.nPulsesReady == 0 && l.startAckOut.Load() == kRaised && PulsePosMoved(group, g))
+    Resynchronise(group, g);
   switch (code) {
     case kIdleCode:
       g.bSegmentActive = 0;
@@ -616,6 +620,7 @@ void StepGroup(int group, int pass) {
       EmitPulses(g);
     } else {
       g.CurPos = g.PrevPos;
+      g.nPulsesReady = 0;  // the abort dropped this cycle's record
       const bool holding = g.bRunState == Byte(RunState::Holding);
       AbortGroup(group, g, false);
       if (holding) g.bRunState = Byte(RunState::Held);
@@ -629,6 +634,12 @@ void StepGroup(int group, int pass) {
                           g.Out.pulses[5]});
     }
     if (l.startAckOut.Load() == kRaised) l.evStart.Store(kRaised);
+  } else if (g.bRunState == Byte(RunState::Stopped) && l.startAckOut.Load() == kRaised &&
+             !QueueIsEmpty(l.pulseQueue[group])) {
+    // The last record of a stopped group (its end-point correction) may be
+    // pushed in the step where the output found the queue dry: that step's
+    // stop outruns the start, and the record still has to leave.
+    l.evStart.Store(kRaised);
   }
   Publish(group, g);
 }

@@ -1,6 +1,10 @@
 // Moves queued back to back on the lockstep simulated card: every sequence
 // ends on the exact pulse of its last target, whatever mix of lines, arcs,
-// circles, helices and point-to-point moves, with or without blending.
+// circles, helices and point-to-point moves, with or without blending. Watched
+// on every cycle as an outside caller sees them, the output point stays on the
+// commanded path, every axis of the group takes its record in the same cycle
+// (the FIFO stocks stay together), and "stopped" comes only once the card has
+// output every count.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,6 +15,7 @@
 
 #include "default_axis.h"
 #include "Pelmor.h"
+#include "cycle_watch.h"
 #include "library_state.h"
 #include "lockstep_fixture.h"
 
@@ -62,6 +67,53 @@ class QueuedMoves : public LockstepTest {
     return false;
   }
 
+  void Sample(cycle_watch::CycleWatch& watch) {
+    cycle_watch::Counts out{};
+    std::array<int, kCardAxes> stock{};
+    for (int a = 0; a < kCardAxes; ++a) {
+      out[a] = Card().OutputCounter(a);
+      stock[a] = Card().FifoStock(a);
+    }
+    watch.Sample(out, stock, QMX_GetMotionStatus(0));
+  }
+
+ public:  // what the shared soak asks of a build
+  // Runs cycle by cycle until "stopped", then a while on to see nothing
+  // more leaves the card. False when the group never stopped.
+  bool WatchUntilStopped(cycle_watch::CycleWatch& watch) {
+    for (int n = 0; n < 200000; ++n) {
+      if (!Advance(1)) return false;
+      Sample(watch);
+      if (!watch.Stopped()) continue;
+      for (int k = 0; k < 25 && watch.Holds(); ++k) {
+        if (!Advance(1)) return false;
+        Sample(watch);
+      }
+      return true;
+    }
+    return false;
+  }
+
+  bool Prepare(int ramp, bool blend) {
+    return QMX_SetAccStep(ramp, 0) >= 0 && QMX_SetDecStep(ramp, 0) >= 0 &&
+           (blend ? QMX_EnableBlend(0) : QMX_DisableBlend(0)) > 0;
+  }
+
+  bool Queue(const cycle_watch::RandomMove& m) {
+    using Kind = cycle_watch::RandomMove::Kind;
+    switch (m.kind) {
+      case Kind::Line: return QMX_Line(m.to[0], m.to[1], m.to[2], m.to[3], 0.0, 0.0, 0) > 0;
+      case Kind::PointToPoint: return QMX_PtP(m.to[0], m.to[1], m.to[2], m.to[3], 0.0, 0.0, 0) > 0;
+      case Kind::Arc: return QMX_ArcXY(m.viaX, m.viaY, m.to[0], m.to[1], 0) > 0;
+      case Kind::Circle: return QMX_CircleXY(m.cx, m.cy, static_cast<std::uint8_t>(m.direction), 0) > 0;
+      case Kind::Helix:
+        return QMX_HelicaXY_Z(m.cx, m.cy, m.to[2], m.pitch, static_cast<std::uint8_t>(m.direction), 0) > 0;
+    }
+    return false;
+  }
+
+  std::int32_t ErrorCode() { return QMX_GetErrorCode(0); }
+
   std::string OffTarget(const Point& target) {
     std::string off;
     for (int a = 0; a < kCardAxes; ++a) {
@@ -86,6 +138,43 @@ TEST_F(QueuedMoves, QueuedCirclesEndOnTheirStartForEveryRampLength) {
       EXPECT_EQ(QMX_GetErrorCode(0), 0) << where;
     }
   }
+}
+
+// Circles queued at once from the origin about (-r, 0), watched on every
+// cycle: every ramp length, small and large radii, slow and fast feeds.
+TEST_F(QueuedMoves, QueuedCirclesStayOnTheirCircleEveryCycle) {
+  struct Case {
+    double radius, feed;
+    int circles;
+  };
+  const Case cases[] = {{5.0, 40.0, 20}, {0.5, 10.0, 20}, {5.0, 10.0, 2}, {0.5, 40.0, 20}};
+  for (const Case& c : cases) {
+    ASSERT_DOUBLE_EQ(QMX_SetFeedSpeed(c.feed, 0), c.feed);
+    for (int ramp = 1; ramp <= 40; ++ramp) {
+      SetRamps(ramp);
+      const std::string where = "radius " + std::to_string(c.radius) + " feed " + std::to_string(c.feed) + " ramp " +
+                                std::to_string(ramp) + ", " + std::to_string(c.circles) + " circles";
+      cycle_watch::PathPiece circle;
+      circle.kind = cycle_watch::PathPiece::Kind::Arc;
+      circle.cx = -c.radius;
+      circle.radius = c.radius;
+      cycle_watch::CycleWatch watch(kPulsesPerUnit, 2.0);  // pulses: what a single arc meets
+      watch.SetPath({circle});
+      for (int k = 0; k < c.circles; ++k) ASSERT_GT(QMX_CircleXY(-c.radius, 0.0, 1, 0), 0) << where;
+      ASSERT_TRUE(WatchUntilStopped(watch)) << where;
+      ASSERT_TRUE(watch.Holds()) << where << ": " << watch.Faults();
+      ASSERT_TRUE(OffTarget(Point{}).empty()) << where << OffTarget(Point{});
+      ASSERT_EQ(QMX_GetErrorCode(0), 0) << where;
+    }
+  }
+}
+
+// The seeded soak the newer build runs as well, watched on every cycle.
+TEST_F(QueuedMoves, RandomMixedBatchesHoldEveryCycle) {
+  ASSERT_DOUBLE_EQ(QMX_SetFeedSpeed(40.0, 0), 40.0);
+  ASSERT_GT(QMX_SetPtPSpeed(40.0, 0), 0.0);
+  const std::string failure = cycle_watch::RunSoak(*this, {11u, 12u, 13u}, 24, kPulsesPerUnit);
+  EXPECT_TRUE(failure.empty()) << failure;
 }
 
 // Random batches of mixed moves through the exports; a batch ends when the

@@ -24,9 +24,9 @@ void LockstepTest::TearDown() {
   ResetLibraryForTests();
 }
 
-void LockstepTest::Install(std::vector<marvek_sim::CardModel> models) {
+void LockstepTest::Install(std::vector<marvek_sim::CardModel> models, marvek_sim::TimeMode mode) {
   marvek_sim::BusConfig config;
-  config.time_mode = marvek_sim::TimeMode::Lockstep;
+  config.time_mode = mode;
   config.interrupt_timeout_ms = 5000;
   config.trace_capacity = 8192;
   config.cards.clear();

@@ -17,7 +17,10 @@ class LockstepTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
   // Installs a bus of the given cards (four-axis by default).
-  void Install(std::vector<marvek_sim::CardModel> models = {marvek_sim::CardModel::FourAxis});
+  void Install(std::vector<marvek_sim::CardModel> models = {marvek_sim::CardModel::FourAxis},
+               marvek_sim::TimeMode mode = marvek_sim::TimeMode::Lockstep);
+  // One four-axis card on its own clock.
+  void InstallRealTime() { Install({marvek_sim::CardModel::FourAxis}, marvek_sim::TimeMode::RealTime); }
   std::int32_t Open(double period = 5.0, std::uint16_t cards = 1, std::uint16_t type = QMX_CARD_PCI_4);
   marvek_sim::Card& Card(int k = 0) { return bus_->card(k); }
   bool Advance(unsigned cycles) { return bus_->Advance(cycles); }
