@@ -1,8 +1,8 @@
 #include "homing_rig.h"
 
 #include "QMXLPCI_50.h"
-#include "homing_bench.h"
 #include "marvek_sim/card.h"
+#include "motion_common/bench/homing_bench.h"
 
 namespace qmx::bench {
 namespace {

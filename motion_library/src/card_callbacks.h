@@ -1,6 +1,6 @@
 #pragma once
 // The module callbacks handed to the card driver for each card-list position.
-#include "card_access.h"
+#include "motion_common/card_access.h"
 
 namespace qmx {
 

@@ -2,11 +2,11 @@
 
 #include "group_positions.h"
 #include "homing_hooks.h"
-#include "interrupt_context.h"
 #include "kernel.h"
 #include "lookups.h"
+#include "motion_common/interrupt_context.h"
+#include "motion_common/p_gain_split.h"
 #include "motion_control.h"
-#include "p_gain_split.h"
 #include "position_checks.h"
 #include "position_requests.h"
 #include "pulse_output.h"

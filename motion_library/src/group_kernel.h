@@ -7,9 +7,9 @@
 // status bits, the published current command).
 #include <cstdint>
 
+#include "motion_common/seqlock.h"
+#include "motion_common/shared_word.h"
 #include "records.h"
-#include "seqlock.h"
-#include "shared_word.h"
 
 namespace qmx {
 

@@ -2,9 +2,9 @@
 // The ideal in-process card of simulation mode: every FIFO entry is put out at
 // once (the stock reads 0) and each encoder follows its output pulse counter
 // exactly. Configuration calls succeed and change nothing.
-#include "card_access.h"
+#include "motion_common/card_access.h"
+#include "motion_common/shared_word.h"
 #include "records.h"
-#include "shared_word.h"
 
 namespace qmx {
 

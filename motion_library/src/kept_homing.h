@@ -4,7 +4,7 @@
 // reads. They live as long as the library is loaded.
 #include <cstdint>
 
-#include "shared_word.h"
+#include "motion_common/shared_word.h"
 
 namespace qmx {
 

@@ -9,17 +9,17 @@
 #include <cstdint>
 #include <mutex>
 
-#include "card_access.h"
 #include "group_kernel.h"
 #include "homing/homing_state.h"
 #include "ideal_card.h"
 #include "kept_homing.h"
+#include "motion_common/card_access.h"
+#include "motion_common/request_slot.h"
+#include "motion_common/seqlock.h"
+#include "motion_common/shared_word.h"
 #include "position_requests.h"
 #include "records.h"
-#include "request_slot.h"
 #include "ring_buffer.h"
-#include "seqlock.h"
-#include "shared_word.h"
 #include "user_routines.h"
 
 namespace qmx {

@@ -1,8 +1,8 @@
 #include "position_requests.h"
 
 #include "group_positions.h"
-#include "interrupt_context.h"
 #include "lookups.h"
+#include "motion_common/interrupt_context.h"
 #include "position_definition.h"
 #include "waits.h"
 

@@ -7,8 +7,8 @@
 // the library's bounded wait, until the cycle has applied it between two cycles.
 // In simulation mode, and on the cycle's own thread, the change is applied at once.
 #include <cstdint>
-#include "request_slot.h"
-#include "shared_word.h"
+#include "motion_common/request_slot.h"
+#include "motion_common/shared_word.h"
 
 namespace qmx {
 

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <mutex>
 
-#include "card_access.h"
 #include "conversions.h"
 #include "default_axis_record.h"
 #include "interpolators.h"
-#include "interrupt_context.h"
 #include "kernel.h"
 #include "lookups.h"
+#include "motion_common/card_access.h"
+#include "motion_common/interrupt_context.h"
 #include "motion_control.h"
 #include "platform/clock.h"
 #include "platform/message_sink.h"

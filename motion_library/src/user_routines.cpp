@@ -6,8 +6,8 @@
 
 #include "cycle.h"
 #include "homing_hooks.h"
-#include "interrupt_context.h"
 #include "library_state.h"
+#include "motion_common/interrupt_context.h"
 
 namespace qmx {
 namespace {
@@ -85,7 +85,7 @@ void EncIsr(int k, int block, char* flags) {
   static void qmx_lio_isr_##k(char* flags) { qmx::LioIsr(k, flags); }            \
   static void qmx_pcl_isr_##k(char* flags) { qmx::PclIsr(k, flags); }            \
   }                                                                               \
-  static constexpr qmx::IsrSet kCallbacks##k = {nullptr,             qmx_enc012_isr_##k, \
+  static constexpr motion_common::IsrSet kCallbacks##k = {nullptr,             qmx_enc012_isr_##k, \
                                                 qmx_enc345_isr_##k, nullptr,            \
                                                 qmx_rio0_isr_##k,   qmx_rio1_isr_##k,   \
                                                 qmx_adc_isr_##k,    qmx_lio_isr_##k,    \

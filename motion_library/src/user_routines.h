@@ -4,9 +4,9 @@
 // interrupt thread.
 #include <cstdint>
 
-#include "card_access.h"
+#include "motion_common/card_access.h"
+#include "motion_common/shared_word.h"
 #include "records.h"
-#include "shared_word.h"
 
 namespace qmx {
 

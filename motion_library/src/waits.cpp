@@ -3,9 +3,9 @@
 #include <mutex>
 
 #include "cycle.h"
-#include "interrupt_context.h"
 #include "kernel.h"
 #include "lookups.h"
+#include "motion_common/interrupt_context.h"
 #include "platform/clock.h"
 
 namespace qmx {

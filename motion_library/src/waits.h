@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "request_slot.h"
+#include "motion_common/request_slot.h"
 
 namespace qmx {
 

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "cycle.h"
-#include "interrupt_context.h"
 #include "library_fixture.h"
+#include "motion_common/interrupt_context.h"
 #include "system_open.h"
 #include "waits.h"
 

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <limits>
 
-#include "interrupt_context.h"
+#include "conversions.h"
 #include "library_fixture.h"
 #include "lookups.h"
+#include "motion_common/interrupt_context.h"
 #include "motion_control.h"
-#include "conversions.h"
 #include "system_lifecycle.h"
 
 namespace qmx::test {

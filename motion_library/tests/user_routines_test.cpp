@@ -8,8 +8,8 @@
 #include "QMXLPCI_50.h"
 #include "card_callbacks.h"
 #include "exports_fixture.h"
-#include "interrupt_context.h"
 #include "library_state.h"
+#include "motion_common/interrupt_context.h"
 
 namespace qmx::test {
 namespace {

@@ -1,9 +1,9 @@
 // Motion control exports over the frame's bodies: status reads, error codes
 // and their clearing, abort, blending and dwell records, simulation switches.
 #include "Pelmor.h"
-#include "export_guard.h"
 #include "group_step.h"
 #include "io_checks.h"
+#include "motion_common/export_guard.h"
 #include "posters.h"
 #include "settings.h"
 #include "waits.h"

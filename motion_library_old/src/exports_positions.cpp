@@ -1,7 +1,7 @@
 // Position reads and position definitions.
 #include "Pelmor.h"
-#include "export_guard.h"
 #include "library_state.h"
+#include "motion_common/export_guard.h"
 #include "settings.h"
 #include "waits.h"
 

@@ -11,15 +11,15 @@
 #include <mutex>
 
 #include "codes.h"
-#include "queue_record.h"
-#include "seqlock.h"
-#include "shared_word.h"
 #include "homing_link.h"
+#include "motion_common/seqlock.h"
+#include "motion_common/shared_word.h"
+#include "queue_record.h"
 
 namespace pelmor {
 
-using qmx::Seqlock;
-using qmx::Shared;
+using motion_common::Seqlock;
+using motion_common::Shared;
 
 using Six = std::array<std::int32_t, kAxes>;
 using SixF = std::array<double, kAxes>;

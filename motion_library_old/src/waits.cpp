@@ -1,13 +1,13 @@
 #include "waits.h"
 
 #include "cycle.h"
-#include "interrupt_context.h"
 #include "library_state.h"
+#include "motion_common/interrupt_context.h"
 #include "platform/clock.h"
 
 namespace pelmor {
 
-bool OnCycleThread() { return qmx::InInterrupt(); }
+bool OnCycleThread() { return motion_common::InInterrupt(); }
 
 bool LibraryReady() {
   Library& l = L();

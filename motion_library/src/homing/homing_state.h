@@ -6,8 +6,8 @@
 
 #include "homing/home_move.h"
 #include "homing/homing_arithmetic.h"
+#include "motion_common/shared_word.h"
 #include "records.h"
-#include "shared_word.h"
 
 namespace qmx::homing {
 

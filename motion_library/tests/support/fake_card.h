@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "card_access.h"
+#include "motion_common/card_access.h"
 #include "platform/clock.h"
 
 namespace qmx::test {

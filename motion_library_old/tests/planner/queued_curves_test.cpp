@@ -9,10 +9,10 @@
 #include <random>
 #include <string>
 
-#include "default_axis.h"
 #include "Pelmor.h"
 #include "library_state.h"
 #include "lockstep_fixture.h"
+#include "motion_common/default_axis.h"
 
 namespace pelmor::test {
 namespace {

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "shared_word.h"
+#include "motion_common/shared_word.h"
 
 namespace qmx {
 

@@ -1,5 +1,5 @@
 // Card access through the card driver library.
-#include "card_access.h"
+#include "motion_common/card_access.h"
 
 namespace qmx {
 namespace {

@@ -1,4 +1,4 @@
-#include "interrupt_context.h"
+#include "motion_common/interrupt_context.h"
 
 namespace qmx {
 namespace {
