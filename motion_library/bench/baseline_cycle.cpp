@@ -206,7 +206,7 @@ void BaselineCycleIsr() {
 }  // namespace
 
 void BaselineCycleIsrEntry(char*) {
-  CallbackScope scope(0);
+  motion_common::CallbackScope scope(0);
   BaselineCycleIsr();
 }
 

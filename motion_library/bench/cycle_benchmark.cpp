@@ -63,7 +63,7 @@ void BM_SimCardHoming(benchmark::State& state) {
     state.SkipWithError("the homing run did not start");
     return;
   }
-  bench::homing::TimeHomingCycles(state, rig);
+  motion_common::bench::homing::TimeHomingCycles(state, rig);
 }
 
 BENCHMARK(BM_SimCardHoming)->UseRealTime();

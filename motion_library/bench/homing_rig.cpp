@@ -5,6 +5,9 @@
 #include "motion_common/bench/homing_bench.h"
 
 namespace qmx::bench {
+
+namespace homing = motion_common::bench::homing;
+
 namespace {
 
 void StoreHomingRecords(int cards) {

@@ -4,6 +4,8 @@
 
 namespace qmx {
 
+using motion_common::IsrSet;
+
 // The cycle callback goes to position 0 only, or to every card when the cards
 // are opened by groups.
 IsrSet CallbacksOfPosition(int listPosition, bool cycleOnEveryCard);

@@ -13,6 +13,10 @@
 
 namespace qmx {
 
+using motion_common::kRaised;
+using motion_common::Seqlock;
+using motion_common::Shared;
+
 // The interpolation phases and segment states that the kernel itself sets.
 inline constexpr std::int32_t kPhasePlan = 10;
 inline constexpr std::uint8_t kEntryAccelerate = 0x10;

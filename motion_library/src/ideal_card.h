@@ -8,6 +8,11 @@
 
 namespace qmx {
 
+using motion_common::CardAccess;
+using motion_common::CardChannel;
+using motion_common::IsrSet;
+using motion_common::Shared;
+
 class IdealCard final : public CardAccess {
  public:
   int Init4000(const IsrSet&, std::uint16_t card) override { return Valid(card); }

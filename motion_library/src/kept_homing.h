@@ -8,6 +8,8 @@
 
 namespace qmx {
 
+using motion_common::Shared;
+
 struct KeptHoming {
   Shared<double> findSpeed{0.0};
   Shared<double> leaveSpeed{0.0};

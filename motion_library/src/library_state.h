@@ -24,6 +24,14 @@
 
 namespace qmx {
 
+using motion_common::CardAccess;
+using motion_common::CardChannel;
+using motion_common::RequestSlot;
+using motion_common::Seqlock;
+using motion_common::Shared;
+using motion_common::TakeRequest;
+using motion_common::kRaised;
+
 class Interpolators;
 
 // Copies of an axis record taken at open and update; the cycle reads these.

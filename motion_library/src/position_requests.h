@@ -12,6 +12,9 @@
 
 namespace qmx {
 
+using motion_common::RequestSlot;
+using motion_common::Shared;
+
 enum class PositionChangeKind : std::uint8_t {
   kDefineOrigin,        // the axis's present position becomes 0
   kDefineFromEncoders,  // the axes of the mask take their encoder readings

@@ -10,6 +10,10 @@
 
 namespace qmx {
 
+using motion_common::IsrFunction;
+using motion_common::IsrSet;
+using motion_common::Shared;
+
 using UserRoutine = IsrFunction;
 
 // Empty when the library is loaded; never cleared by the library, so a

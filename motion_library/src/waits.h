@@ -9,6 +9,8 @@
 
 namespace qmx {
 
+using motion_common::RequestSlot;
+
 void SleepPoll(unsigned ms);
 // One poll of a wait for a group: true when it served the group inline.
 bool GroupWaitStep(int group);

@@ -233,7 +233,7 @@ TEST_F(SystemTest, VersionText) {
 TEST_F(SystemTest, CloseFromInsideACardCallbackIsRefused) {
   ASSERT_EQ(Open(), 0);
   {
-    CallbackScope scope(3);
+    motion_common::CallbackScope scope(3);
     EXPECT_EQ(QMX_CloseSystem(), QMX_FAILED);
   }
   EXPECT_TRUE(State().systemOpen.Load());

@@ -13,7 +13,7 @@
 
 #include "motion_common/shared_word.h"
 
-namespace qmx {
+namespace motion_common {
 
 class RequestSlot {
  public:
@@ -61,4 +61,4 @@ class RequestSlot {
   std::mutex callers_;
 };
 
-}  // namespace qmx
+}  // namespace motion_common

@@ -11,6 +11,8 @@
 
 namespace qmx::homing {
 
+using motion_common::Shared;
+
 inline constexpr std::uint8_t kNotHomed = 255;
 inline constexpr int kLevels = 6;
 

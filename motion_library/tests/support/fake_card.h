@@ -15,6 +15,10 @@
 
 namespace qmx::test {
 
+using motion_common::CardAccess;
+using motion_common::CardChannel;
+using motion_common::IsrSet;
+
 class FakeCard final : public CardAccess {
  public:
   static constexpr int kFifoSize = 64;
