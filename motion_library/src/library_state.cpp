@@ -41,6 +41,4 @@ CardAccess& Cards() {
   return motion_common::DriverCards();
 }
 
-CardAccess& IdealCards() { return State().idealCard; }
-
 }  // namespace qmx

@@ -114,7 +114,4 @@ class CardAccess {
 // The card driver library.
 CardAccess& DriverCards();
 
-// The card that serves the library in simulation mode.
-CardAccess& IdealCards();
-
 }  // namespace motion_common
