@@ -167,7 +167,7 @@ double CardBringUp(const CardSetup& setup, bool viaPci) {
     CycleGroup& c = l.cycle[g];
     c.fifoState.Store(static_cast<std::uint8_t>(FifoState::Drained));
     c.flushPulsesReq.Store(0);
-    c.positionReq.Store(0);
+    c.position.Clear();
     l.planner[g].flushCommandsReq.Store(0);
   }
   l.axisUpdateReq.Store(0);

@@ -120,7 +120,6 @@ void ResetGroupSettings(bool profileOnly) {
     s.spindleAccSteps.Store(30);
     s.spindleDecSteps.Store(30);
     s.spindleAxis.Store(5);
-    s.settingClaim.Store(0);
   }
 }
 

@@ -49,7 +49,8 @@ class RequestSlot {
     raised_.Store(0);
   }
 
-  // Drops whatever is raised (a fresh open, while no caller waits).
+  // Drops whatever is raised: at a fresh open, while no caller waits, or by
+  // the cycle itself when it resets (a caller waiting for it then times out).
   void Clear() { raised_.Store(0); }
 
  private:
