@@ -5,9 +5,9 @@
 #include "compensation.h"
 #include "cycle.h"
 #include "group_positions.h"
-#include "interrupt_context.h"
 #include "kernel.h"
 #include "lookups.h"
+#include "motion_common/interrupt_context.h"
 #include "motion_control.h"
 #include "position_checks.h"
 #include "position_requests.h"
@@ -206,7 +206,7 @@ void BaselineCycleIsr() {
 }  // namespace
 
 void BaselineCycleIsrEntry(char*) {
-  CallbackScope scope(0);
+  motion_common::CallbackScope scope(0);
   BaselineCycleIsr();
 }
 

@@ -18,10 +18,10 @@
 
 #include "QMXLPCI_50.h"
 #include "bench_system.h"
-#include "homing_bench.h"
 #include "homing_rig.h"
+#include "motion_common/bench/homing_bench.h"
+#include "motion_common/bench/ratio_reporter.h"
 #include "motion_rig.h"
-#include "ratio_reporter.h"
 
 namespace qmx {
 namespace {
@@ -63,7 +63,7 @@ void BM_SimCardHoming(benchmark::State& state) {
     state.SkipWithError("the homing run did not start");
     return;
   }
-  bench::homing::TimeHomingCycles(state, rig);
+  motion_common::bench::homing::TimeHomingCycles(state, rig);
 }
 
 BENCHMARK(BM_SimCardHoming)->UseRealTime();
@@ -74,7 +74,7 @@ BENCHMARK(BM_SimCardHoming)->UseRealTime();
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  qmx::bench::RatioReporter reporter(
+  motion_common::bench::RatioReporter reporter(
       "after / before",
       {{"BM_LibraryOnlyLines/72", "BM_BaselineLines/72"}, {"BM_LibraryOnlyArcs/72", "BM_BaselineArcs/72"}});
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,10 +1,13 @@
 #include "homing_rig.h"
 
 #include "QMXLPCI_50.h"
-#include "homing_bench.h"
 #include "marvek_sim/card.h"
+#include "motion_common/bench/homing_bench.h"
 
 namespace qmx::bench {
+
+namespace homing = motion_common::bench::homing;
+
 namespace {
 
 void StoreHomingRecords(int cards) {

@@ -58,7 +58,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "motion_records.h"
+#include "motion_common/motion_records.h"
 
 #ifdef __cplusplus
 #define QMX_EXTERN_C extern "C"

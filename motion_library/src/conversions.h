@@ -3,8 +3,8 @@
 // helper so that every part of the library scales with the same bits.
 #include <cstdint>
 
+#include "motion_common/unit_arithmetic.h"
 #include "records.h"
-#include "unit_arithmetic.h"
 
 namespace qmx {
 

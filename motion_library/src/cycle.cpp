@@ -2,11 +2,11 @@
 
 #include "group_positions.h"
 #include "homing_hooks.h"
-#include "interrupt_context.h"
 #include "kernel.h"
 #include "lookups.h"
+#include "motion_common/interrupt_context.h"
+#include "motion_common/p_gain_split.h"
 #include "motion_control.h"
-#include "p_gain_split.h"
 #include "position_checks.h"
 #include "position_requests.h"
 #include "pulse_output.h"
@@ -110,7 +110,7 @@ void PostedRequestDispatch(LibraryState& s) {
       const int n = CardAxisCount(card);
       for (int i = 0; i < n; ++i) {
         ChannelState& ch = s.channels[card * kChannels + i];
-        const PGainSplit split = SplitPGain(ch.gain.Load());
+        const motion_common::PGainSplit split = motion_common::SplitPGain(ch.gain.Load());
         ch.gain.Store(split.gain << -split.shift);
         Cards().PclSetScaleGain(static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(split.gain), split.shift,
                                 card);
@@ -175,7 +175,7 @@ void CycleIsr() {
 }
 
 void CycleIsrEntry(char*) {
-  CallbackScope scope(0);
+  motion_common::CallbackScope scope(0);
   CycleIsr();
 }
 
@@ -286,10 +286,10 @@ void SimulationStep() {
   LibraryState& s = State();
   // A routine of the cycle that asks for a cycle gets none: this thread is
   // already running one and holds its turn.
-  if (!s.simulationMode.Load() || InInterrupt()) return;
+  if (!s.simulationMode.Load() || motion_common::InInterrupt()) return;
   std::unique_lock lock(s.simulationStep, std::try_to_lock);
   if (!lock.owns_lock()) return;  // another caller thread is running this cycle
-  CallbackScope scope(0);
+  motion_common::CallbackScope scope(0);
   CycleIsr();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The axis record every channel holds until a caller stores its own: the one
 // both library builds share.
-#include "default_axis.h"
+#include "motion_common/default_axis.h"
 #include "records.h"
 
 namespace qmx {

@@ -7,11 +7,15 @@
 // status bits, the published current command).
 #include <cstdint>
 
+#include "motion_common/seqlock.h"
+#include "motion_common/shared_word.h"
 #include "records.h"
-#include "seqlock.h"
-#include "shared_word.h"
 
 namespace qmx {
+
+using motion_common::kRaised;
+using motion_common::Seqlock;
+using motion_common::Shared;
 
 // The interpolation phases and segment states that the kernel itself sets.
 inline constexpr std::int32_t kPhasePlan = 10;

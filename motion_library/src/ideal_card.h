@@ -2,11 +2,16 @@
 // The ideal in-process card of simulation mode: every FIFO entry is put out at
 // once (the stock reads 0) and each encoder follows its output pulse counter
 // exactly. Configuration calls succeed and change nothing.
-#include "card_access.h"
+#include "motion_common/card_access.h"
+#include "motion_common/shared_word.h"
 #include "records.h"
-#include "shared_word.h"
 
 namespace qmx {
+
+using motion_common::CardAccess;
+using motion_common::CardChannel;
+using motion_common::IsrSet;
+using motion_common::Shared;
 
 class IdealCard final : public CardAccess {
  public:

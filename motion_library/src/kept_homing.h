@@ -4,9 +4,11 @@
 // reads. They live as long as the library is loaded.
 #include <cstdint>
 
-#include "shared_word.h"
+#include "motion_common/shared_word.h"
 
 namespace qmx {
+
+using motion_common::Shared;
 
 struct KeptHoming {
   Shared<double> findSpeed{0.0};

@@ -36,7 +36,6 @@ void PublishCurrentCommand(GroupKernel& k);
 void InterpolateGroupCycle(int group);
 
 // Getters for the exports.
-int InterpolationError(int group);            // 0 for a group not defined
 std::int32_t GroupStatusBits(int group, std::int32_t mask);
 double AxisSpeed(int group, int axis);
 double PathSpeed(int group);

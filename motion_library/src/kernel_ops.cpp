@@ -146,11 +146,6 @@ void PublishCurrentCommand(GroupKernel& k) {
   k.published.Store(last);
 }
 
-
-int InterpolationError(int group) {
-  return IsGroupDefined(group) ? State().kernel[group].interpolationError.Load() : 0;
-}
-
 std::int32_t GroupStatusBits(int group, std::int32_t mask) {
   return IsGroupDefined(group) ? (State().kernel[group].statusBits.Load() & mask) : 0;
 }

@@ -38,9 +38,7 @@ CardAccess& Cards() {
   LibraryState& s = State();
   if (s.simulationMode.Load()) return s.idealCard;
   if (CardAccess* fake = s.driverOverride.Load()) return *fake;
-  return DriverCards();
+  return motion_common::DriverCards();
 }
-
-CardAccess& IdealCards() { return State().idealCard; }
 
 }  // namespace qmx

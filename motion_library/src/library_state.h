@@ -9,20 +9,28 @@
 #include <cstdint>
 #include <mutex>
 
-#include "card_access.h"
 #include "group_kernel.h"
 #include "homing/homing_state.h"
 #include "ideal_card.h"
 #include "kept_homing.h"
+#include "motion_common/card_access.h"
+#include "motion_common/request_slot.h"
+#include "motion_common/seqlock.h"
+#include "motion_common/shared_word.h"
 #include "position_requests.h"
 #include "records.h"
-#include "request_slot.h"
 #include "ring_buffer.h"
-#include "seqlock.h"
-#include "shared_word.h"
 #include "user_routines.h"
 
 namespace qmx {
+
+using motion_common::CardAccess;
+using motion_common::CardChannel;
+using motion_common::RequestSlot;
+using motion_common::Seqlock;
+using motion_common::Shared;
+using motion_common::TakeRequest;
+using motion_common::kRaised;
 
 class Interpolators;
 

@@ -14,14 +14,6 @@ std::int32_t NotReady() {
   return QMX_NOT_READY;
 }
 
-int GroupCard(int group) { return IsGroupDefined(group) ? State().groupTable.group[group].card : -1; }
-
-int AxisChannel(int group, int axis, int* channel) {
-  if (!IsGroupDefined(group)) return -1;
-  if (axis >= 0 && axis < kAxes && channel) *channel = State().groupTable.group[group].channel[axis];
-  return State().groupTable.group[group].card;
-}
-
 int FindGroupOfChannel(int card, int channel, int* axis) {
   if (card < 0 || card >= kCards || channel < 0 || channel >= kChannels) return -1;
   const LibraryState& s = State();

@@ -25,9 +25,6 @@ inline bool IsAxisMapped(int group, int axis) {
   const std::int32_t channel = State().groupTable.group[group].channel[axis];
   return channel >= 0 && channel < kChannels;
 }
-// The group's card (-1 when not defined); the axis's channel through `channel`.
-int GroupCard(int group);
-int AxisChannel(int group, int axis, int* channel);
 // Index of the axis record / channel state of a mapped axis, -1 when not mapped.
 inline int AxisSlot(int group, int axis) {
   if (!IsAxisMapped(group, axis)) return -1;

@@ -83,8 +83,6 @@ bool SetInPositionCheck(bool on, int group) {
 
 bool InPositionEnabled(int group) { return IsGroupDefined(group) && State().groups[group].inPosCheck.Load() != 0; }
 
-int InPositionMode(int group) { return IsGroupDefined(group) ? State().groups[group].inPosMode.Load() : -1; }
-
 bool AxisInPosition(int group, int axis) {
   const int slot = AxisSlot(group, axis);
   return slot >= 0 && State().channels[slot].inPosStatus.Load() == 1;

@@ -9,7 +9,6 @@ void InPositionStep(int group);
 bool TrackingErrorExceeded(int group, int axis);
 bool SetInPositionCheck(bool on, int group);
 bool InPositionEnabled(int group);
-int InPositionMode(int group);
 bool AxisInPosition(int group, int axis);
 bool AllInPosition(int group);
 bool SetInPositionTarget(double machineUnits, int axis, int group);

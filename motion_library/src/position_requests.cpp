@@ -1,8 +1,8 @@
 #include "position_requests.h"
 
 #include "group_positions.h"
-#include "interrupt_context.h"
 #include "lookups.h"
+#include "motion_common/interrupt_context.h"
 #include "position_definition.h"
 #include "waits.h"
 
@@ -27,7 +27,7 @@ std::int32_t Apply(int group, const PositionChange& change) {
 
 std::int32_t ChangePositions(int group, const PositionChange& change) {
   LibraryState& s = State();
-  if (s.simulationMode.Load() != 0 || InInterrupt()) return Apply(group, change);
+  if (s.simulationMode.Load() != 0 || motion_common::InInterrupt()) return Apply(group, change);
   PositionRequest& request = s.groups[group].positionRequest;
   const std::int32_t outcome = RequestFromCycle(request.slot, [&] {
     request.kind.Store(change.kind);

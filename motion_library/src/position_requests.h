@@ -7,10 +7,13 @@
 // the library's bounded wait, until the cycle has applied it between two cycles.
 // In simulation mode, and on the cycle's own thread, the change is applied at once.
 #include <cstdint>
-#include "request_slot.h"
-#include "shared_word.h"
+#include "motion_common/request_slot.h"
+#include "motion_common/shared_word.h"
 
 namespace qmx {
+
+using motion_common::RequestSlot;
+using motion_common::Shared;
 
 enum class PositionChangeKind : std::uint8_t {
   kDefineOrigin,        // the axis's present position becomes 0

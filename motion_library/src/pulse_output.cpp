@@ -211,11 +211,6 @@ bool ReferencePosition(int group, int axis, std::int32_t* out, bool signedByDire
   return true;
 }
 
-int StockOfAxis(int group, int axis) {
-  const int slot = AxisSlot(group, axis);
-  return slot < 0 ? 0 : State().channels[slot].stock.Load();
-}
-
 std::int32_t GetMaxPulseSpeed(int card, int channel) {
   if (card < 0 || card >= kCards || channel < 0 || channel >= kChannels) return -1;
   return State().channels[card * kChannels + channel].maxPulseSpeed.Load();

@@ -9,7 +9,6 @@ void DispatchPulses();
 bool EraseFifo(int group, int axisMask);
 bool ReadPulsePosition(int channel, std::int32_t* out, int card);
 bool ReferencePosition(int group, int axis, std::int32_t* out, bool signedByDirection);
-int StockOfAxis(int group, int axis);
 std::int32_t GetMaxPulseSpeed(int card, int channel);
 std::int32_t GetMaxPulseAcc(int card, int channel);
 std::int32_t SetStockThreshold(std::int32_t value);

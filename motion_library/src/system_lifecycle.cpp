@@ -3,13 +3,13 @@
 #include <cmath>
 #include <mutex>
 
-#include "card_access.h"
 #include "conversions.h"
 #include "default_axis_record.h"
 #include "interpolators.h"
-#include "interrupt_context.h"
 #include "kernel.h"
 #include "lookups.h"
+#include "motion_common/card_access.h"
+#include "motion_common/interrupt_context.h"
 #include "motion_control.h"
 #include "platform/clock.h"
 #include "platform/message_sink.h"
@@ -170,7 +170,7 @@ std::int32_t InitSystem(std::int32_t periodMs, const CARD_CONFIG* cards, std::ui
 }
 
 std::int32_t CloseSystem() {
-  if (OnInterruptThread()) return QMX_FAILED;  // closing would wait for this very thread
+  if (motion_common::OnInterruptThread()) return QMX_FAILED;  // closing would wait for this very thread
   LibraryState& s = State();
   if (!SystemBusy()) return QMX_OK;
   std::unique_lock simulation(s.simulationStep);
@@ -265,7 +265,7 @@ namespace {
 struct CloseAtExit {
   CloseAtExit() {
     State();
-    DriverCards();
+    motion_common::DriverCards();
     DefaultInterpolators();
   }
   ~CloseAtExit() { CloseSystem(); }

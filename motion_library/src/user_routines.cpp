@@ -6,8 +6,8 @@
 
 #include "cycle.h"
 #include "homing_hooks.h"
-#include "interrupt_context.h"
 #include "library_state.h"
+#include "motion_common/interrupt_context.h"
 
 namespace qmx {
 namespace {
@@ -17,7 +17,7 @@ UserRoutines& Routines() { return State().userRoutines; }
 // Each slot is read once: a setter on another thread may replace it meanwhile.
 void CallRoutine(int k, const Shared<UserRoutine>& slot, char* flags) {
   if (UserRoutine routine = slot.Load()) {
-    CallbackScope scope(k);
+    motion_common::CallbackScope scope(k);
     routine(flags);
   }
 }
@@ -28,7 +28,7 @@ void LioExCall(const char* flags, int k) {
   char packed[kLioExBytes];
   for (int i = 0; i < 7; ++i) packed[i] = flags[i];
   packed[7] = flags[15];
-  CallbackScope scope(k);
+  motion_common::CallbackScope scope(k);
   routine(packed);
 }
 
@@ -52,13 +52,13 @@ void RioIsr(int k, int set, char* flags) {
   char packed[kRioExBytes]{};
   constexpr int kPicked[5] = {0, 1, 2, 3, 12};
   for (int i = 0; i < 5; ++i) packed[set * 5 + i] = flags[kPicked[i]];
-  CallbackScope scope(k);
+  motion_common::CallbackScope scope(k);
   routine(packed);
 }
 
 // Encoders: compare flags 0-2 and index flags 3-5 of one block of channels.
 void EncIsr(int k, int block, char* flags) {
-  CallbackScope scope(k);
+  motion_common::CallbackScope scope(k);
   IndexLatchStep(flags, block, k);
   if (UserRoutine routine = (block == 0 ? Routines().enc012[k] : Routines().enc345[k]).Load()) routine(flags);
   if (UserRoutine routine = Routines().encEx[k].Load()) {
@@ -85,7 +85,7 @@ void EncIsr(int k, int block, char* flags) {
   static void qmx_lio_isr_##k(char* flags) { qmx::LioIsr(k, flags); }            \
   static void qmx_pcl_isr_##k(char* flags) { qmx::PclIsr(k, flags); }            \
   }                                                                               \
-  static constexpr qmx::IsrSet kCallbacks##k = {nullptr,             qmx_enc012_isr_##k, \
+  static constexpr motion_common::IsrSet kCallbacks##k = {nullptr,             qmx_enc012_isr_##k, \
                                                 qmx_enc345_isr_##k, nullptr,            \
                                                 qmx_rio0_isr_##k,   qmx_rio1_isr_##k,   \
                                                 qmx_adc_isr_##k,    qmx_lio_isr_##k,    \

@@ -4,11 +4,15 @@
 // interrupt thread.
 #include <cstdint>
 
-#include "card_access.h"
+#include "motion_common/card_access.h"
+#include "motion_common/shared_word.h"
 #include "records.h"
-#include "shared_word.h"
 
 namespace qmx {
+
+using motion_common::IsrFunction;
+using motion_common::IsrSet;
+using motion_common::Shared;
 
 using UserRoutine = IsrFunction;
 

@@ -3,9 +3,9 @@
 #include <mutex>
 
 #include "cycle.h"
-#include "interrupt_context.h"
 #include "kernel.h"
 #include "lookups.h"
+#include "motion_common/interrupt_context.h"
 #include "platform/clock.h"
 
 namespace qmx {
@@ -18,7 +18,7 @@ void SleepPoll(unsigned ms) {
 
 bool GroupWaitStep(int group) {
   if (!IsGroupDefined(group)) return false;
-  if (InInterrupt()) {
+  if (motion_common::InInterrupt()) {
     InterpolateGroupCycle(group);
     PublishCurrentCommand(State().kernel[group]);
     ServiceStep();
@@ -29,7 +29,7 @@ bool GroupWaitStep(int group) {
 }
 
 void ServiceWaitStep() {
-  if (InInterrupt()) {
+  if (motion_common::InInterrupt()) {
     ServiceStep();
   } else {
     SleepPoll(1);
@@ -39,7 +39,7 @@ void ServiceWaitStep() {
 namespace detail {
 
 bool TakeRequestTurn(std::unique_lock<std::mutex>& turn) {
-  if (InInterrupt()) return turn.try_lock();
+  if (motion_common::InInterrupt()) return turn.try_lock();
   turn.lock();
   return true;
 }

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <mutex>
 
-#include "request_slot.h"
+#include "motion_common/request_slot.h"
 
 namespace qmx {
+
+using motion_common::RequestSlot;
 
 void SleepPoll(unsigned ms);
 // One poll of a wait for a group: true when it served the group inline.

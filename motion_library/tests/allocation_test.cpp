@@ -1,9 +1,9 @@
 // The real-time cycle allocates nothing: every operator new of the process is
 // counted while cycles with motion, dwells, dispatch and checks run.
-#include "platform/allocation_count.h"
 #include "library_fixture.h"
+#include "motion_common/default_axis.h"
 #include "motion_control.h"
-#include "default_axis.h"
+#include "platform/allocation_count.h"
 
 namespace qmx::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dynamic_symbols.h"
+#include "motion_common/testing/dynamic_symbols.h"
 
 namespace {
 

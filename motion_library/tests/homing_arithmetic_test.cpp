@@ -8,7 +8,7 @@
 
 #include "homing/home_move.h"
 #include "homing/homing_arithmetic.h"
-#include "default_axis.h"
+#include "motion_common/default_axis.h"
 
 namespace qmx::homing {
 namespace {

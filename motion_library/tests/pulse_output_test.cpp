@@ -1,10 +1,10 @@
 // Pulse output: FIFO pacing, the dispatch checks, direction, dry run, dwell.
 #include <limits>
 
-#include "default_axis.h"
 #include "cycle.h"
 #include "library_fixture.h"
 #include "lookups.h"
+#include "motion_common/default_axis.h"
 #include "motion_control.h"
 #include "pulse_output.h"
 #include "queues.h"

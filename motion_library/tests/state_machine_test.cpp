@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "cycle.h"
-#include "interrupt_context.h"
 #include "library_fixture.h"
+#include "motion_common/interrupt_context.h"
 #include "system_open.h"
 #include "waits.h"
 
@@ -122,7 +122,7 @@ TEST_F(StateMachineTest, PostedRequestNotTakenInTimeIsWithdrawn) {
 TEST_F(StateMachineTest, WaitsOnTheCycleThreadServeTheCycleInline) {
   const std::int32_t speeds[6] = {11, 11, 11, 11, 11, 11};
   {
-    CallbackScope scope(0);  // as inside a user routine of the first card
+    motion_common::CallbackScope scope(0);  // as inside a user routine of the first card
     const unsigned before = card.sleeps;
     EXPECT_EQ(PostRequest(kPostMaxPulseSpeed, 0, speeds), 0);
     EXPECT_EQ(card.sleeps, before) << "no sleep on the cycle's own thread";
@@ -132,7 +132,7 @@ TEST_F(StateMachineTest, WaitsOnTheCycleThreadServeTheCycleInline) {
 
 TEST_F(StateMachineTest, WaitsOnOtherCardsThreadsSleepAsUsual) {
   const std::int32_t speeds[6] = {12, 12, 12, 12, 12, 12};
-  CallbackScope scope(2);  // a user routine of a later card: the cycle runs elsewhere
+  motion_common::CallbackScope scope(2);  // a user routine of a later card: the cycle runs elsewhere
   const unsigned before = card.sleeps;
   EXPECT_EQ(PostRequest(kPostMaxPulseSpeed, 0, speeds), 0);
   EXPECT_GT(card.sleeps, before);

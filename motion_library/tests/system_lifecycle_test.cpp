@@ -3,11 +3,11 @@
 #include <cmath>
 #include <limits>
 
-#include "interrupt_context.h"
+#include "conversions.h"
 #include "library_fixture.h"
 #include "lookups.h"
+#include "motion_common/interrupt_context.h"
 #include "motion_control.h"
-#include "conversions.h"
 #include "system_lifecycle.h"
 
 namespace qmx::test {
@@ -233,7 +233,7 @@ TEST_F(SystemTest, VersionText) {
 TEST_F(SystemTest, CloseFromInsideACardCallbackIsRefused) {
   ASSERT_EQ(Open(), 0);
   {
-    CallbackScope scope(3);
+    motion_common::CallbackScope scope(3);
     EXPECT_EQ(QMX_CloseSystem(), QMX_FAILED);
   }
   EXPECT_TRUE(State().systemOpen.Load());

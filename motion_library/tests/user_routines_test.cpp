@@ -8,8 +8,8 @@
 #include "QMXLPCI_50.h"
 #include "card_callbacks.h"
 #include "exports_fixture.h"
-#include "interrupt_context.h"
 #include "library_state.h"
+#include "motion_common/interrupt_context.h"
 
 namespace qmx::test {
 namespace {
@@ -23,7 +23,7 @@ std::vector<Call> g_calls;
 
 template <int N>
 void Record(char* flags) {
-  g_calls.push_back({std::vector<char>(flags, flags + N), InInterrupt(), OnInterruptThread()});
+  g_calls.push_back({std::vector<char>(flags, flags + N), motion_common::InInterrupt(), motion_common::OnInterruptThread()});
 }
 
 template <std::size_t N>
@@ -121,7 +121,7 @@ TEST_F(UserRoutines, PlainRoutinesGetTheDriversFlags) {
     EXPECT_TRUE(call.onInterruptThread);
     EXPECT_FALSE(call.inInterrupt) << "only the cycle's card serves waits inline";
   }
-  EXPECT_FALSE(OnInterruptThread()) << "the marker is cleared after the routine";
+  EXPECT_FALSE(motion_common::OnInterruptThread()) << "the marker is cleared after the routine";
 }
 
 TEST_F(UserRoutines, RoutinesOfTheCyclesCardRunInsideTheMarker) {
@@ -133,7 +133,7 @@ TEST_F(UserRoutines, RoutinesOfTheCyclesCardRunInsideTheMarker) {
   EXPECT_TRUE(g_calls[0].inInterrupt);
   EXPECT_TRUE(g_calls[1].inInterrupt);
   EXPECT_EQ(g_calls[1].flags, Bytes(12, {1}));
-  EXPECT_FALSE(InInterrupt());
+  EXPECT_FALSE(motion_common::InInterrupt());
 }
 
 std::int32_t g_waitResult = 99;

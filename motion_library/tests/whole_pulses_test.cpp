@@ -1,12 +1,10 @@
-// Lengths become whole pulses: a product of units and pulses per unit that is
-// a whole number but for rounding is that number; real fractions truncate.
+// Lengths become whole pulses on the card: moves end on the whole pulse asked,
+// and targets beyond the counters are refused (the arithmetic itself is
+// motion_common's, tested there).
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <limits>
-#include <random>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,62 +15,6 @@
 
 namespace qmx {
 namespace {
-
-TEST(WholePulses, ProductsNearAWholeNumberAreThatNumber) {
-  struct Case {
-    double units, perUnit;
-    std::int32_t pulses;
-  };
-  const Case cases[] = {
-      {1.005, 1000.0, 1005},        {98.0 / 3000.0, 3000.0, 98},   {-1.005, 1000.0, -1005},
-      {0.1 + 0.2, 10.0, 3},         {1.0005, 1000.0, 1000},        {-1.0005, 1000.0, -1000},
-      {0.999998, 1.0, 0},           {2147483.647, 1000.0, 2147483647}, {1e300, 1000.0, 2147483647},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(PulsesOfProduct(c.units * c.perUnit), c.pulses) << c.units << " x " << c.perUnit;
-}
-
-// The cycle's rounding is the library's, bit for bit: ties to even, the sign
-// of zero, the edges of the shortcut's range, huge and non-finite numbers.
-TEST(WholePulses, NearestWholeIsNearbyint) {
-  auto same = [](double x) {
-    const double expected = std::nearbyint(x);
-    const double got = motion_common::NearestWhole(x);
-    if (std::isnan(expected)) return std::isnan(got);
-    return std::memcmp(&expected, &got, sizeof got) == 0;
-  };
-  const double limit = 2251799813685248.0;  // 2^51
-  const double edges[] = {0.0, -0.0, 0.5, -0.5, 1.5, -1.5, 2.5, -2.5, 0.49999999999999994, -0.49999999999999994,
-                          1e-300, -1e-300, 1004.9999999999999, -1004.9999999999999, 2147483647.5, -2147483648.5,
-                          limit - 0.5, -(limit - 0.5), limit, -limit, limit + 0.5, -(limit + 0.5), 2 * limit + 1.0,
-                          1e300, -1e300, std::numeric_limits<double>::infinity(),
-                          -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
-                          std::numeric_limits<double>::denorm_min()};
-  for (double x : edges) EXPECT_TRUE(same(x)) << x;
-  std::mt19937_64 random(20261217);
-  std::uniform_real_distribution<double> exponent(-20.0, 55.0);
-  std::uniform_real_distribution<double> unit(-1.0, 1.0);
-  for (int i = 0; i < 200000; ++i) {
-    const double x = unit(random) * std::pow(2.0, exponent(random));
-    const double halfway = std::floor(x) + 0.5;  // ties as well
-    ASSERT_TRUE(same(x)) << x;
-    ASSERT_TRUE(same(halfway)) << halfway;
-  }
-}
-
-// Pulse counts turned into units and back come out as they went in.
-TEST(WholePulses, PulseCountsRoundTripThroughUnits) {
-  std::mt19937_64 random(20261217);
-  std::uniform_int_distribution<std::int32_t> counts(-2000000000, 2000000000);
-  const double factors[] = {1000.0, 3000.0, 4096.0 / 5.0, 10000.0 / 3.0, 1e6, 2048.0 * 7.0 / 2.54};
-  for (double perUnit : factors) {
-    for (int i = 0; i < 20000; ++i) {
-      const std::int32_t n = counts(random);
-      const double units = n / perUnit;
-      ASSERT_EQ(PulsesOfProduct(units * perUnit), n) << n << " at " << perUnit;
-    }
-  }
-}
 
 class WholePulsesOnCard : public ::testing::Test {
  protected:

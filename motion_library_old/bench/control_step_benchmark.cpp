@@ -42,8 +42,7 @@ class CruisingGroup {
     L().group[0].feedOverride.Store(percent);
     PlannerGroup& p = L().planner[0];
     p.bSettingKind.Store(0);
-    p.bSettingDone.Store(0);
-    p.bSettingReq.Store(kRaised);
+    p.setting.Raise();
   }
 
  private:

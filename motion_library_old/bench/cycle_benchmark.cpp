@@ -23,12 +23,12 @@
 
 #include "QMXLPCI_50.h"
 #include "bench_system.h"
-#include "homing_bench.h"
 #include "homing_rig.h"
+#include "motion_common/bench/homing_bench.h"
+#include "motion_common/bench/ratio_reporter.h"
 #include "motion_rig.h"
 #include "older_homing_rig.h"
 #include "older_planner_rig.h"
-#include "ratio_reporter.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ void RunHoming(benchmark::State& state, bool homing) {
     state.SkipWithError("the homing run did not start");
     return;
   }
-  qmx::bench::homing::TimeHomingCycles(state, rig);
+  motion_common::bench::homing::TimeHomingCycles(state, rig);
 }
 
 void BM_NewerHoming(benchmark::State& state) { RunHoming<qmx::bench::HomingRig>(state, true); }
@@ -91,7 +91,7 @@ BENCHMARK(BM_OlderIdle)->UseRealTime()->MeasureProcessCPUTime();
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  qmx::bench::RatioReporter reporter("older / newer", {{"BM_OlderLines/6", "BM_NewerLines/6"},
+  motion_common::bench::RatioReporter reporter("older / newer", {{"BM_OlderLines/6", "BM_NewerLines/6"},
                                                       {"BM_OlderLines/72", "BM_NewerLines/72"},
                                                       {"BM_OlderArcs/6", "BM_NewerArcs/6"},
                                                       {"BM_OlderArcs/72", "BM_NewerArcs/72"},

@@ -53,8 +53,8 @@ count() {
 older_entry='pelmor::(anonymous namespace)::CycleIsrEntry'
 older_lib='libPelmor\.so\]'
 newer_entry='qmx::CycleIsrEntry'
-newer_lib='qmx::.*pelmor_cycle_benchmark\]'  # the newer build is linked into the program
-rig='qmx::bench::'
+newer_lib='(qmx|motion_common)::.*pelmor_cycle_benchmark\]'  # the newer build is linked into the program
+rig='(qmx|motion_common)::bench::'
 read -r oh_n oh_handler oh_lib < <(count BM_OlderHoming/process_time/real_time "$older_entry" "$older_lib")
 read -r nh_n nh_handler nh_lib < <(count BM_NewerHoming/process_time/real_time "$newer_entry" "$newer_lib" "$rig")
 read -r oi_n oi_handler oi_lib < <(count BM_OlderIdle/process_time/real_time "$older_entry" "$older_lib")

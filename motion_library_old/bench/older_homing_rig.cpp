@@ -5,15 +5,15 @@
 #include <cstdint>
 
 #include "Pelmor.h"
-#include "homing_bench.h"
 #include "marvek_sim/bus.h"
 #include "marvek_sim/card.h"
+#include "motion_common/bench/homing_bench.h"
 #include "platform/kernel_driver.h"
 
 namespace pelmor::bench {
 namespace {
 
-namespace homing = qmx::bench::homing;
+namespace homing = motion_common::bench::homing;
 
 // The exports the rig calls, from libPelmor.so itself: this program also
 // holds the newer build, whose exports have the same names.

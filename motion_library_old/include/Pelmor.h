@@ -59,7 +59,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "motion_records.h"
+#include "motion_common/motion_records.h"
 
 #ifdef __cplusplus
 #define PELMOR_EXTERN_C extern "C"

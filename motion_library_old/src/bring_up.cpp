@@ -53,7 +53,7 @@ bool OpenCards(bool viaPci) {
   for (int k = 0; k < l.cardListCount; ++k) {
     const std::uint16_t c = l.cardListNumber[k];
     l.cardOpen[c].Store(1);
-    const qmx::IsrSet isrs = CallbackSet(c, viaPci || k == 0);
+    const motion_common::IsrSet isrs = CallbackSet(c, viaPci || k == 0);
     int done = 1;
     if (viaPci) {
       done = RAVO_Init(isrs.dda, isrs.enc012, isrs.enc345, isrs.enc678, isrs.rio0, isrs.rio1, isrs.adc, isrs.lio,
@@ -167,7 +167,7 @@ double CardBringUp(const CardSetup& setup, bool viaPci) {
     CycleGroup& c = l.cycle[g];
     c.fifoState.Store(static_cast<std::uint8_t>(FifoState::Drained));
     c.flushPulsesReq.Store(0);
-    c.positionReq.Store(0);
+    c.position.Clear();
     l.planner[g].flushCommandsReq.Store(0);
   }
   l.axisUpdateReq.Store(0);

@@ -4,8 +4,8 @@
 
 #include "cycle.h"
 #include "driver_calls.h"
-#include "interrupt_context.h"
 #include "library_state.h"
+#include "motion_common/interrupt_context.h"
 
 namespace pelmor {
 namespace {
@@ -18,7 +18,7 @@ int MarkerPosition(int card) {
 
 void CallRoutine(std::atomic<Routine>& slot, int card, char* flags) {
   if (Routine r = slot.load(std::memory_order_acquire)) {
-    qmx::CallbackScope marker(MarkerPosition(card));
+    motion_common::CallbackScope marker(MarkerPosition(card));
     r(flags);
   }
 }
@@ -29,7 +29,7 @@ void CallPacked(std::atomic<Routine>& slot, int card, std::uint8_t (&block)[N]) 
 }
 
 void CycleIsrEntry(char*) {
-  qmx::CallbackScope marker(0);
+  motion_common::CallbackScope marker(0);
   InterpolationCycle(0);
 }
 
@@ -44,7 +44,7 @@ void PclIsr(char* flags) {
 template <int K>
 void LioIsr(char* flags) {
   if (K == 0 && L().timerMode.Load() && flags[15]) {
-    qmx::CallbackScope marker(0);
+    motion_common::CallbackScope marker(0);
     InterpolationCycle(1);
   }
   CallRoutine(Routines().lio[K], K, flags);
@@ -61,7 +61,7 @@ void RioIsr(char* flags) {
 }
 template <int K, int Group>
 void EncIsr(char* flags) {
-  qmx::CallbackScope marker(MarkerPosition(K));
+  motion_common::CallbackScope marker(MarkerPosition(K));
   LatchHomeIndex(flags, Group, K);
   if (Routine r = (Group == 0 ? Routines().enc012[K] : Routines().enc345[K]).load()) r(flags);
   std::uint8_t block[12];
@@ -70,8 +70,8 @@ void EncIsr(char* flags) {
 }
 
 template <std::size_t... K>
-qmx::IsrSet MakeSet(int card, std::index_sequence<K...>) {
-  static const qmx::IsrSet sets[] = {
+motion_common::IsrSet MakeSet(int card, std::index_sequence<K...>) {
+  static const motion_common::IsrSet sets[] = {
       {nullptr, &EncIsr<K, 0>, &EncIsr<K, 1>, nullptr, &RioIsr<K, 0>, &RioIsr<K, 1>, &AdcIsr<K>, &LioIsr<K>,
        &PclIsr<K>}...};
   return sets[card];
@@ -89,8 +89,8 @@ HomingLatch& Latch() {
   return latch;
 }
 
-qmx::IsrSet CallbackSet(int card, bool withCycle) {
-  qmx::IsrSet set = MakeSet(card, std::make_index_sequence<12>{});
+motion_common::IsrSet CallbackSet(int card, bool withCycle) {
+  motion_common::IsrSet set = MakeSet(card, std::make_index_sequence<12>{});
   if (withCycle) set.dda = &CycleIsrEntry;
   return set;
 }

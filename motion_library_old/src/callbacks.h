@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "card_access.h"
+#include "motion_common/card_access.h"
 
 namespace pelmor {
 
@@ -11,7 +11,7 @@ using Routine = void (*)(char* flags);
 
 // The callbacks of one card, in the driver's order; the cycle callback only
 // where asked.
-qmx::IsrSet CallbackSet(int card, bool withCycle);
+motion_common::IsrSet CallbackSet(int card, bool withCycle);
 
 // User routine tables, one entry per card number; null at load.
 struct UserRoutines {

@@ -4,11 +4,11 @@
 #include <cstdint>
 
 #include "RAVODrv.h"
-#include "card_access.h"
+#include "motion_common/card_access.h"
 
 namespace pelmor {
 
-inline qmx::CardAccess& Cards() { return qmx::DriverCards(); }
+inline motion_common::CardAccess& Cards() { return motion_common::DriverCards(); }
 
 // Encoder count multiplier: rate 1 and 2 keep their code, any other is code 3 (x4).
 inline int SetEncoderInputRate(std::uint16_t channel, std::uint16_t rate, std::uint16_t card) {

@@ -2,9 +2,9 @@
 // carries no angle: angles a whole number of turns apart queue the same arc.
 #include "Pelmor.h"
 #include "arc_building.h"
-#include "export_guard.h"
 #include "library_state.h"
 #include "motion_build.h"
+#include "motion_common/export_guard.h"
 
 namespace pelmor {
 namespace {

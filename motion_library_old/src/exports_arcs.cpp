@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "Pelmor.h"
-#include "export_guard.h"
-#include "library_state.h"
 #include "arc_building.h"
+#include "library_state.h"
 #include "motion_build.h"
+#include "motion_common/export_guard.h"
 
 namespace pelmor {
 namespace {

@@ -3,10 +3,10 @@
 
 #include "Pelmor.h"
 #include "bring_up.h"
-#include "export_guard.h"
 #include "group_step.h"
 #include "library_state.h"
 #include "lifecycle.h"
+#include "motion_common/export_guard.h"
 #include "waits.h"
 
 using namespace pelmor;

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "Pelmor.h"
-#include "export_guard.h"
 #include "group_step.h"
 #include "library_state.h"
+#include "motion_common/export_guard.h"
 #include "planner/control_steps.h"
 #include "planner_settings.h"
 #include "settings.h"

@@ -4,9 +4,9 @@
 
 #include "Pelmor.h"
 #include "arc_building.h"
-#include "export_guard.h"
 #include "library_state.h"
 #include "motion_build.h"
+#include "motion_common/export_guard.h"
 
 namespace pelmor {
 namespace {

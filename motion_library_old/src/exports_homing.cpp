@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "Pelmor.h"
-#include "export_guard.h"
 #include "homing/homing_arithmetic.h"
 #include "homing_link.h"
 #include "io_checks.h"
 #include "library_state.h"
+#include "motion_common/export_guard.h"
 #include "settings.h"
 #include "waits.h"
 

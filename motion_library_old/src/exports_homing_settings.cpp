@@ -4,10 +4,10 @@
 
 #include "Pelmor.h"
 #include "driver_calls.h"
-#include "export_guard.h"
 #include "homing/homing_arithmetic.h"
 #include "io_checks.h"
 #include "library_state.h"
+#include "motion_common/export_guard.h"
 #include "settings.h"
 
 using namespace pelmor;

@@ -5,8 +5,8 @@
 #include "Pelmor.h"
 #include "RAVODrv.h"
 #include "driver_calls.h"
-#include "export_guard.h"
 #include "io_checks.h"
+#include "motion_common/export_guard.h"
 #include "settings.h"
 
 using namespace pelmor;

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "Pelmor.h"
-#include "export_guard.h"
 #include "library_state.h"
+#include "motion_common/export_guard.h"
 #include "planner/machine_scale.h"
 #include "posters.h"
 #include "settings.h"

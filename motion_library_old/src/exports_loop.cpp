@@ -4,9 +4,9 @@
 
 #include "Pelmor.h"
 #include "compensation.h"
-#include "export_guard.h"
 #include "in_position.h"
 #include "io_checks.h"
+#include "motion_common/export_guard.h"
 #include "posters.h"
 #include "settings.h"
 

@@ -1,9 +1,9 @@
 // Motion control exports over the frame's bodies: status reads, error codes
 // and their clearing, abort, blending and dwell records, simulation switches.
 #include "Pelmor.h"
-#include "export_guard.h"
 #include "group_step.h"
 #include "io_checks.h"
+#include "motion_common/export_guard.h"
 #include "posters.h"
 #include "settings.h"
 #include "waits.h"
@@ -14,7 +14,6 @@ namespace {
 
 using U16 = std::uint16_t;
 
-constexpr std::int32_t kJogPulsePending = 1;  // no answer of the cycle yet
 constexpr std::uint8_t kSoftLimitFirst = 0x80, kSoftLimitLast = 0x85, kInPosTimeout = 0xA0;
 
 // A zeroed record of one of the setting codes, queued as a command.
@@ -189,14 +188,11 @@ PELMOR_API QMX_RESULT QMX_JogPulse(int32_t pulses, char slot, U16 group) {
     if (!PollUntil([&] { return l.evStop.Load() == 0; })) return QMX_TIMEOUT;
     // The pulses go to the cycle as a request: the cycle alone feeds the pulse queue.
     PlannerGroup& p = l.planner[group];
-    for (int i = 0; i < kAxes; ++i) p.jogPulseCounts[i] = i == s ? signedCount : 0;
-    p.jogPulseAnswer.Store(kJogPulsePending);
-    p.jogPulseReq.Store(kRaised);
-    if (!PollGroupUntil(group, [&] { return p.jogPulseAnswer.Load() != kJogPulsePending; })) {
-      // Not taken in time: withdrawn, nothing sent (unless the cycle took it meanwhile).
-      if (p.jogPulseReq.Exchange(0) == kRaised) return QMX_TIMEOUT;
-      if (!PollGroupUntil(group, [&] { return p.jogPulseAnswer.Load() != kJogPulsePending; })) return QMX_TIMEOUT;
-    }
+    // Not taken in time: withdrawn, nothing sent (unless the cycle took it meanwhile).
+    if (const std::int32_t r = HandToCycle(p.jogPulses, group, LateRequest::kWithdraw, [&] {
+          for (int i = 0; i < kAxes; ++i) p.jogPulseCounts[i] = i == s ? signedCount : 0;
+        }))
+      return r;
     if (const std::int32_t r = p.jogPulseAnswer.Load()) return r;
     // Inside a routine the jog does not wait: the cycle running it sends the record.
     const auto sent = [&] { return QueueIsEmpty(l.pulseQueue[group]) && GetMotionStatus(group) == 1; };

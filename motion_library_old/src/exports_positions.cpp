@@ -2,8 +2,8 @@
 #include <thread>
 
 #include "Pelmor.h"
-#include "export_guard.h"
 #include "library_state.h"
+#include "motion_common/export_guard.h"
 #include "settings.h"
 #include "waits.h"
 

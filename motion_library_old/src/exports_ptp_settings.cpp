@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "Pelmor.h"
-#include "export_guard.h"
 #include "library_state.h"
+#include "motion_common/export_guard.h"
 #include "settings.h"
 
 using namespace pelmor;

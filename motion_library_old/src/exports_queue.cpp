@@ -3,8 +3,8 @@
 
 #include "Pelmor.h"
 #include "cycle.h"
-#include "export_guard.h"
 #include "library_state.h"
+#include "motion_common/export_guard.h"
 #include "posters.h"
 #include "settings.h"
 

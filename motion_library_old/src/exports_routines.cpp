@@ -1,8 +1,8 @@
 // Registration of user interrupt routines, by card number.
 #include "Pelmor.h"
 #include "callbacks.h"
-#include "export_guard.h"
 #include "library_state.h"
+#include "motion_common/export_guard.h"
 #include "waits.h"
 
 using namespace pelmor;

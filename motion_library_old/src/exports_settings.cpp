@@ -2,10 +2,10 @@
 #include <cmath>
 
 #include "Pelmor.h"
-#include "export_guard.h"
 #include "group_settings.h"
 #include "group_step.h"
 #include "library_state.h"
+#include "motion_common/export_guard.h"
 #include "settings.h"
 #include "waits.h"
 

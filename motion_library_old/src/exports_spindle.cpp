@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "Pelmor.h"
-#include "export_guard.h"
 #include "library_state.h"
-#include "posters.h"
+#include "motion_common/export_guard.h"
 #include "planner/control_steps.h"
 #include "planner_settings.h"
+#include "posters.h"
 #include "settings.h"
 #include "waits.h"
 

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "Pelmor.h"
-#include "export_guard.h"
 #include "library_state.h"
 #include "motion_build.h"
+#include "motion_common/export_guard.h"
 #include "posters.h"
 #include "settings.h"
 #include "target_range.h"

@@ -4,10 +4,10 @@
 
 #include "Pelmor.h"
 #include "driver_calls.h"
-#include "export_guard.h"
 #include "group_settings.h"
 #include "library_state.h"
 #include "lifecycle.h"
+#include "motion_common/export_guard.h"
 #include "settings.h"
 #include "waits.h"
 

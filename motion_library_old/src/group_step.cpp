@@ -33,7 +33,7 @@ void TakePlannerRequests(int group) {
   Take(p.bHoldReq);
   Take(p.bContiReq);
   Take(p.bAbortHeldReq);
-  if (Take(p.bSettingReq)) p.bSettingDone.Store(kRaised);
+  if (const std::uint32_t request = p.setting.Take()) p.setting.Applied(request);
   Take(p.bStartReq);
 }
 

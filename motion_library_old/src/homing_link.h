@@ -3,11 +3,11 @@
 // exports post to it (taken over on the first homing cycle of a run).
 #include <cstdint>
 
-#include "shared_word.h"
+#include "motion_common/shared_word.h"
 
 namespace pelmor {
 
-using qmx::Shared;
+using motion_common::Shared;
 
 // Written by the start exports only; the engine reads them when a run begins.
 struct HomingRequest {

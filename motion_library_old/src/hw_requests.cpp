@@ -8,7 +8,7 @@ namespace pelmor {
 void ExecuteHwRequest() {
   Library& l = L();
   if (l.simStepFlag.Load()) return;
-  switch (static_cast<HwRequest>(l.latchedRequestCode)) {
+  switch (static_cast<HwRequest>(l.hwRequestCode.Load())) {
     case HwRequest::PGains: {
       const std::uint16_t card = l.hwRequestArg.Load();
       if (!ValidCard(card)) return;

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "p_gain_split.h"
+#include "motion_common/p_gain_split.h"
 
 namespace pelmor {
 
@@ -20,7 +20,7 @@ constexpr GainOut CardGain(std::int32_t gain, int latchedShift) {
   if (gain <= 0) return {false, 0, 0};
   if (gain <= 127) return {true, gain, latchedShift};
   if (gain > 16256) return {true, 127, -7};
-  const qmx::PGainSplit split = qmx::SplitPGain(gain);
+  const motion_common::PGainSplit split = motion_common::SplitPGain(gain);
   return {true, split.gain, split.shift};
 }
 

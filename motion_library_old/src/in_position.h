@@ -4,13 +4,13 @@
 #include <cstdint>
 
 #include "codes.h"
-#include "shared_word.h"
+#include "motion_common/shared_word.h"
 
 namespace pelmor {
 
 struct InPosCheck {
-  qmx::Shared<std::int32_t> limitCycles[kGroups]{};  // written by callers, read by the planner
-  qmx::Shared<std::int32_t> lastWait[kGroups]{};     // written by the planner
+  motion_common::Shared<std::int32_t> limitCycles[kGroups]{};  // written by callers, read by the planner
+  motion_common::Shared<std::int32_t> lastWait[kGroups]{};     // written by the planner
 };
 InPosCheck& InPos();
 

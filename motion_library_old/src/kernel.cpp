@@ -89,10 +89,12 @@ void TakeCallerRequests() {
       QueueFlush(l.pulseQueue[g]);
       c.flushPulsesReq.Store(0);
     }
-    const auto req = static_cast<PositionRequest>(c.positionReq.Load());
-    if (req == PositionRequest::Resync) ResyncGroupPosition(g);
-    if (req == PositionRequest::DefineOrigin) DefineOriginOf(g, c.positionReqSlot.Load());
-    if (req != PositionRequest::None) c.positionReq.Store(0);
+    if (const std::uint32_t request = c.position.Take()) {
+      const auto kind = static_cast<PositionRequest>(c.positionReqKind.Load());
+      if (kind == PositionRequest::Resync) ResyncGroupPosition(g);
+      if (kind == PositionRequest::DefineOrigin) DefineOriginOf(g, c.positionReqAxis.Load());
+      c.position.Applied(request);
+    }
   }
 }
 
@@ -107,7 +109,7 @@ void KernelReset() {
     }
   }
   for (auto* ev : {&l.evStart, &l.evHold, &l.evHome, &l.evReset, &l.evContinue, &l.evStop, &l.evHomeDone}) ev->Store(0);
-  l.hwRequestFlag.Store(0);
+  l.hwRequest.Clear();
   l.hwRequestCode.Store(0);
   l.resetRequest.Store(0);
   l.stateError = 0;
@@ -115,7 +117,6 @@ void KernelReset() {
   HomingReset();
   CompensationReset();
   l.startAck = kRaised;
-  l.hwRequestDone = 0;
   l.homeDone = 0;
   l.stateMachineArmed = -1;
   for (int k = 0; k < l.activeGroupCount; ++k) {

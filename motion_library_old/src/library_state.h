@@ -11,15 +11,17 @@
 #include <mutex>
 
 #include "codes.h"
-#include "queue_record.h"
-#include "seqlock.h"
-#include "shared_word.h"
 #include "homing_link.h"
+#include "motion_common/request_slot.h"
+#include "motion_common/seqlock.h"
+#include "motion_common/shared_word.h"
+#include "queue_record.h"
 
 namespace pelmor {
 
-using qmx::Seqlock;
-using qmx::Shared;
+using motion_common::RequestSlot;
+using motion_common::Seqlock;
+using motion_common::Shared;
 
 using Six = std::array<std::int32_t, kAxes>;
 using SixF = std::array<double, kAxes>;
@@ -53,7 +55,6 @@ struct GroupSettings {
   Shared<double> feedOverride{100.0}, ptpOverride{100.0};
   Shared<std::int32_t> spindleAccSteps{30}, spindleDecSteps{30};
   Shared<std::uint8_t> spindleAxis{5};
-  Shared<std::uint8_t> settingClaim{0};  // one posted setting of the group at a time
 };
 
 // The planner's side of a group: its requests and what it publishes. The
@@ -61,7 +62,9 @@ struct GroupSettings {
 struct PlannerGroup {
   Shared<std::uint8_t> bErrorFlag{0}, bErrorClearReq{0}, bResetReq{0}, bStartReq{0};
   Shared<std::uint8_t> bHoldReq{0}, bContiReq{0}, bAbortReq{0}, bAbortHeldReq{0};
-  Shared<std::uint8_t> bSettingReq{0}, bSettingKind{0}, bSettingDone{0};
+  // A planner setting, handed to the group step: its kind beside the slot.
+  RequestSlot setting;
+  Shared<std::uint8_t> bSettingKind{0};
   Shared<std::uint8_t> bRunStateOut{static_cast<std::uint8_t>(RunState::Stopped)};
   Shared<std::uint8_t> bQueueEmpty{kRaised};
   Shared<std::uint8_t> bMotionDone{kRaised};
@@ -73,10 +76,10 @@ struct PlannerGroup {
   Seqlock<Six> lastPushed;
   Seqlock<SixF> axisSpeeds;    // per axis, mm/s, of the last cycle
   Seqlock<SixF> positionSnap;  // program coordinates, mm
-  // The pulse jog, handed to the cycle: the counts are written by a caller
-  // holding the group's posters lock before it raises the request, and read
-  // by the cycle once it has taken the request; the answer is 1 until then.
-  Shared<std::uint8_t> jogPulseReq{0};
+  // The pulse jog, handed to the cycle: the counts are staged by a caller
+  // holding the group's posters lock, and read by the cycle once it has taken
+  // the request; the answer is the cycle's, written before its echo.
+  RequestSlot jogPulses;
   Shared<std::int32_t> jogPulseAnswer{0};
   std::int32_t jogPulseCounts[kAxes]{};
   // Owned by the group step.
@@ -106,8 +109,11 @@ struct CycleGroup {
   Shared<std::uint8_t> inPosOut[kAxes]{};
   Shared<std::uint8_t> definePosReq{0};
   Shared<std::uint8_t> flushPulsesReq{0};
-  Shared<std::uint8_t> positionReq{0};  // PositionRequest
-  Shared<std::uint8_t> positionReqSlot{0};
+  // A position request, handed to the cycle: its PositionRequest and the
+  // axis it names beside the slot.
+  RequestSlot position;
+  Shared<std::uint8_t> positionReqKind{0};
+  Shared<std::uint8_t> positionReqAxis{0};
 };
 
 // Per axis of a card, kept by the cycle.
@@ -202,11 +208,11 @@ struct Library {
   std::uint8_t stateError = 0;
   Shared<std::uint8_t> resetRequest{0};
   std::uint8_t startAck = kRaised;
+  // A hardware request, handed to the service step: its HwRequest code and
+  // argument beside the slot.
+  RequestSlot hwRequest;
   Shared<std::uint8_t> hwRequestCode{0};
   Shared<std::uint16_t> hwRequestArg{0};
-  Shared<std::uint8_t> hwRequestFlag{0};
-  std::uint8_t hwRequestDone = 0;
-  std::uint8_t latchedRequestCode = 0;
   std::uint8_t limitPollCounter = 0;
   std::uint32_t cycleStamp = 0;  // counts card interrupts that ran the cycle
   std::uint8_t limitSuppress = 0;
@@ -225,7 +231,7 @@ struct Library {
   // Odd while a cycle runs: it changes the counter copies and group counters
   // that a position read adds up axis by axis, and a read it met is read again.
   Shared<std::uint32_t> countersSequence{0};
-  Shared<std::uint8_t> errorOut{0}, startAckOut{kRaised}, hwRequestDoneOut{0}, homeDoneOut{0};
+  Shared<std::uint8_t> errorOut{0}, startAckOut{kRaised}, homeDoneOut{0};
   Shared<std::uint8_t> systemStateOut{0};
   Shared<std::int32_t> stateErrorOut{0};
 

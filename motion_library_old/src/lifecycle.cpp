@@ -7,12 +7,12 @@
 #include "bring_up.h"
 #include "callbacks.h"
 #include "cycle.h"
-#include "default_axis.h"
 #include "driver_calls.h"
 #include "group_step.h"
-#include "planner/planner.h"
-#include "interrupt_context.h"
 #include "library_state.h"
+#include "motion_common/default_axis.h"
+#include "motion_common/interrupt_context.h"
+#include "planner/planner.h"
 #include "platform/clock.h"
 #include "platform/message_sink.h"
 #include "settings.h"
@@ -120,7 +120,6 @@ void ResetGroupSettings(bool profileOnly) {
     s.spindleAccSteps.Store(30);
     s.spindleDecSteps.Store(30);
     s.spindleAxis.Store(5);
-    s.settingClaim.Store(0);
   }
 }
 
@@ -252,7 +251,7 @@ std::int32_t InitCore(double period, const CARD_CONFIG* cards, std::uint16_t cou
 
 std::int32_t CloseSystem() {
   // Closing from a card callback would wait for the thread it runs on.
-  if (qmx::OnInterruptThread()) return QMX_FAILED;
+  if (motion_common::OnInterruptThread()) return QMX_FAILED;
   std::lock_guard lock(LifecycleMutex());
   if (!LibraryReady()) return QMX_NOT_READY;
   Library& l = L();

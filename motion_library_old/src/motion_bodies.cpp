@@ -58,9 +58,10 @@ std::int32_t GetMotionStatus(int group) {
 std::int32_t PostPositionRequest(int group, std::uint8_t request, int slot) {
   Library& l = L();
   CycleGroup& c = l.cycle[group];
-  c.positionReqSlot.Store(static_cast<std::uint8_t>(slot));
-  c.positionReq.Store(request);
-  return PollUntil([&] { return c.positionReq.Load() == 0; }) ? QMX_OK : QMX_TIMEOUT;
+  return HandToCycle(c.position, -1, LateRequest::kCarryOutLater, [&] {
+    c.positionReqKind.Store(request);
+    c.positionReqAxis.Store(static_cast<std::uint8_t>(slot));
+  });
 }
 
 std::int32_t AbortMotion(int group) {

@@ -127,7 +127,6 @@ void StateMachineStep() {
 void LatchSettings() {
   Library& l = L();
   l.limitSuppress = l.dryRun.Load();
-  l.latchedRequestCode = l.hwRequestCode.Load();
   for (int k = 0; k < l.activeGroupCount; ++k) {
     const int g = l.activeGroupList[k];
     for (int i = 0; i < kAxes; ++i) l.cycle[g].inPosBand[i] = l.inPosTolerance[g][i].Load();
@@ -327,7 +326,6 @@ void PublishState() {
   l.stateErrorOut.Store(l.stateError);
   l.errorOut.Store(l.stateError != 0 ? kRaised : 0);
   l.startAckOut.Store(l.startAck);
-  l.hwRequestDoneOut.Store(l.hwRequestDone);
   l.homeDoneOut.Store(l.homeDone);
 }
 
@@ -338,12 +336,9 @@ void ServiceStep() {
   ClearStateError();
   if (l.stateMachineArmed == -1) StateMachineStep();
   LatchSettings();
-  if (l.hwRequestFlag.Load() == kRaised) {
-    l.hwRequestDone = 0;
-    l.hwRequestDoneOut.Store(0);
+  if (const std::uint32_t request = l.hwRequest.Take()) {
     ExecuteHwRequest();
-    l.hwRequestFlag.Store(0);
-    l.hwRequestDone = kRaised;
+    l.hwRequest.Applied(request);
   }
   TakeCallerRequests();
   TakeCompUpdate();

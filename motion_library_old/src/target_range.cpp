@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "motion_common/unit_arithmetic.h"
 #include "planner/machine_scale.h"
-#include "unit_arithmetic.h"
 
 namespace pelmor {
 namespace {

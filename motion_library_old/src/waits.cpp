@@ -1,13 +1,13 @@
 #include "waits.h"
 
 #include "cycle.h"
-#include "interrupt_context.h"
 #include "library_state.h"
+#include "motion_common/interrupt_context.h"
 #include "platform/clock.h"
 
 namespace pelmor {
 
-bool OnCycleThread() { return qmx::InInterrupt(); }
+bool OnCycleThread() { return motion_common::InInterrupt(); }
 
 bool LibraryReady() {
   Library& l = L();
@@ -43,14 +43,10 @@ int WaitTickGroup(int group) {
 std::int32_t PostHwRequest(HwRequest code, std::uint16_t arg) {
   if (!LibraryReady()) return QMX_NOT_READY;
   Library& l = L();
-  // One request at a time: one that timed out earlier is carried out first.
-  if (!PollUntil([&] { return l.hwRequestFlag.Load() == 0; })) return QMX_TIMEOUT;
-  l.hwRequestCode.Store(static_cast<std::uint8_t>(code));
-  l.hwRequestArg.Store(arg);
-  l.hwRequestDoneOut.Store(0);
-  l.hwRequestFlag.Store(kRaised);
-  const bool done = PollUntil([&] { return l.hwRequestFlag.Load() == 0 && l.hwRequestDoneOut.Load() == kRaised; });
-  return done ? QMX_OK : QMX_TIMEOUT;
+  return HandToCycle(l.hwRequest, -1, LateRequest::kCarryOutLater, [&] {
+    l.hwRequestCode.Store(static_cast<std::uint8_t>(code));
+    l.hwRequestArg.Store(arg);
+  });
 }
 
 }  // namespace pelmor

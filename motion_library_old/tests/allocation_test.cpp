@@ -31,7 +31,7 @@ TEST_F(Allocation, TenThousandCyclesAllocateNothing) {
     for (int n = 0; n < 10; ++n) {
       L().maxPulseSpeed[0].Store(30000 + n);
       L().hwRequestCode.Store(static_cast<std::uint8_t>(HwRequest::MaxPulseSpeed));
-      L().hwRequestFlag.Store(kRaised);  // served by the next service step
+      L().hwRequest.Raise();  // served by the next service step
       ASSERT_TRUE(Advance(1000));
     }
     EXPECT_EQ(count.Allocations(), 0);

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "Pelmor.h"
-#include "default_axis.h"
 #include "lockstep_fixture.h"
+#include "motion_common/default_axis.h"
 
 namespace pelmor::test {
 namespace {

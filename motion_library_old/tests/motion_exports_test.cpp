@@ -153,6 +153,19 @@ TEST_F(MotionExports, JogPulseSendsAtMostOneCyclesWorth) {
   L().planner[0].bErrorFlag.Store(0);
 }
 
+// A pulse jog the cycle does not take in time is withdrawn: it is never sent
+// later, and the next jog goes out alone.
+TEST_F(MotionExports, AJogPulseNotTakenInTimeIsWithdrawn) {
+  Card().SetNeverInterrupts(true);
+  EXPECT_EQ(QMX_JogPulse(300, 0, 0), QMX_TIMEOUT);
+  Card().SetNeverInterrupts(false);
+  ASSERT_TRUE(Advance(20));
+  EXPECT_EQ(Card().OutputCounter(0), 0) << "withdrawn, never sent";
+  EXPECT_EQ(QMX_JogPulse(200, 0, 0), QMX_OK);
+  for (int n = 0; n < 20 && Card().FifoStock(0) > 0; ++n) ASSERT_TRUE(Advance(1));
+  EXPECT_EQ(Card().OutputCounter(0), 200);
+}
+
 // Each jog returns with its record on the card and the stop after it still
 // to be taken: a jog straight after must not start into that stop and be
 // left waiting in the pulse queue.

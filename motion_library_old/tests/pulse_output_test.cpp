@@ -120,7 +120,7 @@ TEST_F(PulseOutput, PostedRequestsTimeOutRunLaterAndServeInlineOnTheCycleThread)
   L().maxPulseSpeed[0].Store(77);
   Card().SetNeverInterrupts(false);
   ASSERT_TRUE(Advance(2));
-  EXPECT_EQ(L().hwRequestFlag.Load(), 0) << "the timed-out request ran later";
+  EXPECT_TRUE(L().hwRequest.Free()) << "the timed-out request ran later";
   EXPECT_EQ(L().maxPulseSpeedUse[0], 77);
 
   // From a routine on the cycle's thread the request is served inline.

@@ -5,9 +5,9 @@
 #include <functional>
 #include <vector>
 
-#include "default_axis.h"
 #include "Pelmor.h"
 #include "library_state.h"
+#include "motion_common/default_axis.h"
 
 namespace pelmor::test {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "Pelmor.h"
-#include "default_axis.h"
 #include "library_state.h"
 #include "lockstep_fixture.h"
+#include "motion_common/default_axis.h"
 
 namespace pelmor::test {
 namespace {

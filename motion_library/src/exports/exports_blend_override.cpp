@@ -1,8 +1,8 @@
 // Exports of blending and speed override.
 #include "QMXLPCI_50.h"
 #include "export_checks.h"
-#include "export_guard.h"
 #include "motion_commands.h"
+#include "motion_common/export_guard.h"
 #include "override_requests.h"
 #include "queues.h"
 

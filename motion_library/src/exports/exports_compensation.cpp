@@ -1,7 +1,7 @@
 // Exports of the pitch compensation.
 #include "QMXLPCI_50.h"
-#include "export_guard.h"
 #include "lookups.h"
+#include "motion_common/export_guard.h"
 
 using namespace qmx;
 

@@ -1,7 +1,7 @@
 // Exports of homing.
 #include "QMXLPCI_50.h"
-#include "export_guard.h"
 #include "homing/homing_requests.h"
+#include "motion_common/export_guard.h"
 
 using namespace qmx::homing;
 

@@ -6,8 +6,8 @@
 #include "QMXLPCI_50.h"
 #include "conversions.h"
 #include "export_checks.h"
-#include "export_guard.h"
 #include "motion_commands.h"
+#include "motion_common/export_guard.h"
 #include "queues.h"
 
 using namespace qmx;

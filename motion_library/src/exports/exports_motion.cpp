@@ -2,8 +2,8 @@
 // helices, jogs and dwells.
 #include "QMXLPCI_50.h"
 #include "export_checks.h"
-#include "export_guard.h"
 #include "motion_commands.h"
+#include "motion_common/export_guard.h"
 
 using namespace qmx;
 

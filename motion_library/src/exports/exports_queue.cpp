@@ -1,8 +1,8 @@
 // Exports of the command queues and of the running command.
 #include "QMXLPCI_50.h"
 #include "export_checks.h"
-#include "export_guard.h"
 #include "kernel.h"
+#include "motion_common/export_guard.h"
 #include "queues.h"
 
 using namespace qmx;

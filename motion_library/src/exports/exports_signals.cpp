@@ -3,7 +3,7 @@
 #include "RAVODrv.h"
 #include "card_io_checks.h"
 #include "export_checks.h"
-#include "export_guard.h"
+#include "motion_common/export_guard.h"
 
 using namespace qmx;
 

@@ -3,8 +3,8 @@
 
 #include "QMXLPCI_50.h"
 #include "export_checks.h"
-#include "export_guard.h"
 #include "kernel.h"
+#include "motion_common/export_guard.h"
 #include "motion_control.h"
 #include "profile_settings.h"
 #include "pulse_output.h"

@@ -3,7 +3,7 @@
 
 #include "QMXLPCI_50.h"
 #include "cycle.h"
-#include "export_guard.h"
+#include "motion_common/export_guard.h"
 #include "pulse_output.h"
 #include "records.h"
 #include "system_lifecycle.h"

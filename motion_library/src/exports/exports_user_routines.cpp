@@ -2,8 +2,8 @@
 // only store the routine; the interrupts are enabled through the card I/O
 // exports. No ready state is needed.
 #include "QMXLPCI_50.h"
-#include "export_guard.h"
 #include "library_state.h"
+#include "motion_common/export_guard.h"
 
 using namespace qmx;
 

@@ -6,10 +6,12 @@
 
 #include "homing/home_move.h"
 #include "homing/homing_arithmetic.h"
+#include "motion_common/shared_word.h"
 #include "records.h"
-#include "shared_word.h"
 
 namespace qmx::homing {
+
+using motion_common::Shared;
 
 inline constexpr std::uint8_t kNotHomed = 255;
 inline constexpr int kLevels = 6;

@@ -3,7 +3,7 @@
 #define EXAMPLE_AXIS_H
 
 #include "QMXLPCI_50.h"
-#include "default_axis.h"
+#include "motion_common/default_axis.h"
 
 static MACH_PARAM ExampleAxis(double limit) {
   MACH_PARAM axis = MotionDefaultAxisRecord();

@@ -1,7 +1,7 @@
 #include "exports_fixture.h"
 
 #include "library_state.h"
-#include "default_axis.h"
+#include "motion_common/default_axis.h"
 
 namespace qmx::test {
 

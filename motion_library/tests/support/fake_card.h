@@ -10,10 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "card_access.h"
+#include "motion_common/card_access.h"
 #include "platform/clock.h"
 
 namespace qmx::test {
+
+using motion_common::CardAccess;
+using motion_common::CardChannel;
+using motion_common::IsrSet;
 
 class FakeCard final : public CardAccess {
  public:

@@ -1,9 +1,12 @@
 #pragma once
 // A card access that hands every call on to another one (the card driver):
 // a test overrides the calls it wants to watch or to put something between.
-#include "card_access.h"
+#include "motion_common/card_access.h"
 
 namespace qmx::test {
+
+using motion_common::CardAccess;
+using motion_common::IsrSet;
 
 class PassThroughCard : public CardAccess {
  public:

@@ -4,7 +4,7 @@
 // and allocation-free, so that every number a run sends can be checked by hand.
 #include <cstdint>
 
-#include "motion_records.h"
+#include "motion_common/motion_records.h"
 
 namespace pelmor::homing {
 

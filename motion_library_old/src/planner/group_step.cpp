@@ -69,8 +69,9 @@ void ResetGroup(int group, PLANNER_GROUP& g) {
   g.CurPos = g.PrevPos = g.NomPos = g.StageStart = g.MoveStart = POSITION_SET{};
   PlannerGroup& p = L().planner[group];
   for (auto* b : {&p.bResetReq, &p.bStartReq, &p.bHoldReq, &p.bContiReq, &p.bAbortReq, &p.bAbortHeldReq,
-                  &p.bErrorClearReq, &p.bSettingReq, &p.bSettingDone})
+                  &p.bErrorClearReq})
     b->Store(0);
+  p.setting.Clear();
   g.bErrorCode = 0;
   g.bRunState = Byte(RunState::Stopped);
   g.bSegmentActive = 0;
@@ -517,11 +518,13 @@ void Publish(int group, PLANNER_GROUP& g) {
 void TakeJogPulses(int group, PLANNER_GROUP& g) {
   Library& l = L();
   PlannerGroup& p = l.planner[group];
-  if (p.jogPulseReq.Exchange(0) != kRaised) return;
+  const std::uint32_t request = p.jogPulses.Take();
+  if (request == 0) return;
   const bool atRest = g.bRunState == Byte(RunState::Stopped) && g.bSegmentActive == 0 && g.nFetchNext == 1 &&
                       QueueIsEmpty(l.pulseQueue[group]) && QueueIsEmpty(l.commandQueue[group]);
   if (!atRest) {
     p.jogPulseAnswer.Store(QMX_NOT_STOPPED);
+    p.jogPulses.Applied(request);
     return;
   }
   PulseRecord record{};
@@ -538,6 +541,7 @@ void TakeJogPulses(int group, PLANNER_GROUP& g) {
     g.NomPos = g.CurPos;
   }
   p.jogPulseAnswer.Store(answer);
+  p.jogPulses.Applied(request);
 }
 
 void StepGroup(int group, int pass) {
@@ -559,10 +563,9 @@ void StepGroup(int group, int pass) {
     if (reset) p.bResetReq.Store(kRaised);
   }
   g.Geo.dfMaxFeed = l.sysMaxSpeed.Load();
-  if (Take(p.bSettingReq)) {
-    p.bSettingDone.Store(0);
+  if (const std::uint32_t request = p.setting.Take()) {
     ApplySetting(group, g, p.bSettingKind.Load());
-    p.bSettingDone.Store(kRaised);
+    p.setting.Applied(request);
   }
   g.nPulsesReady = 0;
   const std::uint16_t code = NextPlanCode(group, g);

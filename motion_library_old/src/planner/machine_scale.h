@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "library_state.h"
-#include "unit_arithmetic.h"
+#include "motion_common/unit_arithmetic.h"
 
 namespace pelmor::planner {
 

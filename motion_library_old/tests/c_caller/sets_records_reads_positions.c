@@ -12,8 +12,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "default_axis.h"
 #include "Pelmor.h"
+#include "motion_common/default_axis.h"
 
 #define CHECK(cond)                                      \
   do {                                                   \

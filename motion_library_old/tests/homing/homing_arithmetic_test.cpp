@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "homing/homing_arithmetic.h"
-#include "default_axis.h"
+#include "motion_common/default_axis.h"
 
 namespace pelmor::homing {
 namespace {

@@ -16,8 +16,8 @@
 #include "library_state.h"
 #include "lockstep_fixture.h"
 #include "marvek_sim/config.h"
+#include "motion_common/default_axis.h"
 #include "platform/kernel_driver.h"
-#include "default_axis.h"
 
 namespace pelmor::test {
 

@@ -7,10 +7,10 @@
 #include <random>
 #include <vector>
 
-#include "default_axis.h"
 #include "Pelmor.h"
 #include "library_state.h"
 #include "lockstep_fixture.h"
+#include "motion_common/default_axis.h"
 #include "settings.h"
 
 namespace pelmor::test {

@@ -13,11 +13,11 @@
 #include <random>
 #include <string>
 
-#include "default_axis.h"
 #include "Pelmor.h"
 #include "cycle_watch.h"
 #include "library_state.h"
 #include "lockstep_fixture.h"
+#include "motion_common/default_axis.h"
 
 namespace pelmor::test {
 namespace {

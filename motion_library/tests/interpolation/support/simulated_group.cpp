@@ -6,8 +6,8 @@
 #include "library_state.h"
 #include "marvek_sim/bus.h"
 #include "marvek_sim/card.h"
+#include "motion_common/default_axis.h"
 #include "queues.h"
-#include "default_axis.h"
 
 namespace qmx::test {
 

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace qmx::bench {
+namespace motion_common::bench {
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -83,4 +83,4 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, Samples> samples_;
 };
 
-}  // namespace qmx::bench
+}  // namespace motion_common::bench

@@ -10,7 +10,7 @@
 #include <atomic>
 #include <cstdint>
 
-namespace qmx {
+namespace motion_common {
 
 template <class T>
 class Shared {
@@ -47,4 +47,4 @@ inline bool TakeRequest(Shared<std::uint8_t>& request) {
   return request.Load() != 0 && request.Exchange(0) == kRaised;
 }
 
-}  // namespace qmx
+}  // namespace motion_common

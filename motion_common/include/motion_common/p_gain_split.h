@@ -4,7 +4,7 @@
 // division) until it fits, each halving counting one step of shift.
 #include <cstdint>
 
-namespace qmx {
+namespace motion_common {
 
 struct PGainSplit {
   std::int32_t gain;  // 0-127
@@ -20,4 +20,4 @@ constexpr PGainSplit SplitPGain(std::int32_t gain) {
   return {gain, shift};
 }
 
-}  // namespace qmx
+}  // namespace motion_common

@@ -7,7 +7,7 @@
 
 #include "RAVODrv.h"
 
-namespace qmx {
+namespace motion_common {
 
 using IsrFunction = RAVO_ISR_FUNCTION;
 
@@ -114,7 +114,4 @@ class CardAccess {
 // The card driver library.
 CardAccess& DriverCards();
 
-// The card that serves the library in simulation mode.
-CardAccess& IdealCards();
-
-}  // namespace qmx
+}  // namespace motion_common

@@ -1,7 +1,7 @@
 // Card access through the card driver library.
-#include "card_access.h"
+#include "motion_common/card_access.h"
 
-namespace qmx {
+namespace motion_common {
 namespace {
 
 class DriverCardAccess final : public CardAccess {
@@ -161,4 +161,4 @@ CardAccess& DriverCards() {
   return driver;
 }
 
-}  // namespace qmx
+}  // namespace motion_common

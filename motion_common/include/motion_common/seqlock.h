@@ -10,7 +10,7 @@
 #include <thread>
 #include <type_traits>
 
-namespace qmx {
+namespace motion_common {
 
 template <class T>
 class Seqlock {
@@ -59,4 +59,4 @@ class Seqlock {
   std::atomic<std::uint64_t> words_[kWords]{};
 };
 
-}  // namespace qmx
+}  // namespace motion_common

@@ -6,7 +6,7 @@
 
 #include <string.h>
 
-#include "motion_records.h"
+#include "motion_common/motion_records.h"
 
 static inline MACH_PARAM MotionDefaultAxisRecord(void) {
   MACH_PARAM r;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "motion_records.h"
+#include "motion_common/motion_records.h"
 
 namespace motion_common {
 

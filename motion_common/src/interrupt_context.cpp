@@ -1,6 +1,6 @@
-#include "interrupt_context.h"
+#include "motion_common/interrupt_context.h"
 
-namespace qmx {
+namespace motion_common {
 namespace {
 thread_local int t_callbackDepth = 0;
 thread_local int t_cycleCallbackDepth = 0;
@@ -19,4 +19,4 @@ CallbackScope::~CallbackScope() {
 bool InInterrupt() { return t_cycleCallbackDepth > 0; }
 bool OnInterruptThread() { return t_callbackDepth > 0; }
 
-}  // namespace qmx
+}  // namespace motion_common

@@ -7,7 +7,7 @@
 // that is running the callbacks of card-list position 0 (where the cycle runs)
 // serves inline; every other thread waits as usual, so no second thread ever
 // runs the cycle's work in parallel with it.
-namespace qmx {
+namespace motion_common {
 
 class CallbackScope {
  public:
@@ -25,4 +25,4 @@ bool InInterrupt();
 // This thread is inside a callback of any card.
 bool OnInterruptThread();
 
-}  // namespace qmx
+}  // namespace motion_common

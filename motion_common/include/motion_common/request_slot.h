@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <mutex>
 
-#include "shared_word.h"
+#include "motion_common/shared_word.h"
 
-namespace qmx {
+namespace motion_common {
 
 class RequestSlot {
  public:
@@ -49,7 +49,8 @@ class RequestSlot {
     raised_.Store(0);
   }
 
-  // Drops whatever is raised (a fresh open, while no caller waits).
+  // Drops whatever is raised: at a fresh open, while no caller waits, or by
+  // the cycle itself when it resets (a caller waiting for it then times out).
   void Clear() { raised_.Store(0); }
 
  private:
@@ -61,4 +62,4 @@ class RequestSlot {
   std::mutex callers_;
 };
 
-}  // namespace qmx
+}  // namespace motion_common

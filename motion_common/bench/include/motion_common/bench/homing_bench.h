@@ -11,7 +11,7 @@
 
 #include "marvek_sim/config.h"
 
-namespace qmx::bench::homing {
+namespace motion_common::bench::homing {
 
 // The stage of every channel, in pulses: the sensor and the limits lie
 // beyond anything a run of the benchmark reaches (50 million cycles away).
@@ -95,4 +95,4 @@ void TimeHomingCycles(benchmark::State& state, Rig& rig) {
       benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-}  // namespace qmx::bench::homing
+}  // namespace motion_common::bench::homing
