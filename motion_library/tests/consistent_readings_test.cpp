@@ -59,7 +59,7 @@ TEST(ConsistentReadings, PointsReadDuringACircleLieOnIt) {
 class CycleBetweenReads final : public test::PassThroughCard {
  public:
   CycleBetweenReads(qmx_testing::SimulatedCardLibrary& lib, bool waitForInterrupt)
-      : PassThroughCard(DriverCards()), lib_(lib), waitForInterrupt_(waitForInterrupt) {}
+      : PassThroughCard(motion_common::DriverCards()), lib_(lib), waitForInterrupt_(waitForInterrupt) {}
 
   // Only the thread that set it sees its request.
   static thread_local bool forceHere;
