@@ -149,8 +149,8 @@ void Workers::TransferLoop() {
       if (port.owns_lock()) {
         line_rule_.Notice();  // the transfer's line may have hung up
         reports = TakeReports();
+        port.unlock();
       }
-      port.unlock();
       Say(reports);
     }
     transfer_running_ = false;

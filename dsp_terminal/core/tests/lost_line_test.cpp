@@ -149,5 +149,32 @@ TEST(LostLine, TheMonitorKilledAndStartedAgain) {
   EXPECT_TRUE(rig.messages.Shown().empty());
 }
 
+TEST(LostLine, AHangUpMidTransferEndsItAndTheNextTransferOpensTheLineAgain) {
+  platform::SerialSettings slow;
+  slow.baud = 1200;  // the image takes minutes on this line
+  testing::CoreRig rig({slow, 10});
+  rig.core->Start();
+  ASSERT_TRUE(rig.core->PortOpen());
+  rig.WriteFile("big.cod", std::string(64 * 1024, 'x'));
+  rig.core->StartTransfer(TransferMode::kRam);
+  ASSERT_TRUE(rig.ServeUntil([&] { return rig.HostBytes().size() > 10; }, 5s));  // under way
+
+  rig.monitor.reset();  // killed mid-transfer
+  ASSERT_TRUE(rig.ServeUntil(
+      [&] { return !rig.core->Threads().TransferRunning() && HistoryCount(rig, "Line lost") == 1; }, 10s));
+  EXPECT_TRUE(rig.view.frame_enabled);
+  EXPECT_GT(rig.core->Shared().progress_remaining, 0);
+
+  kerv_sim::PtyOptions pty;
+  pty.port = 2;
+  rig.monitor = std::make_unique<dsp_monitor_sim::MonitorThread>(pty);  // started again
+  rig.WriteFile("small.cod", "abc");
+  ASSERT_TRUE(rig.Transfer(TransferMode::kRam));
+  EXPECT_EQ(rig.LastHistory(), "Loading finished");
+  EXPECT_EQ(HistoryCount(rig, "The port was opened again"), 1u);
+  EXPECT_EQ(HistoryCount(rig, "Line lost"), 1u);
+  ASSERT_TRUE(rig.ServeUntil([&] { return rig.HostBytes() == "\r\rL\rabc"; }, 5s)) << rig.HostBytes();
+}
+
 }  // namespace
 }  // namespace comtera
