@@ -176,5 +176,26 @@ TEST(LostLine, AHangUpMidTransferEndsItAndTheNextTransferOpensTheLineAgain) {
   ASSERT_TRUE(rig.ServeUntil([&] { return rig.HostBytes() == "\r\rL\rabc"; }, 5s)) << rig.HostBytes();
 }
 
+// A settings change while the port cannot be had (here: held by the test
+// as a worker would hold it) is said and undone, not silently skipped.
+TEST(LostLine, ASettingsChangeThatCannotTakeThePortIsSaidAndUndone) {
+  testing::CoreRig rig;
+  rig.core->Start();
+  ASSERT_TRUE(rig.core->PortOpen());
+  {
+    std::unique_lock held(rig.core->Threads().PortLock());
+    rig.core->Settings().baud_index = 8;
+    rig.core->ReopenPort();
+  }
+  ASSERT_EQ(rig.messages.Shown().size(), 1u);
+  EXPECT_EQ(rig.messages.Shown()[0].text, "The port is busy: the new port settings were not applied");
+  EXPECT_EQ(rig.core->Settings().baud_index, 6);
+  EXPECT_EQ(rig.core->Port().Settings().baud, 9600);
+  rig.core->TypeCharacter(U'z');  // the reader runs again and the port is there
+  ASSERT_TRUE(rig.ServeUntil([&] { return rig.HostBytes() == "z"; }, 5s));
+  rig.Monitor([](auto& e) { return e.SendText("still here\r\n"), 0; });
+  ASSERT_TRUE(rig.ServeUntil([&] { return rig.Terminal().ends_with("still here\r\n"); }, 5s));
+}
+
 }  // namespace
 }  // namespace comtera
