@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/port_switch.h"
 #include "platform/ui/message_service.h"
 
 namespace comtera {
@@ -32,19 +33,59 @@ std::string PortOpenFailureText(int error_number, int com_number) {
          std::to_string(com_number) + " - порта";
 }
 
-bool OpenComPort(platform::TimedSerialPort& port, const CSysState& s, const Timings& timings,
-                 platform::ui::MessageService& messages) {
-  const int com = ComNumberOfIndex(s.port_index);
-  if (port.Open(com).failed()) {
-    messages.Show({PortOpenFailureText(port.OpenErrno(), com), "", platform::ui::MessageIcon::None,
-                   platform::ui::MessageButtons::Ok});
-    return false;
-  }
-  // A line the device refuses keeps what it had; the port stays usable.
-  (void)port.Configure(LineSettingsOf(s), LineControlOf(s));
+namespace {
+
+void SetTimeoutsAndQueues(platform::TimedSerialPort& port, const CSysState& s, const Timings& timings) {
   port.SetTimeouts(timings.normal);
   port.SetQueueSizes(static_cast<std::size_t>(s.input_queue), static_cast<std::size_t>(s.output_queue));
+}
+
+}  // namespace
+
+platform::SerialError OpenComPortQuietly(platform::TimedSerialPort& port, const CSysState& s,
+                                         const Timings& timings) {
+  if (platform::SerialError e = port.Open(ComNumberOfIndex(s.port_index)); e.failed()) return e;
+  // A line the device refuses keeps what it had; the port stays usable.
+  (void)port.Configure(LineSettingsOf(s), LineControlOf(s));
+  SetTimeoutsAndQueues(port, s, timings);
+  return {};
+}
+
+bool OpenComPort(platform::TimedSerialPort& port, const CSysState& s, const Timings& timings,
+                 platform::ui::MessageService& messages) {
+  if (OpenComPortQuietly(port, s, timings).failed()) {
+    messages.Show({PortOpenFailureText(port.OpenErrno(), ComNumberOfIndex(s.port_index)), "",
+                   platform::ui::MessageIcon::None, platform::ui::MessageButtons::Ok});
+    return false;
+  }
   return true;
+}
+
+std::optional<std::string> SwitchComPort(platform::TimedSerialPort& port, const CSysState& s,
+                                         const Timings& timings) {
+  const int com = ComNumberOfIndex(s.port_index);
+  int open_errno = 0;
+  const platform::SerialError e =
+      platform::SwitchTimedPort(port, com, LineSettingsOf(s), LineControlOf(s), &open_errno);
+  if (e.failed())
+    return e.code == platform::serial_error::kInvalidSettings ? e.description
+                                                              : PortOpenFailureText(open_errno, com);
+  SetTimeoutsAndQueues(port, s, timings);
+  return std::nullopt;
+}
+
+void CopyPortFields(const CSysState& from, CSysState& to) {
+  to.port_index = from.port_index;
+  to.baud_index = from.baud_index;
+  to.data_bits = from.data_bits;
+  to.stop_bits_index = from.stop_bits_index;
+  to.parity_on = from.parity_on;
+  to.parity_odd = from.parity_odd;
+  to.cts_output_flow = from.cts_output_flow;
+  to.dsr_output_flow = from.dsr_output_flow;
+  to.dsr_sensitivity = from.dsr_sensitivity;
+  to.dtr_control = from.dtr_control;
+  to.rts_control = from.rts_control;
 }
 
 }  // namespace comtera

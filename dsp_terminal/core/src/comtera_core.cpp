@@ -35,6 +35,8 @@ ComteraCore::ComteraCore(CoreSetup setup)
     calls_.Call([this, &text] { setup_.messages->Show(Message{text, "", MessageIcon::None, MessageButtons::Ok}); });
   };
   workers_ = std::make_unique<Workers>(port_, shared_, notify, box, setup_.timings);
+  workers_->SetPortOpener([this] { return OpenComPortQuietly(port_, settings_, setup_.timings); });
+  workers_->SetLineReport([this](const std::string& text) { SayLine(text); });
 }
 
 ComteraCore::~ComteraCore() { Exit(); }
@@ -45,7 +47,9 @@ void ComteraCore::Start() {
   SysStateReporter report{setup_.messages, [this](const std::string& l) { frame_.AddHistoryLine(l); }};
   LoadSysState(setup_.settings_file, &settings_, report);
   frame_.SetDosText(settings_.format_dos_text != 0);
+  window_thread_ = std::this_thread::get_id();
   OpenComPort(port_, settings_, setup_.timings, *setup_.messages);
+  CopyPortFields(settings_, port_fields_applied_);
   workers_->SetReceiveChunk(settings_.receive_chunk);
   workers_->SetInputQueue(settings_.input_queue);
   workers_->Start();
@@ -67,9 +71,10 @@ bool ComteraCore::SaveSettings() {
 
 bool ComteraCore::CanStart(TransferMode mode) const {
   switch (mode) {
-    case TransferMode::kSymbol: return port_.IsOpen() && settings_.user_program_flag != 0;
+    // A lost line counts as open: the transfer opens it again first.
+    case TransferMode::kSymbol: return PortUsable() && settings_.user_program_flag != 0;
     case TransferMode::kFlash:
-    case TransferMode::kRam: return port_.IsOpen() && settings_.dsp_program_flag != 0;
+    case TransferMode::kRam: return PortUsable() && settings_.dsp_program_flag != 0;
     case TransferMode::kBinary: return true;
     case TransferMode::kIdle: return false;
   }
@@ -92,6 +97,12 @@ TransferSettings ComteraCore::TransferSettingsNow() const {
 
 void ComteraCore::StartTransfer(TransferMode mode) {
   if (workers_->TransferRunning()) return;
+  if (const platform::PeerResult line = workers_->ReopenLostLine();
+      line.outcome == platform::PeerOutcome::kLineLost) {
+    frame_.AddHistoryLine("Loading not started: " + std::string(platform::DescribeOutcome(line.outcome)) +
+                          " (" + line.reason + ")");
+    return;
+  }
   setup_.view->EnableFrame(false);
   // A folder opens here but cannot be read: it is not sent, it is refused.
   auto file = std::make_unique<std::ifstream>();
@@ -111,7 +122,18 @@ void ComteraCore::Cancel() {
 void ComteraCore::TypeCharacter(char32_t ch) {
   const auto byte = Cp1251ByteOf(ch);
   if (!byte) return;
-  if (!workers_->WriteTypedByte(*byte, Ms(settings_.symbol_delay_ms))) return;
+  const platform::PeerResult sent = workers_->WriteTypedByte(*byte, Ms(settings_.symbol_delay_ms));
+  // Dropped on purpose (a block arriving, the port busy for a moment): as
+  // before, without a word. A failed write is said once per run of failures.
+  if (sent.outcome == platform::PeerOutcome::kAbandoned) return;
+  if (!sent.ok()) {
+    if (sent.outcome != typed_failure_)
+      frame_.AddHistoryLine("Typed key not sent: " + std::string(platform::DescribeOutcome(sent.outcome)) +
+                            " (" + sent.reason + ")");
+    typed_failure_ = sent.outcome;
+    return;
+  }
+  typed_failure_ = platform::PeerOutcome::kDone;
   if (settings_.echo != 0) {
     frame_.Terminal().InsertTyped(static_cast<char>(*byte));
     setup_.view->TerminalChanged();
@@ -121,12 +143,30 @@ void ComteraCore::TypeCharacter(char32_t ch) {
 void ComteraCore::PressF12() { workers_->DiscardInput(); }
 
 void ComteraCore::ReopenPort() {
-  const std::string drained = workers_->ReopenPort([this](platform::TimedSerialPort& port) {
-    port.Close();
-    OpenComPort(port, settings_, setup_.timings, *setup_.messages);
-  });
+  std::optional<std::string> refused;
+  bool taken = false;
+  const std::string drained = workers_->ReopenPort(
+      [this, &refused](platform::TimedSerialPort& port) {
+        refused = SwitchComPort(port, settings_, setup_.timings);
+      },
+      &taken);
+  if (!taken) refused = "The port is busy: the new port settings were not applied";
+  if (refused) {
+    CopyPortFields(port_fields_applied_, settings_);
+    setup_.messages->Show(Message{*refused, "", MessageIcon::None, MessageButtons::Ok});
+  } else {
+    CopyPortFields(settings_, port_fields_applied_);
+  }
   ApplySettings();
   frame_.AppendTerminalText(std::string_view(drained.c_str()));  // as from ReceiveBuffer
+}
+
+void ComteraCore::SayLine(const std::string& text) {
+  if (std::this_thread::get_id() == window_thread_) {
+    frame_.AddHistoryLine(text);
+  } else {
+    calls_.Call([this, &text] { frame_.AddHistoryLine(text); });
+  }
 }
 
 void ComteraCore::ApplySettings() {

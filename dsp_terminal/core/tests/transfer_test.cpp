@@ -251,17 +251,25 @@ TEST_F(Transfers, TypedCharactersGoOutAsTheir1251BytesAndF12Discards) {
 
 TEST_F(Transfers, ReopeningThePortAfterASettingsChange) {
   rig.core->Settings().port_index = 5;  // COM6: nothing there
+  rig.core->Settings().baud_index = 8;
   rig.core->ReopenPort();
-  EXPECT_FALSE(rig.core->PortOpen());
+  // Refused: the previous port and settings are back, in the port and in the
+  // settings that are saved.
+  EXPECT_TRUE(rig.core->PortOpen());
+  EXPECT_EQ(rig.core->Port().PortNumber(), 2);
+  EXPECT_EQ(rig.core->Port().Settings().baud, 9600);
+  EXPECT_EQ(rig.core->Settings().port_index, 1);
+  EXPECT_EQ(rig.core->Settings().baud_index, 6);
   ASSERT_EQ(rig.messages.Shown().size(), 1u);
   EXPECT_EQ(rig.messages.Shown()[0].text.rfind("Ошибка - 2 при открытии COM6", 0), 0u);
-  rig.ServeFor(100ms);  // the reader waits without a port, and does not spin
+  rig.core->TypeCharacter(U'j');
+  ASSERT_TRUE(rig.ServeUntil([&] { return rig.HostBytes() == "j"; }, 5s));
 
   rig.core->Settings().port_index = 1;
   rig.core->ReopenPort();
   ASSERT_TRUE(rig.core->PortOpen());
   rig.core->TypeCharacter(U'k');
-  ASSERT_TRUE(rig.ServeUntil([&] { return rig.HostBytes() == "k"; }, 5s));
+  ASSERT_TRUE(rig.ServeUntil([&] { return rig.HostBytes() == "jk"; }, 5s));
   rig.Monitor([](auto& e) { return e.SendText("still here\r\n"), 0; });
   ASSERT_TRUE(rig.ServeUntil([&] { return rig.Terminal().ends_with("still here\r\n"); }, 5s));
 }

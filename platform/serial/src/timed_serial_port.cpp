@@ -257,14 +257,8 @@ void TimedSerialPort::WaitOut(std::int64_t deadline_us) {
 }
 
 bool TimedSerialPort::Pause(std::uint32_t ms) {
-  const std::int64_t deadline = DeadlineAfter(ms);
-  while (!interrupted_.load()) {
-    const std::int64_t left = deadline - SteadyUs();
-    if (left <= 0) return true;
-    pollfd fd{wake_fd_, POLLIN, 0};
-    ::poll(&fd, 1, static_cast<int>((left + 999) / 1000));
-  }
-  return false;
+  WaitOut(DeadlineAfter(ms));
+  return !interrupted_.load();
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "control_count.h"
 #include "kerv_sim/c32_float.h"
 
 namespace dsp_monitor_sim {
@@ -44,18 +45,25 @@ std::string RunFloatBlockCommand(DspMonitorEngine& engine, const std::vector<std
   bool have_given = false;
   for (const std::string& a : args) {
     if (a.rfind("vars=", 0) == 0) {
-      variables = std::atoi(a.c_str() + 5);
+      const auto k = CountIn(a.substr(5), 1, 5);
+      if (!k) return "vars takes 1 to 5\n";
+      variables = static_cast<int>(*k);
     } else if (a.rfind("samples=", 0) == 0) {
-      samples = std::strtoul(a.c_str() + 8, nullptr, 10);
+      // Checked before the curves are made: a block holds no more.
+      const auto n = CountIn(a.substr(8), 1, kMaxFloatBlockWords);
+      if (!n) return CountRange("samples", 1, kMaxFloatBlockWords, "instants");
+      samples = static_cast<std::size_t>(*n);
     } else if (a.rfind("values=", 0) == 0) {
       have_given = true;
       std::istringstream in(a.substr(7));
-      for (std::string item; std::getline(in, item, ',');) given.push_back(std::strtod(item.c_str(), nullptr));
+      for (std::string item; std::getline(in, item, ',') && given.size() <= kMaxFloatBlockWords;)
+        given.push_back(std::strtod(item.c_str(), nullptr));
     } else {
       return "unknown fblock option " + a + "\n";
     }
   }
-  if (variables < 1 || variables > 5) return "vars takes 1 to 5\n";
+  if (!have_given && samples * static_cast<std::size_t>(variables) > kMaxFloatBlockWords)
+    return "a block holds at most " + std::to_string(kMaxFloatBlockWords) + " values\n";
   const std::vector<double> values = have_given ? given : KnownCurves(variables, samples);
   if (values.size() > kMaxFloatBlockWords)
     return "a block holds at most " + std::to_string(kMaxFloatBlockWords) + " values\n";

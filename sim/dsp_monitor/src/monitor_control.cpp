@@ -1,9 +1,11 @@
 #include "dsp_monitor_sim/monitor_control.h"
 
+#include "control_count.h"
 #include "dsp_monitor_sim/float_block.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -16,10 +18,23 @@ bool OnOff(const std::string& word, bool* value) {
   return false;
 }
 
-std::vector<std::size_t> Numbers(const std::string& list) {
+// The ranges the control commands take.
+constexpr std::uint64_t kMaxLines = 1'000'000;
+constexpr std::uint64_t kMaxDelayMs = 3'600'000;
+constexpr std::uint64_t kMaxChatterMs = 60'000;
+constexpr std::uint64_t kMaxJunkBytes = 1'000'000;
+constexpr std::uint64_t kMaxBlockBytes = 65535;
+constexpr std::uint64_t kMaxBlockOffset = kMaxBlockBytes + 3;  // marker and count too
+constexpr std::uint64_t kMaxGapMs = 60'000;
+
+std::optional<std::vector<std::size_t>> Offsets(const std::string& list) {
   std::vector<std::size_t> out;
   std::istringstream in(list);
-  for (std::string item; std::getline(in, item, ',');) out.push_back(std::strtoul(item.c_str(), nullptr, 10));
+  for (std::string item; std::getline(in, item, ',');) {
+    const auto n = CountIn(item, 0, kMaxBlockOffset);
+    if (!n || out.size() >= kMaxBlockOffset) return std::nullopt;
+    out.push_back(static_cast<std::size_t>(*n));
+  }
   return out;
 }
 
@@ -35,20 +50,22 @@ std::string ControlHelp() {
   return "control commands:\n"
          "  prompt C               the prompt character (default >)\n"
          "  mute on|off            send nothing at all\n"
-         "  muteafter N            go mute once N lines are answered (0: never)\n"
+         "  muteafter N            go mute once N lines are answered (0: never; N up to 1000000)\n"
          "  noprompt CMD|off       no answer after the command word CMD (e.g. EF)\n"
-         "  late CMD MS|off        the answer after CMD comes MS ms late\n"
-         "  chatter on|off [MS]    an endless text line every MS ms\n"
-         "  junk N                 N bytes of junk (never the prompt or a NUL)\n"
+         "  late CMD MS|off        the answer after CMD comes MS ms late (0 to 3600000)\n"
+         "  chatter on|off [MS]    an endless text line every MS ms (1 to 60000)\n"
+         "  junk N                 N bytes of junk, never the prompt or a NUL (0 to 1000000)\n"
          "  text WORDS             send WORDS and CR LF\n"
          "  block N [split=a,b] [gap=MS] [stall=K]\n"
-         "                         a capture block of N bytes, cut after bytes a, b..\n"
-         "                         of marker+count+data, pieces MS apart, stopped after K\n"
+         "                         a capture block of N bytes (0 to 65535), cut after bytes\n"
+         "                         a, b.. of marker+count+data, pieces MS apart (0 to 60000),\n"
+         "                         stopped after K\n"
          "  fblock [vars=K] [samples=N] [values=a,b,..]\n"
          "                         a \"Float DSP32\" block: K of the built-in curves\n"
-         "                         (default 3) over N instants (1000), or the values\n"
-         "  erase MS               time an \"EF\" takes\n"
-         "  idle MS                quiet time that ends an \"L\" download\n"
+         "                         (1 to 5, default 3) over N instants (1 to 16383,\n"
+         "                         default 1000), or the values\n"
+         "  erase MS               time an \"EF\" takes (0 to 3600000)\n"
+         "  idle MS                quiet time that ends an \"L\" download (0 to 3600000)\n"
          "  lines | log            received lines | timed log of the host's bytes\n"
          "  memory                 flash and RAM contents (sizes)\n"
          "  reset                  back to the command line\n"
@@ -76,7 +93,9 @@ std::string RunControlCommand(DspMonitorEngine& engine, std::string_view line, b
   }
   if (cmd == "mute" && OnOff(arg(0), &f.mute)) return "ok\n";
   if (cmd == "muteafter" && !args.empty()) {
-    f.mute_after_lines = std::strtoul(arg(0).c_str(), nullptr, 10);
+    const auto n = CountIn(arg(0), 0, kMaxLines);
+    if (!n) return CountRange("muteafter", 0, kMaxLines, "lines");
+    f.mute_after_lines = static_cast<std::size_t>(*n);
     return "ok\n";
   }
   if (cmd == "noprompt" && !arg(0).empty()) {
@@ -88,17 +107,25 @@ std::string RunControlCommand(DspMonitorEngine& engine, std::string_view line, b
     return "ok\n";
   }
   if (cmd == "late" && args.size() == 2) {
+    const auto ms = CountIn(arg(1), 0, kMaxDelayMs);
+    if (!ms) return CountRange("late", 0, kMaxDelayMs, "ms");
     f.late_prompt_after = arg(0);
-    f.late_prompt_ms = std::strtoull(arg(1).c_str(), nullptr, 10);
+    f.late_prompt_ms = *ms;
     return "ok\n";
   }
-  if (cmd == "chatter" && OnOff(arg(0), &f.chatter)) {
-    if (args.size() > 1) f.chatter_interval_ms = std::max<std::uint64_t>(1, std::strtoull(arg(1).c_str(), nullptr, 10));
+  if (cmd == "chatter" && (arg(0) == "on" || arg(0) == "off")) {
+    std::optional<std::uint64_t> ms;
+    if (args.size() > 1 && !(ms = CountIn(arg(1), 1, kMaxChatterMs)))
+      return CountRange("chatter", 1, kMaxChatterMs, "ms");
+    OnOff(arg(0), &f.chatter);
+    if (ms) f.chatter_interval_ms = *ms;
     engine.SendText("");  // the transport services the engine, which starts the chatter
     return "ok\n";
   }
   if (cmd == "junk" && !args.empty()) {
-    engine.SendJunk(std::strtoul(arg(0).c_str(), nullptr, 10));
+    const auto n = CountIn(arg(0), 0, kMaxJunkBytes);
+    if (!n) return CountRange("junk", 0, kMaxJunkBytes, "bytes");
+    engine.SendJunk(static_cast<std::size_t>(*n));
     return "ok\n";
   }
   if (cmd == "text") {
@@ -108,25 +135,42 @@ std::string RunControlCommand(DspMonitorEngine& engine, std::string_view line, b
     return "ok\n";
   }
   if (cmd == "block" && !args.empty()) {
+    const auto n = CountIn(arg(0), 0, kMaxBlockBytes);
+    if (!n) return CountRange("block", 0, kMaxBlockBytes, "bytes");
     BlockPlan plan;
-    plan.data = BlockPattern(std::min<std::size_t>(std::strtoul(arg(0).c_str(), nullptr, 10), 65535));
+    plan.data = BlockPattern(static_cast<std::size_t>(*n));
     for (std::size_t i = 1; i < args.size(); ++i) {
       const std::string& a = args[i];
-      if (a.rfind("split=", 0) == 0) plan.splits = Numbers(a.substr(6));
-      else if (a.rfind("gap=", 0) == 0) plan.gap_ms = std::strtoull(a.c_str() + 4, nullptr, 10);
-      else if (a.rfind("stall=", 0) == 0) plan.stall_after = std::strtoul(a.c_str() + 6, nullptr, 10);
-      else return "unknown block option " + a + "\n";
+      if (a.rfind("split=", 0) == 0) {
+        const auto splits = Offsets(a.substr(6));
+        if (!splits) return CountRange("split", 0, kMaxBlockOffset, "(each offset)");
+        plan.splits = *splits;
+      } else if (a.rfind("gap=", 0) == 0) {
+        const auto ms = CountIn(a.substr(4), 0, kMaxGapMs);
+        if (!ms) return CountRange("gap", 0, kMaxGapMs, "ms");
+        plan.gap_ms = *ms;
+      } else if (a.rfind("stall=", 0) == 0) {
+        const auto k = CountIn(a.substr(6), 0, kMaxBlockOffset);
+        if (!k) return CountRange("stall", 0, kMaxBlockOffset, "bytes");
+        plan.stall_after = static_cast<std::size_t>(*k);
+      } else {
+        return "unknown block option " + a + "\n";
+      }
     }
     engine.SendBlock(plan);
     return "ok\n";
   }
   if (cmd == "fblock") return RunFloatBlockCommand(engine, args);
   if (cmd == "erase" && !args.empty()) {
-    engine.SetEraseMs(std::strtoull(arg(0).c_str(), nullptr, 10));
+    const auto ms = CountIn(arg(0), 0, kMaxDelayMs);
+    if (!ms) return CountRange("erase", 0, kMaxDelayMs, "ms");
+    engine.SetEraseMs(*ms);
     return "ok\n";
   }
   if (cmd == "idle" && !args.empty()) {
-    engine.SetRamIdleGapMs(std::strtoull(arg(0).c_str(), nullptr, 10));
+    const auto ms = CountIn(arg(0), 0, kMaxDelayMs);
+    if (!ms) return CountRange("idle", 0, kMaxDelayMs, "ms");
+    engine.SetRamIdleGapMs(*ms);
     return "ok\n";
   }
   if (cmd == "lines") {

@@ -196,7 +196,8 @@ void DspMonitorEngine::SendBlock(const BlockPlan& plan) {
   all += static_cast<char>(count & 0xFF);
   all += static_cast<char>((count >> 8) & 0xFF);
   all.append(plan.data.begin(), plan.data.end());
-  all += plan.text_after;
+  // The block ends as every answer does, with the prompt in use.
+  all += plan.text_after ? *plan.text_after : std::string("\r\n") + prompt_;
   if (plan.stall_after) all.resize(std::min(all.size(), *plan.stall_after));
   std::vector<std::size_t> cuts = plan.splits;
   std::sort(cuts.begin(), cuts.end());

@@ -186,5 +186,67 @@ TEST_F(Monitor, JunkChatterAndTheHostLog) {
   EXPECT_TRUE(quit);
 }
 
+// Counts typed at the control input are taken only within their stated
+// range: an endless junk stream, a chatter interval that wraps the clock or a
+// block of billions of values once left the monitor spinning, growing or
+// aborting.
+TEST_F(Monitor, ControlCountsOutsideTheirRangeAreRefusedWithTheRange) {
+  const struct {
+    const char* line;
+    const char* said;
+  } refused[] = {
+      {"junk 99999999999", "junk takes 0 to 1000000 bytes\n"},
+      {"junk -1", "junk takes 0 to 1000000 bytes\n"},
+      {"junk 1000001", "junk takes 0 to 1000000 bytes\n"},
+      {"chatter on -1", "chatter takes 1 to 60000 ms\n"},
+      {"chatter on 0", "chatter takes 1 to 60000 ms\n"},
+      {"chatter on 10x", "chatter takes 1 to 60000 ms\n"},
+      {"fblock samples=99999999999", "samples takes 1 to 16383 instants\n"},
+      {"fblock samples=-5", "samples takes 1 to 16383 instants\n"},
+      {"fblock vars=3x", "vars takes 1 to 5\n"},
+      {"muteafter -1", "muteafter takes 0 to 1000000 lines\n"},
+      {"late EF 99999999999", "late takes 0 to 3600000 ms\n"},
+      {"erase -1", "erase takes 0 to 3600000 ms\n"},
+      {"idle 18446744073709551615", "idle takes 0 to 3600000 ms\n"},
+      {"block 65536", "block takes 0 to 65535 bytes\n"},
+      {"block -1", "block takes 0 to 65535 bytes\n"},
+      {"block 5 gap=-1", "gap takes 0 to 60000 ms\n"},
+      {"block 5 split=1,-2", "split takes 0 to 65538 (each offset)\n"},
+      {"block 5 stall=99999999999", "stall takes 0 to 65538 bytes\n"},
+  };
+  const MonitorFaults before = engine.Faults();
+  for (const auto& c : refused) {
+    EXPECT_EQ(RunControlCommand(engine, c.line), c.said) << c.line;
+    EXPECT_EQ(At(now += 1000), "") << c.line;
+  }
+  EXPECT_FALSE(engine.Faults().chatter);
+  EXPECT_EQ(engine.Faults().chatter_interval_ms, before.chatter_interval_ms);
+  EXPECT_EQ(engine.Faults().mute_after_lines, before.mute_after_lines);
+  EXPECT_FALSE(engine.NextDeadline());
+  EXPECT_EQ(Send("ab\r"), "ab\r\n>");  // still answering the line
+
+  // The ends of the ranges are taken.
+  EXPECT_EQ(RunControlCommand(engine, "junk 1000000"), "ok\n");
+  EXPECT_EQ(engine.TakeOutput().size(), 1000000u);
+  EXPECT_EQ(RunControlCommand(engine, "fblock vars=1 samples=16383"), "ok, 16383 values\n");
+  EXPECT_EQ(RunControlCommand(engine, "chatter on 60000"), "ok\n");
+  EXPECT_EQ(RunControlCommand(engine, "block 65535 gap=60000 stall=65538"), "ok\n");
+}
+
+TEST_F(Monitor, ACaptureBlockEndsWithThePromptInUse) {
+  BlockPlan plan;
+  plan.data = BlockPattern(2);
+  plan.gap_ms = 0;
+  engine.SetPrompt('#');
+  engine.SendBlock(plan);
+  EXPECT_EQ(At(0), Bytes("\0\2\0\0\1\r\n#"));
+  EXPECT_EQ(RunControlCommand(engine, "prompt k"), "ok\n");
+  EXPECT_EQ(RunControlCommand(engine, "block 1"), "ok\n");
+  EXPECT_EQ(At(0), Bytes("\0\1\0\0\r\nk"));
+  EXPECT_EQ(RunControlCommand(engine, "fblock values=1"), "ok, 1 values\n");
+  EXPECT_TRUE(At(0).ends_with("\r\nk"));
+  EXPECT_EQ(Send("x\r"), "x\r\nk");  // as every other answer
+}
+
 }  // namespace
 }  // namespace dsp_monitor_sim

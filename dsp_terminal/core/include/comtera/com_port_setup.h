@@ -1,6 +1,7 @@
 #pragma once
 // OpenComPort: the COM port of the settings, opened and set up for the
 // workers, or the program's message when it cannot be opened.
+#include <optional>
 #include <string>
 
 #include "comtera/sys_state.h"
@@ -29,5 +30,18 @@ std::string PortOpenFailureText(int error_number, int com_number);
 // queue sizes). On failure shows the message and leaves the port closed.
 bool OpenComPort(platform::TimedSerialPort& port, const CSysState& settings, const Timings& timings,
                  platform::ui::MessageService& messages);
+// The same without the message: the open's refusal (a lost line opened
+// again says it through the History).
+platform::SerialError OpenComPortQuietly(platform::TimedSerialPort& port, const CSysState& settings,
+                                         const Timings& timings);
+
+// Moves the port to the settings' port and line as one: on a refusal the
+// port is put back as it was and the text to show is returned (the open
+// failure text, or the line's refusal).
+std::optional<std::string> SwitchComPort(platform::TimedSerialPort& port, const CSysState& settings,
+                                         const Timings& timings);
+// Copies the port and line fields (what SwitchComPort applies) from one
+// settings document to another: a refused switch puts them back.
+void CopyPortFields(const CSysState& from, CSysState& to);
 
 }  // namespace comtera

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "comtera/frame_model.h"
 #include "comtera/sys_state.h"
@@ -44,6 +45,8 @@ class ComteraCore {
   bool SaveSettings();
 
   bool PortOpen() const { return port_.IsOpen(); }
+  // Open, or lost and to be opened again before the next use.
+  bool PortUsable() const { return port_.IsOpen() || workers_->LineLostPending(); }
   // Enabled state of the transfer commands.
   bool CanStart(TransferMode mode) const;
   // The transfer commands: the frame is disabled until code 3.
@@ -52,7 +55,8 @@ class ComteraCore {
   // A character typed in the terminal pane (Unicode), sent as its 1251 byte.
   void TypeCharacter(char32_t ch);
   void PressF12();
-  // After the port settings changed.
+  // After the port settings changed: the port moves to them as one, or is
+  // put back as it was (the settings too) and the refusal shown.
   void ReopenPort();
   // After the options changed: the reader's chunk and queue, the DOS text.
   void ApplySettings();
@@ -67,6 +71,8 @@ class ComteraCore {
 
  private:
   TransferSettings TransferSettingsNow() const;
+  // A line of the port's state in the History, from any thread.
+  void SayLine(const std::string& text);
 
   CoreSetup setup_;
   CSysState settings_;
@@ -76,6 +82,11 @@ class ComteraCore {
   FrameModel frame_;
   std::unique_ptr<Workers> workers_;
   bool started_ = false;
+  std::thread::id window_thread_;
+  // The port and line fields the port has now (put back on a refused switch).
+  CSysState port_fields_applied_;
+  // The last typed key's failure, said once until a key goes out again.
+  platform::PeerOutcome typed_failure_ = platform::PeerOutcome::kDone;
 };
 
 }  // namespace comtera

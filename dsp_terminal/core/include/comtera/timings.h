@@ -11,7 +11,6 @@ struct Timings {
   // The port's time-outs while no transfer runs.
   platform::ComTimeouts normal{5, 0, 50, 100, 100};
   std::uint32_t before_transfer_ms = 1000;  // the reader stops, the board settles
-  std::uint32_t before_reopen_ms = 400;     // the same before the port is opened again
   std::uint32_t symbol_prompt_ms = 3000;    // prompt waits of a Symbol send
   std::uint32_t program_prompt_ms = 5000;   // prompt waits of the flash and RAM loads
   std::uint32_t binary_first_prompt_ms = 3000;
@@ -25,7 +24,7 @@ struct Timings {
   // All but the port's own time-outs divided by `divisor`.
   Timings Shortened(std::uint32_t divisor) const {
     Timings t = *this;
-    for (std::uint32_t* v : {&t.before_transfer_ms, &t.before_reopen_ms, &t.symbol_prompt_ms,
+    for (std::uint32_t* v : {&t.before_transfer_ms, &t.symbol_prompt_ms,
                              &t.program_prompt_ms, &t.binary_first_prompt_ms,
                              &t.program_wait_cap_ms, &t.binary_wait_cap_ms})
       *v /= divisor;

@@ -14,12 +14,15 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "comtera/port_mutex.h"
 #include "comtera/sync_event.h"
 #include "comtera/thread_notification.h"
 #include "comtera/timings.h"
 #include "comtera/transfer_runner.h"
+#include "platform/lost_line.h"
+#include "platform/peer_outcome.h"
 #include "platform/timed_serial_port.h"
 
 namespace comtera {
@@ -27,6 +30,9 @@ namespace comtera {
 class Workers {
  public:
   using MessageBox = TransferRunner::MessageBox;
+  // Says a line of the port's state (a lost line, a failed re-open) once;
+  // called from whichever thread saw it, never with the port held.
+  using LineReport = std::function<void(const std::string& text)>;
 
   Workers(platform::TimedSerialPort& port, TransferShared& shared, NotificationSink notify,
           MessageBox box, Timings timings = {});
@@ -48,20 +54,33 @@ class Workers {
   void CancelTransfer();
   bool TransferRunning() const { return transfer_running_.load(); }
 
+  // Before Start: how a lost line is opened again (the program's open and
+  // set-up; by default the same port number) and where its state is said.
+  void SetPortOpener(std::function<platform::SerialError()> open) { open_ = std::move(open); }
+  void SetLineReport(LineReport report) { report_ = std::move(report); }
+  // A lost line waits to be opened again (it is closed meanwhile).
+  bool LineLostPending() const { return line_pending_.load(); }
+
   // Reader settings, from the window thread.
   void SetReceiveChunk(int bytes) { receive_chunk_ = std::clamp(bytes, 1, 65535); }
   void SetInputQueue(int bytes) { input_queue_ = std::max(bytes, 1); }
 
   // --- The terminal pane's port use (window thread).
   // A typed character: dropped while a block arrives or when the port
-  // cannot be had in time; written after the Symbol delay.
-  bool WriteTypedByte(std::uint8_t byte, std::uint32_t delay_ms);
+  // cannot be had in time (kAbandoned); a lost line is opened again first;
+  // written after the Symbol delay. The write's outcome.
+  platform::PeerResult WriteTypedByte(std::uint8_t byte, std::uint32_t delay_ms);
+  // Before a transfer: a lost line is opened again (bounded). kDone when the
+  // port is usable (or was never lost).
+  platform::PeerResult ReopenLostLine();
   // F12: reads and discards what is waiting (up to the input queue size).
   void DiscardInput();
-  // Port settings commands: stops the reader, pauses, takes the port, reads
-  // what is waiting (returned for the terminal), runs `reopen` with the port
-  // held, lets the reader run again.
-  std::string ReopenPort(const std::function<void(platform::TimedSerialPort&)>& reopen);
+  // Port settings commands: stops the reader, takes the port (bounded, no
+  // sleep on the window thread), reads what is waiting (returned for the
+  // terminal), runs `reopen` with the port held, lets the reader run again.
+  // Nothing when the port could not be had: *taken (when given) says so.
+  std::string ReopenPort(const std::function<void(platform::TimedSerialPort&)>& reopen,
+                         bool* taken = nullptr);
 
   SyncEvent& ReaderRunEvent() { return reader_run_; }
   SyncEvent& OutsideBlockEvent() { return outside_block_; }
@@ -72,6 +91,12 @@ class Workers {
   void ReaderLoop();
   void TransferLoop();
   std::unique_lock<PortMutex> TakePort();
+  // Waits one read time-out without the port (ended early by Exit).
+  void IdleWait();
+  // With the port held: what the lost-line rule reported, taken for saying
+  // once the port is let go.
+  std::vector<std::string> TakeReports();
+  void Say(const std::vector<std::string>& texts) const;
 
   platform::TimedSerialPort& port_;
   TransferShared& shared_;
@@ -85,6 +110,13 @@ class Workers {
   SyncEvent quit_{hub_, ResetKind::kManual, false};
   SyncEvent outside_block_{hub_, ResetKind::kManual, true};
   PortMutex port_mutex_;
+
+  // Used with the port held (port_mutex_), by whichever thread holds it.
+  std::function<platform::SerialError()> open_;
+  std::vector<std::string> reports_;
+  platform::LostLineRule line_rule_;
+  std::atomic<bool> line_pending_{false};
+  LineReport report_;
 
   // The next transfer, written before TransferStartEvent is set.
   TransferMode next_mode_ = TransferMode::kIdle;

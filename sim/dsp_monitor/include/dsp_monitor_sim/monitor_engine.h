@@ -49,7 +49,8 @@ struct BlockPlan {
   std::vector<std::size_t> splits;
   std::uint64_t gap_ms = 100;
   std::optional<std::size_t> stall_after;
-  std::string text_after = "\r\n>";
+  // What follows the block: CR LF and the prompt in use unless set.
+  std::optional<std::string> text_after;
 };
 
 class DspMonitorEngine final : public kerv_sim::LineEngine {
