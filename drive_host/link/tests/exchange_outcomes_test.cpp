@@ -84,18 +84,18 @@ TEST_F(ExchangeOutcomes, EachWayAnExchangeEndsIsToldApart) {
     std::string reply;
     std::string reason;
   } cases[] = {
-      {"answered", [](ControlledLinePort& p) { p.Answer("KX\r", "KX 10 2 0\r\n>"); }, "KX\r", {},
+      {"answered", [](ControlledLinePort& p) { p.Answer("KX\r", "KX 10 2 0\r\n>"); }, "KX\r", ExchangeWait{},
        PeerOutcome::kDone, "KX 10 2 0\r\n", ""},
       {"refused by the drive", [](ControlledLinePort& p) { p.Answer("KX 1e999\r", "KX 1e999?\r\n>"); },
-       "KX 1e999\r", {}, PeerOutcome::kRefused, "KX 1e999?\r\n", "refused by the drive"},
+       "KX 1e999\r", ExchangeWait{}, PeerOutcome::kRefused, "KX 1e999?\r\n", "refused by the drive"},
       {"a refused line of an upload", [](ControlledLinePort& p) { p.Answer("1.5 128\r", "1.5 128?\r\n>"); },
        "1.5 128\r", LineReply(), PeerOutcome::kRefused, "1.5 128?\r", "refused by the drive"},
       {"a question mark inside an answer", [](ControlledLinePort& p) { p.Answer("DE\r", "DE ? 0\r\n>"); },
-       "DE\r", {}, PeerOutcome::kDone, "DE ? 0\r\n", ""},
-      {"no prompt in time", [](ControlledLinePort& p) { p.Answer("GS\r", "GS"); }, "GS\r", {},
+       "DE\r", ExchangeWait{}, PeerOutcome::kDone, "DE ? 0\r\n", ""},
+      {"no prompt in time", [](ControlledLinePort& p) { p.Answer("GS\r", "GS"); }, "GS\r", ExchangeWait{},
        PeerOutcome::kTimedOut, "GS", ""},
       {"the port refuses the write", [](ControlledLinePort& p) { p.write_failure = "Input/output error"; },
-       "SD\r", {}, PeerOutcome::kWriteFailed, "", "Input/output error"},
+       "SD\r", ExchangeWait{}, PeerOutcome::kWriteFailed, "", "Input/output error"},
       {"abandoned by its page", [](ControlledLinePort&) {}, "G\r", PageWait([] { return true; }),
        PeerOutcome::kAbandoned, "", ""},
   };
