@@ -7,6 +7,7 @@
 
 #include "drive_compensation/compensation_file.h"
 #include "drive_compensation/number_forms.h"
+#include "drivara2_host/text_files.h"
 #include "platform/replace_file.h"
 
 namespace drivara2::compensation {
@@ -16,17 +17,6 @@ using platform::ui::MessageIcon;
 
 constexpr std::string_view kReloadParameters = "Please close this window and reload parameters from KERV once.";
 constexpr std::string_view kNoData = "The data doesn't exist!";
-
-platform::ui::FileRequest TextFileRequest(const char* title) {
-  return {title, {{"Text File (*.txt)", "*.TXT"}}, {}};
-}
-
-struct FileCloser {
-  void operator()(std::FILE* f) const {
-    if (f) std::fclose(f);
-  }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 }  // namespace
 

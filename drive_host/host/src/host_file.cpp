@@ -8,6 +8,7 @@
 #include "drivara2_host/drivara2_host.h"
 #include "drivara2_host/parameter_file.h"
 #include "drivara2_host/plausibility.h"
+#include "drivara2_host/text_files.h"
 #include "platform/replace_file.h"
 
 namespace drivara2 {
@@ -15,21 +16,10 @@ namespace {
 
 using platform::ui::MessageIcon;
 
-platform::ui::FileRequest ParameterFileRequest(const char* title) {
-  return {title, {{"Text File (*.txt)", "*.TXT"}}, {}};
-}
-
-struct FileCloser {
-  void operator()(std::FILE* f) const {
-    if (f) std::fclose(f);
-  }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
 }  // namespace
 
 void Drivara2Host::mnuFileSaveParam_Click() {
-  const auto path = files_.SaveFile(ParameterFileRequest("Save as"));
+  const auto path = files_.SaveFile(TextFileRequest("Save as"));
   if (!path) return;
   // Written beside the chosen file and renamed over it, so that a failed
   // write keeps the old file.
@@ -56,7 +46,7 @@ bool Drivara2Host::QueryServoState() {
 }
 
 void Drivara2Host::mnuFileLoadParam_Click() {
-  const auto path = files_.OpenFile(ParameterFileRequest("Open"));
+  const auto path = files_.OpenFile(TextFileRequest("Open"));
   if (!path) return;
   File file(std::fopen(path->c_str(), "rb"));
   if (!file) return;

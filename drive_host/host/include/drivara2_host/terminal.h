@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "drive_link/terminal_text_box.h"
+#include "drivara2_host/text_files.h"
 
 namespace platform::ui {
 class FileDialogService;
@@ -78,17 +79,11 @@ class Terminal {
   void FillStatusBar();
   void CloseFirmwareFile();
 
-  struct FileCloser {
-    void operator()(std::FILE* f) const {
-      if (f) std::fclose(f);
-    }
-  };
-
   Drivara2Host& host_;
   Clipboard& clipboard_;
   platform::ui::FileDialogService& files_;
   TerminalTextBox box_;
-  std::unique_ptr<std::FILE, FileCloser> firmware_file_;
+  File firmware_file_;
   bool open_ = false;
   bool pasting_ = false;
   bool stop_paste_ = false;
