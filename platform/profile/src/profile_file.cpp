@@ -1,41 +1,26 @@
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 
+#include "platform/chosen_file.h"
 #include "platform/private_profile.h"
 #include "platform/replace_file.h"
 
 namespace platform::profile {
 namespace {
 
-std::error_code LastError() { return {errno, std::generic_category()}; }
+// Far more than any settings file holds; a longer one is not a settings file.
+constexpr std::size_t kMaxProfileBytes = 4u << 20;
 
 }  // namespace
 
 std::optional<ProfileText> LoadProfile(const std::filesystem::path& file, std::error_code& error) {
-  error.clear();
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return ProfileText{};
-    error = LastError();
-    return std::nullopt;
+  // A settings path can be made to name a FIFO, a device or a file of /proc:
+  // those are refused without blocking, as any other unreadable file is.
+  std::string text = platform::ReadChosenFile(file, kMaxProfileBytes, error);
+  if (error == std::errc::no_such_file_or_directory) {
+    error.clear();
+    return ProfileText{};
   }
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    const auto n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = LastError();
-      ::close(fd);
-      return std::nullopt;
-    }
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
+  if (error) return std::nullopt;
   return ProfileText(text);
 }
 

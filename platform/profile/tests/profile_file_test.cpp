@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -62,6 +63,21 @@ TEST_F(ProfileFile, AFolderInPlaceOfTheFileReadsDefaultsAndRefusesTheWrite) {
   EXPECT_TRUE(error);
   EXPECT_TRUE(WriteString(file, "Parameter", "MaxSpeed", "1"));
   EXPECT_TRUE(fs::is_directory(file));
+}
+
+// A FIFO nobody writes to holds a blocking open for good; /dev/zero never
+// ends. Both read as defaults at once, and neither is written over.
+TEST_F(ProfileFile, APathThatIsNoPlainFileIsRefusedWithoutWaiting) {
+  const auto fifo = dir_ / "Parameter.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const fs::path& file : {fifo, fs::path("/dev/zero")}) {
+    std::error_code error;
+    EXPECT_FALSE(LoadProfile(file, error)) << file;
+    EXPECT_EQ(error.message(), "is not a regular file") << file;
+    EXPECT_EQ(ReadString(file, "Parameter", "MaxSpeed", "50000"), "50000") << file;
+  }
+  EXPECT_TRUE(WriteString(fifo, "Parameter", "MaxSpeed", "1"));
+  EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 TEST_F(ProfileFile, WriteIntoAMissingFolderIsReported) {

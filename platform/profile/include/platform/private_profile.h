@@ -52,8 +52,9 @@ class ProfileText {
   bool crlf_ = false;
 };
 
-// Reads a profile file. A missing file gives an empty profile; a file that
-// exists but cannot be read gives the error.
+// Reads a profile file without blocking (platform/chosen_file.h). A missing
+// file gives an empty profile; a file that exists but cannot be read, or is
+// no regular file (a FIFO, a device, a folder), gives the error.
 std::optional<ProfileText> LoadProfile(const std::filesystem::path& file, std::error_code& error);
 
 // Replaces the file's contents with the profile through a temporary file in
