@@ -46,6 +46,7 @@ export PKG_CONFIG_PATH="$lib/pkgconfig"
 unset CPATH C_INCLUDE_PATH LIBRARY_PATH PKG_CONFIG_LIBDIR
 printf '[bus]\ntime = lockstep\ncards = 1\n\n[card 0]\nmodel = 4000\n' >"$work/lockstep.ini"
 cd "$work"
+cp "$callers/outside_caller.h" .
 for pair in qmx_caller:QMXLPCI_50 pelmor_caller:Pelmor; do
   caller=${pair%%:*} package=${pair#*:}
   cp "$callers/$caller.c" .

@@ -4,36 +4,15 @@
  * on group 0 (X..U on channels 0-3), waits a bounded while for the group to
  * stop and checks where it stands. Exit 0 when every step did.
  */
-#include <stdio.h>
-#include <string.h>
-
 #include "Pelmor.h"
+#include "outside_caller.h"
 
 #define PELMOR_STOPPED 1 /* QMX_GetMotionStatus: 0 moving, 1 stopped, 2 held, 3 dwelling */
-
-#define CHECK(cond)                                                   \
-  do {                                                                \
-    if (!(cond)) {                                                    \
-      fprintf(stderr, "pelmor_caller:%d: %s\n", __LINE__, #cond);     \
-      return 1;                                                       \
-    }                                                                 \
-  } while (0)
 
 int main(void) {
   char version[8] = "";
   CHECK(QMX_GetVersion(version) > 0 && strcmp(version, "4.58") == 0);
-  /* 1000 pulses per unit, 50 units per second at most, no over-travel switches. */
-  MACH_PARAM axis;
-  memset(&axis, 0, sizeof axis);
-  axis.wRPM = 3000;
-  axis.dwPPR = 1000;
-  axis.dfPitch = 1.0;
-  axis.dfGearRatio = 1.0;
-  axis.dfHighLimit = 1000.0;
-  axis.dfLowimit = -1000.0;
-  axis.wPulseWidth = 64;
-  axis.EncoderConfig.wInputRate = 4;
-  axis.wOverTravelUpSensorMode = axis.wOverTravelDownSensorMode = 2;
+  MACH_PARAM axis = CallerAxis();
   for (uint16_t channel = 0; channel < 4; ++channel) CHECK(QMX_SetMachParam(&axis, channel, 0) == QMX_OK);
   CHECK(QMX_SetSysMaxSpeed(100.0) == QMX_OK);
   CHECK(QMX_SetGroupContent(0, 0, 0, 1, 2, 3, -1, -1) == QMX_OK);
