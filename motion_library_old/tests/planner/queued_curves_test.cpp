@@ -176,6 +176,7 @@ TEST_F(QueuedMoves, DwellingReadsOnlyWhileAQueuedDwellRuns) {
   ASSERT_DOUBLE_EQ(QMX_SetFeedSpeed(40.0, 0), 40.0);
   ASSERT_GT(QMX_SetPtPSpeed(40.0, 0), 0.0);
   SetRamps(6);
+  constexpr std::int32_t kDwelling = 3;            // the motion status
   constexpr std::uint32_t kDwellsMs[] = {40, 25};  // 8 and 5 cycles of 5 ms
   ASSERT_GT(QMX_Line(2.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0), 0);
   ASSERT_GT(QMX_Line(2.0, 2.0, 0.0, 0.0, 0.0, 0.0, 0), 0);
@@ -189,7 +190,7 @@ TEST_F(QueuedMoves, DwellingReadsOnlyWhileAQueuedDwellRuns) {
   int n = 0;
   for (; n < 20000 && !(n > 5 && Settled()); ++n) {
     ASSERT_TRUE(Advance(1));
-    const bool now = QMX_GetMotionStatus(0) == 3;
+    const bool now = QMX_GetMotionStatus(0) == kDwelling;
     EXPECT_EQ(QMX_CheckDelay(0), now ? 1 : 0);
     if (now && !dwelling) dwellRuns.push_back(0);
     if (now) ++dwellRuns.back();

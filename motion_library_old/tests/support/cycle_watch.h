@@ -3,7 +3,8 @@
 // for either library build: the output point stays on the commanded path,
 // the FIFOs of the group's axes hold the same number of records (give or take
 // the one the card is taking), "stopped" comes only once every count has
-// left the card, and "dwelling" never comes: the runs watched queue no dwell. Plain C++: each build's test feeds it the card's readings.
+// left the card, and "dwelling" never comes (the runs watched queue no
+// dwell). Plain C++: each build's test feeds it the card's readings.
 #include <algorithm>
 #include <array>
 #include <cmath>
