@@ -114,8 +114,8 @@ class CycleWatch {
   bool Holds() const { return pathFault_.empty() && stockFault_.empty() && stopFault_.empty() && dwellFault_.empty(); }
   std::string Faults() const {
     return "path: " + Or(pathFault_) + "; stocks: " + Or(stockFault_) + "; stop: " + Or(stopFault_) +
-           "; dwell: " + Or(dwellFault_) + " (worst " +
-           std::to_string(worstDistance_) + " pulses off, stocks " + std::to_string(worstStockSpread_) + " apart)";
+           "; dwell: " + Or(dwellFault_) + " (worst " + std::to_string(worstDistance_) + " pulses off, stocks " +
+           std::to_string(worstStockSpread_) + " apart)";
   }
   double WorstDistance() const { return worstDistance_; }
   int WorstStockSpread() const { return worstStockSpread_; }
