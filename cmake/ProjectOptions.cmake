@@ -10,12 +10,17 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict>)
 endif()
 
+# MCP_SANITIZER_FLAGS: also what a C caller of the installed libraries is
+# built with (cmake/Install.cmake).
+set(MCP_SANITIZER_FLAGS)
 if(MCP_SANITIZE STREQUAL "address")
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  set(MCP_SANITIZER_FLAGS -fsanitize=address,undefined)
+  add_compile_options(${MCP_SANITIZER_FLAGS} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(${MCP_SANITIZER_FLAGS})
 elseif(MCP_SANITIZE STREQUAL "thread")
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=thread)
+  set(MCP_SANITIZER_FLAGS -fsanitize=thread)
+  add_compile_options(${MCP_SANITIZER_FLAGS} -fno-omit-frame-pointer)
+  add_link_options(${MCP_SANITIZER_FLAGS})
 elseif(NOT MCP_SANITIZE STREQUAL "")
   message(FATAL_ERROR "MCP_SANITIZE must be '', 'address' or 'thread'")
 endif()

@@ -73,6 +73,7 @@ struct PlannerGroup {
   Shared<std::uint8_t> curIndexResetReq{0};  // the shown command's index to 0
   Shared<double> cruiseSpeedOut{0.0};         // cruise speed of the running path profile
   Seqlock<CUR_COMMAND> curCommand;
+  bool ShowsDwell() const { return curCommand.Load().nType == QMX_CMD_DWELL; }
   Seqlock<Six> lastPushed;
   Seqlock<SixF> axisSpeeds;    // per axis, mm/s, of the last cycle
   Seqlock<SixF> positionSnap;  // program coordinates, mm

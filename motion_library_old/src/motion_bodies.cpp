@@ -47,7 +47,8 @@ std::int32_t GetMotionStatus(int group) {
   const auto run = static_cast<RunState>(p.bRunStateOut.Load());
   const bool drained = c.fifoState.Load() == static_cast<std::uint8_t>(FifoState::Drained);
   if (p.bMotionDone.Load() != kRaised) return 0;
-  if (c.outputFlag.Load() != 0) return run == RunState::Running ? 3 : 0;
+  // A record flows between two moves as well as in a dwell: only the dwell's is dwelling.
+  if (c.outputFlag.Load() != 0) return run == RunState::Running && p.ShowsDwell() ? 3 : 0;
   if (run == RunState::Held) return drained ? 2 : 0;
   // Stopped: nothing left to plan, to hand to the card, or on the card.
   if (run == RunState::Stopped && drained && l.queueCount[group].load() == 0 && QueueIsEmpty(l.pulseQueue[group]))

@@ -300,7 +300,7 @@ void ReadEncodersAndInPosition() {
       }
     }
     // In position: a dwell shows in position by the encoder alone.
-    const bool dwell = l.planner[g].curCommand.Load().nType == QMX_CMD_DWELL;
+    const bool dwell = l.planner[g].ShowsDwell();
     for (int i = 0; i < kAxes; ++i) {
       if (!dwell && !(c.fifoState.Load() == static_cast<std::uint8_t>(FifoState::Drained) &&
                       std::abs(c.pclReadBuf[i]) < c.inPosBand[i])) {

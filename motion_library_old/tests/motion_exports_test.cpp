@@ -60,21 +60,29 @@ TEST_F(MotionExports, MotionStatusFollowsItsOrder) {
     std::int32_t output;
     RunState run;
     FifoState fifo;
+    std::int32_t shown;  // the kind of command the group shows
     std::int32_t status;
   };
+  constexpr std::int32_t kLine = 1, kDwell = QMX_CMD_DWELL;
   const Case cases[] = {
-      {"stopped", kRaised, 0, RunState::Stopped, FifoState::Drained, 1},
-      {"in a motion segment", 0, 0, RunState::Stopped, FifoState::Drained, 0},
-      {"a record flowed while running: dwelling", kRaised, kRaised, RunState::Running, FifoState::Drained, 3},
-      {"a record flowed while held", kRaised, kRaised, RunState::Held, FifoState::Drained, 0},
-      {"held and drained", kRaised, 0, RunState::Held, FifoState::Drained, 2},
-      {"held, FIFO still holding", kRaised, 0, RunState::Held, FifoState::Holding, 0},
-      {"stopped, FIFO still holding", kRaised, 0, RunState::Stopped, FifoState::EmptyOnce, 0},
-      {"holding", kRaised, 0, RunState::Holding, FifoState::Drained, 0},
+      {"stopped", kRaised, 0, RunState::Stopped, FifoState::Drained, kLine, 1},
+      {"in a motion segment", 0, 0, RunState::Stopped, FifoState::Drained, kLine, 0},
+      {"a dwell's record flowed while running: dwelling", kRaised, kRaised, RunState::Running, FifoState::Drained,
+       kDwell, 3},
+      {"a record flowed between two moves: moving", kRaised, kRaised, RunState::Running, FifoState::Drained, kLine, 0},
+      {"a record flowed while held", kRaised, kRaised, RunState::Held, FifoState::Drained, kDwell, 0},
+      {"held and drained", kRaised, 0, RunState::Held, FifoState::Drained, kDwell, 2},
+      {"held, FIFO still holding", kRaised, 0, RunState::Held, FifoState::Holding, kLine, 0},
+      {"stopped, FIFO still holding", kRaised, 0, RunState::Stopped, FifoState::EmptyOnce, kLine, 0},
+      {"holding", kRaised, 0, RunState::Holding, FifoState::Drained, kLine, 0},
   };
   Library& l = L();
+  const CUR_COMMAND before = l.planner[0].curCommand.Load();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    CUR_COMMAND shown{};
+    shown.nType = c.shown;
+    l.planner[0].curCommand.Store(shown);
     l.planner[0].bMotionDone.Store(c.motionDone);
     l.cycle[0].outputFlag.Store(c.output);
     l.planner[0].bRunStateOut.Store(static_cast<std::uint8_t>(c.run));
@@ -86,6 +94,7 @@ TEST_F(MotionExports, MotionStatusFollowsItsOrder) {
   l.cycle[0].outputFlag.Store(0);
   l.planner[0].bRunStateOut.Store(static_cast<std::uint8_t>(RunState::Stopped));
   l.cycle[0].fifoState.Store(static_cast<std::uint8_t>(FifoState::Drained));
+  l.planner[0].curCommand.Store(before);
 }
 
 TEST_F(MotionExports, ClearErrorLeavesTheGroupWithoutError) {

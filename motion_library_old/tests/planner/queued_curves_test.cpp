@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "Pelmor.h"
 #include "cycle_watch.h"
@@ -167,6 +168,39 @@ TEST_F(QueuedMoves, QueuedCirclesStayOnTheirCircleEveryCycle) {
       ASSERT_EQ(QMX_GetErrorCode(0), 0) << where;
     }
   }
+}
+
+// Polled every cycle, "dwelling" comes only while a queued dwell runs, for
+// about its length, never at the hand-over between two moves.
+TEST_F(QueuedMoves, DwellingReadsOnlyWhileAQueuedDwellRuns) {
+  ASSERT_DOUBLE_EQ(QMX_SetFeedSpeed(40.0, 0), 40.0);
+  ASSERT_GT(QMX_SetPtPSpeed(40.0, 0), 0.0);
+  SetRamps(6);
+  constexpr std::int32_t kDwelling = 3;            // the motion status
+  constexpr std::uint32_t kDwellsMs[] = {40, 25};  // 8 and 5 cycles of 5 ms
+  ASSERT_GT(QMX_Line(2.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0), 0);
+  ASSERT_GT(QMX_Line(2.0, 2.0, 0.0, 0.0, 0.0, 0.0, 0), 0);
+  ASSERT_GT(QMX_PtP(0.0, 2.0, 1.0, 0.0, 0.0, 0.0, 0), 0);
+  ASSERT_GT(QMX_CircleXY(0.0, 1.0, 0, 0), 0);
+  ASSERT_GT(QMX_DelayMotion(kDwellsMs[0], 0), 0);
+  ASSERT_GT(QMX_Line(0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0), 0);
+  ASSERT_GT(QMX_DelayMotion(kDwellsMs[1], 0), 0);
+  std::vector<int> dwellRuns;  // cycles of each unbroken run of "dwelling"
+  bool dwelling = false;
+  int n = 0;
+  for (; n < 20000 && !(n > 5 && Settled()); ++n) {
+    ASSERT_TRUE(Advance(1));
+    const bool now = QMX_GetMotionStatus(0) == kDwelling;
+    EXPECT_EQ(QMX_CheckDelay(0), now ? 1 : 0);
+    if (now && !dwelling) dwellRuns.push_back(0);
+    if (now) ++dwellRuns.back();
+    dwelling = now;
+  }
+  ASSERT_LT(n, 20000) << "never stopped";
+  ASSERT_EQ(dwellRuns.size(), std::size(kDwellsMs)) << "one run of dwelling per queued dwell";
+  for (std::size_t k = 0; k < dwellRuns.size(); ++k)
+    EXPECT_NEAR(dwellRuns[k], kDwellsMs[k] / 5.0, 2.0) << "dwell " << k;
+  EXPECT_EQ(QMX_GetErrorCode(0), 0);
 }
 
 // The seeded soak the newer build runs as well, watched on every cycle.

@@ -2,8 +2,9 @@
 // What an outside caller checks on every card cycle while queued moves run,
 // for either library build: the output point stays on the commanded path,
 // the FIFOs of the group's axes hold the same number of records (give or take
-// the one the card is taking), and "stopped" comes only once every count has
-// left the card. Plain C++: each build's test feeds it the card's readings.
+// the one the card is taking), "stopped" comes only once every count has
+// left the card, and "dwelling" never comes (the runs watched queue no
+// dwell). Plain C++: each build's test feeds it the card's readings.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -101,6 +102,7 @@ class CycleWatch {
       Fault(stopFault_, "moved to " + Text(output) + " after it read stopped at " + Text(stoppedAt_));
     }
     if (status != 1) stopped_ = false;
+    if (status == kDwelling) Fault(dwellFault_, "read dwelling with no dwell queued");
   }
 
   bool Stopped() const { return stopped_; }
@@ -108,10 +110,12 @@ class CycleWatch {
   const std::string& PathFault() const { return pathFault_; }
   const std::string& StockFault() const { return stockFault_; }
   const std::string& StopFault() const { return stopFault_; }
-  bool Holds() const { return pathFault_.empty() && stockFault_.empty() && stopFault_.empty(); }
+  const std::string& DwellFault() const { return dwellFault_; }
+  bool Holds() const { return pathFault_.empty() && stockFault_.empty() && stopFault_.empty() && dwellFault_.empty(); }
   std::string Faults() const {
-    return "path: " + Or(pathFault_) + "; stocks: " + Or(stockFault_) + "; stop: " + Or(stopFault_) + " (worst " +
-           std::to_string(worstDistance_) + " pulses off, stocks " + std::to_string(worstStockSpread_) + " apart)";
+    return "path: " + Or(pathFault_) + "; stocks: " + Or(stockFault_) + "; stop: " + Or(stopFault_) +
+           "; dwell: " + Or(dwellFault_) + " (worst " + std::to_string(worstDistance_) + " pulses off, stocks " +
+           std::to_string(worstStockSpread_) + " apart)";
   }
   double WorstDistance() const { return worstDistance_; }
   int WorstStockSpread() const { return worstStockSpread_; }
@@ -128,12 +132,14 @@ class CycleWatch {
     if (fault.empty()) fault = "cycle " + std::to_string(cycle_) + ": " + what;
   }
 
+  static constexpr int kDwelling = 3;  // the motion status of a dwelling group
+
   double scale_, tolerance_;
   std::vector<PathPiece> pieces_;
   long cycle_ = 0;
   bool stopped_ = false;
   Counts stoppedAt_{};
-  std::string pathFault_, stockFault_, stopFault_;
+  std::string pathFault_, stockFault_, stopFault_, dwellFault_;
   double worstDistance_ = 0.0;
   int worstStockSpread_ = 0;
 };
