@@ -41,7 +41,7 @@ bool IsInput(QEvent::Type type) {
 // whether an exchange was running then.
 class InputRecorder final : public QObject {
  public:
-  InputRecorder(const std::unique_ptr<DriveLink>& link, QObject* window = nullptr) : QObject(window), link_(link) {}
+  explicit InputRecorder(const std::unique_ptr<DriveLink>& link, QObject* window = nullptr) : QObject(window), link_(link) {}
   struct Seen {
     QEvent::Type type;
     bool inside_exchange;
