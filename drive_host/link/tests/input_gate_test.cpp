@@ -30,10 +30,8 @@ bool IsInput(QEvent::Type type) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::Wheel:
-    case QEvent::Shortcut:
-      return true;
-    default:
-      return false;
+    case QEvent::Shortcut: return true;
+    default: return false;
   }
 }
 
@@ -41,7 +39,8 @@ bool IsInput(QEvent::Type type) {
 // whether an exchange was running then.
 class InputRecorder final : public QObject {
  public:
-  explicit InputRecorder(const std::unique_ptr<DriveLink>& link, QObject* window = nullptr) : QObject(window), link_(link) {}
+  explicit InputRecorder(const std::unique_ptr<DriveLink>& link, QObject* window = nullptr)
+      : QObject(window), link_(link) {}
   struct Seen {
     QEvent::Type type;
     bool inside_exchange;
@@ -95,8 +94,9 @@ class InputGateTest : public ::testing::Test {
 // neither handled inside the exchange nor after it.
 TEST_F(InputGateTest, InputForOtherWindowsIsDroppedNotHandedBackAfterTheWait) {
   cancel.on_input = [&] { port.InjectInput("FX 1 OK\r\n>"); };
-  const QEvent::Type kinds[] = {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::KeyPress,
-                                QEvent::KeyRelease,       QEvent::Wheel,              QEvent::Shortcut};
+  const QEvent::Type kinds[] = {
+      QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::KeyPress, QEvent::KeyRelease, QEvent::Wheel,
+      QEvent::Shortcut};
   QTimer::singleShot(0, [&] {
     for (const QEvent::Type kind : kinds) {
       QCoreApplication::postEvent(&window, new QEvent(kind));
@@ -127,7 +127,8 @@ TEST_F(InputGateTest, PausesAndBoundedWaitsDropInputToo) {
   link->Delay_Time(1);  // its first pass delivers what was posted
   QCoreApplication::postEvent(&window, new QEvent(QEvent::MouseButtonPress));
   bool came = false;  // posted behind the click
-  QMetaObject::invokeMethod(&window, [&came] { came = true; }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      &window, [&came] { came = true; }, Qt::QueuedConnection);
   EXPECT_TRUE(link->PumpUntil([&] { return came; }, 5));
   ASSERT_TRUE(platform::testing::PumpPosted());
   EXPECT_TRUE(window.seen.empty());
@@ -150,8 +151,8 @@ TEST_F(InputGateTest, OnlyAModalWindowTheInnermostWaitOpenedTakesInput) {
     const InputGate::Hold outer;
     Open(box);
     Open(plain);
-    for (QObject* target : {static_cast<QObject*>(&before), static_cast<QObject*>(&plain),
-                            static_cast<QObject*>(&button)})
+    for (QObject* target :
+         {static_cast<QObject*>(&before), static_cast<QObject*>(&plain), static_cast<QObject*>(&button)})
       send(*target, QEvent::MouseButtonPress);
     ASSERT_EQ(button.seen.size(), 1u);
     {

@@ -58,6 +58,14 @@ struct PlotOnWindow : ::testing::Test {
     Click("cmdPlot");
     ASSERT_EQ(p.capture.setup.DataCaptured, kTrue);
   }
+  // X command on channel 1, `values` of it, set up and started.
+  void ConfirmAndReceive(const char* values) {
+    main["NSDataCombo1"].list_index = 10;
+    main["txtTotalDataNumber"].text = values;
+    p.window.Sync();
+    Click("cmdNSSetup");
+    Click("cmdCB");
+  }
   float Peak(int channel) {
     float peak = 0;
     for (int j = 1; j <= 1000; ++j) peak = std::max(peak, std::abs(p.plot.PlotValues(channel)[static_cast<std::size_t>(j)]));
@@ -324,12 +332,8 @@ TEST_F(PlotOnWindow, PlotCursorAndCentringReadTheRecordedRow) {
 // animation.
 TEST_F(PlotOnWindow, ACaptureOfNoValuesLeavesTheProgressBarAtRest) {
   Show();
-  main["NSDataCombo1"].list_index = 10;
-  main["txtTotalDataNumber"].text = "0";
-  p.window.Sync();
-  Click("cmdNSSetup");
+  ConfirmAndReceive("0");
   ASSERT_EQ(p.capture.setup.ByteCount, 0);
-  Click("cmdCB");
   Click("cmdPlot");
   QApplication::processEvents();
   auto* bar = qobject_cast<QProgressBar*>(p.window.Control("prbDrivara2"));
@@ -344,11 +348,7 @@ TEST_F(PlotOnWindow, ACaptureOfNoValuesLeavesTheProgressBarAtRest) {
 // is asked for nothing but the block.
 TEST_F(PlotOnWindow, InputDuringADownloadActsNeitherThenNorLater) {
   Show();
-  main["NSDataCombo1"].list_index = 10;
-  main["txtTotalDataNumber"].text = "3000";
-  p.window.Sync();
-  Click("cmdNSSetup");
-  Click("cmdCB");
+  ConfirmAndReceive("3000");
   p.window.Tabs()->setCurrentIndex(1);
   QApplication::processEvents();
   QLineEdit* gain = Box("txtMain_X_P");

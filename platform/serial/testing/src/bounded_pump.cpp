@@ -22,7 +22,8 @@ bool PumpPosted(int limit_ms) {
   bool came = false;
   QObject context;  // takes the call back with it should the limit pass first
   // A call posted now is queued behind what was posted before it.
-  QMetaObject::invokeMethod(&context, [&came] { came = true; }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      &context, [&came] { came = true; }, Qt::QueuedConnection);
   return PumpUntil([&came] { return came; }, limit_ms);
 }
 
