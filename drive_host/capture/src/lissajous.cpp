@@ -32,8 +32,11 @@ void DeclareLissajousControls(FormState& form) {
 int LissajousGraphic::Samples() const { return CapturedSamplesPerChannel(capture_.setup); }
 
 int LissajousGraphic::SignalOf(std::int16_t channel) const {
-  if (channel < 1 || channel > 3) return -1;
-  const int signal = capture_.channels[static_cast<std::size_t>(channel)].SignalNumber;
+  // The lists name the signals of the last download: a set-up confirmed since
+  // has recorded nothing yet.
+  const CaptureSetup& setup = capture_.setup;
+  if (channel < 1 || channel > std::min<int>(setup.CapturedChannelCount, 3)) return -1;
+  const int signal = setup.CapturedSignals[static_cast<std::size_t>(channel)];
   return signal >= 0 && signal < kCaptureSignalCount ? signal : -1;
 }
 

@@ -58,6 +58,8 @@ struct LissajousGraphicTest : ::testing::Test {
   // A two-channel capture, channel 1 horizontal and 2 vertical.
   void Capture(const std::vector<std::pair<double, double>>& points) {
     capture.setup.CapturedChannelCount = 2;
+    capture.setup.CapturedSignals[1] = 1;
+    capture.setup.CapturedSignals[2] = 2;
     capture.setup.CapturedByteCount = 8.0 * static_cast<double>(points.size());
     for (std::size_t i = 0; i < points.size(); ++i) {
       capture.samples.at(1, 0, static_cast<int>(i + 1)) = points[i].first;
@@ -149,6 +151,39 @@ TEST_F(LissajousGraphicTest, ClippingCases) {
   EXPECT_EQ(canvas.Of(PrimitiveKind::kPoint).size(), 1u);
   canvas.log.clear();
   Capture({{0, 8}, {0, 9}});
+  graphic.Lissajous_Curve_Draw();
+  EXPECT_TRUE(canvas.log.empty());
+}
+
+// Signals 4 and 5 recorded, then 1 and 2 confirmed without a new download:
+// the grid and the line come from the recorded rows, the ones the window's
+// lists name; a channel the download did not record draws nothing.
+TEST_F(LissajousGraphicTest, DrawsTheSignalsOfTheLastDownload) {
+  capture.setup.CapturedChannelCount = 2;
+  capture.setup.CapturedSignals = {0, 4, 5, 0};
+  capture.setup.CapturedByteCount = 8.0 * 2;
+  capture.channels[1].SignalNumber = 1;
+  capture.channels[2].SignalNumber = 2;
+  const double recorded[2][2] = {{10, -20}, {30, 40}};  // samples 1 and 2 of rows 4 and 5
+  for (int i = 1; i <= 2; ++i) {
+    capture.samples.at(4, 0, i) = recorded[0][i - 1];
+    capture.samples.at(5, 0, i) = recorded[1][i - 1];
+    capture.samples.at(1, 0, i) = 1000.0 * i;
+    capture.samples.at(2, 0, i) = -1000.0 * i;
+  }
+  state.XChannel = 1;
+  state.YChannel = 2;
+  graphic.Lissajous_Auto_Scale();
+  EXPECT_EQ(state.PerGridX, 4);  // 20 / 5
+  EXPECT_EQ(state.PerGridY, 8);  // 40 / 5
+  canvas.log.clear();
+  graphic.Lissajous_Curve_Draw();
+  const auto lines = Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(Same(lines[0], {10, 30, -20, 40})) << lines[0].x2 << "," << lines[0].y2;
+
+  state.YChannel = 3;
+  canvas.log.clear();
   graphic.Lissajous_Curve_Draw();
   EXPECT_TRUE(canvas.log.empty());
 }

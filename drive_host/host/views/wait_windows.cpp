@@ -10,16 +10,25 @@
 namespace drivara2 {
 namespace {
 
-// The widget an input event is for: the widget itself or its parent chain's,
-// or the top-level widget of the window it arrives at first.
-QWidget* WidgetOf(QObject* receiver) {
-  if (auto* window = qobject_cast<QWindow*>(receiver)) {
+// The window of a widget; a popup (a menu, a list's drop-down) is part of
+// the window it opened from.
+QWidget* WindowOf(QWidget* widget) {
+  QWidget* window = widget->window();
+  while (window->windowType() == Qt::Popup && window->parentWidget() != nullptr)
+    window = window->parentWidget()->window();
+  return window;
+}
+
+// The top-level widget an input event is for: the window of the widget it
+// is for, or of the native window it arrives at first.
+QObject* TopLevelOf(QObject* receiver) {
+  if (auto* native = qobject_cast<QWindow*>(receiver)) {
     for (QWidget* top : QApplication::topLevelWidgets())
-      if (top->windowHandle() == window) return top;
+      if (top->windowHandle() == native) return WindowOf(top);
     return nullptr;
   }
   for (QObject* o = receiver; o != nullptr; o = o->parent())
-    if (auto* widget = qobject_cast<QWidget*>(o)) return widget;
+    if (o->isWidgetType()) return WindowOf(static_cast<QWidget*>(o));
   return nullptr;
 }
 
@@ -28,9 +37,10 @@ QWidget* WidgetOf(QObject* receiver) {
 void MarkAsWaitWindow(QWidget& window) { window.setProperty(kWaitWindowProperty, true); }
 
 void InstallWaitWindowRule() {
-  InputGate::SetWaitWindowRule([](QObject* receiver) {
-    const QWidget* widget = WidgetOf(receiver);
-    return widget != nullptr && widget->window()->property(kWaitWindowProperty).toBool();
+  InputGate::SetWindows({
+      .window_of = TopLevelOf,
+      .is_wait_window = [](QObject* window) { return window->property(kWaitWindowProperty).toBool(); },
+      .is_modal = [](QObject* window) { return window->isWidgetType() && static_cast<QWidget*>(window)->isModal(); },
   });
 }
 

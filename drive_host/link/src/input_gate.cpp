@@ -4,7 +4,7 @@
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
-#include <memory>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -40,24 +40,41 @@ bool IsUserInput(QEvent::Type type) {
 class Gate final : public QObject {
  public:
   bool eventFilter(QObject* receiver, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      NoteOpened(receiver, *event);
+      return false;
+    }
     if (!IsUserInput(event->type())) return false;
-    if (rule && rule(receiver)) return false;
-    held.emplace_back(receiver, std::unique_ptr<QEvent>(event->clone()));
-    return true;
+    return !TakesInput(receiver);  // dropped: nothing is kept for later
   }
 
-  // Gives the held input back to the event queue, in order, for the
-  // receivers still there.
-  void Release() {
-    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> due;
-    due.swap(held);
-    for (auto& [receiver, event] : due)
-      if (receiver) QCoreApplication::postEvent(receiver, event.release());
+  void Begin() { opened.emplace_back(); }
+  void End() { opened.pop_back(); }
+  bool Running() const { return !opened.empty(); }
+
+  InputGate::Windows windows;
+
+ private:
+  // A window the program shows (not one the desktop brings back) while a
+  // wait runs belongs to the innermost wait.
+  void NoteOpened(QObject* receiver, const QEvent& event) {
+    if (event.spontaneous() || opened.empty() || !windows.window_of) return;
+    if (windows.window_of(receiver) == receiver) opened.back().emplace_back(receiver);
   }
 
-  std::function<bool(QObject*)> rule;
-  std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held;
-  int depth = 0;
+  bool TakesInput(QObject* receiver) const {
+    if (!windows.window_of) return false;
+    QObject* window = windows.window_of(receiver);
+    if (!window) return false;
+    if (windows.is_wait_window && windows.is_wait_window(window)) return true;
+    if (!windows.is_modal || !windows.is_modal(window)) return false;
+    const std::vector<QPointer<QObject>>& innermost = opened.back();
+    return std::find(innermost.begin(), innermost.end(), window) != innermost.end();
+  }
+
+  // Per running wait, innermost last: the windows opened while it was the
+  // innermost one.
+  std::vector<std::vector<QPointer<QObject>>> opened;
 };
 
 Gate& TheGate() {
@@ -67,22 +84,20 @@ Gate& TheGate() {
 
 }  // namespace
 
-void InputGate::SetWaitWindowRule(std::function<bool(QObject*)> rule) { TheGate().rule = std::move(rule); }
+void InputGate::SetWindows(Windows windows) { TheGate().windows = std::move(windows); }
 
 InputGate::Hold::Hold() {
   Gate& gate = TheGate();
-  if (gate.depth++ == 0 && QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(&gate);
+  if (!gate.Running() && QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(&gate);
+  gate.Begin();
 }
 
 InputGate::Hold::~Hold() {
   Gate& gate = TheGate();
-  if (--gate.depth > 0) return;
-  if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(&gate);
-  gate.Release();
+  gate.End();
+  if (!gate.Running() && QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(&gate);
 }
 
-bool InputGate::Held() { return TheGate().depth > 0; }
-
-std::size_t InputGate::HeldEvents() { return TheGate().held.size(); }
+bool InputGate::Held() { return TheGate().Running(); }
 
 }  // namespace drivara2

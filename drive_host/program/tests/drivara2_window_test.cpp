@@ -13,7 +13,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QClipboard>
@@ -26,6 +28,7 @@
 #include "case_blind_file_dialogs.h"
 #include "drivara2_program.h"
 #include "drivara2_host/plausibility.h"
+#include "drive_link/input_gate.h"
 #include "host_on_pty.h"
 #include "platform/testing/bounded_pump.h"
 #include "platform/ui/testing/modal_answer.h"
@@ -203,6 +206,8 @@ TEST(Drivara2Window, WhileAnExchangeWaitsClicksKeysShortcutsAndCloseDoNothing) {
   });
   w.Menu("mnuWE_Command")->trigger();
   ASSERT_TRUE(tried);
+  // Nothing acts after the wait either.
+  ASSERT_TRUE(platform::testing::PumpPosted());
   std::vector<std::string> lines;
   for (std::size_t i = lines_before; i < t.drive.engine.CommandLog().size(); ++i)
     lines.push_back(t.drive.engine.CommandLog()[i].line);
@@ -381,14 +386,15 @@ TEST(Drivara2Window, EachBoxWritesOncePerEnterAndLeavingItWritesOnlyAChange) {
   }
 }
 
-// A box's commit waits on the drive: keys that come meanwhile are not
-// handled inside that exchange (where they could reach a page being hidden or
-// commit another box); they are handled, in their order, once it has ended,
-// instead of being lost to the disabled window.
-TEST(Drivara2Window, KeysDuringAnExchangeAreHandledAfterIt) {
+// A box's commit waits on the drive: keys typed into the box, a click on
+// another tab and on "Go Home" made meanwhile act neither inside that
+// exchange (where they could reach a page being hidden or commit another
+// box) nor after it: the window was greyed when they were made.
+TEST(Drivara2Window, NothingTypedDuringAnExchangeReachesABoxOrTheDrive) {
   WindowOnPty t;
   FrmDrivara2& w = t.StartAndLoad();
   ASSERT_EQ(t.program.host.ParametersLoaded, kTrue);
+  w.show();
   w.Tabs()->setCurrentIndex(3);
   QApplication::processEvents();
   auto* box = qobject_cast<QLineEdit*>(w.Control("txtMain_X_P"));
@@ -399,21 +405,71 @@ TEST(Drivara2Window, KeysDuringAnExchangeAreHandledAfterIt) {
   t.drive.engine.Faults().reply_delay_ms = 40;
 
   bool tried = false;
-  std::string text_inside;
   QTimer::singleShot(5, [&] {
     tried = true;
+    ASSERT_TRUE(InputGate::Held());
     QTest::keyClicks(box, "7");
-    text_inside = box->text().toStdString();
+    QTest::keyClick(box, Qt::Key_Return);
+    QTabBar* bar = w.Tabs()->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+    QTest::mouseClick(w.Control("cmdGoHome"), Qt::LeftButton);
   });
   QTest::keyClick(box, Qt::Key_Return);
   ASSERT_TRUE(tried);
-  EXPECT_EQ(text_inside, "12") << "a key was handled inside the exchange";
+  ASSERT_TRUE(platform::testing::PumpPosted());
+  EXPECT_EQ(box->text(), "12");
+  EXPECT_EQ(w.Tabs()->currentIndex(), 3);
   std::vector<std::string> lines = t.drive.Lines();
   EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<long>(before), lines.end()),
             std::vector<std::string>{"KX 12"});
 
-  ASSERT_TRUE(platform::testing::PumpUntil([&] { return box->text() == "127"; }));
-  EXPECT_EQ(t.drive.Lines().size(), before + 1);  // typed, not committed
+  // Afterwards the box takes keys again.
+  QTest::keyClicks(box, "7");
+  EXPECT_EQ(box->text(), "127");
+}
+
+// The close loop the initialisation wizard runs behind its dialog, refused by
+// the drive: its failure box comes while the dialog's wait still holds the
+// input gate. A real box takes a click on OK, and Return.
+TEST(Drivara2Window, ABoxShownInsideAWaitTakesAClickAndReturn) {
+  const int saved_interval = platform::DefaultTickIntervalMs();
+  platform::SetDefaultTickIntervalMs(20);  // the dialog's timers
+  {
+    TestApp();
+    platform::testing::TempComDir dir;
+    testing::SimulatedDrive drive(1);
+    platform::ui::QtMessageService messages;
+    platform::ui::ScriptedFileDialogService files;
+    MemorySettingsStore store;
+    Drivara2Program program(messages, files, store, std::make_unique<platform::QtTickSource>(testing::kTickMs),
+                            std::make_unique<platform::QtTickSource>(testing::kTickMs));
+    AnswerNextModal<QMessageBox>([](QMessageBox& question) { question.button(QMessageBox::No)->click(); });
+    program.Start();  // not loaded: the close loop needs only the line
+    drive.engine.SetProcedure("FX1", {0, kerv_sim::Outcome::kBad});
+
+    const std::function<void(QMessageBox&)> answers[] = {
+        [](QMessageBox& box) { QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton); },
+        [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); },
+    };
+    for (const auto& answer : answers) {
+      std::string text;
+      bool held = false, closed = false;
+      AnswerNextModal<QMessageBox>([&](QMessageBox& box) {
+        text = box.text().toStdString();
+        held = InputGate::Held();
+        answer(box);
+        closed = !box.isVisible();
+        if (!closed) box.done(QMessageBox::Ok);  // the test goes on
+      });
+      program.host.ProcedureMode = 33;
+      program.servo.ShowCloseLoopDialogModal();
+      EXPECT_EQ(text, kCloseLoopFailure);
+      EXPECT_TRUE(held);
+      EXPECT_TRUE(closed) << "the box took no input";
+      EXPECT_EQ(program.servo.CloseLoopFailed, kTrue);
+    }
+  }
+  platform::SetDefaultTickIntervalMs(saved_interval);
 }
 
 // Opening the menu bar or a list's popup from a box is not leaving it: the

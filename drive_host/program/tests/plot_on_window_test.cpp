@@ -11,13 +11,17 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
 
 #include "drive_capture/main_plot.h"
+#include "drive_link/input_gate.h"
 #include "lissajous_view.h"
 #include "platform/number_text.h"
+#include "platform/testing/bounded_pump.h"
 #include "platform/ui/picture_box.h"
 #include "platform/ui/testing/test_app.h"
 #include "program_on_pty.h"
@@ -53,6 +57,14 @@ struct PlotOnWindow : ::testing::Test {
     Click("cmdMove_Right");
     Click("cmdPlot");
     ASSERT_EQ(p.capture.setup.DataCaptured, kTrue);
+  }
+  // X command on channel 1, `values` of it, set up and started.
+  void ConfirmAndReceive(const char* values) {
+    main["NSDataCombo1"].list_index = 10;
+    main["txtTotalDataNumber"].text = values;
+    p.window.Sync();
+    Click("cmdNSSetup");
+    Click("cmdCB");
   }
   float Peak(int channel) {
     float peak = 0;
@@ -320,18 +332,55 @@ TEST_F(PlotOnWindow, PlotCursorAndCentringReadTheRecordedRow) {
 // animation.
 TEST_F(PlotOnWindow, ACaptureOfNoValuesLeavesTheProgressBarAtRest) {
   Show();
-  main["NSDataCombo1"].list_index = 10;
-  main["txtTotalDataNumber"].text = "0";
-  p.window.Sync();
-  Click("cmdNSSetup");
+  ConfirmAndReceive("0");
   ASSERT_EQ(p.capture.setup.ByteCount, 0);
-  Click("cmdCB");
   Click("cmdPlot");
   QApplication::processEvents();
   auto* bar = qobject_cast<QProgressBar*>(p.window.Control("prbDrivara2"));
   ASSERT_NE(bar, nullptr);
   EXPECT_GT(bar->maximum(), bar->minimum());  // equal bounds animate
   EXPECT_EQ(bar->value(), bar->minimum());
+}
+
+// While "Plot" downloads the block the window is greyed: a click on "Pos.
+// Gains" and on the X P box, 37 and Enter typed into it, and clicks on
+// "Receive" and "Go Home" act neither then nor after the download; the drive
+// is asked for nothing but the block.
+TEST_F(PlotOnWindow, InputDuringADownloadActsNeitherThenNorLater) {
+  Show();
+  ConfirmAndReceive("3000");
+  p.window.Tabs()->setCurrentIndex(1);
+  QApplication::processEvents();
+  QLineEdit* gain = Box("txtMain_X_P");
+  const QString gain_before = gain->text();
+
+  bool tried = false;
+  const std::function<void()> sync = p.host.on_changed;
+  p.host.on_changed = [&] {
+    sync();
+    if (tried || main["prbDrivara2"].value == 0) return;
+    tried = true;  // part way through the block
+    EXPECT_TRUE(InputGate::Held());
+    EXPECT_FALSE(p.window.isEnabled());
+    QTabBar* bar = p.window.Tabs()->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(3).center());
+    QTest::mouseClick(gain, Qt::LeftButton);
+    QTest::keyClicks(gain, "37");
+    QTest::keyClick(gain, Qt::Key_Return);
+    QTest::mouseClick(p.window.Control("cmdCB"), Qt::LeftButton);
+    QTest::mouseClick(p.window.Control("cmdGoHome"), Qt::LeftButton);
+  };
+  const std::size_t before = t.drive.Lines().size();
+  Click("cmdPlot");
+  ASSERT_TRUE(platform::testing::PumpPosted());
+  p.host.on_changed = sync;
+  ASSERT_TRUE(tried);
+  EXPECT_EQ(p.capture.setup.DataCaptured, kTrue);
+  const std::vector<std::string> lines = t.drive.Lines();
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<long>(before), lines.end()),
+            std::vector<std::string>{"O"});
+  EXPECT_EQ(p.window.Tabs()->currentIndex(), 1);
+  EXPECT_EQ(gain->text(), gain_before);
 }
 
 TEST_F(PlotOnWindow, LissajousWithoutDataIsRefusedAndOpensAfterADownload) {

@@ -48,7 +48,8 @@ class LissajousGraphic {
 
  private:
   int Samples() const;
-  // The row of a plot channel's signal; -1 when it lies outside the store.
+  // The row of the signal a channel of the last download recorded; -1 for a
+  // channel it did not record or a row outside the store.
   int SignalOf(std::int16_t channel) const;
   bool Inside(double x, double y) const;
 

@@ -88,7 +88,7 @@ class DriveLink {
   // Exchange or PumpUntil started meanwhile (by a timer handled inside the
   // wait) is refused at once, touches neither the port nor the channel, and
   // is logged as a warning under "drivara2.link". While a wait runs, user
-  // input reaches only the wait's own windows (InputGate).
+  // input for the program's windows is dropped (InputGate).
   bool ExchangeRunning() const { return exchange_slot_held_; }
 
   // Sends one line and waits for its reply, or for the time-out in whole

@@ -3,11 +3,14 @@
 // loop running (receive notifications, ticks, painting), but user input must
 // not start a handler inside the waiting one: a click whose handler
 // exchanges with the drive, or a key that reaches a page the wait is about
-// to hide, would run in the middle of another routine. So, while any wait
-// holds the gate, clicks, keys, wheel turns and shortcuts reach only the
-// wait's own windows (a busy dialog and its Cancel); all other input is held
-// and delivered, in the order it came, when the last wait ends.
-#include <cstddef>
+// to hide, would run in the middle of another routine. Nor may it act later:
+// the operator made it on a greyed window, so it is dropped, as a disabled
+// window drops it. While any wait holds the gate, clicks, keys, wheel turns
+// and shortcuts reach only
+// - the wait's own windows (a busy dialog and its Cancel, the capture's
+//   "Notice"), and
+// - a modal window opened while the innermost wait runs (a message box or a
+//   file dialog a handler inside the wait shows), which must be answerable.
 #include <functional>
 
 class QObject;
@@ -20,10 +23,18 @@ inline constexpr const char* kWaitWindowProperty = "drivara2WaitWindow";
 
 class InputGate {
  public:
-  // Decides whether input for `receiver` belongs to a window the wait itself
-  // shows. The views set it (they know their windows); with none set, all
-  // input is held.
-  static void SetWaitWindowRule(std::function<bool(QObject* receiver)> rule);
+  // What the gate asks of the windows; the views set it (they know their
+  // windows). With none set, all input is dropped while a wait runs.
+  struct Windows {
+    // The top-level window that input for `receiver` is for (a popup counts
+    // as the window it opened from); nullptr when there is none.
+    std::function<QObject*(QObject* receiver)> window_of;
+    // A wait's own window: it takes input while any wait runs.
+    std::function<bool(QObject* window)> is_wait_window;
+    // A modal window: it takes input when the innermost wait opened it.
+    std::function<bool(QObject* window)> is_modal;
+  };
+  static void SetWindows(Windows windows);
 
   // Holds the gate for one wait; waits nest.
   class Hold {
@@ -35,8 +46,6 @@ class InputGate {
   };
 
   static bool Held();
-  // Input events held so far by the waits now running.
-  static std::size_t HeldEvents();
 };
 
 }  // namespace drivara2

@@ -1,5 +1,6 @@
 #include "platform/testing/bounded_pump.h"
 
+#include <QObject>
 #include <QTimer>
 
 #include "platform/event_pump.h"
@@ -15,6 +16,15 @@ bool PumpUntil(const std::function<bool()>& done, int limit_ms) {
   limit.start(limit_ms);
   platform::PumpEventsUntil([&] { return expired || done(); });
   return done();
+}
+
+bool PumpPosted(int limit_ms) {
+  bool came = false;
+  QObject context;  // takes the call back with it should the limit pass first
+  // A call posted now is queued behind what was posted before it.
+  QMetaObject::invokeMethod(
+      &context, [&came] { came = true; }, Qt::QueuedConnection);
+  return PumpUntil([&came] { return came; }, limit_ms);
 }
 
 void PumpFor(int ms) { platform::PumpEventsForMs(ms); }

@@ -8,6 +8,10 @@ namespace platform::testing {
 // whether `done` held.
 bool PumpUntil(const std::function<bool()>& done, int limit_ms = 5000);
 
+// Pumps events until everything posted before the call has been delivered,
+// for at most `limit_ms` of real time; returns whether it was.
+bool PumpPosted(int limit_ms = 5000);
+
 // Pumps events for `ms` of real time.
 void PumpFor(int ms);
 
