@@ -1,5 +1,6 @@
 // The parameter text file: its writer, its reader and the file menu entries.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -238,6 +239,40 @@ TEST(ParameterFileMenus, ALineTheDriveRefusesEndsTheSaveAndTheTableKeepsTheDrive
   EXPECT_EQ(t.host.ParametersLoaded, kTrue);
 }
 
+// Files that would block the read or never end are refused at once with the
+// reason; nothing is loaded and nothing goes to the drive.
+TEST(ParameterFileMenus, AFileThatIsNoPlainFileOrTooLargeIsRefusedWithItsReason) {
+  HostOnPty t;
+  t.StartLoaded();
+  const ParameterTable before = t.table;
+  const std::string fifo = t.dir.path() + "/fifo.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);  // no writer: a blocking open waits for good
+  const std::filesystem::path large = t.dir.path() + "/large.txt";
+  WriteAll(large, "KERV START\r\n");
+  std::filesystem::resize_file(large, (std::size_t{1} << 20) + 1);
+  const struct {
+    std::string file;
+    std::string reason;
+  } cases[] = {
+      {fifo, "is not a regular file"},
+      {"/dev/zero", "is not a regular file"},  // never ends
+      {"/proc/self/status", "is not a regular file"},  // says size 0
+      {large.string(), "is larger than the program reads"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    t.boxes_before = t.Boxes().size();
+    t.files.Script(c.file);
+    t.host.mnuFileLoadParam_Click();
+    EXPECT_EQ(t.NewBoxes(), std::vector<std::string>{"stop:" + c.file + ": " + c.reason});
+    EXPECT_TRUE(t.NewLines().empty());
+    for (const std::string& k : SplitAtBlanks(StandardGroupList))
+      EXPECT_EQ(t.table.Combine_CommandString(k), before.Combine_CommandString(k)) << k;
+    EXPECT_TRUE(t.host.Main().enabled);
+    EXPECT_EQ(t.host.ParametersLoaded, kTrue);
+  }
+}
+
 TEST(ParameterFileMenus, FailuresOfTheFileItself) {
   HostOnPty t;
   t.StartLoaded();
@@ -263,7 +298,7 @@ TEST(ParameterFileMenus, FailuresOfTheFileItself) {
   const std::vector<std::string> boxes = t.NewBoxes();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].substr(0, 5), "stop:");
-  EXPECT_EQ(boxes[1], "stop:Is a directory");
+  EXPECT_EQ(boxes[1], "stop:" + taken.string() + ": is not a regular file");
   EXPECT_TRUE(std::filesystem::is_directory(taken / "inside"));
   EXPECT_FALSE(std::filesystem::exists(taken.string() + ".tmp"));
   EXPECT_TRUE(t.host.Main().enabled);
