@@ -30,7 +30,7 @@ std::string LostLineRule::ReopenedText() { return "The port was opened again"; }
 
 bool LostLineRule::Notice() {
   if (port_.is_open() && port_.line_lost()) {
-    const std::string reason = port_.loss_reason();  // asked before the close forgets it
+    const std::string reason = port_.loss_reason();  // asked while the line still counts as lost
     port_.close();
     if (!pending_ && report_) report_(LostText(reason));
     pending_ = true;
