@@ -1,13 +1,10 @@
 // The editor's load from a file, its input boxes and its graph limit boxes,
 // without a screen.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-
-#include <filesystem>
-#include <string>
 
 #include "editor_fixture.h"
 #include "host_on_lockstep.h"
+#include "refused_files.h"
 
 namespace drivara2::compensation {
 namespace {
@@ -48,20 +45,7 @@ TEST(CompensationLoad, AFileThatIsNoPlainFileOrTooLargeIsRefusedWithItsReason) {
   Editor t;
   t.LoadFile("X", TenPoints());
   const auto before = t.state.store.TableText[1];
-  const std::string fifo = t.folder.path() + "/fifo.txt";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);  // no writer: a blocking open waits for good
-  const std::string large = t.WriteFile("large.txt", TenPoints());
-  std::filesystem::resize_file(large, 256 * 1024 + 1);
-  const struct {
-    std::string file;
-    std::string reason;
-  } cases[] = {
-      {fifo, "is not a regular file"},
-      {"/dev/zero", "is not a regular file"},  // never ends
-      {"/proc/self/status", "is not a regular file"},  // says size 0
-      {large, "is larger than the program reads"},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : drivara2::testing::RefusedFiles(t.folder.path(), 256 * 1024)) {
     SCOPED_TRACE(c.file);
     t.boxes_before = t.Boxes().size();
     t.files.Script(c.file);

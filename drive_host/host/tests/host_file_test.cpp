@@ -1,6 +1,5 @@
 // The parameter text file: its writer, its reader and the file menu entries.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +7,7 @@
 
 #include "drivara2_host/parameter_file.h"
 #include "host_on_pty.h"
+#include "refused_files.h"
 
 namespace drivara2 {
 namespace {
@@ -245,21 +245,7 @@ TEST(ParameterFileMenus, AFileThatIsNoPlainFileOrTooLargeIsRefusedWithItsReason)
   HostOnPty t;
   t.StartLoaded();
   const ParameterTable before = t.table;
-  const std::string fifo = t.dir.path() + "/fifo.txt";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);  // no writer: a blocking open waits for good
-  const std::filesystem::path large = t.dir.path() + "/large.txt";
-  WriteAll(large, "KERV START\r\n");
-  std::filesystem::resize_file(large, (std::size_t{1} << 20) + 1);
-  const struct {
-    std::string file;
-    std::string reason;
-  } cases[] = {
-      {fifo, "is not a regular file"},
-      {"/dev/zero", "is not a regular file"},  // never ends
-      {"/proc/self/status", "is not a regular file"},  // says size 0
-      {large.string(), "is larger than the program reads"},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : testing::RefusedFiles(t.dir.path(), std::size_t{1} << 20)) {
     SCOPED_TRACE(c.file);
     t.boxes_before = t.Boxes().size();
     t.files.Script(c.file);
