@@ -1,9 +1,9 @@
 #include "drive_compensation/compensation_editor.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "drive_compensation/compensation_file.h"
 #include "drive_compensation/number_forms.h"
@@ -17,6 +17,9 @@ using platform::ui::MessageIcon;
 
 constexpr std::string_view kReloadParameters = "Please close this window and reload parameters from KERV once.";
 constexpr std::string_view kNoData = "The data doesn't exist!";
+// A table's file is about 4 KB (the pitch and 599 values of at most four
+// characters, one a line); free lines around it are let through up to this.
+constexpr std::size_t kMostTableFileBytes = 256 * 1024;
 
 }  // namespace
 
@@ -101,18 +104,12 @@ void CompensationEditor::cmdOK_Click() {
 void CompensationEditor::LoadFromFile(std::int16_t table) {
   const auto path = host_.files().OpenFile(TextFileRequest("Open"));
   if (!path) return;
-  std::string bytes;
-  {
-    File file(std::fopen(path->c_str(), "rb"));
-    if (!file) return;
-    form_.caption = "Now getting data from a TXT file........";
-    Changed();
-    char buf[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, file.get())) > 0) bytes.append(buf, n);
-    if (std::ferror(file.get())) return;
-  }
-  const FileReadResult read = Read_Compensation_File(bytes, table, state_.store, [this](std::string_view message) {
+  const std::optional<std::string> bytes = ReadChosenTextFile(
+      *path, kMostTableFileBytes, [this](const std::string& why) { host_.Box(why, MessageIcon::Critical); });
+  if (!bytes) return;
+  form_.caption = "Now getting data from a TXT file........";
+  Changed();
+  const FileReadResult read = Read_Compensation_File(*bytes, table, state_.store, [this](std::string_view message) {
     host_.Box(message, MessageIcon::Critical);
   });
   if (read != FileReadResult::kLoaded) return;

@@ -4,6 +4,7 @@
 
 #include "editor_fixture.h"
 #include "host_on_lockstep.h"
+#include "refused_files.h"
 
 namespace drivara2::compensation {
 namespace {
@@ -36,6 +37,25 @@ TEST(CompensationLoad, FromAFileShowsTheTableAndScalesToIt) {
   const auto& open = t.files.Dialogs().at(0).request;
   EXPECT_EQ(open.title, "Open");
   EXPECT_EQ(open.filters.at(0).patterns, "*.TXT");
+}
+
+// Files that would block the read or never end are refused at once with the
+// reason; no table changes.
+TEST(CompensationLoad, AFileThatIsNoPlainFileOrTooLargeIsRefusedWithItsReason) {
+  Editor t;
+  t.LoadFile("X", TenPoints());
+  const auto before = t.state.store.TableText[1];
+  for (const auto& c : drivara2::testing::RefusedFiles(t.folder.path(), 256 * 1024)) {
+    SCOPED_TRACE(c.file);
+    t.boxes_before = t.Boxes().size();
+    t.files.Script(c.file);
+    t.Choose("DOWNLOAD_From_FILE", "X");
+    t.editor.cmdOK_Click();
+    EXPECT_EQ(t.NewBoxes(), std::vector<std::string>{"stop:" + c.file + ": " + c.reason});
+    EXPECT_EQ(t.state.store.TableText[1], before);
+    EXPECT_EQ(t.editor.Form().caption, "Error compensation");
+    EXPECT_TRUE(t.editor.Form().enabled);
+  }
 }
 
 TEST(CompensationLoad, RefusedFileCancelledDialogAndReopenedEditor) {

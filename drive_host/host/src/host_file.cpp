@@ -1,9 +1,9 @@
 // The parameter file's menu entries: write the table to a file, and read a
 // file into the table and on into the drive.
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "drivara2_host/drivara2_host.h"
 #include "drivara2_host/parameter_file.h"
@@ -15,6 +15,10 @@ namespace drivara2 {
 namespace {
 
 using platform::ui::MessageIcon;
+
+// A parameter file holds about 50 groups of a few values (2 KB); even every
+// group at the drive's 127 values stays far below this.
+constexpr std::size_t kMostParameterFileBytes = 1 << 20;
 
 }  // namespace
 
@@ -48,24 +52,16 @@ bool Drivara2Host::QueryServoState() {
 void Drivara2Host::mnuFileLoadParam_Click() {
   const auto path = files_.OpenFile(TextFileRequest("Open"));
   if (!path) return;
-  File file(std::fopen(path->c_str(), "rb"));
-  if (!file) return;
+  const std::optional<std::string> bytes = ReadChosenTextFile(
+      *path, kMostParameterFileBytes, [this](const std::string& why) { Box(why, MessageIcon::Critical); });
+  if (!bytes) return;
   SetMainEnabled(false);
-
-  std::string bytes;
-  char buf[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, file.get())) > 0) bytes.append(buf, n);
-  const int read_error = std::ferror(file.get()) ? (errno ? errno : EIO) : 0;
-  file.reset();
 
   // Read and checked in a copy: a refused file changes nothing.
   ParameterTable read = table_;
   const auto box = [this](std::string_view text, MessageIcon icon) { Box(text, icon); };
   std::string refused_line;
-  if (read_error != 0) {
-    Box(std::strerror(read_error), MessageIcon::Critical);
-  } else if (ReadParameterFile(bytes, read, &refused_line) != ParameterFileRead::kRead) {
+  if (ReadParameterFile(*bytes, read, &refused_line) != ParameterFileRead::kRead) {
     Box(refused_line.empty() ? std::string("Loaded file is not correct!!")
                              : "Loaded file is not correct!!\r\n" + refused_line,
         MessageIcon::Critical);

@@ -7,6 +7,7 @@
 
 #include "drivara2_host/parameter_file.h"
 #include "host_on_pty.h"
+#include "refused_files.h"
 
 namespace drivara2 {
 namespace {
@@ -238,6 +239,26 @@ TEST(ParameterFileMenus, ALineTheDriveRefusesEndsTheSaveAndTheTableKeepsTheDrive
   EXPECT_EQ(t.host.ParametersLoaded, kTrue);
 }
 
+// Files that would block the read or never end are refused at once with the
+// reason; nothing is loaded and nothing goes to the drive.
+TEST(ParameterFileMenus, AFileThatIsNoPlainFileOrTooLargeIsRefusedWithItsReason) {
+  HostOnPty t;
+  t.StartLoaded();
+  const ParameterTable before = t.table;
+  for (const auto& c : testing::RefusedFiles(t.dir.path(), std::size_t{1} << 20)) {
+    SCOPED_TRACE(c.file);
+    t.boxes_before = t.Boxes().size();
+    t.files.Script(c.file);
+    t.host.mnuFileLoadParam_Click();
+    EXPECT_EQ(t.NewBoxes(), std::vector<std::string>{"stop:" + c.file + ": " + c.reason});
+    EXPECT_TRUE(t.NewLines().empty());
+    for (const std::string& k : SplitAtBlanks(StandardGroupList))
+      EXPECT_EQ(t.table.Combine_CommandString(k), before.Combine_CommandString(k)) << k;
+    EXPECT_TRUE(t.host.Main().enabled);
+    EXPECT_EQ(t.host.ParametersLoaded, kTrue);
+  }
+}
+
 TEST(ParameterFileMenus, FailuresOfTheFileItself) {
   HostOnPty t;
   t.StartLoaded();
@@ -263,7 +284,7 @@ TEST(ParameterFileMenus, FailuresOfTheFileItself) {
   const std::vector<std::string> boxes = t.NewBoxes();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].substr(0, 5), "stop:");
-  EXPECT_EQ(boxes[1], "stop:Is a directory");
+  EXPECT_EQ(boxes[1], "stop:" + taken.string() + ": is not a regular file");
   EXPECT_TRUE(std::filesystem::is_directory(taken / "inside"));
   EXPECT_FALSE(std::filesystem::exists(taken.string() + ".tmp"));
   EXPECT_TRUE(t.host.Main().enabled);

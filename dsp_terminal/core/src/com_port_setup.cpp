@@ -65,11 +65,15 @@ std::optional<std::string> SwitchComPort(platform::TimedSerialPort& port, const 
                                          const Timings& timings) {
   const int com = ComNumberOfIndex(s.port_index);
   int open_errno = 0;
+  platform::SerialError roll_back;
   const platform::SerialError e =
-      platform::SwitchTimedPort(port, com, LineSettingsOf(s), LineControlOf(s), &open_errno);
-  if (e.failed())
-    return e.code == platform::serial_error::kInvalidSettings ? e.description
-                                                              : PortOpenFailureText(open_errno, com);
+      platform::SwitchTimedPort(port, com, LineSettingsOf(s), LineControlOf(s), &open_errno, &roll_back);
+  if (e.failed()) {
+    if (e.code == platform::serial_error::kInvalidSettings) return e.description;  // says a failed roll-back too
+    std::string text = PortOpenFailureText(open_errno, com);
+    if (roll_back.failed()) text += "\n" + roll_back.description;
+    return text;
+  }
   SetTimeoutsAndQueues(port, s, timings);
   return std::nullopt;
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "comtera/com_port_setup.h"
 #include "comtera/program_file.h"
+#include "platform/fake_timed_serial_port.h"
+#include "platform/port_switch.h"
 
 namespace comtera {
 namespace {
@@ -96,6 +99,20 @@ TEST(ComSettingsForm, ParityAndRanges) {
     g.output_queue = out;
     EXPECT_EQ(!g.Check().has_value(), ok) << data << " " << in << " " << out;
   }
+}
+
+// A switch to a port that does not open, whose roll-back cannot open the
+// previous port either (it went away meanwhile): both are said.
+TEST(ComSettingsForm, ASwitchWhoseRollBackFailsSaysBoth) {
+  platform::FakeTimedSerialPort port;
+  ASSERT_FALSE(port.Open(2).failed());
+  port.SetExistingPorts({});
+  CSysState s;
+  s.port_index = 5;  // COM6
+  const std::optional<std::string> refused = SwitchComPort(port, s, Timings{});
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(*refused, PortOpenFailureText(0, 6) + "\n" + platform::RollBackFailedText("COM2 does not exist"));
+  EXPECT_FALSE(port.IsOpen());
 }
 
 TEST(ProgramFile, KindFiltersTitleAndRecentFiles) {

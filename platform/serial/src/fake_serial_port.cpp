@@ -13,7 +13,13 @@ void FakeSerialPort::InjectInput(std::string_view bytes) {
 
 void FakeSerialPort::HangUp() {
   line_lost_ = IsOpen();
+  loss_reason_ = "the peer hung up";
   peer_away_ = true;
+}
+
+void FakeSerialPort::FailLine(std::string reason) {
+  line_lost_ = IsOpen();
+  loss_reason_ = std::move(reason);
 }
 
 std::string FakeSerialPort::TakeWritten() {

@@ -41,6 +41,11 @@ bool FakeTimedSerialPort::LineLost() const {
   return open_ && lost_;
 }
 
+std::string FakeTimedSerialPort::LineLossReason() const {
+  std::lock_guard lock(mutex_);
+  return loss_reason_;
+}
+
 SerialError FakeTimedSerialPort::Configure(const SerialSettings& settings, const LineControl& control) {
   {
     std::lock_guard lock(mutex_);
@@ -140,10 +145,15 @@ void FakeTimedSerialPort::FailWrites(bool fail) {
   fail_writes_ = fail;
 }
 
-void FakeTimedSerialPort::HangUp() {
+void FakeTimedSerialPort::HangUp() { LoseLine("the peer hung up", true); }
+
+void FakeTimedSerialPort::FailLine(std::string reason) { LoseLine(std::move(reason), false); }
+
+void FakeTimedSerialPort::LoseLine(std::string reason, bool peer_away) {
   std::lock_guard lock(mutex_);
   lost_ = open_;
-  peer_away_ = true;
+  loss_reason_ = std::move(reason);
+  if (peer_away) peer_away_ = true;
   input_.clear();
   changed_.notify_all();
 }

@@ -6,12 +6,13 @@ namespace platform {
 
 LostLineAccess LostLineAccessOf(SerialPort& port) {
   return {[&port] { return port.IsOpen(); }, [&port] { return port.LineLost(); },
-          [&port] { port.Close(); }, [&port] { return port.Open(); }};
+          [&port] { return port.LineLossReason(); }, [&port] { port.Close(); },
+          [&port] { return port.Open(); }};
 }
 
 LostLineAccess LostLineAccessOf(TimedSerialPort& port, std::function<SerialError()> open) {
   return {[&port] { return port.IsOpen(); }, [&port] { return port.LineLost(); },
-          [&port] { port.Close(); }, std::move(open)};
+          [&port] { return port.LineLossReason(); }, [&port] { port.Close(); }, std::move(open)};
 }
 
 LostLineRule::LostLineRule(LostLineAccess port, Report report)
@@ -29,8 +30,9 @@ std::string LostLineRule::ReopenedText() { return "The port was opened again"; }
 
 bool LostLineRule::Notice() {
   if (port_.is_open() && port_.line_lost()) {
+    const std::string reason = port_.loss_reason();  // asked while the line still counts as lost
     port_.close();
-    if (!pending_ && report_) report_(LostText("the peer hung up"));
+    if (!pending_ && report_) report_(LostText(reason));
     pending_ = true;
     open_failure_reported_ = false;
   }

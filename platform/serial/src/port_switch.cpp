@@ -11,7 +11,18 @@ std::string PlaceOf(std::string_view text, long position) {
   return std::string(text.substr(static_cast<std::size_t>(position - 1), 1));
 }
 
+// The refusal, with the roll-back's own failure after it when there was one:
+// the user learns that the previous port is not back either.
+SerialError WithRollBack(SerialError refusal, const SerialError& roll_back) {
+  if (roll_back.failed()) refusal.description += "\n" + roll_back.description;
+  return refusal;
+}
+
 }  // namespace
+
+std::string RollBackFailedText(const std::string& reason) {
+  return "The previous port could not be put back: " + reason;
+}
 
 SettingsTextFields SplitSettingsText(std::string_view text) {
   const long length = static_cast<long>(text.size());
@@ -38,10 +49,12 @@ SerialError SwitchPort(SerialPort& port, int port_number, std::string_view setti
 
   auto roll_back = [&](SerialError refusal) {
     if (port.IsOpen() && port.PortNumber() != old_number) port.Close();
-    port.SetPortNumber(old_number);
-    port.SetSettings(old_settings);
-    if (was_open && !port.IsOpen()) port.Open();
-    return refusal;
+    SerialError failure;
+    if (!port.IsOpen()) failure = port.SetPortNumber(old_number);
+    if (SerialError e = port.SetSettings(old_settings); e.failed() && !failure.failed()) failure = e;
+    if (was_open && !port.IsOpen() && !failure.failed()) failure = port.Open();
+    if (failure.failed()) failure.description = RollBackFailedText(failure.description);
+    return WithRollBack(std::move(refusal), failure);
   };
 
   if (port_number != old_number) {
@@ -57,8 +70,9 @@ SerialError SwitchPort(SerialPort& port, int port_number, std::string_view setti
 }
 
 SerialError SwitchTimedPort(TimedSerialPort& port, int port_number, const SerialSettings& settings,
-                            const LineControl& control, int* open_errno) {
+                            const LineControl& control, int* open_errno, SerialError* roll_back_failure) {
   if (open_errno) *open_errno = 0;
+  if (roll_back_failure) *roll_back_failure = {};
   const bool was_open = port.IsOpen();
   const int old_number = port.PortNumber();
   const SerialSettings old_settings = port.Settings();
@@ -66,8 +80,12 @@ SerialError SwitchTimedPort(TimedSerialPort& port, int port_number, const Serial
 
   auto roll_back = [&](SerialError refusal) {
     port.Close();
-    if (was_open && !port.Open(old_number).failed()) (void)port.Configure(old_settings, old_control);
-    return refusal;
+    SerialError failure;
+    if (was_open) failure = port.Open(old_number);
+    if (was_open && !failure.failed()) failure = port.Configure(old_settings, old_control);
+    if (failure.failed()) failure.description = RollBackFailedText(failure.description);
+    if (roll_back_failure) *roll_back_failure = failure;
+    return WithRollBack(std::move(refusal), failure);
   };
 
   port.Close();

@@ -93,7 +93,7 @@ void TermiosSerialPort::FlushOutput() {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
     output_.clear();  // the line is gone (peer closed); nothing will take these bytes
-    device_gone_ = true;
+    MarkGone(n < 0 ? errno : 0);
     UpdateReadWatch();
     break;
   }
@@ -113,13 +113,18 @@ void TermiosSerialPort::PullFromDevice() {
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
     // End of file or an error such as EIO after the peer of a pseudo-terminal
     // went away: stop watching, or the notifier would fire without end.
-    device_gone_ = true;
+    MarkGone(n < 0 ? errno : 0);
     break;
   }
   UpdateReadWatch();
 }
 
 void TermiosSerialPort::InputQueueShrank() { UpdateReadWatch(); }
+
+void TermiosSerialPort::MarkGone(int error_number) {
+  device_gone_ = true;
+  loss_reason_ = detail::LineLossText(detail::LineLossErrno(fd_, error_number));
+}
 
 void TermiosSerialPort::UpdateReadWatch() {
   if (read_watch_) read_watch_->setEnabled(!device_gone_ && QueuedBytes() < kInputQueueLimit);

@@ -145,7 +145,7 @@ std::size_t TimedSerialPort::Read(void* buffer, std::size_t size) {
       if (n < 0 && errno == EINTR) continue;
       // End of file, or an error such as EIO once the peer of a
       // pseudo-terminal went away: the line is lost.
-      if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) line_lost_ = true;
+      if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) MarkLost(n < 0 ? errno : 0);
       break;
     }
     return got;
@@ -178,7 +178,7 @@ std::size_t TimedSerialPort::Read(void* buffer, std::size_t size) {
     const std::size_t before = got;
     got = take_waiting(got);
     // Ready but nothing to read: the line hung up (marked so above).
-    if (got == before) line_lost_ = true;
+    if (got == before && !line_lost_) MarkLost(0);
   }
   // A hung-up line is ready at once, every time: a caller reading in a loop
   // would spin. Such a read lasts as long as the time-outs let it wait.
@@ -208,7 +208,7 @@ WriteResult TimedSerialPort::Write(const void* data, std::size_t size) {
       if (!WaitReady(POLLOUT, deadline)) break;
       continue;
     }
-    line_lost_ = true;  // the line is gone
+    MarkLost(n < 0 ? errno : 0);  // the line is gone
     break;
   }
   result.complete = result.written == size;
@@ -230,6 +230,13 @@ PeerResult TimedSerialPort::Send(const void* data, std::size_t size) {
               " bytes taken within the write time-out",
           {}};
 }
+
+void TimedSerialPort::MarkLost(int error_number) {
+  loss_errno_.store(detail::LineLossErrno(fd_, error_number));
+  line_lost_.store(true);
+}
+
+std::string TimedSerialPort::LineLossReason() const { return detail::LineLossText(loss_errno_.load()); }
 
 void TimedSerialPort::Interrupt() {
   interrupted_.store(true);

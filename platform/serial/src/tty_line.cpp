@@ -1,6 +1,7 @@
 #include "tty_line.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -159,6 +160,18 @@ std::string ConfigureTtyLine(int fd, const SerialSettings& s) {
   // it was closed; the settings stay the port's, the terminal stays raw.
   if (!why.empty() && IsPseudoTerminal(fd)) return RawModeOnly(fd);
   return why;
+}
+
+int LineLossErrno(int fd, int error_number) {
+  if (error_number == 0) return 0;
+  pollfd p{fd, 0, 0};
+  if (::poll(&p, 1, 0) == 1 && (p.revents & POLLHUP)) return 0;
+  return error_number;
+}
+
+std::string LineLossText(int loss_errno) {
+  if (loss_errno == 0) return "the peer hung up";
+  return std::string("the line failed: ") + std::strerror(loss_errno);
 }
 
 }  // namespace platform::detail

@@ -24,4 +24,12 @@ SerialError OpenComDeviceAt(int port, const std::string& path, int* fd, std::str
 // no line: settings it refuses are left off and it is set raw all the same.
 std::string ConfigureTtyLine(int fd, const SerialSettings& settings);
 
+// Why a line stopped after a read or write on `fd` ended it with
+// `error_number` (0: end of file): 0 when the device reports a hang-up (a
+// write to a hung-up tty fails with EIO), else the error number.
+int LineLossErrno(int fd, int error_number);
+// The words for a loss of LineLossErrno: "the peer hung up" for 0, else
+// "the line failed: <the system's reason>".
+std::string LineLossText(int loss_errno);
+
 }  // namespace platform::detail

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/fake_serial_port.h"
+#include "platform/fake_timed_serial_port.h"
 #include "platform/lost_line.h"
 #include "platform/settings_write_check.h"
 #include "platform/termios_serial_port.h"
@@ -107,6 +108,41 @@ TEST(LostLineRule, HangUpMidExchangePeerAwayThenBack) {
   EXPECT_EQ(f.reports.size(), 5u);
 }
 
+TEST(LostLineRule, SaysWhyTheLineWasLost) {
+  platform::testing::EnsureQtApplication();
+  const struct {
+    const char* name;
+    std::function<void(FakeSerialPort&)> lose;
+    std::function<void(FakeTimedSerialPort&)> lose_timed;
+    const char* reason;
+  } cases[] = {
+      {"hung up", [](FakeSerialPort& p) { p.HangUp(); }, [](FakeTimedSerialPort& p) { p.HangUp(); },
+       "the peer hung up"},
+      {"device error", [](FakeSerialPort& p) { p.FailLine("the line failed: Input/output error"); },
+       [](FakeTimedSerialPort& p) { p.FailLine("the line failed: Input/output error"); },
+       "the line failed: Input/output error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> reports;
+    const auto report = [&reports](const std::string& t) { reports.push_back(t); };
+
+    FakeSerialPort port;
+    ASSERT_FALSE(port.Open().failed());
+    LostLineRule rule(LostLineAccessOf(port), report);
+    c.lose(port);
+    EXPECT_TRUE(rule.Notice());
+
+    FakeTimedSerialPort timed;
+    ASSERT_FALSE(timed.Open(1).failed());
+    LostLineRule timed_rule(LostLineAccessOf(timed, [&timed] { return timed.Open(1); }), report);
+    c.lose_timed(timed);
+    EXPECT_TRUE(timed_rule.Notice());
+
+    EXPECT_EQ(reports, (std::vector<std::string>{LostLineRule::LostText(c.reason), LostLineRule::LostText(c.reason)}));
+  }
+}
+
 TEST(LostLineRule, APortTheProgramClosedIsNotOpenedBehindItsBack) {
   RuleFixture f;
   f.port.Close();
@@ -131,6 +167,9 @@ TEST(LostLineRule, APseudoTerminalPeerRestartedOnItsEntryIsFoundAgain) {
   (void)port.Send("x");
   (void)port.Send("x");
   EXPECT_EQ(rule.BeforeUse().outcome, PeerOutcome::kLineLost);
+  // The write into the hung-up line failed (EIO): said as the hang-up it is.
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports[0], LostLineRule::LostText("the peer hung up"));
   pty = std::make_unique<platform::testing::PtyPair>();
   pty->Publish(dir.path(), 2);
   ASSERT_TRUE(rule.BeforeUse().ok());

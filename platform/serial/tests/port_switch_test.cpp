@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/fake_serial_port.h"
 #include "platform/fake_timed_serial_port.h"
 #include "platform/testing/qt_app.h"
@@ -64,6 +66,53 @@ TEST(PortSwitch, AppliedWholeOrRolledBack) {
     EXPECT_EQ(port.PortNumber(), c.expect_port);
     EXPECT_EQ(port.Settings(), c.expect_settings);
     EXPECT_EQ(port.IsOpen(), c.expect_open);
+  }
+}
+
+// The previous port is taken by another program while the switch runs: the
+// roll-back cannot open it again, and the refusal says so after its own reason.
+TEST(PortSwitch, ARollBackThatFailsIsSaidWithTheRefusal) {
+  platform::testing::EnsureQtApplication();
+  FakeSerialPort port;
+  port.SetExistingPorts({1, 2, 4});
+  ASSERT_FALSE(port.SetSettings("9600,o,8,2").failed());
+  ASSERT_FALSE(port.Open().failed());
+  port.SetPortsInUse({1, 4});
+  const SerialError e = SwitchPort(port, 4, "19200,e,7,1");
+  EXPECT_EQ(e.code, serial_error::kPortInUse);
+  EXPECT_EQ(e.description, "COM4 is in use by another program\n" +
+                               RollBackFailedText("COM1 is in use by another program"));
+  EXPECT_FALSE(port.IsOpen());
+  EXPECT_EQ(port.PortNumber(), 1);
+  EXPECT_EQ(port.Settings(), "9600,o,8,2");
+
+  const SerialSettings old_line{9600, 'o', 8, StopBits::kTwo};
+  const SerialSettings new_line{19200, 'n', 8, StopBits::kOne};
+  const struct {
+    const char* name;
+    std::function<void(FakeTimedSerialPort&)> meanwhile;
+    int to_port;
+    const char* refusal;
+    const char* roll_back;
+    bool open_after;
+  } cases[] = {
+      {"previous port gone", [](FakeTimedSerialPort& p) { p.SetExistingPorts({2}); }, 3,
+       "COM3 does not exist", "COM1 does not exist", false},
+      {"previous settings refused", [](FakeTimedSerialPort& p) { p.RefuseSettings(true); }, 2,
+       "Port settings 19200,n,8,1 refused", "Port settings 9600,o,8,2 refused", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTimedSerialPort timed;
+    ASSERT_FALSE(timed.Open(1).failed());
+    ASSERT_FALSE(timed.Configure(old_line, {}).failed());
+    c.meanwhile(timed);
+    SerialError roll_back;
+    const SerialError t = SwitchTimedPort(timed, c.to_port, new_line, {}, nullptr, &roll_back);
+    EXPECT_EQ(t.description, std::string(c.refusal) + "\n" + RollBackFailedText(c.roll_back));
+    EXPECT_TRUE(roll_back.failed());
+    EXPECT_EQ(roll_back.description, RollBackFailedText(c.roll_back));
+    EXPECT_EQ(timed.IsOpen(), c.open_after);
   }
 }
 

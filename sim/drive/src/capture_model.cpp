@@ -74,12 +74,16 @@ std::uint64_t CaptureModel::CompleteAtMs() const {
   return start_ms_ + static_cast<std::uint64_t>(std::ceil(samples * period_s_ * 1000));
 }
 
-void CaptureModel::Start(const ParameterStore& params, const std::array<double, 2>& from_um,
+bool CaptureModel::Start(const ParameterStore& params, const std::array<double, 2>& from_um,
                          const std::array<double, 2>& to_um, std::uint64_t now_ms) {
+  const auto ns_element = [&](std::size_t i, double fallback) { return Element(params, "NS", i, fallback); };
+  const double base_us = Element(params, "TI", 0, 250);
+  const double multiple = std::max(1.0, std::floor(ns_element(4, 1)));
+  if (multiple > kMostSamplingMultiple || base_us > kLongestBasePeriodUs) return false;
+  const double dt = base_us > 0 ? base_us * 1e-6 : 250e-6;
+
   previous_ = Sent(now_ms);
   start_ms_ = now_ms;
-
-  const auto ns_element = [&](std::size_t i, double fallback) { return Element(params, "NS", i, fallback); };
   signals_.clear();
   for (std::size_t i = 0; i < 3; ++i) {
     const long s = std::lround(ns_element(i, i == 0 ? 1 : 0));
@@ -89,9 +93,6 @@ void CaptureModel::Start(const ParameterStore& params, const std::array<double, 
   const double asked = std::floor(ns_element(3, 8004)) - 4;
   const std::size_t values =
       asked <= 0 ? 0 : static_cast<std::size_t>(std::min(asked, static_cast<double>(kMostDataBytes / 4)));
-  const double base_s = Element(params, "TI", 0, 250) * 1e-6;
-  const double multiple = std::max(1.0, std::floor(ns_element(4, 1)));
-  const double dt = base_s > 0 ? base_s : 250e-6;
   period_s_ = dt * multiple;
 
   const AxisGains gx = Gains(params, "KX"), gy = Gains(params, "KY"), gr = Gains(params, "KF");
@@ -128,6 +129,7 @@ void CaptureModel::Start(const ParameterStore& params, const std::array<double, 
       if (v < values) current_[v] = Signal(signals_[j], a);
     }
   }
+  return true;
 }
 
 std::vector<double> CaptureModel::Sent(std::uint64_t now_ms) const {

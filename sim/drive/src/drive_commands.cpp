@@ -95,7 +95,8 @@ void DriveEngine::Move(const CommandLine& c) {
     x_um_ = *x;
     if (c.args.size() > 1) y_um_ = *y;
   }
-  capture_->Start(params_, from, {x_um_, y_um_}, now_ms_);  // a move records as "CB" does
+  // A move records as "CB" does; one whose record the drive refuses moves all the same.
+  (void)capture_->Start(params_, from, {x_um_, y_um_}, now_ms_);
   Reply("");
 }
 
@@ -120,7 +121,7 @@ void DriveEngine::Fixed(const CommandLine& c) {
 }
 
 void DriveEngine::CaptureStart(const CommandLine&) {
-  capture_->Start(params_, {x_um_, y_um_}, {x_um_, y_um_}, now_ms_);
+  if (!capture_->Start(params_, {x_um_, y_um_}, {x_um_, y_um_}, now_ms_)) return ReplyUnknown();
   Reply("");
 }
 

@@ -51,7 +51,7 @@ DriveEngine::DriveEngine(DriveConfig config)
     if (!params_.LoadFile(config_.parameter_file, &error)) throw std::runtime_error(error);
   }
   monitor_ = config_.start_in_boot_monitor;
-  capture_->Start(params_, {0, 0}, {0, 0}, 0);
+  (void)capture_->Start(params_, {0, 0}, {0, 0}, 0);  // a set-up it refuses records nothing
 
   for (const std::string& keyword : params_.Keywords()) main_commands_[keyword] = &DriveEngine::GroupCommand;
   main_commands_["FX"] = &DriveEngine::Fx;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <set>
+#include <vector>
 
 #include "c32_decoder.h"
 #include "kerv_sim/capture_model.h"
@@ -139,6 +141,44 @@ TEST(DriveCommands, ABlockCarriesAtMost32000DataBytes) {
   const int count = static_cast<unsigned char>(out[2]) + 256 * static_cast<unsigned char>(out[3]);
   EXPECT_EQ(count, 32000);
   EXPECT_EQ(out.size(), 1u + 3u + 32000u + 3u);
+}
+
+// A sampling time the drive cannot take (a multiple beyond its 16-bit
+// element, a base period beyond 500 us) refuses the capture start as an
+// unknown line is refused; the last record stays. A move still moves.
+TEST(DriveCommands, ACaptureStartWithAnAbsurdSamplingTimeIsRefused) {
+  const struct {
+    const char* set_up;
+    bool taken;
+  } cases[] = {
+      {"NS 1 0 0 104 1e38\r", false},   {"NS 1 0 0 104 32768\r", false}, {"TI 5e38\r", false},
+      {"TI 500.1\r", false},            {"NS 1 0 0 104 32767\r", true},  {"TI 500\r", true},
+      {"NS 1 0 0 104 -1e38\r", true},  // below one base period: one
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.set_up);
+    EngineTalk drive;
+    drive.Send("NS 1 0 0 104 1\r");
+    ASSERT_EQ(drive.Send("CB\r"), "CB\r\n>");
+    drive.Wait(1000);
+    const std::vector<double> before = drive.engine.Capture().RecordedValues();
+    const std::uint64_t complete_before = drive.engine.Capture().CompleteAtMs();
+    ASSERT_EQ(before.size(), 100u);
+
+    ASSERT_EQ(drive.Send(c.set_up).back(), '>');
+    const std::string answer = drive.Send("CB\r");
+    if (c.taken) {
+      EXPECT_EQ(answer, "CB\r\n>");
+      EXPECT_GT(drive.engine.Capture().CompleteAtMs(), complete_before);
+      continue;
+    }
+    EXPECT_EQ(answer, "CB?\r\n>");
+    EXPECT_EQ(drive.engine.Capture().RecordedValues(), before);
+    EXPECT_EQ(drive.engine.Capture().CompleteAtMs(), complete_before);
+    EXPECT_EQ(drive.Send("PR 10 0\r"), "PR 10 0\r\n>");
+    EXPECT_EQ(drive.Send("DD\r"), "DD 10 0\r\n>");
+    EXPECT_EQ(drive.engine.Capture().RecordedValues(), before);
+  }
 }
 
 TEST(DriveCommands, BlockFaults) {

@@ -1,15 +1,36 @@
 #pragma once
 // What the host's file commands share: the "Text File" dialog request of the
-// parameter and compensation files, and a C file that closes itself.
+// parameter and compensation files, their read, and a C file that closes itself.
+#include <cstddef>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
 
+#include "platform/chosen_file.h"
 #include "platform/ui/file_dialog_service.h"
 
 namespace drivara2 {
 
 inline platform::ui::FileRequest TextFileRequest(const char* title) {
   return {title, {{"Text File (*.txt)", "*.TXT"}}, {}};
+}
+
+// The whole of a chosen text file, read without ever blocking and up to
+// `max_bytes`. A file that cannot be opened (missing, no permission) gives
+// nothing without a word; one that is no regular file, cannot be read now,
+// is larger or fails to read gives nothing after `say` got the reason.
+inline std::optional<std::string> ReadChosenTextFile(const std::filesystem::path& file, std::size_t max_bytes,
+                                                     const std::function<void(const std::string&)>& say) {
+  std::error_code error = platform::CheckChosenFile(file);
+  if (error && error.category() != platform::ChosenFileCategory()) return std::nullopt;
+  std::string bytes = error ? std::string() : platform::ReadChosenFile(file, max_bytes, error);
+  if (!error) return bytes;
+  say(platform::DescribeChosenFileError(file, error));
+  return std::nullopt;
 }
 
 struct FileCloser {

@@ -37,7 +37,8 @@ platform::SerialError OpenComPortQuietly(platform::TimedSerialPort& port, const 
 
 // Moves the port to the settings' port and line as one: on a refusal the
 // port is put back as it was and the text to show is returned (the open
-// failure text, or the line's refusal).
+// failure text, or the line's refusal, and on a line of its own why the
+// previous port could not be put back when it could not).
 std::optional<std::string> SwitchComPort(platform::TimedSerialPort& port, const CSysState& settings,
                                          const Timings& timings);
 // Copies the port and line fields (what SwitchComPort applies) from one

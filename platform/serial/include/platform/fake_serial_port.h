@@ -30,9 +30,13 @@ class FakeSerialPort final : public SerialPort {
   // until the port is closed and opened again; opens fail as for a missing
   // port until PeerBack().
   void HangUp();
+  // The open line fails with `reason` (a device error): lost as after a
+  // hang-up until the port is closed and opened again; opens still succeed.
+  void FailLine(std::string reason);
   // The peer is back: opens succeed again.
   void PeerBack() { peer_away_ = false; }
   bool LineLost() const override { return IsOpen() && line_lost_; }
+  std::string LineLossReason() const override { return loss_reason_; }
   int Opens() const { return opens_; }
 
   // Everything written since the last TakeWritten().
@@ -52,6 +56,7 @@ class FakeSerialPort final : public SerialPort {
   std::string written_;
   std::string write_failure_;
   bool line_lost_ = false;
+  std::string loss_reason_;
   bool peer_away_ = false;
   int opens_ = 0;
 };

@@ -29,6 +29,7 @@ class FakeTimedSerialPort final : public TimedSerialPort {
   void Close() override;
   bool IsOpen() const override;
   bool LineLost() const override;
+  std::string LineLossReason() const override;
   SerialError Configure(const SerialSettings& settings, const LineControl& control) override;
   std::size_t Read(void* buffer, std::size_t size) override;
   WriteResult Write(const void* data, std::size_t size) override;
@@ -48,6 +49,9 @@ class FakeTimedSerialPort final : public TimedSerialPort {
   // The peer goes away: the open line is lost until closed and opened again;
   // opens fail as for a missing port until PeerBack().
   void HangUp();
+  // The open line fails with `reason` (a device error): lost as after a
+  // hang-up until closed and opened again; opens still succeed.
+  void FailLine(std::string reason);
   void PeerBack();
   // Settings the line refuses from now on (Configure fails).
   void RefuseSettings(bool refuse);
@@ -73,6 +77,7 @@ class FakeTimedSerialPort final : public TimedSerialPort {
   bool WaitVirtual(std::unique_lock<std::mutex>& lock, std::int64_t deadline_ms,
                    const std::function<bool()>& done);
   bool Settled(int threads) const;
+  void LoseLine(std::string reason, bool peer_away);
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;
@@ -81,6 +86,7 @@ class FakeTimedSerialPort final : public TimedSerialPort {
   std::set<int> existing_{1, 2};
   bool open_ = false;
   bool lost_ = false;
+  std::string loss_reason_;
   bool peer_away_ = false;
   bool fail_writes_ = false;
   bool refuse_settings_ = false;

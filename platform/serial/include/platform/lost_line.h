@@ -24,6 +24,7 @@ class TimedSerialPort;
 struct LostLineAccess {
   std::function<bool()> is_open;
   std::function<bool()> line_lost;
+  std::function<std::string()> loss_reason;  // asked while line_lost()
   std::function<void()> close;
   std::function<SerialError()> open;  // opens and sets the line up
 };
@@ -40,8 +41,8 @@ class LostLineRule {
   // `report` receives each text once (the History, a log, a message).
   LostLineRule(LostLineAccess port, Report report);
 
-  // Looks at the line: a lost one is closed and its loss reported (once per
-  // loss). True while a loss waits to be mended.
+  // Looks at the line: a lost one is closed and its loss reported with the
+  // port's reason (once per loss). True while a loss waits to be mended.
   bool Notice();
   // Before the next use: a line that was lost is opened again. kDone when the
   // port is open and its line up; kLineLost with the reason when it could not

@@ -32,16 +32,24 @@ SettingsTextFields SplitSettingsText(std::string_view text);
 // unless `open_closed_port` (then it is opened with them). On any refusal
 // (a malformed text, a port that does not open, settings the line refuses)
 // the previous number and settings are put back, the port is open again if it
-// was, and the refusal is returned.
+// was, and the refusal is returned. When the previous port cannot be opened
+// again either, it stays closed and the refusal's description says both, the
+// roll-back's as RollBackFailedText on a line of its own.
 SerialError SwitchPort(SerialPort& port, int port_number, std::string_view settings,
                        bool open_closed_port = false);
 
 // The same for the timed port: closed, opened on `port_number` and set up
 // with `settings` and `control`; on a refusal the previous port is opened and
-// set up again as it was (if it was open) and the refusal returned;
+// set up again as it was (if it was open) and the refusal returned, its
+// description saying a failed roll-back as SwitchPort's does;
 // *open_errno (when given) receives the system's error number of a refused
-// open, 0 otherwise.
+// open, 0 otherwise; *roll_back_failure (when given) the roll-back's own
+// failure (RollBackFailedText), none when the previous port is back.
 SerialError SwitchTimedPort(TimedSerialPort& port, int port_number, const SerialSettings& settings,
-                            const LineControl& control, int* open_errno = nullptr);
+                            const LineControl& control, int* open_errno = nullptr,
+                            SerialError* roll_back_failure = nullptr);
+
+// The words for a previous port that could not be put back.
+std::string RollBackFailedText(const std::string& reason);
 
 }  // namespace platform

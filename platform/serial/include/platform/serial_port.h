@@ -73,6 +73,9 @@ class SerialPort {
   // The open device reported a hang-up or an error (the peer went away):
   // nothing more will pass until the port is closed and opened again.
   virtual bool LineLost() const { return false; }
+  // Why the line was lost ("the peer hung up", "the line failed: ..."),
+  // asked only while LineLost().
+  virtual std::string LineLossReason() const { return "the line failed"; }
 
   void SetReceiveThreshold(int threshold);  // 0 or 1; any positive value acts as 1
   int ReceiveThreshold() const { return threshold_; }

@@ -22,6 +22,7 @@ class TermiosSerialPort final : public SerialPort {
   // The device the port has open (empty while closed).
   const std::string& DevicePath() const { return device_path_; }
   bool LineLost() const override { return fd_ >= 0 && device_gone_; }
+  std::string LineLossReason() const override { return loss_reason_; }
 
  protected:
   SerialError OpenDevice(int port, const SerialSettings& settings) override;
@@ -34,6 +35,8 @@ class TermiosSerialPort final : public SerialPort {
  private:
   void FlushOutput();
   void UpdateReadWatch();
+  // The line is gone: a read or write ended with `error_number` (0: end of file).
+  void MarkGone(int error_number);
 
   int fd_ = -1;
   std::string device_path_;
@@ -42,6 +45,7 @@ class TermiosSerialPort final : public SerialPort {
   std::string entry_path_;
   std::string output_;  // bytes the device did not take yet
   bool device_gone_ = false;
+  std::string loss_reason_;
   std::unique_ptr<QSocketNotifier> read_watch_;
   std::unique_ptr<QSocketNotifier> write_watch_;
 };

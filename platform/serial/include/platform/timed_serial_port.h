@@ -93,6 +93,9 @@ class TimedSerialPort {
   // The open line hung up or failed: nothing more passes until it is closed
   // and opened again.
   virtual bool LineLost() const { return IsOpen() && line_lost_.load(); }
+  // Why the line was lost ("the peer hung up", "the line failed: ..."),
+  // asked only while LineLost().
+  virtual std::string LineLossReason() const;
 
   virtual SerialError Configure(const SerialSettings& settings, const LineControl& control);
   const SerialSettings& Settings() const { return settings_; }
@@ -139,11 +142,14 @@ class TimedSerialPort {
   // Waits for the descriptor (events) or the interrupt until the deadline
   // (-1: none); true when the descriptor is ready.
   bool WaitReady(short events, std::int64_t deadline_us);
+  // The line is gone: a read or write ended with `error_number` (0: end of file).
+  void MarkLost(int error_number);
 
   int fd_ = -1;
   int wake_fd_ = -1;  // eventfd that Interrupt signals
   std::atomic<bool> interrupted_{false};
   std::atomic<bool> line_lost_{false};
+  std::atomic<int> loss_errno_{0};  // the cause of line_lost_ (0: a hang-up)
   int open_errno_ = 0;
   int port_number_ = 0;
   std::string device_path_;

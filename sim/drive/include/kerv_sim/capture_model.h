@@ -39,12 +39,18 @@ struct CaptureBlockFaults {
 class CaptureModel {
  public:
   static constexpr std::size_t kMostDataBytes = 32000;
+  // The sampling time the drive can take: a multiple (NS element 5) that
+  // fits its 16-bit element, of a base period (TI element 1) of at most
+  // 500 us, the longest the drive runs.
+  static constexpr double kMostSamplingMultiple = 32767;
+  static constexpr double kLongestBasePeriodUs = 500;
 
   CaptureModel();
 
   // Starts a record with the NS set-up, the axes moving from `from` to `to`
-  // (equal for a record at rest) with the FA feed, at `now_ms`.
-  void Start(const ParameterStore& params, const std::array<double, 2>& from_um,
+  // (equal for a record at rest) with the FA feed, at `now_ms`. A sampling
+  // time beyond the drive's is refused: false, and the last record stays.
+  bool Start(const ParameterStore& params, const std::array<double, 2>& from_um,
              const std::array<double, 2>& to_um, std::uint64_t now_ms);
 
   // The answer to "O" after its echo: marker, count, data, CR LF, with the
