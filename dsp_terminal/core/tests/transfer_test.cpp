@@ -196,33 +196,44 @@ TEST_F(Transfers, AProgramCutWhileItIsSentEndsAsAFailure) {
 
 // A write the port did not take is said as what it was: a port that is not
 // open is no time-out.
-TEST(TransferWriteFailure, AClosedPortIsSaidAsSuchNotAsATimeOut) {
-  platform::testing::EnsureQtApplication();
-  platform::testing::TempComDir dir;  // no COM2 there: the port stays closed
+// The program started in a folder without the monitor: its port stays closed.
+struct PortlessCore {
+  PortlessCore() { platform::testing::EnsureQtApplication(); }
+  // After what the test puts in the folder.
+  ComteraCore& Start() {
+    CoreSetup setup;
+    setup.messages = &messages;
+    setup.view = &view;
+    setup.settings_file = std::filesystem::path(dir.path()) / "Sysstate.ini";
+    setup.timings = Timings{}.Shortened(10);
+    core = std::make_unique<ComteraCore>(setup);
+    core->Start();
+    return *core;
+  }
+  platform::testing::TempComDir dir;
   platform::ui::ScriptedMessageService messages;
   testing::RecordingView view;
-  CoreSetup setup;
-  setup.messages = &messages;
-  setup.view = &view;
-  setup.settings_file = std::filesystem::path(dir.path()) / "Sysstate.ini";
-  setup.timings = Timings{}.Shortened(10);
-  ComteraCore core(setup);
-  core.Start();
+  std::unique_ptr<ComteraCore> core;
+};
+
+TEST(TransferWriteFailure, AClosedPortIsSaidAsSuchNotAsATimeOut) {
+  PortlessCore rig;  // no COM2 there
+  ComteraCore& core = rig.Start();
   ASSERT_FALSE(core.PortOpen());
-  const auto data = std::filesystem::path(dir.path()) / "data.bin";
+  const auto data = std::filesystem::path(rig.dir.path()) / "data.bin";
   std::ofstream(data, std::ios::binary) << "abc\r";
   core.Settings().selected_path = data.string();
-  const std::size_t boxes = messages.Shown().size();
+  const auto& shown = rig.messages.Shown();
+  const std::size_t boxes = shown.size();
   ASSERT_TRUE(core.CanStart(TransferMode::kBinary));
   core.StartTransfer(TransferMode::kBinary);
   const auto end = Clock::now() + 10s;
-  while ((core.TransferRunning() || messages.Shown().size() == boxes) && Clock::now() < end)
-    core.Calls().DrainFor(5ms);
+  while ((core.TransferRunning() || shown.size() == boxes) && Clock::now() < end) core.Calls().DrainFor(5ms);
   const std::string said = "Loading stopped: write failed (the port is not open)";
-  ASSERT_EQ(messages.Shown().size(), boxes + 1);
-  EXPECT_EQ(messages.Shown().back().text, said);
+  ASSERT_EQ(shown.size(), boxes + 1);
+  EXPECT_EQ(shown.back().text, said);
   EXPECT_EQ(core.Frame().History().Lines().back(), said);
-  EXPECT_TRUE(view.frame_enabled);
+  EXPECT_TRUE(rig.view.frame_enabled);
 }
 
 TEST_F(Transfers, BinaryCharacterModeWritesEachByteAfterTheDelayAndWaitsAtLineEnds) {
@@ -427,18 +438,10 @@ TEST(TransferRealTimings, SymbolSendWithTheRealPausesAndTimeOuts) {
 }
 
 TEST(PortOpen, FailureShowsTheCyrillicMessageWithTheSystemError) {
-  platform::testing::EnsureQtApplication();
-  platform::testing::TempComDir dir;
-  ASSERT_EQ(::symlink("/nonexistent/pts/9", (dir.path() + "/COM2").c_str()), 0);
-  platform::ui::ScriptedMessageService messages;
-  testing::RecordingView view;
-  CoreSetup setup;
-  setup.messages = &messages;
-  setup.view = &view;
-  setup.settings_file = std::filesystem::path(dir.path()) / "Sysstate.ini";
-  setup.timings = Timings{}.Shortened(10);
-  ComteraCore core(setup);
-  core.Start();
+  PortlessCore rig;
+  ASSERT_EQ(::symlink("/nonexistent/pts/9", (rig.dir.path() + "/COM2").c_str()), 0);
+  ComteraCore& core = rig.Start();
+  const auto& messages = rig.messages;
   EXPECT_FALSE(core.PortOpen());
   ASSERT_EQ(messages.Shown().size(), 2u);  // the missing settings file, then the port
   EXPECT_EQ(messages.Shown()[1].text, "Ошибка - 2 при открытии COM2 - порта");

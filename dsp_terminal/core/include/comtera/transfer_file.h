@@ -23,13 +23,10 @@ class TransferFile {
  public:
   // Opens `file`; false with `error` set when it is refused or missing.
   bool Open(const std::filesystem::path& file, std::error_code& error);
-  bool IsOpen() const { return file_.is_open(); }
   void Close();
 
   // The size at the open: what the download announces and counts down.
   std::size_t Size() const { return size_; }
-  // Bytes handed out so far.
-  std::size_t Delivered() const { return delivered_; }
 
   // Up to `size` bytes (fewer at the announced end, or before a failure);
   // 0 once the whole announced size has been read. A file that ends sooner
@@ -43,7 +40,7 @@ class TransferFile {
   platform::ChosenFile file_;
   std::filesystem::path path_;
   std::size_t size_ = 0;
-  std::size_t delivered_ = 0;
+  std::size_t delivered_ = 0;  // bytes handed out so far
   std::vector<char> buffer_;
   std::size_t begin_ = 0;  // the unread bytes of buffer_ are [begin_, end_)
   std::size_t end_ = 0;
