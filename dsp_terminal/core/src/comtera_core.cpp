@@ -1,11 +1,9 @@
 #include "comtera/comtera_core.h"
 
-#include <fstream>
-
 #include "comtera/code_page_1251.h"
 #include "comtera/com_port_setup.h"
 #include "comtera/sys_state_archive.h"
-#include "comtera/whole_file.h"
+#include "comtera/transfer_file.h"
 #include "platform/ui/message_service.h"
 
 namespace comtera {
@@ -104,14 +102,16 @@ void ComteraCore::StartTransfer(TransferMode mode) {
     return;
   }
   setup_.view->EnableFrame(false);
-  // A folder opens here but cannot be read: it is not sent, it is refused.
-  auto file = std::make_unique<std::ifstream>();
-  if (IsPlainFile(settings_.selected_path)) file->open(settings_.selected_path, std::ios::binary);
-  if (!file->is_open() || !workers_->StartTransfer(mode, std::move(file), TransferSettingsNow())) {
-    setup_.messages->Show(Message{"Cannot open file", "Error", MessageIcon::Critical, MessageButtons::Ok});
-    frame_.AddHistoryLine("Cannot open file");
+  // Only a regular file is sent: a FIFO, a device or a /proc file is refused here, at once.
+  TransferFile file;
+  std::error_code error;
+  if (!file.Open(settings_.selected_path, error)) {
+    ReportCannotOpen(*setup_.messages, [this](const std::string& l) { frame_.AddHistoryLine(l); },
+                     settings_.selected_path, error);
     setup_.view->EnableFrame(true);
+    return;
   }
+  workers_->StartTransfer(mode, std::move(file), TransferSettingsNow());  // none runs: looked at above
 }
 
 void ComteraCore::Cancel() {

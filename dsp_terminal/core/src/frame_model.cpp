@@ -49,7 +49,7 @@ void FrameModel::OnNotification(const ThreadNotification& n) {
       view_.HideProgress();
       view_.FocusTerminal();
       if (!n.text.empty()) {
-        AddHistoryLine(std::string(n.text));  // the transfer failed
+        AddHistoryLine(std::string(n.text));  // the transfer failed, or the block was cut
       } else if (shared_.transfer_mode == static_cast<int>(TransferMode::kSymbol)) {
         AddHistoryLine("Loading finished. Lines sent: " + std::to_string(shared_.lines_sent.load()));
       } else {

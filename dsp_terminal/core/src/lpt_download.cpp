@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "comtera/whole_file.h"
 #include "platform/parallel/lpt_encoding.h"
 #include "platform/ui/message_service.h"
 
@@ -33,17 +32,13 @@ void LptDownload::ShowProgress() {
 bool LptDownload::Begin(const CSysState& settings) {
   if (running_) return false;
   cancel_ = false;
-  file_ = std::ifstream();
-  // A folder opens here but cannot be read: refused as a file that cannot be opened.
-  if (IsPlainFile(settings.selected_path)) file_.open(settings.selected_path, std::ios::binary);
-  if (!file_.is_open()) {
-    messages_.Show(Message{"Cannot open file", "Error", MessageIcon::Critical, MessageButtons::Ok});
-    history_("Cannot open file");
+  // Only a regular file is sent: a FIFO, a device or a /proc file is refused here, at once.
+  std::error_code error;
+  if (!file_.Open(settings.selected_path, error)) {
+    ReportCannotOpen(messages_, history_, settings.selected_path, error);
     return false;
   }
-  file_.seekg(0, std::ios::end);
-  length_ = static_cast<long long>(file_.tellg());
-  file_.seekg(0);
+  length_ = static_cast<long long>(file_.Size());
   data_register_ = access_.Ports().data;
 
   if (!access_.HasDevice()) {
@@ -71,7 +66,12 @@ bool LptDownload::Begin(const CSysState& settings) {
   view_.ShowProgress(kLptDownloadCaption);
   view_.SetProgress(0);
   running_ = true;
-  file_.seekg(std::min<long long>(4, length_));
+  char skipped[4];
+  if (const std::size_t skip = static_cast<std::size_t>(std::min<long long>(4, length_));
+      file_.Read(skipped, skip, error) != skip) {
+    Finish(file_.ReadFailureText(error));
+    return false;
+  }
   remaining_ = length_ - 4;
   ShowProgress();
   if (remaining_ <= 0 || cancel_) {
@@ -86,14 +86,15 @@ bool LptDownload::Step() {
   if (in_step_) return true;  // a box of this step is open
   in_step_ = true;
   bool more = false;
+  std::string failure;
   if (!cancel_ && remaining_ > 0) {
     const bool registers = access_.Path() == LptPath::kRegisters;
     const std::size_t want = registers ? 4 : platform::parallel::kMaxBlockBytes;
     std::vector<std::uint8_t> bytes(want, 0);
-    file_.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(want));
-    const auto got = static_cast<std::size_t>(file_.gcount());
-    if (got == 0) {
-      remaining_ = 0;  // the file ended early
+    std::error_code error;
+    const std::size_t got = file_.Read(reinterpret_cast<char*>(bytes.data()), want, error);
+    if (error) {
+      failure = file_.ReadFailureText(error);  // cut or unreadable: nothing more goes
     } else {
       remaining_ = std::max<long long>(0, remaining_ - static_cast<long long>(registers ? want : got));
       ShowProgress();
@@ -111,22 +112,27 @@ bool LptDownload::Step() {
     }
   }
   in_step_ = false;
-  if (!more || cancel_) Finish();
+  if (!more || cancel_) Finish(failure);
   return running_;
 }
 
-void LptDownload::Finish() {
+void LptDownload::Finish(const std::string& failure) {
   if (!running_) return;
   running_ = false;
   view_.EnableFrame(true);
   view_.HideProgress();
   view_.FocusTerminal();
-  End(true);
+  End(true, failure);
 }
 
-void LptDownload::End(bool log) {
-  file_.close();
-  if (log) history_("Loading finished");
+void LptDownload::End(bool log, const std::string& failure) {
+  file_.Close();
+  if (!failure.empty()) {
+    messages_.Show(Message{failure, "", MessageIcon::None, MessageButtons::Ok});
+    history_(failure);
+  } else if (log) {
+    history_("Loading finished");
+  }
   cancel_ = false;
 }
 

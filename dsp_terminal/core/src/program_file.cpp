@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+
+#include "platform/chosen_file.h"
 
 namespace comtera {
 
@@ -52,11 +53,16 @@ void RecentFileList::Remove(const std::string& file) {
 }
 
 std::string RecentFileError(const std::filesystem::path& file) {
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec))
+  // Opened without blocking and closed again: a FIFO without a writer does
+  // not hold the program, a device or a /proc file is no program to send.
+  const std::error_code error = platform::CheckChosenFile(file);
+  if (!error) return {};
+  if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)
     return file.string() + "\nCannot find this file.\nPlease verify that the correct path and file name are given.";
-  if (!std::ifstream(file, std::ios::binary)) return file.string() + "\nAccess to the file was denied.";
-  return {};
+  if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted)
+    return file.string() + "\nAccess to the file was denied.";
+  if (error.category() == platform::ChosenFileCategory()) return file.string() + "\nThis file " + error.message() + ".";
+  return file.string() + "\n" + error.message() + ".";
 }
 
 }  // namespace comtera

@@ -125,11 +125,16 @@ SerialReaderMachine::Rest SerialReaderMachine::Complete(const std::uint8_t* rest
 }
 
 void SerialReaderMachine::Abandon() {
+  // Said as cut, not as "Loading finished": the block is dropped.
+  const std::string said = header_ == BlockHeader::kCountKnown
+                               ? "Graph block cut short: " + std::to_string(collected_) + " of " +
+                                     std::to_string(count_) + " bytes received"
+                               : std::string("Graph block cut short: its length did not arrive");
   in_block_ = false;
   header_ = BlockHeader::kNothing;
   collected_ = 0;
   block_.clear();
-  Notify(NotificationCode::kEnded);
+  notify_({NotificationCode::kEnded, 0, said, {}});
   outside_block_(true);
 }
 

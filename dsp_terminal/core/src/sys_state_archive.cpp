@@ -2,13 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <limits>
-#include <optional>
 #include <system_error>
 
+#include "platform/chosen_file.h"
 #include "platform/replace_file.h"
-#include "comtera/whole_file.h"
 #include "platform/ui/message_service.h"
 #include "sys_state_items.h"
 
@@ -21,6 +18,9 @@ using platform::ui::MessageIcon;
 constexpr const char* kErrorCaption = "Error";
 constexpr const char* kErrorLoading = "Error loading system state";
 constexpr const char* kErrorSaving = "Error saving system state";
+// Far more than every item with its longest paths and captions: a longer
+// file is no settings file of this program.
+constexpr std::size_t kMaxSysStateBytes = 4 << 20;
 
 void Report(const SysStateReporter& report, const char* text, const char* caption,
             const char* history) {
@@ -55,18 +55,16 @@ DecodeOutcome DecodeSysState(const std::string& bytes, CSysState* state) {
 LoadResult LoadSysState(const std::filesystem::path& file, CSysState* state,
                         const SysStateReporter& report) {
   LoadResult result = LoadResult::kLoaded;
-  // A folder of that name cannot be opened as a file, as one without read
-  // permission cannot.
-  if (!IsPlainFile(file) || !std::ifstream(file, std::ios::binary)) {
+  // A folder, a FIFO or a device of that name cannot be opened as the file,
+  // as one without read permission cannot; a file too long for it is damaged.
+  std::error_code error;
+  const std::string bytes = platform::ReadChosenFile(file, kMaxSysStateBytes, error);
+  if (error && error != platform::ChosenFileRefusal::kTooLarge) {
     Report(report, "File not exist", kErrorLoading, kErrorLoading);
     result = LoadResult::kFileMissing;
-  } else {
-    const std::optional<std::string> bytes =
-        ReadWholeFile(file, std::numeric_limits<std::uintmax_t>::max(), nullptr);
-    if (!bytes || DecodeSysState(*bytes, state) != DecodeOutcome::kComplete) {
-      Report(report, kErrorLoading, kErrorCaption, kErrorLoading);
-      result = LoadResult::kReadError;
-    }
+  } else if (error || DecodeSysState(bytes, state) != DecodeOutcome::kComplete) {
+    Report(report, kErrorLoading, kErrorCaption, kErrorLoading);
+    result = LoadResult::kReadError;
   }
   if (result == LoadResult::kLoaded) {
     state->lpt = ParseLptAddress(state->lpt_address);

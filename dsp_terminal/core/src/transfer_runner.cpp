@@ -37,7 +37,7 @@ TransferRunner::TransferRunner(platform::TimedSerialPort& port, TransferShared& 
       timings_(timings),
       receive_buffer_(kReceiveBufferSize) {}
 
-TransferOutcome TransferRunner::Run(TransferMode mode, std::istream& file,
+TransferOutcome TransferRunner::Run(TransferMode mode, TransferFile& file,
                                     const TransferSettings& settings,
                                     const std::function<bool()>& cancelled) {
   file_ = &file;
@@ -48,10 +48,7 @@ TransferOutcome TransferRunner::Run(TransferMode mode, std::istream& file,
   try {
     UseSet(normal_);
     Drain();
-    file.seekg(0, std::ios::end);
-    const std::streamoff length = file.tellg();
-    file.seekg(0);
-    shared_.progress_total = std::max<long>(0, static_cast<long>(length));
+    shared_.progress_total = static_cast<long>(file.Size());
     shared_.progress_remaining = shared_.progress_total.load();
     notify_({NotificationCode::kStarted, static_cast<long>(mode), {}, {}});
     switch (mode) {
@@ -104,7 +101,16 @@ void TransferRunner::Pause(std::uint32_t ms) {
 
 void TransferRunner::Write(const std::string& bytes) {
   if (bytes.empty()) return;
-  if (!port_.Write(bytes.data(), bytes.size()).complete) Fail("Write timeout error");
+  const platform::PeerResult sent = port_.Send(bytes);
+  switch (sent.outcome) {
+    case platform::PeerOutcome::kDone: return;
+    case platform::PeerOutcome::kWriteFailed:
+      // An open line that did not take the bytes in time; a closed port is said as such.
+      if (port_.IsOpen()) Fail("Write timeout error");
+      break;
+    default: break;
+  }
+  Fail("Loading stopped: " + std::string(platform::DescribeOutcome(sent.outcome)) + " (" + sent.reason + ")");
 }
 
 void TransferRunner::WriteSlowly(const std::string& bytes, std::uint32_t delay_ms) {
@@ -115,8 +121,10 @@ void TransferRunner::WriteSlowly(const std::string& bytes, std::uint32_t delay_m
 }
 
 std::size_t TransferRunner::ReadFile(char* buffer, std::size_t size) {
-  file_->read(buffer, static_cast<std::streamsize>(size));
-  return static_cast<std::size_t>(file_->gcount());
+  std::error_code error;
+  const std::size_t n = file_->Read(buffer, size, error);
+  if (error) Fail(file_->ReadFailureText(error));
+  return n;
 }
 
 // Single bytes with the normal time-outs as long as they come, each shown;

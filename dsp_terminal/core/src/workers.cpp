@@ -38,8 +38,7 @@ void Workers::Exit() {
   if (transfer_thread_.joinable()) transfer_thread_.join();
 }
 
-bool Workers::StartTransfer(TransferMode mode, std::unique_ptr<std::istream> file,
-                            const TransferSettings& settings) {
+bool Workers::StartTransfer(TransferMode mode, TransferFile file, const TransferSettings& settings) {
   if (transfer_running_.exchange(true)) return false;
   next_mode_ = mode;
   next_file_ = std::move(file);
@@ -127,7 +126,7 @@ void Workers::TransferLoop() {
     const auto hit = WaitAny(hub_, {&quit_, &transfer_start_});
     if (!hit || *hit == 0) break;
     reader_run_.Reset();
-    std::unique_ptr<std::istream> file = std::move(next_file_);
+    TransferFile file = std::move(next_file_);
     const TransferMode mode = next_mode_;
     const TransferSettings settings = next_settings_;
     {
@@ -136,12 +135,12 @@ void Workers::TransferLoop() {
         return cancel_requested_.load() || quit_.IsSet();
       };
       if (port.owns_lock() && port_.Pause(timings_.before_transfer_ms) && !cancelled()) {
-        runner.Run(mode, *file, settings, cancelled);
+        runner.Run(mode, file, settings, cancelled);
       } else {
         // Cancelled or quitting before it began, or the port could not be had.
         notify_({NotificationCode::kEnded, 0, {}, {}});
       }
-      file.reset();
+      file.Close();
       shared_.transfer_mode = 0;
       shared_.cancel_flag = 0;
       if (!quit_.IsSet()) port_.ClearInterrupt();

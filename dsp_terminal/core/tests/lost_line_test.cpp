@@ -164,6 +164,11 @@ TEST(LostLine, AHangUpMidTransferEndsItAndTheNextTransferOpensTheLineAgain) {
       [&] { return !rig.core->Threads().TransferRunning() && HistoryCount(rig, "Line lost") == 1; }, 10s));
   EXPECT_TRUE(rig.view.frame_enabled);
   EXPECT_GT(rig.core->Shared().progress_remaining, 0);
+  // Said as the hang-up it was, with the port's words, once; no time-out.
+  ASSERT_EQ(rig.messages.Shown().size(), 1u);
+  EXPECT_EQ(rig.messages.Shown()[0].text, "Loading stopped: line lost (COM2: the line has hung up)");
+  EXPECT_EQ(HistoryCount(rig, "Loading stopped: line lost (COM2: the line has hung up)"), 1u);
+  EXPECT_EQ(HistoryCount(rig, "Write timeout error"), 0u);
 
   kerv_sim::PtyOptions pty;
   pty.port = 2;

@@ -1,5 +1,7 @@
 // The LPT download and the test bar on the simulated parallel port.
 #include <gtest/gtest.h>
+#include <sys/stat.h>  // mkfifo
+#include <unistd.h>    // getpid
 
 #include <filesystem>
 #include <fstream>
@@ -188,18 +190,60 @@ TEST_F(Lpt, CancelStopsTheDownloadAtItsNextStep) {
   EXPECT_GT(Run(), 1);
 }
 
-TEST_F(Lpt, AMissingFileIsReported) {
-  settings.selected_path = "/nonexistent/prog.cod";
+// What is no program file is refused before anything goes to the port,
+// with the reason: a FIFO without a writer would hold the window for good.
+TEST_F(Lpt, WhatIsNotARegularFileIsRefusedAtOnceWithItsReason) {
+  const auto dir = std::filesystem::temp_directory_path() / ("comtera_lpt_dir_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  files.push_back(fifo);
+  files.push_back(dir);
+  const struct Case {
+    std::filesystem::path file;
+    const char* reason;
+  } cases[] = {
+      {"/nonexistent/prog.cod", "No such file or directory"},
+      {dir, "is not a regular file"},
+      {fifo, "is not a regular file"},
+      {"/dev/zero", "is not a regular file"},
+      {"/proc/self/status", "is not a regular file"},
+  };
+  for (const LptPath path : {LptPath::kRegisters, LptPath::kDriver}) {
+    Make(path);
+    for (const auto& c : cases) {
+      const std::string said = c.file.string() + ": " + c.reason;
+      SCOPED_TRACE(said);
+      settings.selected_path = c.file.string();
+      history.clear();
+      EXPECT_EQ(Run(), 0);
+      EXPECT_EQ(messages.Shown().back(),
+                (platform::ui::Message{"Cannot open file\r\n" + said, "Error", platform::ui::MessageIcon::Critical}));
+      EXPECT_EQ(history, (std::vector<std::string>{"Cannot open file (" + said + ")"}));
+    }
+  }
+  EXPECT_TRUE(port.Log().empty());
+  EXPECT_TRUE(view.events.empty());
+}
+
+// A program cut while it is sent ends as a failure, said once, never as
+// "Loading finished".
+TEST_F(Lpt, AProgramCutWhileItIsSentEndsAsAFailure) {
+  File(std::vector<std::uint8_t>(40004, 0x5A));
   Make(LptPath::kDriver);
-  EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(messages.Shown().back().text, "Cannot open file");
-  EXPECT_EQ(history, (std::vector<std::string>{"Cannot open file"}));
-  // A folder opens on this system, but it is no program to send.
-  settings.selected_path = std::filesystem::temp_directory_path().string();
-  history.clear();
-  EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(messages.Shown().back().text, "Cannot open file");
-  EXPECT_EQ(history, (std::vector<std::string>{"Cannot open file"}));
+  ASSERT_TRUE(download->Begin(settings));
+  std::filesystem::resize_file(settings.selected_path, 20000);
+  while (download->Step()) {
+  }
+  const std::string said =
+      "Cannot read file " + settings.selected_path + ": is shorter than expected (20000 of 40004 bytes read)";
+  EXPECT_EQ(messages.Shown().back().text, said);
+  EXPECT_EQ(history, std::vector<std::string>{said});
+  std::size_t sent = 0;
+  for (const std::size_t b : port.Blocks()) sent += b;
+  EXPECT_EQ(sent, 20000u - 4);
+  EXPECT_FALSE(download->Running());
+  EXPECT_EQ(view.events.back(), "hide");
 }
 
 // --- The test bar.

@@ -1,6 +1,11 @@
 #include "comtera/settings_forms.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>  // mkfifo
+#include <unistd.h>    // getpid
+
+#include <filesystem>
+#include <fstream>
 
 #include "comtera/com_port_setup.h"
 #include "comtera/program_file.h"
@@ -141,6 +146,33 @@ TEST(ProgramFile, KindFiltersTitleAndRecentFiles) {
   recent.Remove("f5");
   EXPECT_EQ(recent.Files().front(), "f11");
   EXPECT_NE(RecentFileError("/nonexistent/x.cod").find("Cannot find this file."), std::string::npos);
+}
+
+// A recent entry is checked without blocking and without reading: a FIFO
+// without a writer does not hold the program, and what is no regular file
+// is refused with the reason.
+TEST(RecentFiles, WhatIsNotARegularFileIsRefusedAtOnceWithItsReason) {
+  const auto dir = std::filesystem::temp_directory_path() / ("comtera_recent_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "folder");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::ofstream(dir / "boot.cod") << "1234";
+  const struct Case {
+    std::filesystem::path file;
+    std::string said;  // after the file's name and a new line; empty: taken
+  } cases[] = {
+      {dir / "boot.cod", ""},
+      {dir / "fifo", "This file is not a regular file."},
+      {"/dev/zero", "This file is not a regular file."},
+      {"/proc/self/status", "This file is not a regular file."},
+      {dir / "folder", "This file is not a regular file."},
+      {dir / "absent.cod", "Cannot find this file.\nPlease verify that the correct path and file name are given."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.string());
+    EXPECT_EQ(RecentFileError(c.file), c.said.empty() ? "" : c.file.string() + "\n" + c.said);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

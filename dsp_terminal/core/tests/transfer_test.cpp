@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <thread>
 
-#include <unistd.h>  // symlink
+#include <sys/stat.h>  // mkfifo
+#include <unistd.h>    // symlink
 
 #include "dsp_monitor_sim/monitor_control.h"
 #include "support/core_rig.h"
@@ -125,22 +126,114 @@ TEST_F(Transfers, BinaryLinesWithoutWaitingForPrompts) {
   EXPECT_TRUE(rig.messages.Shown().empty());
 }
 
-TEST_F(Transfers, AFolderAsTheSelectedFileIsRefusedAsUnreadable) {
-  const std::filesystem::path folder = std::filesystem::path(rig.WriteFile("placeholder", "")).parent_path() / "dsp";
-  std::filesystem::create_directory(folder);
-  rig.core->Settings().selected_path = folder.string();
-  for (const TransferMode mode : {TransferMode::kBinary, TransferMode::kFlash}) {
-    const std::size_t boxes = rig.messages.Shown().size();
-    rig.core->StartTransfer(mode);
-    EXPECT_FALSE(rig.core->TransferRunning());
-    ASSERT_EQ(rig.messages.Shown().size(), boxes + 1);
-    EXPECT_EQ(rig.messages.Shown().back(),
-              (Message{"Cannot open file", "Error", platform::ui::MessageIcon::Critical}));
-    EXPECT_EQ(rig.LastHistory(), "Cannot open file");
-    EXPECT_TRUE(rig.view.frame_enabled);
+// What is no file of data is refused before the transfer starts, with the
+// reason: a FIFO without a writer, a device that never ends and a /proc file
+// (which calls itself regular, of size 0) would otherwise hold the program,
+// be sent for ever or go as an empty file without a word.
+TEST_F(Transfers, WhatIsNotARegularFileIsRefusedAtOnceWithItsReason) {
+  const std::filesystem::path dir = std::filesystem::path(rig.WriteFile("placeholder", "")).parent_path();
+  std::filesystem::create_directory(dir / "dsp");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const struct Case {
+    std::filesystem::path file;
+    const char* reason;
+  } cases[] = {
+      {dir / "dsp", "is not a regular file"},
+      {dir / "fifo", "is not a regular file"},
+      {"/dev/zero", "is not a regular file"},
+      {"/proc/self/status", "is not a regular file"},
+      {dir / "absent.cod", "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    rig.core->Settings().selected_path = c.file.string();
+    const std::string said = c.file.string() + ": " + c.reason;
+    for (const TransferMode mode : {TransferMode::kSymbol, TransferMode::kFlash, TransferMode::kRam,
+                                    TransferMode::kBinary}) {
+      SCOPED_TRACE(said + ", mode " + std::to_string(static_cast<int>(mode)));
+      const std::size_t boxes = rig.messages.Shown().size();
+      rig.core->StartTransfer(mode);
+      EXPECT_FALSE(rig.core->TransferRunning());
+      ASSERT_EQ(rig.messages.Shown().size(), boxes + 1);
+      EXPECT_EQ(rig.messages.Shown().back(),
+                (Message{"Cannot open file\r\n" + said, "Error", platform::ui::MessageIcon::Critical}));
+      EXPECT_EQ(rig.LastHistory(), "Cannot open file (" + said + ")");
+      EXPECT_TRUE(rig.view.frame_enabled);
+    }
   }
   rig.ServeFor(100ms);  // a started transfer would have written its CR by now
   EXPECT_EQ(rig.HostBytes(), "");
+}
+
+// A program cut while it is sent (here: after the open that announced its
+// size, before the first byte of it went) ends as a failure, said once in
+// the box and the History, never as "Loading finished".
+TEST_F(Transfers, AProgramCutWhileItIsSentEndsAsAFailure) {
+  for (const TransferMode mode : {TransferMode::kFlash, TransferMode::kRam}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    rig.Monitor([](auto& e) { return e.Reset(), e.SetRamIdleGapMs(150), 0; });
+    const std::string image = Image(300000);
+    const std::string file = rig.WriteFile("cut.cod", image);
+    const std::size_t boxes = rig.messages.Shown().size();
+    const std::size_t lines = rig.HistorySize();
+    const std::size_t host_before = rig.HostBytes().size();
+    rig.core->StartTransfer(mode);
+    std::filesystem::resize_file(file, 40000);
+    ASSERT_TRUE(rig.ServeUntil([&] { return rig.HistorySize() > lines && !rig.core->Threads().TransferRunning(); }));
+    const std::string said = "Cannot read file " + file + ": is shorter than expected (40000 of 300000 bytes read)";
+    ASSERT_EQ(rig.messages.Shown().size(), boxes + 1);
+    EXPECT_EQ(rig.messages.Shown().back(), (Message{said, ""}));
+    EXPECT_EQ(rig.HistorySize(), lines + 1);
+    EXPECT_EQ(rig.LastHistory(), said);
+    EXPECT_TRUE(rig.view.frame_enabled);
+    const std::string opening = mode == TransferMode::kFlash ? "\r\rEF 300000\rPF\r" : "\r\rL\r";
+    const std::size_t expected = host_before + opening.size() + 40000;
+    ASSERT_TRUE(rig.ServeUntil([&] { return rig.HostBytes().size() >= expected; }, 5s));
+    const std::string host = rig.HostBytes();
+    EXPECT_EQ(host.size(), expected);
+    EXPECT_TRUE(host.substr(host_before) == opening + image.substr(0, 40000));  // not printed: 40 KB
+  }
+}
+
+// A write the port did not take is said as what it was: a port that is not
+// open is no time-out.
+// The program started in a folder without the monitor: its port stays closed.
+struct PortlessCore {
+  PortlessCore() { platform::testing::EnsureQtApplication(); }
+  // After what the test puts in the folder.
+  ComteraCore& Start() {
+    CoreSetup setup;
+    setup.messages = &messages;
+    setup.view = &view;
+    setup.settings_file = std::filesystem::path(dir.path()) / "Sysstate.ini";
+    setup.timings = Timings{}.Shortened(10);
+    core = std::make_unique<ComteraCore>(setup);
+    core->Start();
+    return *core;
+  }
+  platform::testing::TempComDir dir;
+  platform::ui::ScriptedMessageService messages;
+  testing::RecordingView view;
+  std::unique_ptr<ComteraCore> core;
+};
+
+TEST(TransferWriteFailure, AClosedPortIsSaidAsSuchNotAsATimeOut) {
+  PortlessCore rig;  // no COM2 there
+  ComteraCore& core = rig.Start();
+  ASSERT_FALSE(core.PortOpen());
+  const auto data = std::filesystem::path(rig.dir.path()) / "data.bin";
+  std::ofstream(data, std::ios::binary) << "abc\r";
+  core.Settings().selected_path = data.string();
+  const auto& shown = rig.messages.Shown();
+  const std::size_t boxes = shown.size();
+  ASSERT_TRUE(core.CanStart(TransferMode::kBinary));
+  core.StartTransfer(TransferMode::kBinary);
+  const auto end = Clock::now() + 10s;
+  while ((core.TransferRunning() || shown.size() == boxes) && Clock::now() < end) core.Calls().DrainFor(5ms);
+  const std::string said = "Loading stopped: write failed (the port is not open)";
+  ASSERT_EQ(shown.size(), boxes + 1);
+  EXPECT_EQ(shown.back().text, said);
+  EXPECT_EQ(core.Frame().History().Lines().back(), said);
+  EXPECT_TRUE(rig.view.frame_enabled);
 }
 
 TEST_F(Transfers, BinaryCharacterModeWritesEachByteAfterTheDelayAndWaitsAtLineEnds) {
@@ -345,18 +438,10 @@ TEST(TransferRealTimings, SymbolSendWithTheRealPausesAndTimeOuts) {
 }
 
 TEST(PortOpen, FailureShowsTheCyrillicMessageWithTheSystemError) {
-  platform::testing::EnsureQtApplication();
-  platform::testing::TempComDir dir;
-  ASSERT_EQ(::symlink("/nonexistent/pts/9", (dir.path() + "/COM2").c_str()), 0);
-  platform::ui::ScriptedMessageService messages;
-  testing::RecordingView view;
-  CoreSetup setup;
-  setup.messages = &messages;
-  setup.view = &view;
-  setup.settings_file = std::filesystem::path(dir.path()) / "Sysstate.ini";
-  setup.timings = Timings{}.Shortened(10);
-  ComteraCore core(setup);
-  core.Start();
+  PortlessCore rig;
+  ASSERT_EQ(::symlink("/nonexistent/pts/9", (rig.dir.path() + "/COM2").c_str()), 0);
+  ComteraCore& core = rig.Start();
+  const auto& messages = rig.messages;
   EXPECT_FALSE(core.PortOpen());
   ASSERT_EQ(messages.Shown().size(), 2u);  // the missing settings file, then the port
   EXPECT_EQ(messages.Shown()[1].text, "Ошибка - 2 при открытии COM2 - порта");

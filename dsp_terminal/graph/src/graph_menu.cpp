@@ -1,6 +1,7 @@
 #include "comtera/graph/graph_menu.h"
 
 #include "comtera/graph/graph_files.h"
+#include "platform/chosen_file.h"
 #include "platform/ui/file_dialog_service.h"
 #include "platform/ui/message_service.h"
 
@@ -80,21 +81,21 @@ void GraphMenuActions::ReadGraphData() {
   CSysState& s = data_.Settings();
   const auto chosen = services_.files->OpenFile(AllFiles(s.raw_graph_path));
   if (!chosen) return;
-  bool too_long = false;
-  const auto bytes = ReadWholeFile(*chosen, kRawBlockCapacity, &too_long);
-  if (too_long) {
+  std::error_code error;
+  const std::string bytes = platform::ReadChosenFile(*chosen, kRawBlockCapacity, error);
+  if (error == platform::ChosenFileRefusal::kTooLarge) {
     Inform("The file " + chosen->string() + " is longer than " + std::to_string(kRawBlockCapacity) +
            " bytes; it was not read.");
     return;
   }
-  if (!bytes) {
-    Inform("file not found");
+  if (error) {
+    Inform("file not found\r\n" + platform::DescribeChosenFileError(*chosen, error));
     return;
   }
   // Only a file that was read becomes the one Ctrl+F6 writes to.
   s.raw_graph_path = chosen->string();
   s.raw_graph_name = chosen->filename().string();
-  data_.ReplaceBlock({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
+  data_.ReplaceBlock({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
   data_.Decode(services_.ask_parameters);
 }
 
@@ -160,18 +161,18 @@ bool GraphMenuActions::GraphDataOptionsFileIO(bool read) {
   }
   // The raw block, its settings and a little over 1.4 KiB of records and fonts,
   // and the captions: anything far beyond that is no graph file of ours.
-  constexpr std::uintmax_t kLimit = 17 + 4 + kRawBlockCapacity + 1448 + 16 * (4 + 65536);
-  bool too_long = false;
-  const auto bytes = ReadWholeFile(*chosen, kLimit, &too_long);
-  if (too_long) {
+  constexpr std::size_t kLimit = 17 + 4 + kRawBlockCapacity + 1448 + 16 * (4 + 65536);
+  std::error_code error;
+  const std::string bytes = platform::ReadChosenFile(*chosen, kLimit, error);
+  if (error == platform::ChosenFileRefusal::kTooLarge) {
     Inform("The file " + chosen->string() + " is too long for a graph data and options file; it was not read.");
     return false;
   }
-  if (!bytes) {
-    Inform("error opening the file");
+  if (error) {
+    Inform("error opening the file\r\n" + platform::DescribeChosenFileError(*chosen, error));
     return false;
   }
-  GraphOptionsParse parsed = ParseGraphOptions(*bytes);
+  GraphOptionsParse parsed = ParseGraphOptions(bytes);
   if (!parsed.content) {
     Inform(parsed.error);
     return false;

@@ -249,19 +249,5 @@ TEST_F(Files, ReplacingWriteLeavesNoTemporaryAndReportsTheReason) {
   EXPECT_NE(error->find("No such file or directory"), std::string::npos);
 }
 
-TEST_F(Files, ReadWholeFileRefusesOverTheLimit) {
-  std::ofstream(dir / "big", std::ios::binary) << std::string(66001, 'a');
-  std::ofstream(dir / "full", std::ios::binary) << std::string(66000, 'a');
-  bool too_long = false;
-  EXPECT_FALSE(ReadWholeFile(dir / "big", 66000, &too_long));
-  EXPECT_TRUE(too_long);
-  const auto full = ReadWholeFile(dir / "full", 66000, &too_long);
-  ASSERT_TRUE(full);
-  EXPECT_EQ(full->size(), 66000u);
-  EXPECT_FALSE(too_long);
-  EXPECT_FALSE(ReadWholeFile(dir / "absent", 66000, &too_long));
-  EXPECT_FALSE(too_long);
-}
-
 }  // namespace
 }  // namespace comtera

@@ -1,5 +1,6 @@
 // The Graph menu's commands against scripted dialogs and real files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>  // mkfifo
 
 #include <filesystem>
 #include <fstream>
@@ -110,7 +111,7 @@ TEST_F(GraphMenu, ReadFailuresChangeNothing) {
   EXPECT_EQ(rig.block.byte_count, 4u);
   EXPECT_EQ(asked, 0);
   ASSERT_EQ(Texts().size(), 2u);
-  EXPECT_EQ(Texts()[0], "file not found");
+  EXPECT_EQ(Texts()[0], "file not found\r\n" + (dir / "absent.bin").string() + ": No such file or directory");
   EXPECT_NE(Texts()[1].find("66000"), std::string::npos);
   // The file Ctrl+F6 writes to is still the one last read or written.
   EXPECT_EQ(rig.settings.raw_graph_path, (dir / "block.raw").string());
@@ -194,10 +195,44 @@ TEST_F(GraphMenu, OptionsFileErrorsAreShown) {
   auto actions = Actions();
   EXPECT_FALSE(actions.GraphDataOptionsFileIO(true));
   EXPECT_FALSE(actions.GraphDataOptionsFileIO(true));
-  EXPECT_EQ(Texts(), (std::vector<std::string>{"error 0", "error opening the file"}));
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"error 0", "error opening the file\r\n" + (dir / "absent.opt").string() +
+                                                                ": No such file or directory"}));
   EXPECT_EQ(rig.settings.graph_options_path, (dir / "graph.opt").string());
   actions.ReadGraphDataAndOptions();  // cancelled dialog: nothing shown
   EXPECT_EQ(shown, 0);
+}
+
+// F5 and F9 on what is no file of data: refused at once with the reason,
+// nothing read (a FIFO without a writer, a file of /proc and a device that
+// never ends would each hold the program or fill its memory), the block and
+// the paths the next dialogs start from kept.
+TEST_F(GraphMenu, WhatIsNotARegularFileIsRefusedAtOnceWithItsReason) {
+  const auto fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  rig.Load({7, 7, 7, 7});
+  rig.settings.raw_graph_path = (dir / "block.raw").string();
+  rig.settings.graph_options_path = (dir / "graph.opt").string();
+  const struct Case {
+    GraphCommand command;
+    const char* said;
+  } commands[] = {{GraphCommand::kReadGraphData, "file not found\r\n"},
+                  {GraphCommand::kReadGraphDataAndOptions, "error opening the file\r\n"}};
+  for (const auto& c : commands) {
+    for (const std::filesystem::path& file : {fifo, std::filesystem::path("/dev/zero"),
+                                             std::filesystem::path("/proc/self/status")}) {
+      SCOPED_TRACE(file.string());
+      const std::size_t before = Texts().size();
+      files.Script(file);
+      EXPECT_TRUE(Actions().Run(c.command));
+      ASSERT_EQ(Texts().size(), before + 1);
+      EXPECT_EQ(Texts().back(), c.said + file.string() + ": is not a regular file");
+    }
+  }
+  EXPECT_EQ(rig.block.byte_count, 4u);
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(shown, 0);
+  EXPECT_EQ(rig.settings.raw_graph_path, (dir / "block.raw").string());
+  EXPECT_EQ(rig.settings.graph_options_path, (dir / "graph.opt").string());
 }
 
 TEST_F(GraphMenu, CancelledArrayParametersLeaveTheCurves) {

@@ -346,7 +346,10 @@ void MainFrame::SaveRecentFiles() {
   const auto& files = recent_.Files();
   for (std::size_t i = 0; i < files.size(); ++i)
     recent.setValue(QString("Recent File List/File%1").arg(i + 1), Q(files[i]));
-  recent.sync();
+  if (const auto failure = recent_check_.After(recent)) {
+    setup_.messages->Show({*failure, "", platform::ui::MessageIcon::None, platform::ui::MessageButtons::Ok});
+    core_->Frame().AddHistoryLine(*failure);
+  }
 }
 
 bool MainFrame::Busy() const { return lpt_download_.Running() || test_bar_.Running(); }

@@ -16,7 +16,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTest>
+#include <sys/stat.h>  // mkfifo
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -279,6 +281,97 @@ TEST_F(Frame, BarsAndRecentFilesAreKeptAcrossARestart) {
   g.OpenRecentFile(0);
   EXPECT_NE(messages.Shown().back().text.find("Cannot find this file."), std::string::npos);
   EXPECT_TRUE(g.RecentFiles().Files().empty());
+}
+
+// What is no file of data, chosen in the file dialog or as a recent entry:
+// every command that reads it refuses it at once with the reason, the frame
+// stays enabled and nothing goes to the board.
+TEST_F(Frame, WhatIsNotARegularFileIsRefusedAtOnceByEveryCommandThatReadsIt) {
+  const fs::path fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  MainFrame& f = Open();
+  const size_t start_boxes = messages.Shown().size();
+  for (const fs::path& file : {fifo, fs::path("/dev/zero"), fs::path("/proc/self/status")}) {
+    SCOPED_TRACE(file.string());
+    const std::string reason = file.string() + ": is not a regular file";
+    Select(file);
+    for (const Command c : {Command::kSymbolViaCom, Command::kBinaryViaCom, Command::kFlashViaCom,
+                            Command::kRamViaCom, Command::kRamViaLpt}) {
+      SCOPED_TRACE(static_cast<int>(c));
+      const std::size_t boxes = messages.Shown().size();
+      ASSERT_TRUE(f.Action(c)->isEnabled());
+      f.Action(c)->trigger();
+      ASSERT_EQ(messages.Shown().size(), boxes + 1);
+      EXPECT_EQ(messages.Shown().back().text, "Cannot open file\r\n" + reason);
+      EXPECT_EQ(History(), "Cannot open file (" + reason + ")");
+      EXPECT_TRUE(f.isEnabled());
+      EXPECT_FALSE(f.Core().TransferRunning());
+    }
+    const struct {
+      comtera::GraphCommand command;
+      const char* said;
+    } reads[] = {{comtera::GraphCommand::kReadGraphData, "file not found\r\n"},
+                 {comtera::GraphCommand::kReadGraphDataAndOptions, "error opening the file\r\n"}};
+    for (const auto& r : reads) {
+      files.Script(file);
+      const std::size_t boxes = messages.Shown().size();
+      f.Action(r.command)->trigger();
+      ASSERT_EQ(messages.Shown().size(), boxes + 1);
+      EXPECT_EQ(messages.Shown().back().text, r.said + reason);
+    }
+    // The recent entry the dialog's choice made: refused, and off the list.
+    ASSERT_EQ(f.RecentFiles().Files().front(), file.string());
+    f.OpenRecentFile(0);
+    EXPECT_EQ(messages.Shown().back().text, file.string() + "\nThis file is not a regular file.");
+    EXPECT_TRUE(f.RecentFiles().Files().empty());
+  }
+  EXPECT_EQ(messages.Shown().size(), start_boxes + 3 * 8);
+  EXPECT_FALSE(f.Core().Frame().Block().raw_present);
+  std::size_t host = 0;
+  monitor->Run([&](auto& e) { host = e.HostLog().size(); });
+  EXPECT_EQ(host, 0u);
+  EXPECT_TRUE(lpt.Log().empty());
+
+  // The same entries in the list a previous run left.
+  Close();
+  {
+    QSettings recent(QString::fromStdString((dir / "Recent.ini").string()), QSettings::IniFormat);
+    recent.setValue("Recent File List/File1", QString::fromStdString(fifo.string()));
+    recent.setValue("Recent File List/File2", "/dev/zero");
+    recent.setValue("Recent File List/File3", "/proc/self/status");
+  }
+  MainFrame& g = Open();
+  ASSERT_EQ(g.RecentFiles().Files().size(), 3u);
+  for (const fs::path& file : {fifo, fs::path("/dev/zero"), fs::path("/proc/self/status")}) {
+    g.OpenRecentFile(0);
+    EXPECT_EQ(messages.Shown().back().text, file.string() + "\nThis file is not a regular file.");
+    EXPECT_TRUE(g.isEnabled());
+  }
+  EXPECT_TRUE(g.RecentFiles().Files().empty());
+}
+
+// The recent list is written to a store that is looked at: one that cannot
+// be written is said once, until a write succeeds again.
+TEST_F(Frame, ARecentListThatCannotBeSavedIsSaidOnce) {
+  ASSERT_TRUE(fs::create_directory(dir / "Recent.ini"));  // a folder in the file's way
+  Open();
+  const std::size_t boxes = messages.Shown().size();
+  Select(Write("a.cod", "1"));
+  ASSERT_EQ(messages.Shown().size(), boxes + 1);
+  const std::string said = messages.Shown().back().text;
+  EXPECT_EQ(said.rfind("The settings could not be saved to ", 0), 0u) << said;
+  EXPECT_NE(said.find("Recent.ini"), std::string::npos) << said;
+  EXPECT_EQ(History(), said);
+  Select(Write("b.cod", "2"));
+  EXPECT_EQ(messages.Shown().size(), boxes + 1);
+  ASSERT_TRUE(fs::remove(dir / "Recent.ini"));
+  Select(Write("c.cod", "3"));
+  EXPECT_EQ(messages.Shown().size(), boxes + 1);
+  ASSERT_TRUE(fs::remove(dir / "Recent.ini"));
+  ASSERT_TRUE(fs::create_directory(dir / "Recent.ini"));
+  Select(Write("d.cod", "4"));
+  EXPECT_EQ(messages.Shown().size(), boxes + 2);  // failing again after a success
+  ASSERT_TRUE(fs::remove(dir / "Recent.ini"));
 }
 
 TEST_F(Frame, OptionsReopenThePortOnlyForFlowControl) {

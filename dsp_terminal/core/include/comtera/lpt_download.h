@@ -7,7 +7,6 @@
 // returns, so that the event loop runs between steps (the window stays alive
 // and Cancel can be pressed) without a nested loop.
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +14,7 @@
 #include "comtera/frame_model.h"
 #include "comtera/lpt_access.h"
 #include "comtera/sys_state.h"
+#include "comtera/transfer_file.h"
 
 namespace comtera {
 
@@ -37,16 +37,18 @@ class LptDownload {
   int Percent() const { return percent_; }
 
  private:
-  // After the last step or Cancel: the frame back, "Loading finished".
-  void Finish();
+  // After the last step or Cancel: the frame back, "Loading finished" (or,
+  // after a file that could not be read to its end, `failure`, said in a box
+  // and in the History instead).
+  void Finish(const std::string& failure = {});
   void ShowProgress();
-  void End(bool log);
+  void End(bool log, const std::string& failure = {});
 
   LptAccess& access_;
   platform::ui::MessageService& messages_;
   FrameView& view_;
   std::function<void(const std::string&)> history_;
-  std::ifstream file_;
+  TransferFile file_;
   std::uint16_t data_register_ = 0x378;
   long long length_ = 0;
   long long remaining_ = 0;

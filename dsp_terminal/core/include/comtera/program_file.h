@@ -47,8 +47,9 @@ class RecentFileList {
   std::vector<std::string> files_;
 };
 
-// Opening a recent file for reading: empty when it can be read, else the
-// text of the file error to show.
+// Opening a recent file for reading (checked, not read): empty when it can
+// be read, else the text of the file error to show, with the reason a file
+// that is not a regular one is refused for.
 std::string RecentFileError(const std::filesystem::path& file);
 
 }  // namespace comtera

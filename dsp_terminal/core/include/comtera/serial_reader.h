@@ -3,7 +3,8 @@
 // line by line; a 0x00 byte starts a CaptureBlock (u16 count, little-endian,
 // then that many data bytes), which is assembled apart and handed over whole
 // when complete. A read that brings nothing ends a block being received (it
-// is dropped) and hands over any text still waiting for its line end.
+// is dropped, and its end says it was cut) and hands over any text still
+// waiting for its line end.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

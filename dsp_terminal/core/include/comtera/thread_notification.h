@@ -22,7 +22,7 @@ enum class NotificationCode : int {
 struct ThreadNotification {
   NotificationCode code;
   long arg = 0;
-  std::string_view text;               // code 0: the worker's ReceiveBuffer, up to its NUL
+  std::string_view text;               // code 0: the worker's ReceiveBuffer, up to its NUL; code 3: the failure, if any
   std::span<const std::uint8_t> block;  // code 4: the block's data bytes
 };
 

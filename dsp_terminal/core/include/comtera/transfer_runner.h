@@ -3,15 +3,16 @@
 // it owns the port: Symbol lines acknowledged by the prompt, a program into
 // flash ("EF n", "PF", the image), a program into RAM ("L", the image), or
 // Binary data in lines or characters. No checksums, no retries: a missing
-// prompt or echo ends the transfer with a message.
+// prompt or echo, a write the port did not take and a file that cannot be
+// read to its announced end each end the transfer with a message.
 #include <cstdint>
 #include <functional>
-#include <istream>
 #include <string>
 #include <vector>
 
 #include "comtera/thread_notification.h"
 #include "comtera/timings.h"
+#include "comtera/transfer_file.h"
 #include "platform/timed_serial_port.h"
 
 namespace comtera {
@@ -50,7 +51,7 @@ class TransferRunner {
   // Steps 3 to 7 of a transfer after the port has been taken and the pause
   // made: drain, code 1, the mode, code 3 (with the error, if any), the
   // time-outs put back. `cancelled` is polled between steps.
-  TransferOutcome Run(TransferMode mode, std::istream& file, const TransferSettings& settings,
+  TransferOutcome Run(TransferMode mode, TransferFile& file, const TransferSettings& settings,
                       const std::function<bool()>& cancelled);
 
  private:
@@ -84,7 +85,7 @@ class TransferRunner {
   MessageBox box_;
   const Timings& timings_;
 
-  std::istream* file_ = nullptr;
+  TransferFile* file_ = nullptr;
   TransferSettings settings_;
   const std::function<bool()>* cancelled_ = nullptr;
   platform::ComTimeouts normal_;

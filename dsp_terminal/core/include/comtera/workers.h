@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <istream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -48,8 +47,7 @@ class Workers {
 
   // Hands the opened file to the transfer thread and wakes it. False when a
   // transfer is still running.
-  bool StartTransfer(TransferMode mode, std::unique_ptr<std::istream> file,
-                     const TransferSettings& settings);
+  bool StartTransfer(TransferMode mode, TransferFile file, const TransferSettings& settings);
   // The Cancel button: the transfer's waits and pauses end at once.
   void CancelTransfer();
   bool TransferRunning() const { return transfer_running_.load(); }
@@ -120,7 +118,7 @@ class Workers {
 
   // The next transfer, written before TransferStartEvent is set.
   TransferMode next_mode_ = TransferMode::kIdle;
-  std::unique_ptr<std::istream> next_file_;
+  TransferFile next_file_;
   TransferSettings next_settings_;
 
   std::atomic<bool> transfer_running_{false};

@@ -19,6 +19,7 @@
 #include "comtera/program_file.h"
 #include "comtera/test_bar.h"
 #include "comtera_ui/window_wake.h"
+#include "platform/settings_write_check.h"
 
 class QLabel;
 class QMenu;
@@ -165,6 +166,8 @@ class MainFrame final : public QMainWindow, public comtera::FrameView {
   void ApplyTerminalFont();
   void RunTransfer(comtera::TransferMode mode);
   void LptStep();
+  // Writes the list and says (box and History) a store that cannot be
+  // written, once until a write succeeds again.
   void SaveRecentFiles();
   bool Busy() const;
   // A COM transfer, an LPT download or a test run: a close waits for its end.
@@ -185,6 +188,7 @@ class MainFrame final : public QMainWindow, public comtera::FrameView {
   comtera::TestBarModel test_bar_;
   comtera::RecentFileList recent_;
   std::filesystem::path recent_file_;
+  platform::SettingsWriteCheck recent_check_;
 
   TerminalPane* pane_ = nullptr;
   HistoryBar* history_ = nullptr;

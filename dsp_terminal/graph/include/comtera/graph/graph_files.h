@@ -12,7 +12,6 @@
 
 #include "comtera/graph/curve_table.h"
 #include "comtera/sys_state.h"
-#include "comtera/whole_file.h"  // ReadWholeFile, for the graph files' readers
 
 namespace comtera {
 
