@@ -79,13 +79,14 @@ void HalvestoTool::Load() {
 
 void HalvestoTool::StartClicked() {
   if (run_.Active() || sending_file_ || exiting_) return;
+  // A line that cannot be used keeps the last run's readings for Save.
+  if (!PortReady("collect")) return;
   if (const std::optional<int> steps = StepCountOf(inputs.step_count)) step_count_ = *steps;
   tables_.Recreate(step_count_);
   if (!InputsAccepted(inputs)) {
     services_.messages.Show({.text = "Parameter Error!", .caption = "ERROR", .icon = MessageIcon::Exclamation});
     return;
   }
-  if (!PortReady("collect")) return;
   buttons_ = {.start_caption = kCollectingCaption,
               .start_bold = true,
               .start_enabled = false,
@@ -131,8 +132,8 @@ void HalvestoTool::HomeClicked() {
 
 void HalvestoTool::SaveClicked() {
   if (run_.Active() || exiting_) return;
-  // Tables a refused Start re-created hold no reading: no file for a run that
-  // never happened.
+  // Tables a Start with bad inputs re-created hold no reading: no file for a
+  // run that never happened.
   if (!tables_.HasReadings()) {
     Show("There is nothing to save: no collection has run yet.", kDialogTitle);
     return;

@@ -2,6 +2,7 @@
 // closed port, Home, Stop, typed keys, Save before any run and Load File.
 #include <gtest/gtest.h>
 
+#include "halvesto/output_files.h"
 #include "run_fixture.h"
 
 namespace halvesto {
@@ -86,13 +87,45 @@ TEST_F(ToolButtons, SaveAfterARefusedStartHasNothingToSave) {
   sim.Port().SetExistingPorts({});
   tool->Load();
   Start("100", "200", "50", "1");  // refused: the port is closed
-  Start("100", "200", "0", "1");   // refused: Parameter Error!
+  sim.Port().SetExistingPorts({1});
+  Start("100", "200", "0", "1");  // refused: Parameter Error!
   ASSERT_EQ(messages.Shown().size(), 3u);
+  EXPECT_EQ(messages.Shown()[2].text, "Parameter Error!");
   tool->SaveClicked();
   ASSERT_EQ(messages.Shown().size(), 4u);
   EXPECT_NE(messages.Shown()[3].text.find("nothing to save"), std::string::npos) << messages.Shown()[3].text;
   EXPECT_TRUE(files.Dialogs().empty());
   EXPECT_TRUE(std::filesystem::is_empty(Folder()));
+}
+
+// A Start the line refuses leaves the last run's readings for Save; bad
+// inputs on an open line still clear them, as they always did.
+TEST_F(ToolButtons, AStartTheLineRefusesKeepsTheUnsavedRun) {
+  tool->Load();
+  Start("100", "200", "50", "1");
+  ASSERT_TRUE(PumpUntil([&] { return !tool->Run().Active(); }));
+  const std::string run_file = CompensationFileText(tool->Tables(), Axis::kX);
+  const std::string run_raw = RawDataFileText(tool->Tables());
+
+  sim.Port().HangUp();  // the drive went away
+  Start("100", "200", "50", "2");
+  ASSERT_EQ(messages.Shown().size(), 1u);
+  EXPECT_EQ(messages.Shown()[0].text.rfind("COM1 is not open: cannot collect (", 0), 0u) << messages.Shown()[0].text;
+  EXPECT_EQ(tool->Tables().Steps(), 1);
+
+  files.Script(Folder() / "hall.txt");
+  tool->SaveClicked();
+  ASSERT_EQ(messages.Shown().size(), 1u) << messages.Shown().back().text;
+  EXPECT_EQ(ReadFile(Folder() / "hall.txt"), run_file);
+  EXPECT_EQ(ReadFile(Folder() / "Raw_Data_X.txt"), run_raw);
+
+  sim.Port().PeerBack();
+  Start("100", "200", "0", "1");
+  ASSERT_EQ(messages.Shown().size(), 2u);
+  EXPECT_EQ(messages.Shown()[1].text, "Parameter Error!");
+  tool->SaveClicked();
+  ASSERT_EQ(messages.Shown().size(), 3u);
+  EXPECT_NE(messages.Shown()[2].text.find("nothing to save"), std::string::npos) << messages.Shown()[2].text;
 }
 
 // The main form cannot reach the settings form: the advice names what the
