@@ -2,6 +2,7 @@
 // The main form's logic without its window: the port and its receive
 // handler, the terminal box, the collection page's boxes, the six buttons,
 // and the two message windows' state. Its window is a thin view over it.
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -27,6 +28,11 @@ inline constexpr const char* kStartCaptionAfterRun = "Collection Start";
 inline constexpr const char* kCollectingLabel = "DATA COLLECTING....";
 inline constexpr const char* kStoppingLabel = "STOP COLLECTING\n             PLEASE WAIT......";
 inline constexpr const char* kTimeoutText = "No reply from the drive. Collection stopped.";
+
+// The most Load File reads of a chosen file: twice the largest sensor
+// compensation file the tool writes (16 records of 16384 values), which at
+// one item each 20 ms already takes hours to send.
+inline constexpr std::size_t kLongestLoadFile = std::size_t{4} << 20;
 
 struct ToolServices {
   platform::SerialPort& port;
