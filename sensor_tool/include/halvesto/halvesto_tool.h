@@ -52,6 +52,7 @@ struct ButtonState {
   bool save_enabled = true;
   bool home_enabled = true;
   bool load_enabled = true;
+  bool operator==(const ButtonState&) const = default;
 };
 
 class HalvestoTool {
