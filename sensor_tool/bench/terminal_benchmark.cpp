@@ -7,10 +7,8 @@
 // Qt's helper threads) beyond the same paced loop receiving nothing;
 // core_percent what the stream costs a core.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <time.h>
 
-#include <QApplication>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <chrono>
@@ -22,24 +20,12 @@
 #include "platform/fake_serial_port.h"
 #include "platform/ui/file_dialog_service.h"
 #include "platform/ui/message_service.h"
+#include "platform/ui/testing/test_app.h"
 
 namespace halvesto {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// One application for the whole run, never destroyed: it must outlive
-// every widget, static ones included.
-QApplication& App() {
-  static QApplication* const app = [] {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char program[] = "halvesto_terminal_benchmark";
-    static char* argv[] = {program, nullptr};
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
 
 double ProcessCpuSeconds() {
   timespec t{};
@@ -53,7 +39,7 @@ constexpr auto kCharPeriod = std::chrono::nanoseconds(1'000'000'000 / kCharsPerS
 const std::string kAlarmLine = "ALARM 21: following error exceeded, axis X, 1234 counts\r\n";
 
 struct TerminalPage {
-  bool ready = (App(), true);
+  bool ready = (platform::ui::test_support::TestApp(), true);
   platform::FakeSerialPort port;
   platform::ui::ScriptedMessageService messages;
   platform::ui::ScriptedFileDialogService files;

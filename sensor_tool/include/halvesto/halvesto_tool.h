@@ -29,9 +29,9 @@ inline constexpr const char* kCollectingLabel = "DATA COLLECTING....";
 inline constexpr const char* kStoppingLabel = "STOP COLLECTING\n             PLEASE WAIT......";
 inline constexpr const char* kTimeoutText = "No reply from the drive. Collection stopped.";
 
-// The most Load File reads of a chosen file: twice the largest sensor
-// compensation file the tool writes (16 records of 16384 values), which at
-// one item each 20 ms already takes hours to send.
+// The most Load File reads of a chosen file: twice the sensor compensation
+// file of the longest run (16 records of 16384 short values, some 2 MiB),
+// which at one item each 20 ms already takes hours to send.
 inline constexpr std::size_t kLongestLoadFile = std::size_t{4} << 20;
 
 struct ToolServices {
