@@ -3,10 +3,11 @@
 #include <QDir>
 #include <QObject>
 #include <QTimer>
-#include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "halvesto/output_files.h"
+#include "platform/chosen_file.h"
 
 namespace halvesto {
 namespace {
@@ -79,13 +80,14 @@ void HalvestoTool::Load() {
 
 void HalvestoTool::StartClicked() {
   if (run_.Active() || sending_file_ || exiting_) return;
+  // A line that cannot be used keeps the last run's readings for Save.
+  if (!PortReady("collect")) return;
   if (const std::optional<int> steps = StepCountOf(inputs.step_count)) step_count_ = *steps;
   tables_.Recreate(step_count_);
   if (!InputsAccepted(inputs)) {
     services_.messages.Show({.text = "Parameter Error!", .caption = "ERROR", .icon = MessageIcon::Exclamation});
     return;
   }
-  if (!PortReady("collect")) return;
   buttons_ = {.start_caption = kCollectingCaption,
               .start_bold = true,
               .start_enabled = false,
@@ -131,8 +133,8 @@ void HalvestoTool::HomeClicked() {
 
 void HalvestoTool::SaveClicked() {
   if (run_.Active() || exiting_) return;
-  // Tables a refused Start re-created hold no reading: no file for a run that
-  // never happened.
+  // Tables a Start with bad inputs re-created hold no reading: no file for a
+  // run that never happened.
   if (!tables_.HasReadings()) {
     Show("There is nothing to save: no collection has run yet.", kDialogTitle);
     return;
@@ -154,13 +156,18 @@ void HalvestoTool::LoadFileClicked() {
   if (!PortReady("send a file")) return;
   const std::optional<fs::path> chosen = services_.files.OpenFile({kDialogTitle, kTextFiles, DialogFolder()});
   if (!chosen) return;
-  auto file = std::make_unique<std::ifstream>(*chosen, std::ios::binary);
-  std::error_code ignored;
-  if (!*file || fs::is_directory(*chosen, ignored)) {
-    Show("Could not read " + chosen->string() + ".", "Load File");
+  // Read whole at once, within a bound: a FIFO, a device or a /proc file is
+  // refused here instead of holding the tool while it is sent.
+  std::error_code error;
+  std::string text = platform::ReadChosenFile(*chosen, kLongestLoadFile, error);
+  if (error) {
+    std::string why = platform::DescribeChosenFileError(*chosen, error);
+    if (error == platform::ChosenFileRefusal::kTooLarge)
+      why += " (at most " + std::to_string(kLongestLoadFile) + " bytes)";
+    Show("Could not read " + why + ".", "Load File");
     return;
   }
-  items_ = std::make_unique<ListItemReader>(std::move(file));
+  items_ = std::make_unique<ListItemReader>(std::make_unique<std::istringstream>(std::move(text)));
   sending_file_ = true;
   transmitting_window_ = true;
   buttons_.start_enabled = false;

@@ -1,7 +1,9 @@
 // The main form's buttons and terminal box outside a run: refused inputs, a
 // closed port, Home, Stop, typed keys, Save before any run and Load File.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include "halvesto/output_files.h"
 #include "run_fixture.h"
 
 namespace halvesto {
@@ -86,13 +88,45 @@ TEST_F(ToolButtons, SaveAfterARefusedStartHasNothingToSave) {
   sim.Port().SetExistingPorts({});
   tool->Load();
   Start("100", "200", "50", "1");  // refused: the port is closed
-  Start("100", "200", "0", "1");   // refused: Parameter Error!
+  sim.Port().SetExistingPorts({1});
+  Start("100", "200", "0", "1");  // refused: Parameter Error!
   ASSERT_EQ(messages.Shown().size(), 3u);
+  EXPECT_EQ(messages.Shown()[2].text, "Parameter Error!");
   tool->SaveClicked();
   ASSERT_EQ(messages.Shown().size(), 4u);
   EXPECT_NE(messages.Shown()[3].text.find("nothing to save"), std::string::npos) << messages.Shown()[3].text;
   EXPECT_TRUE(files.Dialogs().empty());
   EXPECT_TRUE(std::filesystem::is_empty(Folder()));
+}
+
+// A Start the line refuses leaves the last run's readings for Save; bad
+// inputs on an open line still clear them, as they always did.
+TEST_F(ToolButtons, AStartTheLineRefusesKeepsTheUnsavedRun) {
+  tool->Load();
+  Start("100", "200", "50", "1");
+  ASSERT_TRUE(PumpUntil([&] { return !tool->Run().Active(); }));
+  const std::string run_file = CompensationFileText(tool->Tables(), Axis::kX);
+  const std::string run_raw = RawDataFileText(tool->Tables());
+
+  sim.Port().HangUp();  // the drive went away
+  Start("100", "200", "50", "2");
+  ASSERT_EQ(messages.Shown().size(), 1u);
+  EXPECT_EQ(messages.Shown()[0].text.rfind("COM1 is not open: cannot collect (", 0), 0u) << messages.Shown()[0].text;
+  EXPECT_EQ(tool->Tables().Steps(), 1);
+
+  files.Script(Folder() / "hall.txt");
+  tool->SaveClicked();
+  ASSERT_EQ(messages.Shown().size(), 1u) << messages.Shown().back().text;
+  EXPECT_EQ(ReadFile(Folder() / "hall.txt"), run_file);
+  EXPECT_EQ(ReadFile(Folder() / "Raw_Data_X.txt"), run_raw);
+
+  sim.Port().PeerBack();
+  Start("100", "200", "0", "1");
+  ASSERT_EQ(messages.Shown().size(), 2u);
+  EXPECT_EQ(messages.Shown()[1].text, "Parameter Error!");
+  tool->SaveClicked();
+  ASSERT_EQ(messages.Shown().size(), 3u);
+  EXPECT_NE(messages.Shown()[2].text.find("nothing to save"), std::string::npos) << messages.Shown()[2].text;
 }
 
 // The main form cannot reach the settings form: the advice names what the
@@ -169,18 +203,43 @@ TEST_F(ToolButtons, LoadFileSendsEachItemWithCrLfTwentyMillisecondsApart) {
   EXPECT_TRUE(messages.Shown().empty());
 }
 
-TEST_F(ToolButtons, LoadFileCancelledOrUnreadableSendsNothingAndLeavesNoWindow) {
+// Whatever the dialog hands back that is not a plain file of data is refused
+// at once with its reason: a FIFO without a writer would hold the tool in
+// its open, /dev/zero never ends, a /proc file calls itself regular.
+TEST_F(ToolButtons, LoadFileRefusesWhatIsNotAPlainFileAtOnceWithTheReason) {
   tool->Load();
   files.Script(std::nullopt);
   tool->LoadFileClicked();
   EXPECT_TRUE(messages.Shown().empty());
-  for (const std::filesystem::path& bad : {Folder() / "missing.txt", Folder()}) {
-    files.Script(bad);
+
+  const std::filesystem::path fifo = Folder() / "fifo.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::filesystem::path large = Folder() / "large.txt";
+  std::ofstream(large, std::ios::binary).close();
+  std::filesystem::resize_file(large, kLongestLoadFile + 1);  // sparse: no 4 MiB written
+  const struct {
+    std::filesystem::path file;
+    std::string reason;
+  } cases[] = {
+      {Folder() / "missing.txt", "No such file or directory"},
+      {Folder(), "is not a regular file"},
+      {"/dev/zero", "is not a regular file"},
+      {"/proc/self/status", "is not a regular file"},
+      {large, "is larger than the program reads (at most 4194304 bytes)"},
+      {fifo, "is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::size_t boxes = messages.Shown().size();
+    files.Script(c.file);
     tool->LoadFileClicked();
+    EXPECT_FALSE(tool->Sending());
     EXPECT_FALSE(tool->TransmittingWindowShown());
+    EXPECT_TRUE(tool->Buttons().load_enabled && tool->Buttons().start_enabled);
+    ASSERT_EQ(messages.Shown().size(), boxes + 1);
+    EXPECT_EQ(messages.Shown().back(), (Message{"Could not read " + c.file.string() + ": " + c.reason + ".",
+                                                "Load File", MessageIcon::Exclamation}));
   }
-  ASSERT_EQ(messages.Shown().size(), 2u);
-  EXPECT_EQ(messages.Shown()[0].text.rfind("Could not read ", 0), 0u);
   EXPECT_TRUE(sim.Port().Written().empty());
 }
 

@@ -6,11 +6,13 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
 
 #include "halvesto_program.h"
 #include "platform/ui/testing/test_app.h"
+#include "steady_scroll_bar.h"
 #include "run_fixture.h"
 
 namespace halvesto {
@@ -94,6 +96,7 @@ TEST_F(Windows, TheTerminalAppendsReceivedTextAndTrimsAsTheModelDoes) {
     const std::size_t before = program->Tool().Terminal().Text.size();
     sim->Port().InjectInput("reading " + std::to_string(i) + " 12 0.98\r\n");
     ASSERT_TRUE(platform::testing::PumpUntil([&] { return program->Tool().Terminal().Text.size() != before; }));
+    ASSERT_TRUE(platform::testing::PumpUntil([&] { return !program->Main().TerminalFramePending(); }));
     if (program->Tool().Terminal().Text.size() < before) ++trims;
   }
   EXPECT_GE(trims, 3u);
@@ -115,7 +118,62 @@ TEST_F(Windows, TheTerminalAppendsReceivedTextAndTrimsAsTheModelDoes) {
   // A backspace that takes back a character already shown draws the box again.
   sim->Port().InjectInput("\bX");
   ASSERT_TRUE(platform::testing::PumpUntil([&] { return program->Tool().Terminal().Text.back() == 'X'; }));
+  ASSERT_TRUE(platform::testing::PumpUntil([&] { return !program->Main().TerminalFramePending(); }));
   EXPECT_EQ(box->toPlainText(), shown());
+}
+
+// A drive streaming one character per receive event: the box catches up once
+// a frame, not once a character, and ends with the tool's text through
+// trims, backspaces inside a chunk and backspaces that take back text the
+// box already shows.
+TEST_F(Windows, TheTerminalCatchesUpOnceAFrameAndEndsWithTheToolsText) {
+  program->Begin();
+  Click(program->Splash().StartButton());
+  Click(program->Settings().OkButton());
+  QPlainTextEdit* box = program->Main().Terminal();
+  int changes = 0;
+  QObject::connect(box->document(), &QTextDocument::contentsChange, [&] { ++changes; });
+  const std::string line = "ALARM 21: following error\r\nab\bc\r\n";
+  std::size_t received = 0;
+  for (int round = 0; round < 500; ++round) {
+    // A frame's worth of characters, each handled on its own before time moves.
+    for (char c : line) {
+      sim->Port().InjectInput(std::string(1, c));
+      QCoreApplication::sendPostedEvents();
+      ++received;
+    }
+    if (round % 50 == 49) sim->Port().InjectInput("\b\bZ");  // takes back what the box shows
+    ASSERT_TRUE(platform::testing::PumpUntil([&] { return !program->Main().TerminalFramePending(); }));
+  }
+  QString text = QString::fromLatin1(program->Tool().Terminal().Text.c_str());
+  EXPECT_EQ(box->toPlainText(), text.replace("\r\n", "\n").replace('\r', '\n'));
+  EXPECT_GT(program->Tool().Terminal().Text.size(), 16000u - 4096u);  // trimmed on the way
+  EXPECT_LT(changes, static_cast<int>(received) / 4);
+}
+
+// Drawn from its copy or afresh, the terminal's scroll bar looks as a plain
+// one with the same range, page and value.
+TEST(SteadyScrollBar, LooksAsAPlainScrollBarThroughRangeAndValueChanges) {
+  platform::ui::test_support::TestApp();
+  for (const Qt::Orientation orientation : {Qt::Vertical, Qt::Horizontal}) {
+    QScrollBar plain(orientation);
+    views::SteadyScrollBar steady(orientation);
+    const QSize size = orientation == Qt::Vertical ? QSize(17, 270) : QSize(270, 17);
+    plain.resize(size);
+    steady.resize(size);
+    const struct {
+      int maximum, value;
+    } steps[] = {{0, 0}, {190, 190}, {191, 191}, {262, 262}, {262, 100}, {262, 0}, {189, 189}, {189, 189}};
+    for (const auto& step : steps) {
+      SCOPED_TRACE(std::to_string(step.maximum) + " " + std::to_string(step.value));
+      for (QScrollBar* bar : {&plain, static_cast<QScrollBar*>(&steady)}) {
+        bar->setRange(0, step.maximum);
+        bar->setPageStep(23);
+        bar->setValue(step.value);
+      }
+      EXPECT_EQ(steady.grab().toImage(), plain.grab().toImage());
+    }
+  }
 }
 
 TEST_F(Windows, SettingsShowThePortAndRefuseStopBitsTheLineCannotTake) {

@@ -15,7 +15,7 @@ HalvestoProgram::HalvestoProgram(ProgramServices services)
                                                         .dialog_folder = services_.dialog_folder})),
       splash_(std::make_unique<SplashForm>()),
       settings_(std::make_unique<PortSettingsWindow>(services_.port, services_.settings, services_.messages)),
-      main_(std::make_unique<MainWindow>(*tool_)) {
+      main_(std::make_unique<MainWindow>(*tool_, services_.ticks)) {
   QObject::connect(splash_->StartButton(), &QPushButton::clicked, splash_.get(), [this] {
     splash_->hide();
     // The settings read the main form's port, which loads the main form.

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "halvesto/terminal_catch_up.h"
+#include "steady_scroll_bar.h"
 
 namespace halvesto::views {
 namespace {
@@ -65,10 +66,11 @@ TransmittingWindow::TransmittingWindow() {
   resize(320, 90);
 }
 
-MainWindow::MainWindow(HalvestoTool& tool)
+MainWindow::MainWindow(HalvestoTool& tool, TickSourceFactory ticks)
     : tool_(tool),
       collecting_(std::make_unique<CollectingWindow>()),
-      transmitting_(std::make_unique<TransmittingWindow>()) {
+      transmitting_(std::make_unique<TransmittingWindow>()),
+      terminal_frame_(std::move(ticks)) {
   setWindowTitle("VOLQ COMPENSATION TOOL");
   // A fixed dialog: no minimise or maximise, not resizable, no task-bar entry.
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -114,6 +116,8 @@ QWidget* MainWindow::TerminalPage() {
   auto* page = new QWidget;
   terminal_ = new QPlainTextEdit;
   terminal_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  terminal_->setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical));
+  terminal_->setHorizontalScrollBar(new SteadyScrollBar(Qt::Horizontal));
   terminal_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   terminal_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   terminal_->setFont(QFont("Monospace"));
@@ -184,7 +188,24 @@ void MainWindow::TakeInputs() {
 QPushButton* MainWindow::Button(MainButton b) const { return buttons_.at(static_cast<std::size_t>(b)); }
 
 void MainWindow::Refresh() {
-  const ButtonState& s = tool_.Buttons();
+  if (tool_.Buttons() != shown_buttons_) ShowButtons(tool_.Buttons());
+
+  // The model's choices after its load (close loop, X axis).
+  if (tool_.inputs.close_loop != close_loop_->isChecked()) close_loop_->setChecked(tool_.inputs.close_loop);
+  if ((tool_.inputs.axis == Axis::kX) != x_axis_->isChecked()) {
+    x_axis_->setChecked(tool_.inputs.axis == Axis::kX);
+    y_axis_->setChecked(tool_.inputs.axis == Axis::kY);
+  }
+
+  CatchUpTerminal();
+
+  collecting_->Label()->setText(QString::fromStdString(tool_.CollectingLabel()));
+  collecting_->setVisible(tool_.CollectingWindowShown() && !tool_.Ended());
+  transmitting_->setVisible(tool_.TransmittingWindowShown() && !tool_.Ended());
+  if (tool_.Ended()) hide();
+}
+
+void MainWindow::ShowButtons(const ButtonState& s) {
   QPushButton* start = Button(MainButton::kStart);
   start->setText(QString::fromStdString(s.start_caption));
   QFont font = start->font();
@@ -194,27 +215,28 @@ void MainWindow::Refresh() {
   Button(MainButton::kSave)->setEnabled(s.save_enabled);
   Button(MainButton::kHome)->setEnabled(s.home_enabled);
   Button(MainButton::kLoadFile)->setEnabled(s.load_enabled);
+  shown_buttons_ = s;
+}
 
-  // The model's choices after its load (close loop, X axis).
-  if (tool_.inputs.close_loop != close_loop_->isChecked()) close_loop_->setChecked(tool_.inputs.close_loop);
-  if ((tool_.inputs.axis == Axis::kX) != x_axis_->isChecked()) {
-    x_axis_->setChecked(tool_.inputs.axis == Axis::kX);
-    y_axis_->setChecked(tool_.inputs.axis == Axis::kY);
+// The first change after a quiet spell shows at once; what comes while the
+// frame after it runs shows when that frame ends, all in one catch-up.
+void MainWindow::CatchUpTerminal() {
+  if (terminal_frame_.Pending()) {
+    terminal_behind_ = true;
+    return;
   }
-
-  ShowTerminal(tool_.Terminal().Text);
-
-  collecting_->Label()->setText(QString::fromStdString(tool_.CollectingLabel()));
-  collecting_->setVisible(tool_.CollectingWindowShown() && !tool_.Ended());
-  transmitting_->setVisible(tool_.TransmittingWindowShown() && !tool_.Ended());
-  if (tool_.Ended()) hide();
+  terminal_behind_ = false;
+  if (!ShowTerminal(tool_.Terminal().Text)) return;
+  terminal_frame_.Start(kTerminalFrameMs, [this] {
+    if (terminal_behind_) CatchUpTerminal();
+  });
 }
 
 // Received text is added at the end of what the box shows; the whole box is
 // drawn again only when text already shown changed.
-void MainWindow::ShowTerminal(const std::string& text) {
+bool MainWindow::ShowTerminal(const std::string& text) {
   const TerminalCatchUp up = CatchUp(shown_terminal_, text);
-  if (up.kind == TerminalCatchUp::Kind::kNothing) return;
+  if (up.kind == TerminalCatchUp::Kind::kNothing) return false;
   if (up.kind == TerminalCatchUp::Kind::kRedraw) {
     terminal_->setPlainText(Shown(text));
   } else {
@@ -233,6 +255,7 @@ void MainWindow::ShowTerminal(const std::string& text) {
   shown_terminal_ = text;
   terminal_->moveCursor(QTextCursor::End);
   terminal_->verticalScrollBar()->setValue(terminal_->verticalScrollBar()->maximum());
+  return true;
 }
 
 // Typed keys go to the drive; the box shows what the drive echoes.

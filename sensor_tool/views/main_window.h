@@ -4,6 +4,9 @@
 // run collects ("Collecting") and while a file is sent; a thin view over
 // HalvestoTool.
 #include <QWidget>
+#include <cstdint>
+#include <optional>
+#include <string>
 
 #include "halvesto/halvesto_tool.h"
 
@@ -34,12 +37,20 @@ class TransmittingWindow final : public QWidget {
   TransmittingWindow();
 };
 
+// The terminal box catches up with the tool's text at most once in this
+// many milliseconds: a drive streaming single characters would otherwise
+// have the box laid out and painted once per character.
+inline constexpr std::uint32_t kTerminalFrameMs = 40;
+
 class MainWindow final : public QWidget {
  public:
-  explicit MainWindow(HalvestoTool& tool);
+  // `ticks` paces the terminal box's catch-up.
+  MainWindow(HalvestoTool& tool, TickSourceFactory ticks);
   ~MainWindow() override;
 
   void Refresh();
+  // The box is behind the tool's text, or may still catch up (a frame runs).
+  bool TerminalFramePending() const { return terminal_frame_.Pending(); }
   QPushButton* Button(MainButton b) const;
   QPlainTextEdit* Terminal() const { return terminal_; }
   QTabWidget* Pages() const { return pages_; }
@@ -59,7 +70,10 @@ class MainWindow final : public QWidget {
   QWidget* TerminalPage();
   QWidget* CollectionPage();
   void TakeInputs();
-  void ShowTerminal(const std::string& text);
+  void ShowButtons(const ButtonState& state);
+  void CatchUpTerminal();
+  // False when the box already showed `text`.
+  bool ShowTerminal(const std::string& text);
 
   HalvestoTool& tool_;
   QTabWidget* pages_;
@@ -75,7 +89,10 @@ class MainWindow final : public QWidget {
   std::vector<QPushButton*> buttons_;
   std::unique_ptr<CollectingWindow> collecting_;
   std::unique_ptr<TransmittingWindow> transmitting_;
+  std::optional<ButtonState> shown_buttons_;
   std::string shown_terminal_;
+  OneShotWait terminal_frame_;
+  bool terminal_behind_ = false;
 };
 
 }  // namespace halvesto::views

@@ -2,6 +2,7 @@
 // The main form's logic without its window: the port and its receive
 // handler, the terminal box, the collection page's boxes, the six buttons,
 // and the two message windows' state. Its window is a thin view over it.
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -28,6 +29,11 @@ inline constexpr const char* kCollectingLabel = "DATA COLLECTING....";
 inline constexpr const char* kStoppingLabel = "STOP COLLECTING\n             PLEASE WAIT......";
 inline constexpr const char* kTimeoutText = "No reply from the drive. Collection stopped.";
 
+// The most Load File reads of a chosen file: twice the sensor compensation
+// file of the longest run (16 records of 16384 short values, some 2 MiB),
+// which at one item each 20 ms already takes hours to send.
+inline constexpr std::size_t kLongestLoadFile = std::size_t{4} << 20;
+
 struct ToolServices {
   platform::SerialPort& port;
   TickSourceFactory ticks;
@@ -46,6 +52,7 @@ struct ButtonState {
   bool save_enabled = true;
   bool home_enabled = true;
   bool load_enabled = true;
+  bool operator==(const ButtonState&) const = default;
 };
 
 class HalvestoTool {

@@ -3,8 +3,7 @@
 // or a line end (CR, LF or CR LF); blanks around an item are dropped; a
 // quoted item loses its quotes and keeps its commas and blanks, and ends at
 // its line's end when its closing quote is missing. Blank lines give no item.
-// The reader takes the text from a stream as it goes, so a file is never
-// held whole.
+// The reader takes the text from a stream as it goes.
 #include <istream>
 #include <memory>
 #include <optional>
