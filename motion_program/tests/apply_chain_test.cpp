@@ -180,13 +180,17 @@ TEST_F(ProgramTest, AnUnwritableSettingsFolderShowsTheFileAndTheError) {
   program_ = std::make_unique<movanta::Program>(recording_, messages_, folder_.path() / "blocker" / "Parameter.txt");
   program_->OnEnd([this](int status) { end_status_ = status; });
   program_->Load();
-  Apply();
   ASSERT_EQ(messages_.Shown().size(), 1u);
-  EXPECT_NE(messages_.Shown()[0].text.find("Cannot write the settings file "), std::string::npos)
-      << messages_.Shown()[0].text;
-  EXPECT_NE(messages_.Shown()[0].text.find("blocker/Parameter.txt"), std::string::npos) << messages_.Shown()[0].text;
+  EXPECT_EQ(messages_.Shown()[0].text, "Cannot read the settings file " + (folder_.path() / "blocker").string() +
+                                           "/Parameter.txt: Not a directory. The program starts with its defaults.");
+  EXPECT_EQ(program().settings().MaxSpeed, movanta::Settings{}.MaxSpeed);
+  Apply();
+  ASSERT_EQ(messages_.Shown().size(), 2u);
+  EXPECT_NE(messages_.Shown()[1].text.find("Cannot write the settings file "), std::string::npos)
+      << messages_.Shown()[1].text;
+  EXPECT_NE(messages_.Shown()[1].text.find("blocker/Parameter.txt"), std::string::npos) << messages_.Shown()[1].text;
   program().Press(MainButton::Exit);
-  EXPECT_EQ(messages_.Shown().size(), 2u);
+  EXPECT_EQ(messages_.Shown().size(), 3u);
   EXPECT_EQ(end_status_, 0) << "the program still ends normally";
 }
 

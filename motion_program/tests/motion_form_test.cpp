@@ -146,10 +146,11 @@ TEST_F(MotionWindow, SpeedBoxesOverMaxSpeedTurnRedAndLogOncePerChange) {
     MotionBox box;
     std::int32_t stored_over;  // what an over-speed text stores
     const char* text_over;     // and shows
+    const char* limit_row;     // the speed it runs at instead
   } cases[] = {
-      {MotionBox::Speed, 60000, "60000"},
-      {MotionBox::JogSpeed, 50000, "060000"},
-      {movanta::HomeSpeedBox(2), 50000, "060000"},
+      {MotionBox::Speed, 60000, "60000", " Over MaxSpeed"},
+      {MotionBox::JogSpeed, 50000, "060000", " JogSpeed Runs At 50000 (MaxSpeed) "},
+      {movanta::HomeSpeedBox(2), 50000, "060000", " HomeSpeed2 Runs At 50000 (MaxSpeed) "},
   };
   motion().ClickOption(ModeOption::Jog);
   for (const Case& c : cases) {
@@ -159,7 +160,7 @@ TEST_F(MotionWindow, SpeedBoxesOverMaxSpeedTurnRedAndLogOncePerChange) {
     EXPECT_EQ(motion().Box(c.box).colour, BoxColour::Red);
     EXPECT_EQ(motion().Box(c.box).text, c.text_over);
     EXPECT_EQ(Rows(" Over MaxSpeed"), before + 1);
-    EXPECT_EQ(program().StatusRows().back(), " Over MaxSpeed");
+    EXPECT_EQ(program().StatusRows().back(), c.limit_row);
     motion().SetText(c.box, "060001");
     EXPECT_EQ(Rows(" Over MaxSpeed"), before + 2);
     motion().SetText(c.box, "00400");

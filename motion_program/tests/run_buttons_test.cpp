@@ -78,7 +78,11 @@ TEST_F(ProgramRun, ARefusedRowEndsTheRunWithItsCode) {
     return call.name == "QMX_Line" && ++n == 2 ? -2.0 : 0.0;
   };
   program().ButtonDown(MainButton::Run);
-  EXPECT_EQ(recording_.Names().back(), "QMX_AbortMotionEx");
+  const auto names = recording_.Names();
+  // Then the group's error is asked: none held, so no box.
+  EXPECT_EQ(std::vector<std::string>(names.end() - 2, names.end()),
+            (std::vector<std::string>{"QMX_AbortMotionEx", "QMX_GetErrorCode"}));
+  EXPECT_TRUE(messages_.Shown().empty());
   EXPECT_EQ(program().StatusRows().back(), " Program Row 1 Refused: -2 ");
   EXPECT_FALSE(program().ProgramRunning());
   EXPECT_TRUE(window().EditorBlue);
