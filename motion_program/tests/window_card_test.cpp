@@ -178,6 +178,16 @@ class WindowCard : public CardTest {
       EXPECT_NE(program().CommandText()[0], "0");
     }
   }
+  // Stop: X stands short of its target and stays there.
+  std::int64_t StopShortOf(std::int64_t target) {
+    Press(MainButton::Stop);
+    RunToRest();
+    const std::int64_t stopped = StageMoved(0);
+    EXPECT_LT(stopped, target);
+    Cycles(200);
+    EXPECT_EQ(StageMoved(0), stopped);
+    return stopped;
+  }
 
   TimerHold hold_timers_;
   std::unique_ptr<movanta::views::MainWindow> window_;
@@ -258,12 +268,7 @@ TEST_F(WindowCard, GrayButtonsThatWouldHideStopDoNothingDuringALineMoveAndStopSt
   Cycles(200);  // 1 s
   ExpectPressesWhileMovingDoNothing(false);
   Picture(*window_, "gray_buttons_pressed_during_a_line_move.png");
-  Press(MainButton::Stop);
-  RunToRest();
-  const std::int64_t stopped = StageMoved(0);
-  EXPECT_LT(stopped, 30000);
-  Cycles(200);
-  EXPECT_EQ(StageMoved(0), stopped);
+  const std::int64_t stopped = StopShortOf(30000);
   EXPECT_EQ(program().CommandText()[0], std::to_string(stopped));
   // At rest the same buttons act again.
   Press(MainButton::Parameter);
@@ -286,12 +291,7 @@ TEST_F(WindowCard, GrayButtonsDoNothingDuringAProgramRunAndStopEndsIt) {
   EXPECT_TRUE(program().ProgramRunning());
   EXPECT_TRUE(window_->ProgramView()->isVisible());
   Picture(*window_, "gray_buttons_pressed_during_a_program_run.png");
-  Press(MainButton::Stop);
-  RunToRest();
-  const std::int64_t stopped = StageMoved(0);
-  EXPECT_LT(stopped, 30000);
-  Cycles(200);
-  EXPECT_EQ(StageMoved(0), stopped);
+  StopShortOf(30000);
   EXPECT_FALSE(program().ProgramRunning());
 }
 

@@ -76,12 +76,14 @@ int main(int argc, char** argv) {
   };
 
   // Waits, advancing a lockstep card (on a real-time one Advance does
-  // nothing), until done() or the deadline.
-  const auto wait_until = [](const std::function<bool()>& done, std::chrono::seconds limit) {
+  // nothing), until done() or the deadline. One cycle per 5 ms keeps the
+  // card's time from running ahead of the window timers that watch it.
+  const auto wait_until = [](const std::function<bool()>& done, std::chrono::seconds limit,
+                             int cycles_per_wait = 20) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     const std::shared_ptr<marvek_sim::Bus> bus = marvek_sim::DefaultBus();
     while (!done() && std::chrono::steady_clock::now() < deadline) {
-      bus->Advance(20);
+      bus->Advance(cycles_per_wait);
       QTest::qWait(5);
     }
     return done();
@@ -90,17 +92,6 @@ int main(int argc, char** argv) {
     edit->Line()->setFocus();
     edit->Line()->selectAll();
     QTest::keyClicks(edit->Line(), text);
-  };
-  // The same, one card cycle per 5 ms at most: the card's time never runs
-  // ahead of the window timers that watch it.
-  const auto wait_in_step = [](const std::function<bool()>& done, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    const std::shared_ptr<marvek_sim::Bus> bus = marvek_sim::DefaultBus();
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-      bus->Advance(1);
-      QTest::qWait(5);
-    }
-    return done();
   };
   const auto stopped = [&program] { return program.library().QMX_GetMotionStatus(movanta::kGroup) == QMX_STOPPED; };
 
@@ -186,9 +177,9 @@ int main(int argc, char** argv) {
          type(motion->Edit(movanta::MotionBox::Speed), "5000");
          click(window->ButtonWidget(MainButton::Run));
          // Moving, and the position timer has grayed Parameter.
-         Expect(wait_in_step([&] { return program.CommandRun().CommandPulses().x > start + 2000 &&
+         Expect(wait_until([&] { return program.CommandRun().CommandPulses().x > start + 2000 &&
                                         program.Button(MainButton::Parameter).control.FaceShown(buttara::Face::Gray); },
-                           std::chrono::seconds(20)),
+                           std::chrono::seconds(20), 1),
                 "the line move did not start");
          buttara::picCommand* parameter = window->ButtonWidget(MainButton::Parameter);
          Expect(!parameter->FacePane(buttara::Face::Gray)->isHidden(), "Parameter is not gray during the move");
