@@ -115,8 +115,8 @@ void HomingMode::EndWatch(std::int32_t code) {
   // With orders from the lists, -5 means a home speed under the library's
   // lowest: that lowest is said.
   program_.AppendStatus(" Home Failed: " + std::to_string(code) + " " +
-                        (code == QMX_BAD_ARGUMENT ? "(HomeSpeed Under " + std::to_string(kSpeedOnePulseACycle) +
-                                                        " Pulses/s: One Pulse Per Card Cycle) "
+                        (code == QMX_BAD_ARGUMENT ? "(HomeSpeed Too Low: At Least One Pulse Per Card Cycle, About " +
+                                                        std::to_string(kSpeedOnePulseACycle) + " Pulses/s) "
                                                   : ""));
 }
 

@@ -293,8 +293,7 @@ TEST_F(MotionWindow, JogRatio) {
     const char* limit_row;  // the speed the jog runs at instead, or none
   } cases[] = {
       {50000, "30000", 30000, 2.0, BoxColour::Yellow, nullptr},
-      {50000, "60000", 50000, 50000.0 / 3000 * 60 / 30000 * 100, BoxColour::Red,
-       " JogSpeed Runs At 50000 (MaxSpeed) "},
+      {50000, "60000", 50000, 50000.0 / 3000 * 60 / 30000 * 100, BoxColour::Red, " JogSpeed Runs At 50000 (MaxSpeed) "},
       {1500000, "1500000", 1500000, 100.0, BoxColour::Yellow, nullptr},
       {5000000, "2000000", 2000000, 100.0, BoxColour::Yellow, " JogSpeed Runs At 1500000 (100 % Speed Ratio) "},
       {9999999, "9999999", 9999999, 100.0, BoxColour::Yellow, " JogSpeed Runs At 1500000 (100 % Speed Ratio) "},

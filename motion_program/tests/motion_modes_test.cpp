@@ -348,7 +348,8 @@ TEST_F(HomeMode, ARefusedOrGivenUpHomingEndsTheWatchWithItsCode) {
     QMX_RESULT go_home;  // QMX_GoHome's answer
     QMX_RESULT status;   // then QMX_GetGoHomeStatus's
     const char* row;
-  } cases[] = {{QMX_BAD_ARGUMENT, 0, " Home Failed: -5 (HomeSpeed Under 200 Pulses/s: One Pulse Per Card Cycle) "},
+  } cases[] = {{QMX_BAD_ARGUMENT, 0,
+                " Home Failed: -5 (HomeSpeed Too Low: At Least One Pulse Per Card Cycle, About 200 Pulses/s) "},
                {QMX_TIMEOUT, 0, " Home Failed: -3 "},
                {QMX_OK, QMX_FAILED, " Home Failed: -14 "}};
   for (const auto& c : cases) {

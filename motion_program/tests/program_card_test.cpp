@@ -153,7 +153,8 @@ TEST_F(MotionCard, AHomeSpeedOf150PulsesPerSecondIsRefusedAndLoggedWithTheLowest
   program().picCmdRun_MouseDown();
   ASSERT_TRUE(program().HomeTimer().enabled);
   program().tmrHome_Timer();
-  EXPECT_EQ(program().StatusRows().back(), " Home Failed: -5 (HomeSpeed Under 200 Pulses/s: One Pulse Per Card Cycle) ");
+  EXPECT_EQ(program().StatusRows().back(),
+            " Home Failed: -5 (HomeSpeed Too Low: At Least One Pulse Per Card Cycle, About 200 Pulses/s) ");
   EXPECT_FALSE(program().HomeTimer().enabled);
   EXPECT_TRUE(lamps_.HomeLampShows(movanta::HomeLamp::Idle));
   EXPECT_EQ(StageMoved(0), 0);

@@ -157,8 +157,8 @@ class WindowCard : public CardTest {
   // zero the counters while axes move (each on its gray face but Exit): none
   // acts, the axis runs on past where it was and its counters keep counting.
   void ExpectPressesWhileMovingDoNothing(bool program_window) {
-    for (MainButton b : {MainButton::Parameter, MainButton::Motion, MainButton::Testing, MainButton::Reset,
-                         MainButton::Exit}) {
+    for (MainButton b :
+         {MainButton::Parameter, MainButton::Motion, MainButton::Testing, MainButton::Reset, MainButton::Exit}) {
       SCOPED_TRACE(movanta::ButtonCaption(b));
       if (b != MainButton::Exit) {
         ASSERT_TRUE(ShowsGray(b));

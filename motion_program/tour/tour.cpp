@@ -78,8 +78,7 @@ int main(int argc, char** argv) {
   // Waits, advancing a lockstep card (on a real-time one Advance does
   // nothing), until done() or the deadline. One cycle per 5 ms keeps the
   // card's time from running ahead of the window timers that watch it.
-  const auto wait_until = [](const std::function<bool()>& done, std::chrono::seconds limit,
-                             int cycles_per_wait = 20) {
+  const auto wait_until = [](const std::function<bool()>& done, std::chrono::seconds limit, int cycles_per_wait = 20) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     const std::shared_ptr<marvek_sim::Bus> bus = marvek_sim::DefaultBus();
     while (!done() && std::chrono::steady_clock::now() < deadline) {
@@ -177,9 +176,12 @@ int main(int argc, char** argv) {
          type(motion->Edit(movanta::MotionBox::Speed), "5000");
          click(window->ButtonWidget(MainButton::Run));
          // Moving, and the position timer has grayed Parameter.
-         Expect(wait_until([&] { return program.CommandRun().CommandPulses().x > start + 2000 &&
-                                        program.Button(MainButton::Parameter).control.FaceShown(buttara::Face::Gray); },
-                           std::chrono::seconds(20), 1),
+         Expect(wait_until(
+                    [&] {
+                      return program.CommandRun().CommandPulses().x > start + 2000 &&
+                             program.Button(MainButton::Parameter).control.FaceShown(buttara::Face::Gray);
+                    },
+                    std::chrono::seconds(20), 1),
                 "the line move did not start");
          buttara::picCommand* parameter = window->ButtonWidget(MainButton::Parameter);
          Expect(!parameter->FacePane(buttara::Face::Gray)->isHidden(), "Parameter is not gray during the move");
