@@ -23,6 +23,7 @@ void HomingMode::Run() {
   IoStatusLamps* lamps = p.IoLamps();
   p.LineMove().SetRepeat(false);
   p.Face({MainButton::Stop}, true);
+  stopped_ = false;
   if (lamps != nullptr) {
     lamps->SetHomeLampVisible(HomeLamp::Idle, false);
     lamps->SetHomeLampVisible(HomeLamp::Finished, false);
@@ -85,7 +86,7 @@ void HomingMode::EnableGroup() {
 
 void HomingMode::Stop() {
   EnableGroup();
-  program_.library().QMX_AbortGoHome();
+  stopped_ = program_.library().QMX_AbortGoHome() == QMX_OK;
   program_.EnableOptions({ModeOption::Jog, ModeOption::GeneralMotion});
   program_.AppendStatus(" Home Stop ... ");
 }
@@ -107,16 +108,28 @@ void HomingMode::ControlsBack() {
   program_.EnableOptions({ModeOption::Jog, ModeOption::GeneralMotion});
 }
 
-// A homing that did not start or that the library gave up: the lamp back
-// to idle and the code in the status list.
+// A homing that did not start or that the library gave up: the code in the
+// status list.
 void HomingMode::EndWatch(std::int32_t code) {
+  EndWithoutOrigin();
+  // With orders from the lists, -5 means a home speed under the library's
+  // lowest: that lowest is said.
+  program_.AppendStatus(" Home Failed: " + std::to_string(code) + " " +
+                        (code == QMX_BAD_ARGUMENT ? "(HomeSpeed Too Low: At Least One Pulse Per Card Cycle, About " +
+                                                        std::to_string(kSpeedOnePulseACycle) + " Pulses/s) "
+                                                  : ""));
+}
+
+// A homing that ended without an origin (failed, refused or stopped): the
+// lamp back to idle. Stop has said its own row.
+void HomingMode::EndWithoutOrigin() {
+  stopped_ = false;
   ControlsBack();
   if (IoStatusLamps* lamps = program_.IoLamps()) {
     lamps->SetHomeLampVisible(HomeLamp::Finished, false);
     lamps->SetHomeLampVisible(HomeLamp::Homing, false);
     lamps->SetHomeLampVisible(HomeLamp::Idle, true);
   }
-  program_.AppendStatus(" Home Failed: " + std::to_string(code) + " ");
   program_.Face({MainButton::Testing, MainButton::Parameter}, true);
 }
 
@@ -128,7 +141,9 @@ void HomingMode::Tick() {
     return;
   }
   const QMX_RESULT home = p.library().QMX_GetGoHomeStatus();
-  if (home == kHomingFinished) {
+  if (stopped_ && home != kHomingRunning) {
+    EndWithoutOrigin();
+  } else if (home == kHomingFinished) {
     if (lamps != nullptr) {
       lamps->SetHomeLampVisible(HomeLamp::Homing, false);
       lamps->SetHomeLampVisible(HomeLamp::Finished, true);

@@ -12,11 +12,17 @@ void JogMode::SetSpeed(std::int32_t speed) {
 
 void JogMode::Start(int sign, double distance) {
   const auto axis = static_cast<std::int8_t>(values_.JogAxis);
-  if (values_.JogMode == JogModes::Distance) {
-    program_.library().QMX_JogSpace(sign * distance, values_.JogSpeedRatio, axis, kGroup);
-  } else {
-    program_.library().QMX_JogConti(sign, values_.JogSpeedRatio, axis, kGroup);
+  Library& library = program_.library();
+  const QMX_RESULT result = values_.JogMode == JogModes::Distance
+                                ? library.QMX_JogSpace(sign * distance, values_.JogSpeedRatio, axis, kGroup)
+                                : library.QMX_JogConti(sign, values_.JogSpeedRatio, axis, kGroup);
+  // A refusal for a held error is said; one while the group still moves or
+  // at a speed of 0 passes without a word, as before.
+  if (result < 0) {
+    program_.ExplainRefusal("The jog");
+    return;
   }
+  program_.NoteMotionStarted();
 }
 
 void JogMode::Release() {

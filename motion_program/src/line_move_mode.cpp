@@ -57,9 +57,11 @@ void LineMoveMode::Run() {
       EndSingleMove("QMX_Line", queued);
       return;
     }
+    p.NoteMotionStarted();
     p.AppendStatus(" Run Line Motion ... ");
     return;
   }
+  p.NoteMotionStarted();
   p.Face({MainButton::Run}, false);
   p.Face({MainButton::Stop}, true);
   if (window != nullptr) window->SetRepeatFaceVisible(RepeatFace::Unticked, false);
@@ -132,11 +134,13 @@ bool LineMoveMode::QueuePair() {
 void LineMoveMode::EndQueuing(const char* call, std::int32_t code) {
   program_.picCmdStop_MouseDown();
   program_.AppendStatus(std::string(" Repeat Stopped: ") + call + " Refused " + std::to_string(code) + " ");
+  program_.ExplainRefusal("The repeated line move");
 }
 
 void LineMoveMode::EndSingleMove(const char* call, std::int32_t code) {
   program_.picCmdStop_MouseDown();
   program_.AppendStatus(std::string(" Line Motion Stopped: ") + call + " Refused " + std::to_string(code) + " ");
+  program_.ExplainRefusal("The line move");
 }
 
 void LineMoveMode::TickFaces(QMX_RESULT status) {

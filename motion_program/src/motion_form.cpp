@@ -75,6 +75,11 @@ std::string MotionForm::HomeSpeedNoNumberLine(int axis) {
   return " HomeSpeed" + std::to_string(axis) + " must be larger than 300 ";
 }
 
+std::string MotionForm::SpeedLimitedLine(MotionBox box, std::int32_t limit, const char* limit_name) {
+  const std::string name = box == MotionBox::JogSpeed ? "JogSpeed" : "HomeSpeed" + std::to_string(HomeAxisOf(box));
+  return " " + name + " Runs At " + FormatNumber(limit) + " (" + limit_name + ") ";
+}
+
 MotionForm::MotionForm(Program& program) : program_(program) {
   // At design the options and the mode groups' boxes and lists are
   // disabled; the axis list, the jog buttons, the Repeat check and the
@@ -292,6 +297,10 @@ void MotionForm::SpeedBoxChanged(MotionBox box, const std::string& text) {
   }
   const std::int32_t stored = over ? capped : *value;
   if (!over) Rewrite(box, FormatNumber(*value));
+  if (over) program_.AppendStatus(SpeedLimitedLine(box, capped, "MaxSpeed"));
+  if (box == MotionBox::JogSpeed && stored > kJogSpeedAtFullRatio) {
+    program_.AppendStatus(SpeedLimitedLine(box, kJogSpeedAtFullRatio, "100 % Speed Ratio"));
+  }
   if (box == MotionBox::JogSpeed) {
     program_.Jog().SetSpeed(stored);
   } else {

@@ -44,10 +44,12 @@ std::filesystem::path DefaultParameterFile() {
   return base / "movanta" / "Parameter.txt";
 }
 
-Settings ReadParameterFile(const std::filesystem::path& file, std::vector<std::string>* out_of_range) {
+Settings ReadParameterFile(const std::filesystem::path& file, std::vector<std::string>* out_of_range,
+                           std::error_code* read_error) {
   Settings settings;
   std::error_code error;
   const auto profile = platform::profile::LoadProfile(file, error);
+  if (read_error != nullptr) *read_error = error;
   if (!profile) return settings;
   for (const auto& key : ParameterKeys()) {
     const auto text = profile->Get(kParameterSection, key.name);

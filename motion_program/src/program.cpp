@@ -1,6 +1,9 @@
 #include "movanta/program.h"
 
+#include <utility>
+
 #include "movanta/editor_form.h"
+#include "movanta/held_error.h"
 #include "movanta/io_status_form.h"
 #include "movanta/motion_form.h"
 #include "movanta/parameter_form.h"
@@ -46,8 +49,9 @@ Program::Program(Library& library, platform::ui::MessageService& messages, std::
       canvas_(null_canvas_.get()) {
   for (int b = 0; b < kMainButtonCount; ++b) {
     Button(static_cast<MainButton>(b)).control.SetCaption(ButtonCaption(static_cast<MainButton>(b)));
-    // Gray means "not available now", not "inert": a press on it still acts,
-    // so Abort or Stop always reaches whatever moves.
+    // Gray means "not available now", not "inert": a press on it reaches
+    // the handler, so Abort or Stop always reaches whatever moves; the
+    // handlers of the buttons that would hide Stop refuse it while moving.
     Button(static_cast<MainButton>(b)).control.SetGrayFaceTakesInput(true);
   }
   // Shown at design: Parameter, Exit and Reset.
@@ -55,10 +59,14 @@ Program::Program(Library& library, platform::ui::MessageService& messages, std::
               MainButton::Conti, MainButton::Abort},
              false);
   const auto on_down = [this](MainButton b, void (Program::*handler)()) {
-    Button(b).control.OnMouseDown([this, handler](auto&, auto&, auto&, auto&) { (this->*handler)(); });
+    Button(b).control.OnMouseDown([this, b, handler](auto&, auto&, auto&, auto&) {
+      if (!PressRefusedWhileMoving(b)) (this->*handler)();
+    });
   };
   const auto on_up = [this](MainButton b, void (Program::*handler)()) {
-    Button(b).control.OnMouseUp([this, handler](auto&, auto&, auto&, auto&) { (this->*handler)(); });
+    Button(b).control.OnMouseUp([this, b, handler](auto&, auto&, auto&, auto&) {
+      if (!std::exchange(press_refused_[static_cast<std::size_t>(b)], false)) (this->*handler)();
+    });
   };
   on_down(MainButton::Parameter, &Program::picCmdParameter_MouseDown);
   on_down(MainButton::Motion, &Program::picCmdMotion_MouseDown);
@@ -96,7 +104,9 @@ void Program::Load() {
   // The reader gives each key's default for a missing or unreadable value;
   // the stored pulse widths replace the 24 above.
   std::vector<std::string> out_of_range;
-  settings_ = ReadParameterFile(settings_file_, &out_of_range);
+  std::error_code read_error;
+  settings_ = ReadParameterFile(settings_file_, &out_of_range, &read_error);
+  if (read_error) ShowSettingsFileError("read", read_error, " The program starts with its defaults.");
   for (const std::string& key : out_of_range) AppendStatus(" Parameter.txt " + key + " Out Of Range: Default Used ");
   library_max_speed_ = settings_.MaxSpeed / kPulsesPerUnit;
 
@@ -129,6 +139,42 @@ void Program::ButtonUp(MainButton button) {
 void Program::Press(MainButton button) {
   ButtonDown(button);
   ButtonUp(button);
+}
+
+bool Program::HidesStopOrResets(MainButton button) {
+  switch (button) {
+    case MainButton::Parameter:
+    case MainButton::Motion:
+    case MainButton::Testing:
+    case MainButton::Exit:
+    case MainButton::Reset: return true;
+    case MainButton::Run:
+    case MainButton::Stop:
+    case MainButton::Hold:
+    case MainButton::Conti:
+    case MainButton::Abort: return false;
+  }
+  return true;
+}
+
+bool Program::InMotion() {
+  // A Repeat refill after Stop queues nothing until the next Run.
+  if (program_run_.Running() || homing_.Timer().enabled || (line_move_.Refilling() && !stop_requested_)) return true;
+  // Stop and Abort leave the axes coasting to a halt: the group says when.
+  if (motion_started_ && library_.QMX_GetMotionStatus(kGroup) == QMX_STOPPED) motion_started_ = false;
+  return motion_started_;
+}
+
+bool Program::PressRefusedWhileMoving(MainButton button) {
+  bool& refused = press_refused_[static_cast<std::size_t>(button)];
+  refused = HidesStopOrResets(button) && InMotion();
+  return refused;
+}
+
+void Program::ExplainRefusal(const std::string& refused) {
+  const std::string notice = HeldErrorNotice(refused, library_.QMX_GetErrorCode(kGroup));
+  if (notice.empty()) return;
+  messages_.Show({.text = notice, .caption = "Move Refused", .icon = platform::ui::MessageIcon::Exclamation});
 }
 
 void Program::AppendStatus(const std::string& text) {
@@ -224,11 +270,17 @@ void Program::ShowProgramWindow() {
   if (!program_content_) {
     program_content_ = std::make_unique<movanta::ProgramWindow>(*this);
     program_content_->Load();
+    program_content_->Restore(kept_rows_, kept_lines_);
   }
   program_window_ = {true, true};
 }
+// The rows stay for the session: the window shows them again when it opens.
 void Program::CloseProgramWindow() {
   program_window_ = {};
+  if (program_content_) {
+    kept_rows_ = program_content_->Rows();
+    kept_lines_ = program_content_->Lines();
+  }
   program_content_.reset();
 }
 
@@ -323,6 +375,8 @@ void Program::picCmdTesting_MouseDown() {
   }
   ShowProgramWindow();
   cool_bar2_visible_ = true;
+  // The read-outs are shown again: they follow the card.
+  tmr_encoder_.enabled = true;
   Button(MainButton::Reset).visible = true;
   Button(MainButton::Run).visible = true;
   Button(MainButton::Run).control.SetPicBlue(true);
@@ -368,10 +422,15 @@ void Program::picCmdExit_MouseUp() {
 
 void Program::WriteSettings() {
   if (const std::error_code error = WriteParameterFile(settings_, settings_file_)) {
-    messages_.Show({.text = "Cannot write the settings file " + settings_file_.string() + ": " + error.message(),
-                    .caption = "Error",
-                    .icon = platform::ui::MessageIcon::Exclamation});
+    ShowSettingsFileError("write", error, "");
   }
+}
+
+void Program::ShowSettingsFileError(const char* action, const std::error_code& error, const char* outcome) {
+  messages_.Show({.text = std::string("Cannot ") + action + " the settings file " + settings_file_.string() + ": " +
+                          error.message() + "." + outcome,
+                  .caption = "Error",
+                  .icon = platform::ui::MessageIcon::Exclamation});
 }
 
 void Program::End(int status) {

@@ -39,7 +39,10 @@ void ProgramRun::Run() {
     p.AppendStatus(RefusalText(*refusal));
     running_ = false;
     WindowButtonsBlue(true);
+    p.ExplainRefusal("The program run");
+    return;
   }
+  p.NoteMotionStarted();
 }
 
 void ProgramRun::Stop() {

@@ -128,6 +128,11 @@ void ProgramWindow::picCmdDelete_MouseDown() {
   if (SelectedRow < 0 || SelectedRow >= static_cast<int>(lines_.size())) return;
   lines_.erase(lines_.begin() + SelectedRow);
   rows_.erase(rows_.begin() + SelectedRow);
+  Redraw();
+}
+
+// The last row selected, the picture drawn afresh from the rows.
+void ProgramWindow::Redraw() {
   list_selected_ = static_cast<int>(lines_.size()) - 1;
   SelectedRow = list_selected_;
   canvas().Clear();
@@ -135,6 +140,14 @@ void ProgramWindow::picCmdDelete_MouseDown() {
   Point start;
   for (const ProgramRow& row : rows_) start = DrawRow(row, start);
   PathEnd = start;
+}
+
+void ProgramWindow::Restore(const CommandProgram& rows, const std::vector<std::string>& lines) {
+  if (rows.empty() || rows.size() != lines.size()) return;
+  rows_ = rows;
+  lines_ = lines;
+  Redraw();
+  DeleteBlue = true;
 }
 
 void ProgramWindow::picCmdDelete_MouseUp() {

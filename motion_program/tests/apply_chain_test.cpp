@@ -1,4 +1,6 @@
 // The apply chain on the recording library.
+#include <sys/stat.h>
+
 #include "program_fixture.h"
 
 namespace movanta_test {
@@ -180,14 +182,36 @@ TEST_F(ProgramTest, AnUnwritableSettingsFolderShowsTheFileAndTheError) {
   program_ = std::make_unique<movanta::Program>(recording_, messages_, folder_.path() / "blocker" / "Parameter.txt");
   program_->OnEnd([this](int status) { end_status_ = status; });
   program_->Load();
-  Apply();
   ASSERT_EQ(messages_.Shown().size(), 1u);
-  EXPECT_NE(messages_.Shown()[0].text.find("Cannot write the settings file "), std::string::npos)
-      << messages_.Shown()[0].text;
-  EXPECT_NE(messages_.Shown()[0].text.find("blocker/Parameter.txt"), std::string::npos) << messages_.Shown()[0].text;
+  EXPECT_EQ(messages_.Shown()[0].text, "Cannot read the settings file " + (folder_.path() / "blocker").string() +
+                                           "/Parameter.txt: Not a directory. The program starts with its defaults.");
+  EXPECT_EQ(program().settings().MaxSpeed, movanta::Settings{}.MaxSpeed);
+  Apply();
+  ASSERT_EQ(messages_.Shown().size(), 2u);
+  EXPECT_NE(messages_.Shown()[1].text.find("Cannot write the settings file "), std::string::npos)
+      << messages_.Shown()[1].text;
+  EXPECT_NE(messages_.Shown()[1].text.find("blocker/Parameter.txt"), std::string::npos) << messages_.Shown()[1].text;
   program().Press(MainButton::Exit);
-  EXPECT_EQ(messages_.Shown().size(), 2u);
+  EXPECT_EQ(messages_.Shown().size(), 3u);
   EXPECT_EQ(end_status_, 0) << "the program still ends normally";
+}
+
+// A settings path naming a FIFO is refused at once, with the words of the
+// other settings-file failures, at start-up (which goes on with the defaults)
+// and at Apply; nothing waits for a writer.
+TEST_F(ProgramTest, ASettingsFileThatIsAFifoIsRefusedAtStartUpAndApply) {
+  ASSERT_EQ(::mkfifo(SettingsFile().c_str(), 0600), 0);
+  Start();
+  ASSERT_EQ(messages_.Shown().size(), 1u);
+  EXPECT_EQ(messages_.Shown()[0].text, "Cannot read the settings file " + SettingsFile().string() +
+                                           ": is not a regular file. The program starts with its defaults.");
+  EXPECT_EQ(program().settings().MaxSpeed, movanta::Settings{}.MaxSpeed);
+  Apply();
+  EXPECT_TRUE(program().SystemStarted());
+  ASSERT_EQ(messages_.Shown().size(), 2u);
+  EXPECT_EQ(messages_.Shown()[1].text,
+            "Cannot write the settings file " + SettingsFile().string() + ": is not a regular file.");
+  EXPECT_TRUE(fs::is_fifo(SettingsFile())) << "left as it was";
 }
 
 TEST_F(ProgramTest, NonDirectionSensitiveOnOneTabSelectsAllAndReachesTheNextApply) {

@@ -146,10 +146,11 @@ TEST_F(MotionWindow, SpeedBoxesOverMaxSpeedTurnRedAndLogOncePerChange) {
     MotionBox box;
     std::int32_t stored_over;  // what an over-speed text stores
     const char* text_over;     // and shows
+    const char* limit_row;     // the speed it runs at instead
   } cases[] = {
-      {MotionBox::Speed, 60000, "60000"},
-      {MotionBox::JogSpeed, 50000, "060000"},
-      {movanta::HomeSpeedBox(2), 50000, "060000"},
+      {MotionBox::Speed, 60000, "60000", " Over MaxSpeed"},
+      {MotionBox::JogSpeed, 50000, "060000", " JogSpeed Runs At 50000 (MaxSpeed) "},
+      {movanta::HomeSpeedBox(2), 50000, "060000", " HomeSpeed2 Runs At 50000 (MaxSpeed) "},
   };
   motion().ClickOption(ModeOption::Jog);
   for (const Case& c : cases) {
@@ -159,7 +160,7 @@ TEST_F(MotionWindow, SpeedBoxesOverMaxSpeedTurnRedAndLogOncePerChange) {
     EXPECT_EQ(motion().Box(c.box).colour, BoxColour::Red);
     EXPECT_EQ(motion().Box(c.box).text, c.text_over);
     EXPECT_EQ(Rows(" Over MaxSpeed"), before + 1);
-    EXPECT_EQ(program().StatusRows().back(), " Over MaxSpeed");
+    EXPECT_EQ(program().StatusRows().back(), c.limit_row);
     motion().SetText(c.box, "060001");
     EXPECT_EQ(Rows(" Over MaxSpeed"), before + 2);
     motion().SetText(c.box, "00400");
@@ -289,17 +290,27 @@ TEST_F(MotionWindow, JogRatio) {
     std::int32_t stored;
     double ratio;
     BoxColour colour;
+    const char* limit_row;  // the speed the jog runs at instead, or none
   } cases[] = {
-      {50000, "30000", 30000, 2.0, BoxColour::Yellow},
-      {50000, "60000", 50000, 50000.0 / 3000 * 60 / 30000 * 100, BoxColour::Red},
-      {1500000, "1500000", 1500000, 100.0, BoxColour::Yellow},
-      {5000000, "2000000", 2000000, 100.0, BoxColour::Yellow},
-      {50000, "0", 0, 0.0, BoxColour::Yellow},
+      {50000, "30000", 30000, 2.0, BoxColour::Yellow, nullptr},
+      {50000, "60000", 50000, 50000.0 / 3000 * 60 / 30000 * 100, BoxColour::Red, " JogSpeed Runs At 50000 (MaxSpeed) "},
+      {1500000, "1500000", 1500000, 100.0, BoxColour::Yellow, nullptr},
+      {5000000, "2000000", 2000000, 100.0, BoxColour::Yellow, " JogSpeed Runs At 1500000 (100 % Speed Ratio) "},
+      {9999999, "9999999", 9999999, 100.0, BoxColour::Yellow, " JogSpeed Runs At 1500000 (100 % Speed Ratio) "},
+      {50000, "0", 0, 0.0, BoxColour::Yellow, nullptr},
+      {50000, "9999999", 50000, 50000.0 / 3000 * 60 / 30000 * 100, BoxColour::Red,
+       " JogSpeed Runs At 50000 (MaxSpeed) "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     program().ArrangeSettings([&](movanta::Settings& s) { s.MaxSpeed = c.max_speed; });
+    const std::size_t rows = program().StatusRows().size();
     motion().SetText(MotionBox::JogSpeed, c.typed);
+    if (c.limit_row != nullptr) {
+      EXPECT_EQ(program().StatusRows().back(), c.limit_row);
+    } else {
+      EXPECT_EQ(program().StatusRows().size(), rows);
+    }
     EXPECT_EQ(program().Jog().Values().JogSpeed, c.stored);
     EXPECT_DOUBLE_EQ(program().Jog().Values().JogSpeedRatio, c.ratio);
     EXPECT_EQ(motion().Box(MotionBox::JogSpeed).colour, c.colour);

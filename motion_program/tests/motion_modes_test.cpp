@@ -200,7 +200,9 @@ TEST_F(MotionModes, ARefusedLineEndsTheQueuingAsStopDoes) {
   program().ButtonDown(MainButton::Run);
   const auto rows = program().StatusRows();
   EXPECT_EQ(Texts(rows.end() - 2, rows.end()), (Texts{" Stop Motion ... ", " Repeat Stopped: QMX_Line Refused -2 "}));
-  EXPECT_EQ(calls_.Names().back(), "QMX_AbortMotionEx");
+  const auto names = calls_.Names();
+  EXPECT_EQ(Texts(names.end() - 2, names.end()), (Texts{"QMX_AbortMotionEx", "QMX_GetErrorCode"}));
+  EXPECT_TRUE(messages_.Shown().empty()) << "no error held: the row says it";
   EXPECT_TRUE(program().StopRequested());
   // Nothing more is queued until Repeat is unticked, whatever the card does.
   card_.motion_status = QMX_STOPPED;
@@ -227,7 +229,9 @@ TEST_F(MotionModes, StopDuringRepeatQueuesNothingUntilTheNextRun) {
   const Texts again = CallsSince(before);
   EXPECT_EQ(std::count(again.begin(), again.end(), "QMX_Line(2, 0, 0, 0, 0, 0, 0, 63)"),
             std::ptrdiff_t(movanta::kRepeatPairsAhead));
-  // Closing the motion window takes the Repeat check and its refill along.
+  // Closing the motion window takes the Repeat check and its refill along
+  // (once stopped: a running refill keeps the window).
+  program().Press(MainButton::Stop);
   program().Press(MainButton::Parameter);
   EXPECT_FALSE(program().RepeatRefilling());
 }
@@ -312,7 +316,9 @@ TEST_F(HomeMode, TheHomeTimerFollowsTheRun) {
   EXPECT_TRUE(Blue(MainButton::Run) && Gray(MainButton::Stop));
 }
 
-TEST_F(HomeMode, StopAbortsAndTheTimerStillEndsWithHomeFinish) {
+// The library reads an aborted run as finished: the program's own Stop
+// makes it a stop, with no origin and the lamp back to idle.
+TEST_F(HomeMode, StopAbortsAndTheTimerEndsTheRunAsStopped) {
   program().ButtonDown(MainButton::Run);
   calls_.Clear();
   program().Press(MainButton::Stop);
@@ -320,9 +326,21 @@ TEST_F(HomeMode, StopAbortsAndTheTimerStillEndsWithHomeFinish) {
   EXPECT_EQ(LastRow(), " Home Stop ... ");
   EXPECT_TRUE(program().HomeTimer().enabled);
   for (int i = 0; i < movanta::kAxes; ++i) EXPECT_TRUE(motion().home_speed_enabled[i] && motion().home_order_enabled[i]);
+  program().tmrHome_Timer();  // still running down
+  EXPECT_TRUE(program().HomeTimer().enabled);
   card_.home_status = 1;
   program().tmrHome_Timer();
+  EXPECT_FALSE(program().HomeTimer().enabled);
+  EXPECT_EQ(LastRow(), " Home Stop ... ");
+  EXPECT_TRUE(lamps_.HomeLampShows(HomeLamp::Idle));
+  EXPECT_FALSE(lamps_.HomeLampShows(HomeLamp::Finished));
+  EXPECT_TRUE(Blue(MainButton::Run) && Gray(MainButton::Stop));
+
+  // The next run that finishes is a finish again.
+  program().ButtonDown(MainButton::Run);
+  program().tmrHome_Timer();
   EXPECT_EQ(LastRow(), " Home Finish ... ");
+  EXPECT_TRUE(lamps_.HomeLampShows(HomeLamp::Finished));
 }
 
 TEST_F(HomeMode, ARefusedOrGivenUpHomingEndsTheWatchWithItsCode) {
@@ -330,7 +348,8 @@ TEST_F(HomeMode, ARefusedOrGivenUpHomingEndsTheWatchWithItsCode) {
     QMX_RESULT go_home;  // QMX_GoHome's answer
     QMX_RESULT status;   // then QMX_GetGoHomeStatus's
     const char* row;
-  } cases[] = {{QMX_BAD_ARGUMENT, 0, " Home Failed: -5 "},
+  } cases[] = {{QMX_BAD_ARGUMENT, 0,
+                " Home Failed: -5 (HomeSpeed Too Low: At Least One Pulse Per Card Cycle, About 200 Pulses/s) "},
                {QMX_TIMEOUT, 0, " Home Failed: -3 "},
                {QMX_OK, QMX_FAILED, " Home Failed: -14 "}};
   for (const auto& c : cases) {

@@ -143,17 +143,28 @@ TEST_F(MotionCard, ARelativeRepeatUntickedAfterSomePairsRestsAtItsStart) {
   EXPECT_TRUE(program().Button(MainButton::Run).control.FaceShown(buttara::Face::Blue));
 }
 
-TEST_F(MotionCard, AHomeSpeedOf150PulsesPerSecondIsRefusedAndLogged) {
+// The row says the library's lowest home speed (its exact value follows the
+// card's real cycle); the default speed is taken.
+TEST_F(MotionCard, AHomeSpeedOf150PulsesPerSecondIsRefusedAndLoggedWithTheLowest) {
   program().SelectMode(movanta::RunModes::Home, program().MotionOption());
   program().Homing().SetOrder(0, 0);
   motion_->SetHomeSpeedText(0, "150");
+  program().Homing().SetSpeed(0, 150);
   program().picCmdRun_MouseDown();
   ASSERT_TRUE(program().HomeTimer().enabled);
   program().tmrHome_Timer();
-  EXPECT_EQ(program().StatusRows().back(), " Home Failed: -5 ");
+  EXPECT_EQ(program().StatusRows().back(),
+            " Home Failed: -5 (HomeSpeed Too Low: At Least One Pulse Per Card Cycle, About 200 Pulses/s) ");
   EXPECT_FALSE(program().HomeTimer().enabled);
   EXPECT_TRUE(lamps_.HomeLampShows(movanta::HomeLamp::Idle));
   EXPECT_EQ(StageMoved(0), 0);
+
+  motion_->SetHomeSpeedText(0, "300");
+  program().Homing().SetSpeed(0, 300);
+  program().picCmdRun_MouseDown();
+  EXPECT_EQ(program().StatusRows().back(), " Run Home ... ");
+  program().picCmdStop_MouseDown();
+  ASSERT_TRUE(RunUntilStopped());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Run, Stop and the column's other buttons in program mode, and the
 // encoder timer's tick, against the recording library.
 #include "movanta/editor_form.h"
+#include "movanta/held_error.h"
 #include "movanta/program_window.h"
 #include "program_fixture.h"
 
@@ -78,10 +79,34 @@ TEST_F(ProgramRun, ARefusedRowEndsTheRunWithItsCode) {
     return call.name == "QMX_Line" && ++n == 2 ? -2.0 : 0.0;
   };
   program().ButtonDown(MainButton::Run);
-  EXPECT_EQ(recording_.Names().back(), "QMX_AbortMotionEx");
+  const auto names = recording_.Names();
+  // Then the group's error is asked: none held, so no box.
+  EXPECT_EQ(std::vector<std::string>(names.end() - 2, names.end()),
+            (std::vector<std::string>{"QMX_AbortMotionEx", "QMX_GetErrorCode"}));
+  EXPECT_TRUE(messages_.Shown().empty());
   EXPECT_EQ(program().StatusRows().back(), " Program Row 1 Refused: -2 ");
   EXPECT_FALSE(program().ProgramRunning());
   EXPECT_TRUE(window().EditorBlue);
+}
+
+// What the box says for each error the group can hold; none without one.
+TEST(HeldErrorNotice, NamesTheCauseAndThatResetFreesAndZeroes) {
+  EXPECT_EQ(movanta::HeldErrorNotice("The jog", 0), "");
+  const struct {
+    std::int32_t code;
+    const char* cause;
+  } cases[] = {{0xF701, "The jog was refused: axis X stopped at a limit switch (error 0xF701)"},
+               {0xF704, "The jog was refused: axis U stopped at a limit switch (error 0xF704)"},
+               {0xF302, "The jog was refused: axis Y went past its software limit (error 0xF302)"},
+               {0xF501, "The jog was refused: the motion group holds error 0xF501"}};
+  for (const auto& c : cases) {
+    const std::string text = movanta::HeldErrorNotice("The jog", c.code);
+    EXPECT_EQ(text.rfind(c.cause, 0), 0u) << text;
+    EXPECT_NE(text.find("Press Reset to free the axes. Reset also sets the Command and Actual counters of every "
+                        "axis to 0"),
+              std::string::npos)
+        << text;
+  }
 }
 
 TEST_F(ProgramRun, TheTickFollowsTheRunAndEndsIt) {

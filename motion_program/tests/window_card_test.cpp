@@ -16,6 +16,8 @@
 #include "motion_window.h"
 #include "movanta/io_status_form.h"
 #include "movanta/motion_form.h"
+#include "movanta/program_window.h"
+#include "program_window_view.h"
 #include "parameter_window.h"
 #include "platform/ui/testing/test_app.h"
 
@@ -30,6 +32,7 @@ using movanta::MainButton;
 using movanta::ModeOption;
 using movanta::MotionBox;
 using movanta::MotionList;
+using movanta::RowKind;
 
 const bool kBusConfigured = UseBusConfig(MOVANTA_STAGE_CARD_INI);
 
@@ -141,6 +144,50 @@ class WindowCard : public CardTest {
   void PutAxis(int axis, std::int64_t position) {
     bus().card(0).PushAxis(axis, position - bus().card(0).AxisPosition(axis));
   }
+  bool ShowsGray(MainButton button) const {
+    return !window_->ButtonWidget(button)->FacePane(buttara::Face::Gray)->isHidden();
+  }
+  // Stop and the read-outs on screen, in the window that was up.
+  void ExpectStopAndReadOutsShown() {
+    EXPECT_TRUE(window_->ButtonWidget(MainButton::Stop)->isVisible());
+    EXPECT_TRUE(window_->CoolBar2()->isVisible());
+    EXPECT_FALSE(program().ParameterWindowOpen());
+  }
+  // Presses every toolbar and motion-column button that would hide Stop or
+  // zero the counters while axes move (each on its gray face but Exit): none
+  // acts, the axis runs on past where it was and its counters keep counting.
+  void ExpectPressesWhileMovingDoNothing(bool program_window) {
+    for (MainButton b :
+         {MainButton::Parameter, MainButton::Motion, MainButton::Testing, MainButton::Reset, MainButton::Exit}) {
+      SCOPED_TRACE(movanta::ButtonCaption(b));
+      if (b != MainButton::Exit) {
+        ASSERT_TRUE(ShowsGray(b));
+      }
+      const std::size_t rows = program().StatusRows().size();
+      const std::int64_t before = StageMoved(0);
+      const double command_before = PulsePositions()[0];
+      Press(b);
+      EXPECT_FALSE(program().Ended());
+      EXPECT_EQ(program().StatusRows().size(), rows);
+      EXPECT_EQ(program().ProgramWindowOpen(), program_window);
+      EXPECT_EQ(program().MotionWindowOpen(), !program_window);
+      ExpectStopAndReadOutsShown();
+      Cycles(kEncoderTickCycles);
+      EXPECT_GT(StageMoved(0), before);
+      EXPECT_GT(PulsePositions()[0], command_before) << "the counters were not zeroed";
+      EXPECT_NE(program().CommandText()[0], "0");
+    }
+  }
+  // Stop: X stands short of its target and stays there.
+  std::int64_t StopShortOf(std::int64_t target) {
+    Press(MainButton::Stop);
+    RunToRest();
+    const std::int64_t stopped = StageMoved(0);
+    EXPECT_LT(stopped, target);
+    Cycles(200);
+    EXPECT_EQ(StageMoved(0), stopped);
+    return stopped;
+  }
 
   TimerHold hold_timers_;
   std::unique_ptr<movanta::views::MainWindow> window_;
@@ -212,6 +259,107 @@ TEST_F(WindowCard, StopMidMoveStops) {
   Cycles(200);
   EXPECT_EQ(StageMoved(0), stopped);
   EXPECT_EQ(program().StatusRows().back(), " Stop Motion ... ");
+}
+
+TEST_F(WindowCard, GrayButtonsThatWouldHideStopDoNothingDuringALineMoveAndStopStops) {
+  Type(MotionBox::DestX, "30000");
+  Type(MotionBox::Speed, "5000");
+  Press(MainButton::Run);
+  Cycles(200);  // 1 s
+  ExpectPressesWhileMovingDoNothing(false);
+  Picture(*window_, "gray_buttons_pressed_during_a_line_move.png");
+  const std::int64_t stopped = StopShortOf(30000);
+  EXPECT_EQ(program().CommandText()[0], std::to_string(stopped));
+  // At rest the same buttons act again.
+  Press(MainButton::Parameter);
+  EXPECT_TRUE(program().ParameterWindowOpen());
+}
+
+TEST_F(WindowCard, GrayButtonsDoNothingDuringAProgramRunAndStopEndsIt) {
+  Press(MainButton::Testing);
+  ASSERT_TRUE(program().ProgramWindowOpen());
+  movanta::ProgramWindow* rows = program().ProgramWindowIfLoaded();
+  ASSERT_NE(rows, nullptr);
+  for (int n = 0; n < 2; ++n) {
+    rows->Append({.Kind = RowKind::Line, .Speed = 5000, .DestX = 15000}, "Line X 15000");
+  }
+  window_->Refresh();
+  Press(MainButton::Run);
+  Cycles(200);
+  ASSERT_TRUE(program().ProgramRunning());
+  ExpectPressesWhileMovingDoNothing(true);
+  EXPECT_TRUE(program().ProgramRunning());
+  EXPECT_TRUE(window_->ProgramView()->isVisible());
+  Picture(*window_, "gray_buttons_pressed_during_a_program_run.png");
+  StopShortOf(30000);
+  EXPECT_FALSE(program().ProgramRunning());
+}
+
+// After a move stopped on the + switch the group holds the error: the next
+// move and a jog away are refused, each with a box that says Reset frees
+// the axis and zeroes the counters; the switch rows go on; after Reset the
+// jog away runs.
+TEST_F(WindowCard, AMoveOrJogRefusedAfterALimitSwitchStopIsSaidInABox) {
+  ASSERT_EQ(program().settings().CheckLimitSwitchMode, 0) << "Direction-Sensitive";
+  Type(MotionBox::DestX, "100000");
+  Type(MotionBox::Speed, "40000");
+  Press(MainButton::Run);
+  RunToRest();
+  const std::int64_t at_switch = StageMoved(0);
+  ASSERT_GE(at_switch, 90000);
+  ASSERT_LT(at_switch, 100000);
+  const std::size_t boxes = messages_.Shown().size();
+
+  Type(MotionBox::DestX, "-10000");
+  Press(MainButton::Run);
+  ASSERT_EQ(messages_.Shown().size(), boxes + 1);
+  const std::string said = messages_.Shown().back().text;
+  EXPECT_EQ(said.rfind("The line move was refused: axis X stopped at a limit switch", 0), 0u) << said;
+  EXPECT_NE(said.find("Press Reset to free the axes"), std::string::npos) << said;
+  EXPECT_NE(said.find("Command and Actual counters of every axis to 0"), std::string::npos) << said;
+  const std::size_t touches = Rows("Touch Positive Limit Switch ");
+  Cycles(kEncoderTickCycles);
+  EXPECT_GT(Rows("Touch Positive Limit Switch "), touches) << "the switch rows go on";
+  EXPECT_EQ(StageMoved(0), at_switch);
+
+  Option(ModeOption::Jog);
+  Type(MotionBox::JogSpeed, "30000");
+  Type(MotionBox::JogDistance, "5000");
+  Choose(MotionList::Axis, 0);
+  JogPress(JogButton::Negative);
+  JogRelease(JogButton::Negative);
+  ASSERT_EQ(messages_.Shown().size(), boxes + 2);
+  EXPECT_EQ(messages_.Shown().back().text.rfind("The jog was refused: axis X stopped at a limit switch", 0), 0u);
+  Cycles(kEncoderTickCycles);
+  EXPECT_EQ(StageMoved(0), at_switch);
+  Picture(*window_, "move_refused_after_a_limit_stop.png");
+
+  Press(MainButton::Reset);
+  Cycles(kEncoderTickCycles);
+  EXPECT_EQ(PulsePositions()[0], 0) << "Reset zeroed the counters";
+  JogPress(JogButton::Negative);
+  JogRelease(JogButton::Negative);
+  RunToRest();
+  EXPECT_EQ(StageMoved(0), at_switch - 5000);
+  EXPECT_EQ(messages_.Shown().size(), boxes + 2);
+}
+
+// The program window's read-outs after Parameter: the position timer runs
+// again with the window, so they show the reset counters, not the last
+// position read before Parameter.
+TEST_F(WindowCard, ReadOutsFollowTheCardAfterParameterAndTesting) {
+  Type(MotionBox::DestX, "30000");
+  Type(MotionBox::Speed, "40000");
+  Press(MainButton::Run);
+  RunToRest();
+  ASSERT_EQ(program().CommandText()[0], "30000");
+  Press(MainButton::Parameter);
+  Press(MainButton::Testing);
+  ASSERT_TRUE(program().ProgramWindowOpen());
+  Cycles(kEncoderTickCycles);
+  EXPECT_TRUE(program().EncoderTimer().enabled);
+  EXPECT_EQ(PulsePositions()[0], 0) << "Testing resets the counters";
+  EXPECT_EQ(program().CommandText()[0], "0");
 }
 
 TEST_F(WindowCard, DistanceAndContinuousJogs) {
@@ -411,6 +559,12 @@ TEST_F(WindowCard, StopDuringHomingLogsHomeStop) {
   Cycles(100);
   EXPECT_EQ(StageMoved(0), stopped);
   EXPECT_TRUE(view().Combo(movanta::HomeOrderList(0))->isEnabled());
+  // A stopped homing reads as stopped: no finish, the lamp idle, Run again.
+  EXPECT_FALSE(program().HomeTimer().enabled);
+  EXPECT_EQ(Rows(" Home Finish ... "), 0u);
+  EXPECT_EQ(program().StatusRows().back(), " Home Stop ... ");
+  EXPECT_EQ(io().HomeLampShown(), HomeLamp::Idle);
+  EXPECT_TRUE(window_->ButtonWidget(MainButton::Run)->picBlue());
 }
 
 TEST_F(WindowCard, LampsFollowTheInputsWithinOneStatusTick) {

@@ -1,5 +1,6 @@
 // Switching between the child windows, and the exit.
 #include "movanta/editor_form.h"
+#include "movanta/program_window.h"
 #include "program_fixture.h"
 
 namespace movanta_test {
@@ -57,7 +58,8 @@ TEST_F(WindowFlow, TestingShowsTheProgramWindowAndItsReleaseResetsTheLibrarysMot
   EXPECT_TRUE(program().Button(MainButton::Testing).control.FaceShown(Face::Gray));
 }
 
-TEST_F(WindowFlow, MotionFromTheProgramWindowForgetsTheProgramRows) {
+// The window forgets its rows when it closes; they come back with it.
+TEST_F(WindowFlow, MotionFromTheProgramWindowKeepsTheProgramRowsForItsNextOpening) {
   program().Press(MainButton::Testing);
   movanta::EditorForm& editor = program().Editor();
   for (const char* x : {"100", "200", "300", "400", "500"}) {
@@ -74,6 +76,17 @@ TEST_F(WindowFlow, MotionFromTheProgramWindowForgetsTheProgramRows) {
   EXPECT_FALSE(program().ProgramWindowOpen());
   EXPECT_TRUE(program().MotionWindow().shown);
   EXPECT_TRUE(program().Button(MainButton::Testing).control.FaceShown(Face::Blue));
+
+  program().Press(MainButton::Testing);
+  ASSERT_EQ(program().RowCount(), 5);
+  const movanta::ProgramWindow& window = *program().ProgramWindowIfLoaded();
+  EXPECT_EQ(window.Rows()[4].DestX, 500);
+  EXPECT_EQ(window.Lines().size(), 5u);
+  EXPECT_EQ(window.ListSelected(), 4);
+  EXPECT_EQ(window.PathEnd.x, 1500) << "drawn again from the origin";
+  program().Press(MainButton::Parameter);
+  program().Press(MainButton::Testing);
+  EXPECT_EQ(program().RowCount(), 5) << "through the parameter window too";
 }
 
 TEST_F(WindowFlow, MotionReselectsTheRememberedOption) {

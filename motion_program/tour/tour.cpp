@@ -76,12 +76,13 @@ int main(int argc, char** argv) {
   };
 
   // Waits, advancing a lockstep card (on a real-time one Advance does
-  // nothing), until done() or the deadline.
-  const auto wait_until = [](const std::function<bool()>& done, std::chrono::seconds limit) {
+  // nothing), until done() or the deadline. One cycle per 5 ms keeps the
+  // card's time from running ahead of the window timers that watch it.
+  const auto wait_until = [](const std::function<bool()>& done, std::chrono::seconds limit, int cycles_per_wait = 20) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     const std::shared_ptr<marvek_sim::Bus> bus = marvek_sim::DefaultBus();
     while (!done() && std::chrono::steady_clock::now() < deadline) {
-      bus->Advance(20);
+      bus->Advance(cycles_per_wait);
       QTest::qWait(5);
     }
     return done();
@@ -166,6 +167,36 @@ int main(int argc, char** argv) {
                 "the line move did not end 6000 pulses back");
          return "X moved -6000 pulses (" + picture("4_line_move.png") + ")";
        }},
+      {"gray Parameter during a move", std::chrono::seconds(40),
+       [&] {
+         movanta::views::MotionWindowView* motion = window->MotionView();
+         const double start = program.CommandRun().CommandPulses().x;
+         // Short of X's home sensor (10000), which the homing below searches for.
+         type(motion->Edit(movanta::MotionBox::DestX), "12000");
+         type(motion->Edit(movanta::MotionBox::Speed), "5000");
+         click(window->ButtonWidget(MainButton::Run));
+         // Moving, and the position timer has grayed Parameter.
+         Expect(wait_until(
+                    [&] {
+                      return program.CommandRun().CommandPulses().x > start + 2000 &&
+                             program.Button(MainButton::Parameter).control.FaceShown(buttara::Face::Gray);
+                    },
+                    std::chrono::seconds(20), 1),
+                "the line move did not start");
+         buttara::picCommand* parameter = window->ButtonWidget(MainButton::Parameter);
+         Expect(!parameter->FacePane(buttara::Face::Gray)->isHidden(), "Parameter is not gray during the move");
+         click(parameter);
+         window->Refresh();
+         Expect(!program.ParameterWindowOpen() && motion->isVisible(), "the gray Parameter left the motion window");
+         Expect(window->ButtonWidget(MainButton::Stop)->isVisible() && window->CoolBar2()->isVisible(),
+                "Stop or the read-outs left the screen");
+         const std::string shot = picture("5_gray_parameter_during_a_move.png");
+         click(window->ButtonWidget(MainButton::Stop));
+         Expect(wait_until(stopped, std::chrono::seconds(20)), "Stop did not stop the move");
+         const double x = program.CommandRun().CommandPulses().x;
+         Expect(x < start + 12000, "the move ran to its end");
+         return "the gray Parameter did nothing, Stop stayed and stopped X short of its target (" + shot + ")";
+       }},
       {"homing", std::chrono::seconds(60),
        [&] {
          movanta::views::MotionWindowView* motion = window->MotionView();
@@ -180,11 +211,12 @@ int main(int argc, char** argv) {
          const auto& rows = program.StatusRows();
          Expect(wait_until([&] { return !program.HomeTimer().enabled; }, std::chrono::seconds(40)),
                 "homing did not end within 40 s");
-         Expect(!rows.empty() && rows.back() == " Home Finish ... ", "no \" Home Finish ... \" row");
+         Expect(!rows.empty() && rows.back() == " Home Finish ... ",
+                "no \" Home Finish ... \" row, the last is \"" + (rows.empty() ? "" : rows.back()) + "\"");
          Expect(program.IoStatusIfLoaded()->HomeLampShown() == movanta::HomeLamp::Finished,
                 "the home lamp does not show finished");
-         const std::string lamps = pictures.Save(*window->IoView(), "5_io_status_after_homing.png");
-         return "X homed onto its sensor (" + picture("5_homing.png") + ", " + lamps + ")";
+         const std::string lamps = pictures.Save(*window->IoView(), "6_io_status_after_homing.png");
+         return "X homed onto its sensor (" + picture("6_homing.png") + ", " + lamps + ")";
        }},
       {"homing beyond the sensor", std::chrono::seconds(60),
        [&] {
@@ -217,7 +249,7 @@ int main(int argc, char** argv) {
          const std::int64_t x = marvek_sim::DefaultBus()->card(0).AxisPosition(0);
          Expect(x >= 90000 && x <= 92000, "X stands at " + std::to_string(x) + ", not at its + limit switch (90000)");
          return "X searched from beyond its sensor and stopped at its + limit switch, X = " + std::to_string(x) + " (" +
-                picture("6_home_failed_at_limit.png") + ")";
+                picture("7_home_failed_at_limit.png") + ")";
        }},
       {"Exit", std::chrono::seconds(30),
        [&] {

@@ -20,7 +20,9 @@ buttara::picCommand* CreateButton(QWidget* parent, const char* caption, ButtonLo
               {"ForeColor", platform::ui::Rgb(255, 255, 255)}};
   }
   button->ReadProperties(layout);
-  // The program's gray face means "not available now": a press still acts.
+  // The program's gray face means "not available now": a press still reaches
+  // the program, which acts on it or, while axes move, refuses the buttons
+  // that would hide Stop.
   button->SetGrayFaceTakesInput(true);
   button->setFixedSize(platform::ui::TwipsRect(0, 0, 1095, 495).size());
   return button;

@@ -10,7 +10,8 @@ namespace movanta::views {
 enum class ButtonLook { Plain, WhiteCaption };
 
 // A "Project1.picCommand" with the program's caption and Arial 9 bold; its
-// gray face takes presses as the blue one does.
+// gray face takes presses as the blue one does (the program decides whether
+// they act).
 buttara::picCommand* CreateButton(QWidget* parent, const char* caption, ButtonLook look);
 
 // Puts the face the program put on its model of the button (picBlue,

@@ -15,6 +15,10 @@ class Program;
 class HomingMode {
  public:
   static constexpr std::int32_t kSpeedDefault = 300;
+  // The library refuses a home speed under one pulse per card cycle: about
+  // this many pulses per second at the 5 ms cycle the apply asks for (the
+  // card's real cycle decides).
+  static constexpr std::int32_t kSpeedOnePulseACycle = 200;
 
   explicit HomingMode(Program& program) : program_(program) {}
 
@@ -38,12 +42,16 @@ class HomingMode {
   void ControlsBack();
   void EnableGroup();
   void EndWatch(std::int32_t code);
+  void EndWithoutOrigin();
 
   Program& program_;
   std::array<std::int32_t, kAxes> speed_{kSpeedDefault, kSpeedDefault, kSpeedDefault, kSpeedDefault};
   std::array<std::int32_t, kAxes> order_{kNotHomed, kNotHomed, kNotHomed, kNotHomed};
   WindowTimer timer_{100, false};
   QMX_RESULT refusal_ = 0;  // QMX_GoHome's refusal, for the tick to end on
+  // Stop aborted the run: its end is a stop, not a finish (the library
+  // reads an aborted run as finished).
+  bool stopped_ = false;
 };
 
 }  // namespace movanta

@@ -149,6 +149,8 @@ class MotionForm final : public MotionWindowControls {
   // Status lines A and B of the home speed check.
   static std::string HomeSpeedZeroLine(int axis);
   static std::string HomeSpeedNoNumberLine(int axis);
+  // The speed a jog or home speed box was held to, and why.
+  static std::string SpeedLimitedLine(MotionBox box, std::int32_t limit, const char* limit_name);
 
  private:
   MotionTextBox& MutableBox(MotionBox b) { return boxes_[static_cast<std::size_t>(b)]; }

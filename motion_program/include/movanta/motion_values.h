@@ -18,5 +18,7 @@ struct JogValues {
 // JogSpeed as a percentage of the motors' 30000 rpm at 3000 pulses per
 // revolution, computed in this order; at most 100.
 double JogSpeedRatioOf(std::int32_t jog_speed);
+// The jog speed that gives 100: a faster one runs at this speed.
+inline constexpr std::int32_t kJogSpeedAtFullRatio = 1'500'000;
 
 }  // namespace movanta

@@ -53,7 +53,8 @@ class Program {
   // Main window load: the start-up sequence.
   void Load();
 
-  // Operator input on a main-window button. A gray face takes none.
+  // Operator input on a main-window button. A gray face takes none unless
+  // the control lets it (the program lets every main button's).
   void ButtonDown(MainButton button);
   void ButtonUp(MainButton button);
   // A whole press: down, then up unless the press ended the program.
@@ -102,6 +103,20 @@ class Program {
   ProgramRun& CommandRun() { return program_run_; }
   const ProgramRun& CommandRun() const { return program_run_; }
   bool ProgramRunning() const { return program_run_.Running(); }
+
+  // An axis moves, is held or dwells, or a program runs: a move, jog or
+  // program the program started has not been seen to end, a homing is
+  // watched or a Repeat refill runs.
+  bool InMotion();
+  // A move, jog or program was taken by the library.
+  void NoteMotionStarted() { motion_started_ = true; }
+  // A button that would close the motion or program window (and with it
+  // Stop and the read-outs), re-apply, reset or zero the counters; its press
+  // does nothing while InMotion. The controls that stop motion are not.
+  static bool HidesStopOrResets(MainButton button);
+  // After the library refused `refused` (a move, jog or program): when the
+  // group holds an error, a box says so and what frees the axes.
+  void ExplainRefusal(const std::string& refused);
 
   // The motion and I/O windows' models as the timers, Run and Stop reach
   // them; null while that window does not exist, and then what would go to
@@ -251,6 +266,8 @@ class Program {
   void SetVisible(std::initializer_list<MainButton> buttons, bool visible);
   void Face(std::initializer_list<MainButton> buttons, bool blue);
   void SoftwareLimitReaction();
+  bool PressRefusedWhileMoving(MainButton button);
+  void ShowSettingsFileError(const char* action, const std::error_code& error, const char* outcome);
   void EnableOptions(std::initializer_list<ModeOption> options);
 
   Library& library_;
@@ -290,6 +307,12 @@ class Program {
   RunModes run_mode_ = RunModes::None;
   MotionOptions motion_option_ = MotionOptions::None;
   bool stop_requested_ = false;
+  bool motion_started_ = false;
+  // A press refused while moving: its release is refused too.
+  std::array<bool, kMainButtonCount> press_refused_{};
+  // The command program's rows while the program window is closed.
+  CommandProgram kept_rows_;
+  std::vector<std::string> kept_lines_;
   Settings settings_;
   std::array<MACH_PARAM, kAxes> records_{};
   bool motion_window_open_ = false;

@@ -22,6 +22,8 @@ class ProgramWindow {
 
   // Appends a row with its list line, drawn from PathEnd, and selects it.
   void Append(const ProgramRow& row, std::string line);
+  // The rows of the window's last opening, listed and drawn again.
+  void Restore(const CommandProgram& rows, const std::vector<std::string>& lines);
   // Draws one row from start; gives the next row's start point.
   Point DrawRow(const ProgramRow& row, const Point& start);
 
@@ -48,6 +50,7 @@ class ProgramWindow {
  private:
   PathCanvas& canvas();
   void Empty();
+  void Redraw();
   Program& program_;
   CommandProgram rows_;
   std::vector<std::string> lines_;

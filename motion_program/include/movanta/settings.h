@@ -74,9 +74,11 @@ std::filesystem::path DefaultParameterFile();
 // Reads every key. A missing file, section or key, and a value that is not a
 // number or does not fit its variable, gives the key's default. So does a
 // number outside what the window lets an operator enter; the names of such
-// keys are added to `out_of_range` when given.
+// keys are added to `out_of_range` when given. A file that is there but
+// cannot be read, or is no regular file, gives every default, and the
+// reason in `read_error` when given (a missing file is no error).
 Settings ReadParameterFile(const std::filesystem::path& file = DefaultParameterFile(),
-                           std::vector<std::string>* out_of_range = nullptr);
+                           std::vector<std::string>* out_of_range = nullptr, std::error_code* read_error = nullptr);
 
 // Writes all 59 keys (creating the folder, file and section when missing);
 // every other line of an existing file stays as it was. Returns the failure,
