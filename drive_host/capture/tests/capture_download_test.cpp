@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "answered_code.h"
 #include "drive_capture/capture_controls.h"
 #include "host_on_lockstep.h"
 #include "c32_decoder.h"

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "answered_code.h"
 #include "drive_capture/main_plot.h"
 #include "lissajous_view.h"
 #include "platform/number_text.h"
