@@ -116,6 +116,7 @@ void Terminal::mnuEdit_Paste_Click() {
   if (pasting_ || !Form().enabled) return;
   pasting_ = true;
   stop_paste_ = false;
+  const DriveLink::Action paste(host_.link());  // a line lost between two lines ends the paste
   std::string s = clipboard_.Text();
   while (!s.empty() && !stop_paste_) {
     const std::size_t cr = s.find('\r');
@@ -266,6 +267,7 @@ bool Terminal::Form_Unload() {
     return true;
   }
   DriveLink& link = host_.link();
+  const DriveLink::Action probe_and_load(link);
   SetEnabled(false);
   link.TerminalOpen = kFalse;
   const FirmwareProbe probe = ProbeFirmware(link, {.wake_with_cr = true, .id_seconds = 5, .after_wake = {}});
