@@ -29,6 +29,13 @@ class PortRecovery : public ::testing::Test {
   bool ready = (platform::testing::EnsureQtApplication(), true);
   platform::testing::TempComDir dir;
   std::unique_ptr<SimulatedDrive> drive = std::make_unique<SimulatedDrive>(1);
+
+  // Started against the drive with the parameters loaded, the window shown.
+  void StartLoaded(HostProgram& program) {
+    program.host.Form_Load();
+    ASSERT_EQ(program.host.ParametersLoaded, kTrue);
+    program.host.Main().visible = true;
+  }
 };
 
 // The drive's pseudo-terminal keeps the line settings a host left on it;
@@ -131,9 +138,7 @@ TEST_F(PortRecovery, ADriveKilledInTheMiddleOfAnExchangeEndsItAtOnceAndIsReached
 // for the query's time-out.
 TEST_F(PortRecovery, ADriveKilledDuringALoadIsSaidAtOnceAsALostLine) {
   HostProgram program;
-  program.host.Form_Load();
-  ASSERT_EQ(program.host.ParametersLoaded, kTrue);
-  program.host.Main().visible = true;
+  ASSERT_NO_FATAL_FAILURE(StartLoaded(program));
   program.host.on_changed = [&] {
     if (drive && program.host.Main()["prbDrivara2"].value == 5) drive.reset();
   };
@@ -154,9 +159,7 @@ TEST_F(PortRecovery, ADriveKilledDuringALoadIsSaidAtOnceAsALostLine) {
 // the drive is back.
 TEST_F(PortRecovery, AGainEnteredOnADeadLineFallsBackToTheDrivesValue) {
   HostProgram program;
-  program.host.Form_Load();
-  ASSERT_EQ(program.host.ParametersLoaded, kTrue);
-  program.host.Main().visible = true;
+  ASSERT_NO_FATAL_FAILURE(StartLoaded(program));
   const std::string held = program.host.Main()["txtMain_X_P"].text;
   ASSERT_NE(held, "7");
 
