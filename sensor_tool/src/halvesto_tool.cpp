@@ -34,7 +34,8 @@ std::string RunEndText(const RunEnd& end) {
   std::string text;
   switch (r.outcome) {
     case PeerOutcome::kDone:
-    case PeerOutcome::kAbandoned: break;
+    case PeerOutcome::kAbandoned:
+    case PeerOutcome::kBusy: break;
     case PeerOutcome::kTimedOut: text = kTimeoutText; break;
     case PeerOutcome::kLineLost: text = "The line to the drive was lost (" + r.reason + ")."; break;
     case PeerOutcome::kWriteFailed: text = "A command could not be sent to the drive (" + r.reason + ")."; break;

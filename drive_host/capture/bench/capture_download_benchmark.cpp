@@ -17,6 +17,7 @@
 #include <random>
 #include <vector>
 
+#include "../../link/tests/answered_code.h"
 #include "../../host/tests/host_on_pty.h"
 #include "drive_capture/capture_controls.h"
 #include "kerv_sim/c32_float.h"

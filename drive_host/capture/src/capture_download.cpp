@@ -121,10 +121,12 @@ void CaptureControls::cmdPlot_Click() {
   DriveLink& link = host_.link();
   CaptureDownloadState& block = link.capture;
   platform::SerialPort& port = link.MSComm1();
-  enum class End { kComplete, kBlockError, kStall, kRefused } end = End::kStall;
+  enum class End { kComplete, kBlockError, kStall, kBusy } end = End::kStall;
   if (link.ExchangeRunning()) {
-    end = End::kRefused;  // the port belongs to the exchange that waits
+    end = End::kBusy;  // the port belongs to the exchange that waits
   } else {
+    // "O" and its CR are one request: a line lost after the "O" sends no CR.
+    const DriveLink::Action action(link);
     // A late prompt or stray text must not become the block's lead byte.
     link.DiscardStaleInput();
     block.Prepare();
@@ -166,7 +168,8 @@ void CaptureControls::cmdPlot_Click() {
       host_.Box(kBlockErrorText, MessageIcon::Critical);
       host_.Box(kBlockErrorAdvice, MessageIcon::Information);
       break;
-    case End::kRefused:
+    case End::kBusy:
+      host_.LinkBusyBox();
       break;
     case End::kStall:
       EndDownloadIdle();

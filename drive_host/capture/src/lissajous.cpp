@@ -257,10 +257,10 @@ void LissajousWindow::Form_Load() {
   shown.fill("None");
   for (int k = 0; k <= 5; ++k) {
     const std::string keyword = "NN" + std::to_string(k);
-    if (!DriveAnswered(host_.link().Exchange(keyword + "\r", 5))) {
-      host_.CommunicationErrorBox();
+    if (const platform::PeerResult read = host_.link().Exchange(keyword + "\r", 5); !Answered(read)) {
+      host_.SayUnanswered(read, OnLineFault::kKeepLoaded);
       host_.Box(kNoSensorOffsets, MessageIcon::Exclamation);
-      host_.Reset_Object_State();
+      if (read.LineFault()) host_.Reset_Object_State();
       for (const char* label : kSensorOffsetLabels) form_[label].text = "None";
       return;
     }

@@ -1,6 +1,8 @@
 // "Plot": the download on the lockstep link, with the drive's faults, and
 // what the simulated drive records as its axes move.
 #include <gtest/gtest.h>
+
+#include <QTimer>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "answered_code.h"
 #include "drive_capture/capture_controls.h"
 #include "host_on_lockstep.h"
 #include "c32_decoder.h"
@@ -176,6 +179,27 @@ TEST(Download, AMuteDriveForConfirmOrReceive) {
   }
 }
 
+// "Plot" handled inside another wait (the link's slot taken): nothing is
+// sent, and the operator hears that the link is busy, not of a cable fault.
+TEST(Download, APlotWhileAnExchangeRunsSaysTheLinkIsBusy) {
+  Capture t;
+  t.capture.setup.Countdown = 0;  // nothing recording: no "Notice" wait first
+  const std::size_t boxes = t.messages.Shown().size();
+  const std::size_t lines = t.sim.Engine().CommandLog().size();
+  bool clicked = false;
+  QTimer::singleShot(0, [&] {
+    t.controls.cmdPlot_Click();  // handled inside the wait
+    clicked = true;
+  });
+  ASSERT_TRUE(t.link.PumpUntil([&] { return clicked; }));
+  const std::vector<std::string> shown = t.Boxes();
+  EXPECT_EQ(std::vector<std::string>(shown.begin() + static_cast<long>(boxes), shown.end()),
+            std::vector<std::string>{"warn:" + std::string(kLinkBusy)});
+  EXPECT_EQ(t.sim.Engine().CommandLog().size(), lines);
+  EXPECT_EQ(t.host.ParametersLoaded, kTrue);
+  EXPECT_TRUE(t.PortIdle());
+}
+
 TEST(Download, WaitsBehindTheNoticeWhileTheDriveRecords) {
   Capture t;
   t.SetUpAndStart(7, 9, 0, "8000", "0.001");  // 3998 samples a channel: about 4 s
@@ -236,11 +260,11 @@ Step StepResponse(const std::vector<std::string>& kx, double load_n = 0.2) {
 
 TEST(SimulatedAxes, AtRestPositionsErrorsAndForcesStayNearZeroAndFeedbackEqualsDD) {
   Capture t;
-  for (std::array<int, 3> signals : {std::array{7, 8, 9}, {10, 11, 12}, {13, 14, 15}, {16, 17, 18}, {19, 20, 21}}) {
-    t.SetUpAndStart(signals[0], signals[1], signals[2], "300", "0.001");
+  for (std::array<int, 3> shown : {std::array{7, 8, 9}, {10, 11, 12}, {13, 14, 15}, {16, 17, 18}, {19, 20, 21}}) {
+    t.SetUpAndStart(shown[0], shown[1], shown[2], "300", "0.001");
     t.AwaitRecord();
     t.controls.cmdPlot_Click();
-    for (int s : signals)
+    for (int s : shown)
       for (double v : t.Row(s, 100)) ASSERT_LE(std::fabs(v), 0.25) << s;  // the load: 0.2 N
   }
   ASSERT_EQ(AnsweredCode(t.link.Exchange("PA 300 200\r", 5)), 0);

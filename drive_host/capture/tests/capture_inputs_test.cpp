@@ -198,11 +198,16 @@ TEST(GainInput, WithoutParametersOnlyTheBoxIsRewrittenAndOtherAxesDoNothing) {
   EXPECT_EQ(t.host.Main()["txtMain_X_P"].text, "7.5");
   EXPECT_TRUE(t.NewLines().empty());
 
+  // A line that brings no answer: the drive never took the entry, so the
+  // table and the box keep what the drive holds.
   t.host.ParametersLoaded = kTrue;
+  const std::string held = (*t.table.Find("KY"))[2];
+  ASSERT_NE(held, "4");
   t.drive.engine.Faults().mute = true;
   input.Gain_Input_Process("4", 2, 2);
   EXPECT_EQ(t.NewBoxes(), (std::vector<std::string>{kCommError}));
-  EXPECT_EQ((*t.table.Find("KY"))[2], "4");
+  EXPECT_EQ((*t.table.Find("KY"))[2], held);
+  EXPECT_EQ(t.host.Main()["txtMain_Y_I"].text, held);
   EXPECT_EQ(t.host.ParametersLoaded, kFalse);
   EXPECT_EQ(t.host.ParametersSaved, kFalse);
 }

@@ -68,6 +68,7 @@ void CompensationEditor::Write_Table_To_Drive(std::int16_t table) {
   if (!names) return;
   ExchangeFailed = kFalse;
   DriveLink& link = host_.link();
+  const DriveLink::Action upload(link);  // a line lost between two lines ends the upload
   CompensationTable& store = state_.store;
 
   if (table == 3 || table == 4) {

@@ -117,6 +117,23 @@ MessageAnswer Drivara2Host::Box(std::string_view text, MessageIcon icon, Message
 
 void Drivara2Host::CommunicationErrorBox() { Box(kCommunicationError, MessageIcon::Critical); }
 
+void Drivara2Host::LinkBusyBox() { Box(kLinkBusy, MessageIcon::Exclamation); }
+
+void Drivara2Host::SayUnanswered(const platform::PeerResult& result, OnLineFault on_fault) {
+  switch (result.outcome) {
+    case platform::PeerOutcome::kDone:
+    case platform::PeerOutcome::kRefused:
+    case platform::PeerOutcome::kAbandoned: return;
+    case platform::PeerOutcome::kBusy: LinkBusyBox(); return;
+    case platform::PeerOutcome::kTimedOut:
+    case platform::PeerOutcome::kWriteFailed:
+    case platform::PeerOutcome::kLineLost:
+      CommunicationErrorBox();
+      if (on_fault == OnLineFault::kUnload) Reset_Object_State();
+      return;
+  }
+}
+
 std::string Drivara2Host::RefusedCommandText(const DriveCommandLine& command) {
   std::string shown = command;
   while (!shown.empty() && (shown.back() == '\r' || shown.back() == '\n')) shown.pop_back();
@@ -125,12 +142,10 @@ std::string Drivara2Host::RefusedCommandText(const DriveCommandLine& command) {
 
 bool Drivara2Host::ExchangeTaken(const DriveCommandLine& command, const platform::PeerResult& result) {
   if (result.ok()) return true;
-  if (result.outcome == platform::PeerOutcome::kRefused) {
+  if (result.outcome == platform::PeerOutcome::kRefused)
     Box(RefusedCommandText(command), MessageIcon::Critical);
-  } else if (result.LineFault()) {
-    CommunicationErrorBox();
-    Reset_Object_State();
-  }
+  else
+    SayUnanswered(result, OnLineFault::kUnload);
   return false;
 }
 
@@ -202,11 +217,16 @@ void Drivara2Host::Enable_Main_Forms(bool enable) {
 
 void Drivara2Host::SetMainEnabled(bool enable) {
   // Handlers nest (the file reader runs the save handler): the window comes
-  // back only when the outermost one is done.
+  // back only when the outermost one is done. Each handler is one action on
+  // the link: a line lost in it ends it.
   if (enable) {
-    if (busy_depth_ > 0) --busy_depth_;
+    if (busy_depth_ > 0) {
+      --busy_depth_;
+      link_.EndAction();
+    }
   } else {
     ++busy_depth_;
+    link_.BeginAction();
   }
   const bool on = busy_depth_ == 0;
   Main().enabled = on;

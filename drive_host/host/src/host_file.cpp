@@ -41,7 +41,7 @@ void Drivara2Host::mnuFileSaveParam_Click() {
 }
 
 bool Drivara2Host::QueryServoState() {
-  if (!DriveAnswered(link_.Exchange("FX\r", 5))) return false;
+  if (!Answered(link_.Exchange("FX\r", 5))) return false;
   const std::string& reply = link_.ReplyText();
   const std::string line = reply.size() < 2 ? std::string() : reply.substr(0, reply.size() - 2);
   ParameterGroup split = SplitAtBlanks(line);

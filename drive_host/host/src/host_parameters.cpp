@@ -1,6 +1,7 @@
 // The parameter load from the drive with its plausibility check, the save,
 // the firmware version read and their menu entries.
 #include "drivara2_host/drivara2_host.h"
+#include "drivara2_host/firmware_probe.h"
 #include "drivara2_host/plausibility.h"
 
 namespace drivara2 {
@@ -65,8 +66,9 @@ void Drivara2Host::EndLoadProgress(LoadProgressTarget target) {
   Changed();
 }
 
-bool Drivara2Host::BulkRead(LoadProgressTarget target, int last_index) {
-  if (link_.ExchangeRunning()) return false;  // exchanges never nest
+platform::PeerOutcome Drivara2Host::BulkRead(LoadProgressTarget target, int last_index) {
+  if (link_.ExchangeRunning()) return platform::PeerOutcome::kBusy;  // exchanges never nest
+  const DriveLink::Action action(link_);  // a line lost between two queries ends the read
   link_.BulkReplyText.clear();
   link_.DiscardStaleInput();
   link_.SetReceiveMode(receive_mode::kBulkRead);
@@ -76,11 +78,13 @@ bool Drivara2Host::BulkRead(LoadProgressTarget target, int last_index) {
   const std::int16_t seconds = link_.ExchangeSeconds();
   for (int i = 0; i <= last_index; ++i) {
     link_.BulkReplyComplete = kFalse;
-    const bool written = link_.Send(GroupList[static_cast<std::size_t>(i)] + "\r").ok();
-    if (!written || !link_.PumpUntil([&] { return link_.BulkReplyComplete != kFalse; }, seconds)) {
+    platform::PeerOutcome ended = link_.Send(GroupList[static_cast<std::size_t>(i)] + "\r").outcome;
+    if (ended == platform::PeerOutcome::kDone)
+      ended = link_.PumpUntil([&] { return link_.BulkReplyComplete != kFalse; }, seconds);
+    if (ended != platform::PeerOutcome::kDone) {
       link_.EnableCommandTimer(false);
       link_.ReturnToIdle();
-      return false;
+      return ended;
     }
     SetLoadProgress(target, i);
     if (i == last_index) {
@@ -88,13 +92,18 @@ bool Drivara2Host::BulkRead(LoadProgressTarget target, int last_index) {
     }
   }
   link_.EnableCommandTimer(false);
-  return true;
+  return platform::PeerOutcome::kDone;
 }
 
 void Drivara2Host::Load_KERV_Parameters(LoadProgressTarget target) {
+  const platform::PeerResult sd = link_.Exchange("SD\r", 10);
+  if (sd.outcome == platform::PeerOutcome::kBusy) {
+    LinkBusyBox();  // nothing was asked: what is loaded stays
+    return;
+  }
   ParametersLoaded = kFalse;
-  if (!DriveAnswered(link_.Exchange("SD\r", 10))) {
-    CommunicationErrorBox();
+  if (!Answered(sd)) {
+    SayUnanswered(sd, OnLineFault::kKeepLoaded);
     return;
   }
   *table_.Find("SD") = SplitAtBlanks(DropTail(link_.ReplyText(), 2));
@@ -124,9 +133,16 @@ void Drivara2Host::Load_KERV_Parameters(LoadProgressTarget target) {
   }
   Changed();
 
-  const bool read = BulkRead(target, last);
+  const platform::PeerOutcome read = BulkRead(target, last);
   EndLoadProgress(target);
-  if (!read) {
+  if (read != platform::PeerOutcome::kDone) {
+    // A dead line is said as one at once; a late answer only as the failed load.
+    if (read == platform::PeerOutcome::kBusy) {
+      LinkBusyBox();
+      return;
+    }
+    if (read == platform::PeerOutcome::kLineLost || read == platform::PeerOutcome::kWriteFailed)
+      CommunicationErrorBox();
     Box(kLoadFailed, MessageIcon::Critical);
     return;
   }
@@ -142,8 +158,9 @@ void Drivara2Host::Load_KERV_Parameters(LoadProgressTarget target) {
 }
 
 bool Drivara2Host::SendRepair(const std::string& line) {
-  if (DriveAnswered(link_.Exchange(line, 5))) return true;
-  CommunicationErrorBox();
+  const platform::PeerResult sent = link_.Exchange(line, 5);
+  if (Answered(sent)) return true;
+  SayUnanswered(sent, OnLineFault::kKeepLoaded);
   return false;
 }
 
@@ -160,16 +177,15 @@ std::int16_t Drivara2Host::PowerOn_Setting_Check() {
 }
 
 void Drivara2Host::ReadBackRefusedGroup(const std::string& keyword) {
-  ExchangeResult = AnsweredCode(link_.Exchange(keyword + "\r", 10));
-  if (ExchangeResult == -1) {
-    CommunicationErrorBox();
-    Reset_Object_State();
+  ExchangeResult = -1;  // the save did not happen
+  const platform::PeerResult read = link_.Exchange(keyword + "\r", 10);
+  if (!Answered(read)) {
+    SayUnanswered(read, OnLineFault::kUnload);
     return;
   }
   ParameterGroup group = SplitAtBlanks(DropTail(link_.ReplyText(), 2));
   const std::string echoed = group.empty() ? std::string() : ToUpperAscii(group[0]);
   if (echoed == keyword && !DriveRefused(link_.ReplyText())) *table_.Find(keyword) = std::move(group);
-  ExchangeResult = -1;  // the save did not happen
 }
 
 void Drivara2Host::Save_KERV_Parameters() {
@@ -184,13 +200,14 @@ void Drivara2Host::Save_KERV_Parameters() {
     // The servo state is never written back; an empty group has nothing to
     // send (an empty line could only time out).
     if (!line.empty() && head != "FX ") {
-      ExchangeResult = AnsweredCode(link_.Exchange(line, 10));
-      if (ExchangeResult == -1) {
-        CommunicationErrorBox();
-        Reset_Object_State();
+      const platform::PeerResult sent = link_.Exchange(line, 10);
+      if (!Answered(sent)) {
+        ExchangeResult = -1;
+        SayUnanswered(sent, OnLineFault::kUnload);
         failed = true;
         break;
       }
+      ExchangeResult = 0;
       if (DriveRefused(link_.ReplyText())) {
         // Reported, not stored: the drive keeps its values, and so does the table.
         save_refused_at_ = i;
@@ -207,13 +224,13 @@ void Drivara2Host::Save_KERV_Parameters() {
     Changed();
   }
   if (!failed) {
-    ExchangeResult = AnsweredCode(link_.Exchange("WE\r", 10));
-    if (ExchangeResult == 0) {
+    const platform::PeerResult saved = link_.Exchange("WE\r", 10);
+    ExchangeResult = saved.ok() ? 0 : -1;
+    if (saved.ok()) {
       Box("Save parameters to KERV successfully!!", MessageIcon::None);
       ParametersSaved = kTrue;
     } else {
-      CommunicationErrorBox();
-      Reset_Object_State();
+      ExchangeTaken("WE\r", saved);
     }
   }
   bar.value = 0;
@@ -221,15 +238,15 @@ void Drivara2Host::Save_KERV_Parameters() {
 }
 
 std::int16_t Drivara2Host::Firmware_Version_Check() {
-  if (!DriveAnswered(link_.Exchange("VER\r", 5))) {
-    CommunicationErrorBox();
+  if (const platform::PeerResult r = link_.Exchange("VER\r", 5); !Answered(r)) {
+    SayUnanswered(r, OnLineFault::kKeepLoaded);
     return -1;
   }
   const std::string trimmed = DropTail(link_.ReplyText(), 2);
   const std::string version = trimmed.size() < 4 ? std::string() : trimmed.substr(4);
   FirmwareVersionLine.clear();
-  if (!DriveAnswered(link_.Exchange("VER2\r", 5))) {
-    CommunicationErrorBox();
+  if (const platform::PeerResult r = link_.Exchange("VER2\r", 5); !Answered(r)) {
+    SayUnanswered(r, OnLineFault::kKeepLoaded);
     return -1;
   }
   const std::vector<std::string> lines = SplitAt(link_.ReplyText(), "\r\n");
@@ -238,19 +255,20 @@ std::int16_t Drivara2Host::Firmware_Version_Check() {
     return 0;
   }
   Box("The KERV firmware version can't be known.", MessageIcon::Critical);
-  const std::int16_t result = AnsweredCode(link_.Exchange("VER " + version + "\r", 5));
-  if (result == -1) CommunicationErrorBox();
-  return result;
+  const platform::PeerResult told = link_.Exchange("VER " + version + "\r", 5);
+  if (Answered(told)) return 0;
+  SayUnanswered(told, OnLineFault::kKeepLoaded);
+  return -1;
 }
 
 void Drivara2Host::mnuLoadParameters_Click() {
   SetMainEnabled(false);
   Main().caption = "Loading all parameters from KERV........";
   Changed();
-  if (!DriveAnswered(link_.Exchange("\r", 5)) || !DriveAnswered(link_.Exchange("ID\r", 10))) {
-    CommunicationErrorBox();
-    Reset_Object_State();
-  } else if (link_.ReplyText() == "ID?\r\n") {
+  const FirmwareProbe probe = ProbeFirmware(link_, {});
+  if (probe.firmware == Firmware::kNone) {
+    SayUnanswered(probe.result, OnLineFault::kUnload);
+  } else if (probe.firmware == Firmware::kMainProgram) {
     ProgramMode = std::string(kMotorMainProgram);
     if (Firmware_Version_Check() != -1) {
       Load_KERV_Parameters(LoadProgressTarget::kMainWindow);
@@ -274,12 +292,9 @@ void Drivara2Host::mnuSaveParameters_Click() {
 
 void Drivara2Host::mnuWE_Command_Click() {
   SetMainEnabled(false);
-  if (DriveAnswered(link_.Exchange("WE\r", 6))) {
+  if (ExchangeTaken("WE\r", link_.Exchange("WE\r", 6))) {
     ParametersSaved = kTrue;
     Box("Saving parameters to EEPROM successfully!", MessageIcon::None);
-  } else {
-    CommunicationErrorBox();
-    Reset_Object_State();
   }
   SetMainEnabled(true);
 }

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "drivara2_host/drivara2_host.h"
+#include "drivara2_host/firmware_probe.h"
 #include "drivara2_host/jog_controls.h"
 #include "drivara2_host/plausibility.h"
 #include "drivara2_host/rs232_settings.h"
@@ -33,6 +34,7 @@ std::optional<int> StoredPortNumber(const std::string& text) {
 
 void Drivara2Host::Form_Load() {
   ++busy_depth_;  // the probe runs before the window takes input
+  link_.BeginAction();
   DataSelect_Initial();
   ParametersLoaded = kFalse;
   capture_.setup.DataCaptured = 0;
@@ -53,6 +55,7 @@ void Drivara2Host::Form_Load() {
 
   ProbeDrive();
   Main()["sstabMain"].value = 0;
+  link_.EndAction();
   --busy_depth_;
   Changed();
 }
@@ -105,31 +108,26 @@ void Drivara2Host::ProbeDrive() {
   splash.visible = true;
   Changed();
 
-  const auto probe_failed = [&] {
-    splash.visible = false;
-    CommunicationErrorBox();
-  };
-  ExchangeResult = AnsweredCode(link_.Exchange("\r", 5));
-  if (ExchangeResult == -1) {
-    probe_failed();
-  } else {
+  FirmwareProbeSteps steps;
+  steps.after_wake = [&] {
     splash["labDisplay"].text = "Check the software of KERV.";
     Changed();
-    ExchangeResult = AnsweredCode(link_.Exchange("ID\r", 10));
-    if (ExchangeResult == -1) {
-      probe_failed();
-    } else {
-      const bool main_firmware = link_.ReplyText() == "ID?\r\n";
-      ProgramMode = std::string(main_firmware ? kMotorMainProgram : kMonitorProgram);
-      splash.visible = false;
-      Changed();
-      if (main_firmware) {
-        ExchangeResult = Firmware_Version_Check();
-        if (ExchangeResult != -1 &&
-            Box("Do you want to load all parameters from KERV now?", MessageIcon::None,
-                MessageButtons::YesNo) == MessageAnswer::Yes)
-          Load_KERV_Parameters(LoadProgressTarget::kStatusWindow);
-      }
+  };
+  const FirmwareProbe probe = ProbeFirmware(link_, steps);
+  splash.visible = false;
+  ExchangeResult = probe.firmware == Firmware::kNone ? -1 : 0;
+  if (probe.firmware == Firmware::kNone) {
+    SayUnanswered(probe.result, OnLineFault::kKeepLoaded);
+  } else {
+    const bool main_firmware = probe.firmware == Firmware::kMainProgram;
+    ProgramMode = std::string(main_firmware ? kMotorMainProgram : kMonitorProgram);
+    Changed();
+    if (main_firmware) {
+      ExchangeResult = Firmware_Version_Check();
+      if (ExchangeResult != -1 &&
+          Box("Do you want to load all parameters from KERV now?", MessageIcon::None,
+              MessageButtons::YesNo) == MessageAnswer::Yes)
+        Load_KERV_Parameters(LoadProgressTarget::kStatusWindow);
     }
   }
   Drivara2_Object(ParametersLoaded);
@@ -150,11 +148,14 @@ bool Drivara2Host::Form_Unload() {
       Box("Do you want to save parameters to KERV EEPROM??", MessageIcon::Information,
           MessageButtons::YesNo) == MessageAnswer::Yes) {
     SetMainEnabled(false);
-    ExchangeResult = AnsweredCode(link_.Exchange("WE\r", 6));
-    if (ExchangeResult == -1)
-      CommunicationErrorBox();
-    else
+    const platform::PeerResult saved = link_.Exchange("WE\r", 6);
+    ExchangeResult = saved.ok() ? 0 : -1;
+    if (saved.ok())
       Box("Saving parameters to EEPROM successfully!", MessageIcon::None);
+    else if (saved.outcome == platform::PeerOutcome::kRefused)
+      Box(RefusedCommandText("WE\r"), MessageIcon::Critical);
+    else
+      SayUnanswered(saved, OnLineFault::kKeepLoaded);
     SetMainEnabled(true);
   }
   if (link_.MSComm1().IsOpen()) link_.MSComm1().Close();

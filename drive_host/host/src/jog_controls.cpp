@@ -79,9 +79,8 @@ void cmdMove_Click(Drivara2Host& host, JogArrow arrow) {
   const std::string line = JogCommandLine(host, arrow);
   if (line.empty()) return;  // an arrow the mode disables
   host.SetMainEnabled(false);
-  if (!DriveAnswered(host.link().Exchange(line, 5))) {
-    host.CommunicationErrorBox();
-    host.Reset_Object_State();
+  if (const platform::PeerResult moved = host.link().Exchange(line, 5); !Answered(moved)) {
+    host.SayUnanswered(moved, OnLineFault::kUnload);
   } else {
     // Answered in time: a rejected move arms the capture all the same.
     host.Start_Capture_Countdown();

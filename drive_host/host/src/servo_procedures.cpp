@@ -41,10 +41,19 @@ const char* BoxOfState(std::string_view state) {
 
 }  // namespace
 
-CloseLoopOutcome JudgeCloseLoop(std::int16_t result, std::int16_t servo_cancel_ticks,
-                                const std::string& reply, bool cancel_pressed) {
-  if (result == -1)
-    return servo_cancel_ticks == -1 ? CloseLoopOutcome::kCancelledMute : CloseLoopOutcome::kTimedOut;
+CloseLoopOutcome JudgeCloseLoop(const platform::PeerResult& result, std::int16_t servo_cancel_ticks,
+                                bool cancel_pressed) {
+  switch (result.outcome) {
+    case platform::PeerOutcome::kDone:
+    case platform::PeerOutcome::kRefused: break;
+    case platform::PeerOutcome::kBusy: return CloseLoopOutcome::kBusy;
+    case platform::PeerOutcome::kWriteFailed:
+    case platform::PeerOutcome::kLineLost: return CloseLoopOutcome::kLineFault;
+    case platform::PeerOutcome::kTimedOut:
+    case platform::PeerOutcome::kAbandoned:
+      return servo_cancel_ticks == -1 ? CloseLoopOutcome::kCancelledMute : CloseLoopOutcome::kTimedOut;
+  }
+  const std::string& reply = result.reply;
   // What the drive answers after Cancel is the text of an aborted procedure.
   if (cancel_pressed || reply.find("bad") != std::string::npos || reply.find('?') != std::string::npos)
     return CloseLoopOutcome::kRefused;
@@ -128,6 +137,13 @@ bool ServoProcedures::RecordCloseLoop(CloseLoopOutcome outcome) {
     case CloseLoopOutcome::kReached:
       ServoState(host_) = "1";
       return true;
+    case CloseLoopOutcome::kBusy:
+      host_.LinkBusyBox();  // nothing was sent: the servo state stands
+      return false;
+    case CloseLoopOutcome::kLineFault:
+      host_.CommunicationErrorBox();
+      host_.Reset_Object_State();
+      break;
   }
   ServoState(host_) = "2";  // whatever the drive did
   return false;
@@ -135,10 +151,9 @@ bool ServoProcedures::RecordCloseLoop(CloseLoopOutcome outcome) {
 
 bool ServoProcedures::CloseLoopBehindDialog() {
   svon_.Form_Load();
-  const std::int16_t result = AnsweredCode(host_.link().Exchange("FX 1\r", 3600));
+  const platform::PeerResult result = host_.link().Exchange("FX 1\r", 3600);
   svon_.Form_Unload();
-  return RecordCloseLoop(JudgeCloseLoop(result, host_.link().ServoCancelTicks(),
-                                        host_.link().ReplyText(), svon_.CancelPressed()));
+  return RecordCloseLoop(JudgeCloseLoop(result, host_.link().ServoCancelTicks(), svon_.CancelPressed()));
 }
 
 void ServoProcedures::chkSVON_MouseUp() {
@@ -156,10 +171,10 @@ void ServoProcedures::chkSVON_MouseUp() {
 
 void ServoProcedures::CloseLoop_Finish(const DriveCommandLine& command, std::int16_t timeout) {
   CloseLoopFailed = kFalse;
-  const std::int16_t result = AnsweredCode(host_.link().Exchange(command, timeout));
+  const platform::PeerResult result = host_.link().Exchange(command, timeout);
   svon_.Form_Unload();
-  const CloseLoopOutcome outcome = JudgeCloseLoop(result, host_.link().ServoCancelTicks(),
-                                                  host_.link().ReplyText(), svon_.CancelPressed());
+  const CloseLoopOutcome outcome =
+      JudgeCloseLoop(result, host_.link().ServoCancelTicks(), svon_.CancelPressed());
   CloseLoopFailed = RecordCloseLoop(outcome) ? kFalse : kTrue;
 }
 
@@ -199,11 +214,10 @@ void ServoProcedures::cmdGoHome_Click() {
   }
   MainDisabled frame(host_);
   home_.Form_Load();
-  const std::int16_t result = AnsweredCode(host_.link().Exchange("GS\r", 600));
+  const platform::PeerResult result = host_.link().Exchange("GS\r", 600);
   home_.Form_Unload();
-  if (result == -1) {
-    host_.CommunicationErrorBox();
-    host_.Reset_Object_State();
+  if (!Answered(result)) {
+    host_.SayUnanswered(result, OnLineFault::kUnload);
     return;
   }
   const std::string& reply = host_.link().ReplyText();

@@ -7,6 +7,7 @@
 
 #include "drivara2_host/clipboard.h"
 #include "drivara2_host/drivara2_host.h"
+#include "drivara2_host/firmware_probe.h"
 #include "platform/event_pump.h"
 
 namespace drivara2 {
@@ -115,6 +116,7 @@ void Terminal::mnuEdit_Paste_Click() {
   if (pasting_ || !Form().enabled) return;
   pasting_ = true;
   stop_paste_ = false;
+  const DriveLink::Action paste(host_.link());  // a line lost between two lines ends the paste
   std::string s = clipboard_.Text();
   while (!s.empty() && !stop_paste_) {
     const std::size_t cr = s.find('\r');
@@ -141,10 +143,10 @@ void Terminal::mnuFirmware_Change_Click() {
   if (!Form().enabled || pasting_) return;
   DriveLink& link = host_.link();
   SetEnabled(false);
-  if (!DriveAnswered(link.Exchange("ID\r", 5))) {
-    host_.CommunicationErrorBox();
-    host_.Reset_Object_State();
-  } else if (link.ReplyText() == "ID?\r\n") {
+  const FirmwareProbe probe = ProbeFirmware(link, {.wake_with_cr = false, .id_seconds = 5, .after_wake = {}});
+  if (probe.firmware == Firmware::kNone) {
+    host_.SayUnanswered(probe.result, OnLineFault::kUnload);
+  } else if (probe.firmware == Firmware::kMainProgram) {
     host_.ProgramMode = std::string(kMotorMainProgram);
     host_.Box("This function must be executed in monitor program!", MessageIcon::Exclamation);
   } else {
@@ -164,8 +166,9 @@ void Terminal::mnuFirmware_Change_Click() {
   link.MSComm1().SetReceiveThreshold(1);
 }
 
-bool Terminal::WaitBounded(const std::function<bool()>& done, std::int16_t seconds) {
-  return host_.link().WaitTicks(done, seconds) || done();
+platform::PeerOutcome Terminal::WaitBounded(const std::function<bool()>& done, std::int16_t seconds) {
+  const platform::PeerOutcome ended = host_.link().WaitTicks(done, seconds);
+  return ended == platform::PeerOutcome::kTimedOut && done() ? platform::PeerOutcome::kDone : ended;
 }
 
 void Terminal::Firmware_Download() {
@@ -186,7 +189,9 @@ void Terminal::Firmware_Download() {
 
   enum class End { kEraseRefused, kFailed, kProgrammed };
   End end = End::kFailed;
-  const bool ran = link.RunHoldingSlot([&] {
+  // A line lost anywhere ends the transfer there: nothing goes to a monitor
+  // that came back meanwhile (RunHoldingSlot is one action on the link).
+  const auto transfer = [&] {
     if (!link.Send("\r").ok()) return;
     link.Delay_Time(kMonitorPauseMs);
     port.SetReceiveThreshold(1);
@@ -194,6 +199,7 @@ void Terminal::Firmware_Download() {
     if (!link.Send("EF " + std::to_string(n) + "\r").ok()) return;
     WaitBounded([&] { return link.FlashEraseDone != kFalse || link.FlashEraseFailed != kFalse; },
                 waits.erase_answer);
+    if (link.LineLostInAction()) return;
     if (link.FlashEraseFailed != kFalse) {
       end = End::kEraseRefused;
       return;
@@ -206,7 +212,9 @@ void Terminal::Firmware_Download() {
     port.SetReceiveThreshold(1);
     link.SetReceiveMode(receive_mode::kFlashProgram);
     if (!link.Send("PF\r").ok()) return;
-    if (!WaitBounded([&] { return link.FlashProgramReady != kFalse; }, waits.program_echo)) return;
+    if (WaitBounded([&] { return link.FlashProgramReady != kFalse; }, waits.program_echo) !=
+        platform::PeerOutcome::kDone)
+      return;
     SetProgress(0, static_cast<int>(n));
     // One byte per write; a ">" before the last byte ends the sending early.
     for (long i = 1; i <= n && link.FlashProgramDone == kFalse; ++i) {
@@ -218,11 +226,18 @@ void Terminal::Firmware_Download() {
     }
     // The bound counts from when the last byte can have left on the line.
     const auto final_wait = static_cast<std::int16_t>(waits.final_prompt + LineSeconds(port, n));
-    if (!WaitBounded([&] { return link.FlashProgramDone != kFalse; }, final_wait)) return;
+    if (WaitBounded([&] { return link.FlashProgramDone != kFalse; }, final_wait) != platform::PeerOutcome::kDone)
+      return;
     end = link.FlashProgramLog == "PF\r\n>" ? End::kProgrammed : End::kFailed;
+  };
+  bool line_lost = false;
+  const bool ran = link.RunHoldingSlot([&] {
+    transfer();
+    line_lost = link.LineLostInAction();
   });
   // Whatever stopped it, the monitor's answers are no longer awaited.
   link.SetReceiveMode(receive_mode::kIdle);
+  if (line_lost) host_.CommunicationErrorBox();
   if (ran && end == End::kEraseRefused) {
     // The monitor's own answer is in the box; the caption keeps the file.
     CloseFirmwareFile();
@@ -252,12 +267,13 @@ bool Terminal::Form_Unload() {
     return true;
   }
   DriveLink& link = host_.link();
+  const DriveLink::Action probe_and_load(link);
   SetEnabled(false);
   link.TerminalOpen = kFalse;
-  if (!DriveAnswered(link.Exchange("\r", 5)) || !DriveAnswered(link.Exchange("ID\r", 5))) {
-    host_.CommunicationErrorBox();
-    host_.Reset_Object_State();
-  } else if (link.ReplyText() == "ID?\r\n") {
+  const FirmwareProbe probe = ProbeFirmware(link, {.wake_with_cr = true, .id_seconds = 5, .after_wake = {}});
+  if (probe.firmware == Firmware::kNone) {
+    host_.SayUnanswered(probe.result, OnLineFault::kUnload);
+  } else if (probe.firmware == Firmware::kMainProgram) {
     host_.ProgramMode = std::string(kMotorMainProgram);
     if (host_.ParametersLoaded == kTrue && host_.Firmware_Version_Check() != -1) {
       host_.Load_KERV_Parameters(LoadProgressTarget::kTerminal);

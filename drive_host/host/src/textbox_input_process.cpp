@@ -32,9 +32,8 @@ bool IsPlainNumber(const std::string& text) {
 
 }  // namespace
 
-bool TextBox_Input_Process::SendRefused(const std::string& line) {
-  const platform::PeerResult result = host_.link().Exchange(line, 5);
-  return !host_.ExchangeTaken(line, result) && !result.LineFault();
+bool TextBox_Input_Process::SendTaken(const std::string& line) {
+  return host_.ExchangeTaken(line, host_.link().Exchange(line, 5));
 }
 
 void TextBox_Input_Process::FA_Input_Process(const std::string& text, std::int16_t element) {
@@ -43,12 +42,12 @@ void TextBox_Input_Process::FA_Input_Process(const std::string& text, std::int16
   FormState& main = host_.Main();
   const char* box = element == 1 ? "txtFA_P1" : "txtFA_P2";
   const std::string held = main[box].text;
-  bool refused = false;
+  bool taken = false;
   if (element == 1) {
     if (v < 0) v = 10;
     main["txtFA_P1"].text = platform::DecimalText(v);
     host_.Changed();
-    refused = SendRefused("FA " + main["txtFA_P1"].text + "\r");
+    taken = SendTaken("FA " + main["txtFA_P1"].text + "\r");
   } else {
     if (v < 0) v = 1;
     main["txtFA_P2"].text = platform::DecimalText(v);
@@ -58,9 +57,9 @@ void TextBox_Input_Process::FA_Input_Process(const std::string& text, std::int16
     const std::string& velocity = main["txtFA_P1"].text;
     const std::string first =
         IsPlainNumber(velocity) ? velocity : platform::DecimalText(platform::LeadingNumberValue(velocity));
-    refused = SendRefused("FA " + first + " " + main["txtFA_P2"].text + "\r");
+    taken = SendTaken("FA " + first + " " + main["txtFA_P2"].text + "\r");
   }
-  if (refused) {
+  if (!taken) {
     // The drive keeps its value, and so does the box.
     main[box].text = held;
     host_.Changed();
@@ -89,8 +88,9 @@ void TextBox_Input_Process::Gain_Input_Process(const std::string& text, std::int
   host_.Changed();
   std::string line = kGainGroups[a];
   for (std::size_t i = 1; i <= e; ++i) line += " " + group[i];
-  if (SendRefused(line + "\r")) {
-    // The drive keeps its value, and so do the table and the box.
+  if (!SendTaken(line + "\r")) {
+    // The drive keeps its value (it refused the line, or never got it), and
+    // so do the table and the box.
     group[e] = held;
     box.text = held;
     host_.Changed();

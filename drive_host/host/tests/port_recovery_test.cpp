@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <memory>
 
+#include "drivara2_host/plausibility.h"
+#include "drivara2_host/textbox_input_process.h"
 #include "host_on_pty.h"
 #include "platform/testing/bounded_pump.h"
 
@@ -27,6 +29,13 @@ class PortRecovery : public ::testing::Test {
   bool ready = (platform::testing::EnsureQtApplication(), true);
   platform::testing::TempComDir dir;
   std::unique_ptr<SimulatedDrive> drive = std::make_unique<SimulatedDrive>(1);
+
+  // Started against the drive with the parameters loaded, the window shown.
+  void StartLoaded(HostProgram& program) {
+    program.host.Form_Load();
+    ASSERT_EQ(program.host.ParametersLoaded, kTrue);
+    program.host.Main().visible = true;
+  }
 };
 
 // The drive's pseudo-terminal keeps the line settings a host left on it;
@@ -122,6 +131,46 @@ TEST_F(PortRecovery, ADriveKilledInTheMiddleOfAnExchangeEndsItAtOnceAndIsReached
   EXPECT_EQ(program.Boxes().back(), kLoaded);
   EXPECT_EQ(program.host.ParametersLoaded, kTrue);
   EXPECT_TRUE(program.port.IsOpen());
+}
+
+// The drive goes away in the middle of a load's group queries: the load ends
+// there with the communication box, then the failed load, without waiting
+// for the query's time-out.
+TEST_F(PortRecovery, ADriveKilledDuringALoadIsSaidAtOnceAsALostLine) {
+  HostProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartLoaded(program));
+  program.host.on_changed = [&] {
+    if (drive && program.host.Main()["prbDrivara2"].value == 5) drive.reset();
+  };
+  const std::size_t before = program.messages.Shown().size();
+  program.host.mnuLoadParameters_Click();
+  program.host.on_changed = nullptr;
+  ASSERT_EQ(drive, nullptr);
+  const std::vector<std::string> boxes = program.Boxes();
+  EXPECT_EQ(std::vector<std::string>(boxes.begin() + static_cast<long>(before), boxes.end()),
+            (std::vector<std::string>{kCommError, "stop:The procedure of loading parameters is failure!"}));
+  EXPECT_EQ(program.link.Channel().TimedOut, kFalse);
+  EXPECT_EQ(program.host.ParametersLoaded, kFalse);
+  EXPECT_FALSE(program.port.IsOpen());
+}
+
+// A gain entered while the drive is away never reached it: the box and the
+// table go back to what the drive holds, so that the same entry is sent once
+// the drive is back.
+TEST_F(PortRecovery, AGainEnteredOnADeadLineFallsBackToTheDrivesValue) {
+  HostProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartLoaded(program));
+  const std::string held = program.host.Main()["txtMain_X_P"].text;
+  ASSERT_NE(held, "7");
+
+  drive.reset();
+  ASSERT_EQ(::symlink("/nonexistent/pts/77", (dir.path() + "/COM1").c_str()), 0);
+  ASSERT_TRUE(platform::testing::PumpUntil([&] { return program.port.LineLost(); }));
+  TextBox_Input_Process input(program.host);
+  input.Gain_Input_Process("7", 1, 1);
+  EXPECT_EQ(program.Boxes().back(), kCommError);
+  EXPECT_EQ(program.host.Main()["txtMain_X_P"].text, held);
+  EXPECT_EQ(GroupElement(program.table.Find("KX"), 1), held);
 }
 
 // Stopped by a signal it handles, the drive takes its COM entry away. The

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "answered_code.h"
 #include "drivara2_host/rs232_settings.h"
 #include "host_on_pty.h"
 

@@ -14,6 +14,7 @@
 
 #include <chrono>
 
+#include "../tests/answered_code.h"
 #include "../tests/drive_on_pty.h"
 #include "drive_link/drive_link.h"
 #include "platform/fake_serial_port.h"

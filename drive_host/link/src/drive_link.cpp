@@ -79,7 +79,7 @@ platform::PeerResult DriveLink::Exchange(DriveCommandLine command, std::int16_t 
   const ExchangeSlot slot(exchange_slot_held_);
   if (!slot.taken()) {
     LogRefusedWait("Exchange", Printable(command));
-    return {PeerOutcome::kAbandoned, std::string(kSlotTakenReason), {}};
+    return {PeerOutcome::kBusy, std::string(kSlotTakenReason), {}};
   }
   const InputGate::Hold input_held;
   channel_.ReplyComplete = kFalse;
@@ -146,16 +146,38 @@ platform::PeerResult DriveLink::Exchange(DriveCommandLine command, std::int16_t 
 }
 
 platform::PeerResult DriveLink::ReadyLine() {
+  using platform::PeerOutcome;
+  if (action_depth_ > 0) {
+    if (action_line_lost_) return {PeerOutcome::kLineLost, "the line was lost earlier in this action", {}};
+    // Hung up between two steps of the action: it ends here, without a reopen.
+    if (action_used_line_ && port_.IsOpen() && port_.LineLost()) {
+      NoticeLostLine();
+      return {PeerOutcome::kLineLost, "the drive's line hung up", {}};
+    }
+  }
   const bool was_lost = lost_line_.Pending() || (port_.IsOpen() && port_.LineLost());
   platform::PeerResult ready = lost_line_.BeforeUse();
   // What shows the port's state follows a close and each attempt to open it.
   if (was_lost && port_state_changed) port_state_changed();
+  if (action_depth_ > 0) {
+    action_used_line_ = true;
+    if (ready.outcome == PeerOutcome::kLineLost) action_line_lost_ = true;
+  }
   return ready;
 }
 
 void DriveLink::NoticeLostLine() {
   lost_line_.Notice();
+  if (action_depth_ > 0) action_line_lost_ = true;
   if (port_state_changed) port_state_changed();
+}
+
+void DriveLink::EndAction() {
+  if (action_depth_ > 0) --action_depth_;
+  if (action_depth_ == 0) {
+    action_used_line_ = false;
+    action_line_lost_ = false;
+  }
 }
 
 platform::PeerResult DriveLink::Send(std::string_view bytes) {
@@ -214,29 +236,39 @@ bool DriveLink::PumpUntil(const std::function<bool()>& done) {
   return true;
 }
 
-bool DriveLink::PumpUntil(const std::function<bool()>& done, std::int16_t seconds) {
+platform::PeerOutcome DriveLink::PumpUntil(const std::function<bool()>& done, std::int16_t seconds) {
   const ExchangeSlot slot(exchange_slot_held_);
   if (!slot.taken()) {
     LogRefusedWait("wait", "");
-    return false;
+    return platform::PeerOutcome::kBusy;
   }
   return WaitTicks(done, seconds);
 }
 
-bool DriveLink::WaitTicks(const std::function<bool()>& done, std::int16_t seconds) {
+platform::PeerOutcome DriveLink::WaitTicks(const std::function<bool()>& done, std::int16_t seconds) {
+  using platform::PeerOutcome;
   const InputGate::Hold input_held;
   channel_.TickLimit = seconds;
   channel_.TickCount = 0;
   channel_.TimedOut = kFalse;
   EnableCommandTimer(true);
-  bool came = false;
+  PeerOutcome ended = PeerOutcome::kTimedOut;
   platform::PumpEventsUntil([&] {
     if (!command_timer_->IsActive()) command_timer_->Start();
-    came = done();
-    return came || channel_.TimedOut == kTrue;
+    if (done()) {
+      ended = PeerOutcome::kDone;
+      return true;
+    }
+    // A line that hung up brings nothing more: the wait ends now, not at its bound.
+    if (port_.IsOpen() && port_.LineLost()) {
+      ended = PeerOutcome::kLineLost;
+      return true;
+    }
+    return channel_.TimedOut == kTrue;
   });
   EnableCommandTimer(false);
-  return came;
+  if (ended == PeerOutcome::kLineLost) NoticeLostLine();
+  return ended;
 }
 
 bool DriveLink::RunHoldingSlot(const std::function<void()>& body) {
@@ -245,6 +277,7 @@ bool DriveLink::RunHoldingSlot(const std::function<void()>& body) {
     LogRefusedWait("transfer", "");
     return false;
   }
+  const Action action(*this);
   const InputGate::Hold input_held;
   body();
   return true;

@@ -59,7 +59,7 @@ inline std::int16_t BulkRead(DriveLink& link, const std::vector<std::string>& ke
   for (std::size_t i = 0; i < keywords.size(); ++i) {
     link.BulkReplyComplete = kFalse;
     link.MSComm1().Write(keywords[i] + "\r");
-    if (!link.PumpUntil([&] { return link.BulkReplyComplete != kFalse; }, seconds)) {
+    if (link.PumpUntil([&] { return link.BulkReplyComplete != kFalse; }, seconds) != platform::PeerOutcome::kDone) {
       link.EnableCommandTimer(false);
       link.ReturnToIdle();
       return -1;

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "answered_code.h"
 #include "drive_link/drive_link.h"
 #include "platform/testing/qt_app.h"
 

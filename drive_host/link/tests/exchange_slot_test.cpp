@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "answered_code.h"
 #include "link_on_lockstep.h"
 
 namespace drivara2 {
@@ -39,7 +40,7 @@ class LinkWarnings {
 // Refused because another exchange held the slot: said as such, not as a
 // dead line or a refusal by the drive.
 bool IsSlotTaken(const platform::PeerResult& r) {
-  return r.outcome == platform::PeerOutcome::kAbandoned && r.reason == kSlotTakenReason;
+  return r.outcome == platform::PeerOutcome::kBusy && r.reason == kSlotTakenReason;
 }
 
 class ExchangeSlot : public testing::LinkOnLockstep {

@@ -3,6 +3,7 @@
 // image one byte per write with the program receive mode.
 #include <gtest/gtest.h>
 
+#include "answered_code.h"
 #include "drive_on_pty.h"
 #include "platform/event_pump.h"
 

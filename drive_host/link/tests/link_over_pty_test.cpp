@@ -3,6 +3,7 @@
 
 #include <QTimer>
 
+#include "answered_code.h"
 #include "drive_on_pty.h"
 #include "kerv_sim/sim_control.h"
 #include "platform/testing/bounded_pump.h"

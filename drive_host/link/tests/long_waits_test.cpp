@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "answered_code.h"
 #include "kerv_sim/sim_control.h"
 #include "link_on_lockstep.h"
 
@@ -41,7 +42,7 @@ TEST_F(LongWaits, EveryWaitKeepsItsOwnTimeOutWhateverAHandlerDoes) {
 
   meddler->Start();
   start = sim.NowMs();
-  EXPECT_FALSE(link->PumpUntil([] { return false; }, 4));
+  EXPECT_EQ(link->PumpUntil([] { return false; }, 4), platform::PeerOutcome::kTimedOut);
   EXPECT_GE(sim.NowMs() - start, 4000u);
   EXPECT_LE(sim.NowMs() - start, 5500u);
   EXPECT_FALSE(link->ExchangeRunning());

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "answered_code.h"
 #include "drive_link/drive_link.h"
 #include "platform/fake_serial_port.h"
 #include "platform/testing/qt_app.h"

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "answered_code.h"
 #include "c32_decoder.h"
 #include "kerv_sim/capture_model.h"
 #include "program_on_pty.h"

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "answered_code.h"
 #include "drive_capture/main_plot.h"
 #include "drive_link/input_gate.h"
 #include "lissajous_view.h"

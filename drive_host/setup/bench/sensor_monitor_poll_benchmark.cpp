@@ -9,6 +9,7 @@
 
 #include <chrono>
 
+#include "../../link/tests/answered_code.h"
 #include "../../link/tests/drive_on_pty.h"
 #include "drivara2_host/capture_data.h"
 #include "drivara2_host/drivara2_host.h"

@@ -285,7 +285,8 @@ void ParameterPage::ReadStandAloneFeed() {
   main["txtFA_P1"].enabled = true;
   main["txtFA_P2"].enabled = true;
   host_.Changed();
-  bool good = DriveAnswered(host_.link().Exchange("FA\r", 5));
+  const platform::PeerResult read = host_.link().Exchange("FA\r", 5);
+  bool good = Answered(read);
   ParameterGroup fields;
   if (good) {
     std::string reply = host_.link().ReplyText();
@@ -295,8 +296,12 @@ void ParameterPage::ReadStandAloneFeed() {
     good = fields.size() >= 3;
   }
   if (!good) {
-    host_.CommunicationErrorBox();
-    host_.Reset_Object_State();
+    if (Answered(read)) {  // an answer without the values
+      host_.CommunicationErrorBox();
+      host_.Reset_Object_State();
+    } else {
+      host_.SayUnanswered(read, OnLineFault::kUnload);
+    }
     return;
   }
   if (ParameterGroup* fa = host_.table().Find("FA")) *fa = fields;

@@ -75,7 +75,7 @@ std::int16_t SensorSignalMonitor::G_Read() {
       "G\r", kSignalPollSeconds,
       PageWait([this] { return unloading_ == kTrue || stop_ == kTrue; }));
   // Stopped by the page: nothing to say.
-  if (result.outcome == platform::PeerOutcome::kAbandoned && result.reason.empty()) return 0;
+  if (result.outcome == platform::PeerOutcome::kAbandoned) return 0;
   if (!result.ok()) {
     timed_out_ = result.LineFault() ? kTrue : kFalse;
     host_.ExchangeTaken("G\r", result);

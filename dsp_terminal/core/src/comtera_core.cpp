@@ -125,7 +125,7 @@ void ComteraCore::TypeCharacter(char32_t ch) {
   const platform::PeerResult sent = workers_->WriteTypedByte(*byte, Ms(settings_.symbol_delay_ms));
   // Dropped on purpose (a block arriving, the port busy for a moment): as
   // before, without a word. A failed write is said once per run of failures.
-  if (sent.outcome == platform::PeerOutcome::kAbandoned) return;
+  if (sent.outcome == platform::PeerOutcome::kBusy) return;
   if (!sent.ok()) {
     if (sent.outcome != typed_failure_)
       frame_.AddHistoryLine("Typed key not sent: " + std::string(platform::DescribeOutcome(sent.outcome)) +

@@ -158,11 +158,11 @@ void Workers::TransferLoop() {
 }
 
 platform::PeerResult Workers::WriteTypedByte(std::uint8_t byte, std::uint32_t delay_ms) {
-  const platform::PeerResult dropped{platform::PeerOutcome::kAbandoned, "a block is arriving", {}};
+  const platform::PeerResult dropped{platform::PeerOutcome::kBusy, "a block is arriving", {}};
   if (!outside_block_.IsSet()) return dropped;
   std::unique_lock lock(port_mutex_, std::defer_lock);
   if (!lock.try_lock_for(std::chrono::milliseconds(timings_.normal.read_total_constant * 2)))
-    return {platform::PeerOutcome::kAbandoned, "the port is busy", {}};
+    return {platform::PeerOutcome::kBusy, "the port is busy", {}};
   platform::PeerResult result = line_rule_.BeforeUse();
   if (result.ok()) {
     if (delay_ms > 0) port_.Pause(delay_ms);
@@ -178,7 +178,7 @@ platform::PeerResult Workers::WriteTypedByte(std::uint8_t byte, std::uint32_t de
 platform::PeerResult Workers::ReopenLostLine() {
   std::unique_lock lock(port_mutex_, std::defer_lock);
   if (!lock.try_lock_for(std::chrono::milliseconds(timings_.normal.read_total_constant * 2)))
-    return {platform::PeerOutcome::kAbandoned, "the port is busy", {}};
+    return {platform::PeerOutcome::kBusy, "the port is busy", {}};
   line_rule_.Notice();
   platform::PeerResult result{};
   if (line_rule_.Pending()) result = line_rule_.BeforeUse();

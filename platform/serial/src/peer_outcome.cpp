@@ -10,6 +10,7 @@ std::string_view DescribeOutcome(PeerOutcome outcome) {
     case PeerOutcome::kRefused: return "refused by the peer";
     case PeerOutcome::kLineLost: return "line lost";
     case PeerOutcome::kAbandoned: return "cancelled";
+    case PeerOutcome::kBusy: return "busy";
   }
   return "unknown outcome";
 }

@@ -28,6 +28,8 @@ inline constexpr std::string_view kMotorMainProgram = "Motor_Main_Program";
 inline constexpr std::string_view kMonitorProgram = "Monitor_Program";
 inline constexpr std::string_view kCommunicationError =
     "Communication Error! Please check the KERV power and RS232 transfer line.";
+inline constexpr std::string_view kLinkBusy =
+    "KERV is busy with another exchange. Please try again when it has ended.";
 inline constexpr std::string_view kMainCaption = "Drivara 2";
 inline constexpr std::string_view kDefaultSettings = "9600,o,8,2";
 
@@ -50,6 +52,14 @@ inline constexpr const char* kGainBoxes[3][3] = {{"txtMain_X_P", "txtMain_X_I", 
 extern const std::vector<std::string_view> kMainWindowControls;
 // The menu entries that follow the loaded state.
 extern const std::vector<std::string_view> kDriveDependentMenus;
+
+// The drive answered the exchange (a refusal is an answer too): the line works.
+inline bool Answered(const platform::PeerResult& r) {
+  return r.outcome == platform::PeerOutcome::kDone || r.outcome == platform::PeerOutcome::kRefused;
+}
+
+// What a failed line does to the loaded parameters.
+enum class OnLineFault { kKeepLoaded, kUnload };
 
 class Drivara2Host {
  public:
@@ -133,11 +143,18 @@ class Drivara2Host {
   platform::ui::MessageAnswer Box(std::string_view text, platform::ui::MessageIcon icon,
                                   platform::ui::MessageButtons buttons = platform::ui::MessageButtons::Ok);
   void CommunicationErrorBox();
+  // The link was busy (another exchange held it): the action did not reach
+  // the drive, and nothing is unloaded.
+  void LinkBusyBox();
+  // Says once what became of an exchange the drive did not answer: a busy
+  // link in its own box, the loaded state kept; a dead line or a time-out in
+  // the communication box, with Reset_Object_State when `on_fault` says so;
+  // nothing for a wait the operator cancelled. An answer says nothing.
+  void SayUnanswered(const platform::PeerResult& result, OnLineFault on_fault);
   // Says what became of an exchange that did not go through, once: a line
-  // the drive refused in a box naming it, the loaded state kept; a dead line
-  // or a time-out in the communication box, with Reset_Object_State. Says
-  // nothing of a wait the operator or another exchange ended (the link logs
-  // that one). True when the drive took the line.
+  // the drive refused in a box naming it, the loaded state kept; otherwise
+  // as SayUnanswered, unloading on a line fault. True when the drive took
+  // the line.
   bool ExchangeTaken(const DriveCommandLine& command, const platform::PeerResult& result);
   static std::string RefusedCommandText(const DriveCommandLine& command);
   void Changed();
@@ -150,7 +167,8 @@ class Drivara2Host {
   // the entries that need the drive off; the RS-232 dialog stays available.
   void PortUnusable();
   void ProbeDrive();
-  bool BulkRead(LoadProgressTarget target, int last_index);
+  // The group queries of a load, as one action: kDone, or what ended it.
+  platform::PeerOutcome BulkRead(LoadProgressTarget target, int last_index);
   void SetLoadProgress(LoadProgressTarget target, int value);
   void EndLoadProgress(LoadProgressTarget target);
   // Sends a repair line; false after the communication error box.

@@ -8,6 +8,7 @@
 
 #include "drivara2_host/busy_dialog.h"
 #include "drive_link/command_channel.h"
+#include "platform/peer_outcome.h"
 
 namespace drivara2 {
 
@@ -19,10 +20,12 @@ enum class CloseLoopOutcome {
   kRefused,       // prompt with "bad" or "?", or any reply after Cancel
   kTimedOut,      // no prompt in time
   kCancelledMute, // Cancel, and the drive stayed mute for 10 seconds
+  kLineFault,     // the line failed: nothing more will come
+  kBusy,          // another exchange held the link: nothing was sent
 };
 // `cancel_pressed`: the busy dialog's Cancel ran during the exchange.
-CloseLoopOutcome JudgeCloseLoop(std::int16_t result, std::int16_t servo_cancel_ticks,
-                                const std::string& reply, bool cancel_pressed);
+CloseLoopOutcome JudgeCloseLoop(const platform::PeerResult& result, std::int16_t servo_cancel_ticks,
+                                bool cancel_pressed);
 
 inline constexpr std::string_view kCloseLoopFailure = "Close loop procedure is failure!";
 inline constexpr std::string_view kHomingFailure = "Homing procedure is failure!";

@@ -13,6 +13,7 @@
 
 #include "drive_link/terminal_text_box.h"
 #include "drivara2_host/text_files.h"
+#include "platform/peer_outcome.h"
 
 namespace platform::ui {
 class FileDialogService;
@@ -72,8 +73,9 @@ class Terminal {
   // through again. True when it went.
   bool SendTyped(std::string_view text);
   // Waits, pumping events, until `done` holds or `seconds` of the command
-  // timer have passed; true when `done` came first.
-  bool WaitBounded(const std::function<bool()>& done, std::int16_t seconds);
+  // timer have passed: kDone when `done` holds at the end, kTimedOut, or
+  // kLineLost when the line hung up meanwhile.
+  platform::PeerOutcome WaitBounded(const std::function<bool()>& done, std::int16_t seconds);
   void SetEnabled(bool enabled);
   void SetProgress(int value, int max = -1);
   void FillStatusBar();

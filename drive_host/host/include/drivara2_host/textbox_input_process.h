@@ -27,10 +27,10 @@ class TextBox_Input_Process {
   void Gain_Input_Process(const std::string& text, std::int16_t axis, std::int16_t element);
 
  private:
-  // Sends the line; a failure is said once. True when the entry is to go
-  // back to what the drive holds: the drive refused the line, or the
-  // exchange did not run (a dead line resets the whole window instead).
-  bool SendRefused(const std::string& line);
+  // Sends the line; a failure is said once. True when the drive took it;
+  // otherwise (refused, busy, a dead line) the entry goes back to what the
+  // drive holds.
+  bool SendTaken(const std::string& line);
   Drivara2Host& host_;
 };
 

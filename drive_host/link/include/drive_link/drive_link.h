@@ -58,15 +58,6 @@ inline ExchangeWait PageWait(std::function<bool()> abandon = {}) {
 // The reason of an exchange refused because another one holds the slot.
 inline constexpr std::string_view kSlotTakenReason = "another exchange is waiting on the drive channel";
 
-// The drive answered (what it said may be a refusal): the line works.
-inline bool DriveAnswered(const platform::PeerResult& r) {
-  return r.outcome == platform::PeerOutcome::kDone || r.outcome == platform::PeerOutcome::kRefused;
-}
-
-// The program's flag for the last exchange: 0 when the drive answered, -1
-// when it did not.
-inline std::int16_t AnsweredCode(const platform::PeerResult& r) { return DriveAnswered(r) ? 0 : -1; }
-
 // The answer (trailing CR and LF dropped) ends in "?": the drive refused the
 // line.
 bool IsRefusalReply(std::string_view reply);
@@ -100,8 +91,9 @@ class DriveLink {
   //                 out; `reply` holds what came;
   //   kWriteFailed  the port refused the line (`reason` says why);
   //   kLineLost     the line was lost and the port did not open again;
-  //   kAbandoned    `abandon` ended the wait, or another exchange held the
-  //                 slot (`reason` is kSlotTakenReason).
+  //   kAbandoned    `abandon` ended the wait;
+  //   kBusy         another wait held the slot (`reason` is
+  //                 kSlotTakenReason): nothing was written.
   // Every end but kDone and kRefused leaves the port idle. Input already
   // waiting when the exchange starts is stale: it is discarded. A port whose
   // line was lost (the drive's end hung up or failed) is closed and opened
@@ -112,8 +104,8 @@ class DriveLink {
 
   // Writes bytes that wait for no reply of their own (a terminal key, a
   // paste, the bulk read's queries, a transfer's bytes) under the same
-  // lost-line rule as an exchange: a lost line is opened again first. kDone,
-  // kWriteFailed with the port's reason, or kLineLost; the caller looks at it.
+  // lost-line rule as an exchange. kDone, kWriteFailed with the port's
+  // reason, or kLineLost; the caller looks at it.
   platform::PeerResult Send(std::string_view bytes);
   // A busy dialog's Cancel: a bare CR straight to the port, inside the
   // exchange that waits (never reopening the port under it).
@@ -122,6 +114,27 @@ class DriveLink {
   // The program opened the port itself (the RS-232 settings): a loss of the
   // line noticed before is mended.
   void PortReopened() { lost_line_.PortReopened(); }
+
+  // One action of the user (a menu command, a button, a committed box) or
+  // one transfer: a line lost inside it ends the rest of it. Every later
+  // write and exchange of the action returns kLineLost at once, writing
+  // nothing and opening nothing, even when the drive is back meanwhile; the
+  // line is opened again at the first use after the outermost action ended.
+  // A use outside any action is an action of its own. Actions nest.
+  void BeginAction() { ++action_depth_; }
+  void EndAction();
+  class Action {
+   public:
+    explicit Action(DriveLink& link) : link_(link) { link_.BeginAction(); }
+    ~Action() { link_.EndAction(); }
+    Action(const Action&) = delete;
+    Action& operator=(const Action&) = delete;
+
+   private:
+    DriveLink& link_;
+  };
+  // The action under way met a lost line.
+  bool LineLostInAction() const { return action_line_lost_; }
 
   // One tick of the command timer.
   void Command_Timer_Timer();
@@ -139,19 +152,23 @@ class DriveLink {
   bool PumpUntil(const std::function<bool()>& done);
   // The same, bounded by `seconds` of the command timer (0 and 1: the first
   // tick): the wait loops of exchanges that do not go through Exchange
-  // (the bulk read) use it. True when `done` came first.
-  bool PumpUntil(const std::function<bool()>& done, std::int16_t seconds);
+  // (the bulk read) use it. As WaitTicks; kBusy, without pumping, when
+  // another wait holds the slot.
+  platform::PeerOutcome PumpUntil(const std::function<bool()>& done, std::int16_t seconds);
 
   // For a transfer holding the slot (RunHoldingSlot): pumps events until
   // `done` holds or `seconds` of the command timer have passed. The wait sets
   // the channel's time-out itself and keeps the timer running to its end,
-  // whatever a handler run inside it does. True when `done` came first.
-  bool WaitTicks(const std::function<bool()>& done, std::int16_t seconds);
+  // whatever a handler run inside it does. kDone when `done` came first,
+  // kTimedOut, or kLineLost when the line hung up meanwhile (noticed: the
+  // action ends).
+  platform::PeerOutcome WaitTicks(const std::function<bool()>& done, std::int16_t seconds);
 
   // Runs `body` holding the exchange slot, for a transfer that drives the
-  // port itself between its own bounded waits (the firmware download). Its
-  // waits pump events directly; exchanges started meanwhile are refused.
-  // Returns false, without running it, when another wait holds the slot.
+  // port itself between its own bounded waits (the firmware download), as
+  // one action. Its waits pump events directly; exchanges started meanwhile
+  // are refused. Returns false, without running it, when another wait holds
+  // the slot.
   bool RunHoldingSlot(const std::function<void()>& body);
 
   // Reads and discards whatever input is waiting; returns it (also logged).
@@ -218,6 +235,9 @@ class DriveLink {
   std::unique_ptr<platform::TickSource> command_timer_;
   bool exchange_slot_held_ = false;
   platform::LostLineRule lost_line_;
+  int action_depth_ = 0;
+  bool action_used_line_ = false;
+  bool action_line_lost_ = false;
 };
 
 }  // namespace drivara2

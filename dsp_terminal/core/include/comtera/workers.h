@@ -65,7 +65,7 @@ class Workers {
 
   // --- The terminal pane's port use (window thread).
   // A typed character: dropped while a block arrives or when the port
-  // cannot be had in time (kAbandoned); a lost line is opened again first;
+  // cannot be had in time (kBusy); a lost line is opened again first;
   // written after the Symbol delay. The write's outcome.
   platform::PeerResult WriteTypedByte(std::uint8_t byte, std::uint32_t delay_ms);
   // Before a transfer: a lost line is opened again (bounded). kDone when the

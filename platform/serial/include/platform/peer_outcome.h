@@ -15,6 +15,8 @@ enum class PeerOutcome {
   kRefused,      // the peer answered with a refusal ("?" or its error reply)
   kLineLost,     // the line hung up or failed; it is reopened before the next use
   kAbandoned,    // the user cancelled the wait
+  kBusy,         // not tried: the port or the channel is in use (another
+                 // exchange holds it, a block is arriving); `reason` says which
 };
 
 struct PeerResult {
