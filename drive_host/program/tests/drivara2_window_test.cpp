@@ -44,11 +44,12 @@ using platform::ui::test_support::SaveWidgetPng;
 using platform::ui::test_support::TestApp;
 
 struct WindowOnPty {
-  WindowOnPty()
+  // `tick_ms`: the program's timers' second; exchanges time out after a few.
+  explicit WindowOnPty(int tick_ms = testing::kTickMs)
       : ready((TestApp(), true)),
         drive(1),
-        program(messages, files, store, std::make_unique<platform::QtTickSource>(testing::kTickMs),
-                std::make_unique<platform::QtTickSource>(testing::kTickMs)) {}
+        program(messages, files, store, std::make_unique<platform::QtTickSource>(tick_ms),
+                std::make_unique<platform::QtTickSource>(tick_ms)) {}
   bool ready;
   platform::testing::TempComDir dir;
   testing::SimulatedDrive drive;
@@ -184,13 +185,13 @@ TEST(Drivara2Window, MenuBarInOrderWithHiddenEntriesAndRegisteredWindows) {
 }
 
 TEST(Drivara2Window, WhileAnExchangeWaitsClicksKeysShortcutsAndCloseDoNothing) {
-  WindowOnPty t;
+  WindowOnPty t(100);  // "WE" waits 6 s of 100 ms: far beyond the slow reply, also on a loaded machine
   t.program.Start();  // loads: the question is answered Yes
   ASSERT_EQ(t.program.host.ParametersLoaded, kTrue);
   FrmDrivara2& w = t.window();
   const std::size_t lines_before = t.drive.engine.CommandLog().size();
   const std::size_t boxes_before = t.messages.Shown().size();
-  t.drive.engine.Faults().reply_delay_ms = 40;  // within the 6 s (60 ms) of "WE"
+  t.drive.engine.Faults().reply_delay_ms = 40;
 
   bool tried = false;
   QTimer::singleShot(5, [&] {
@@ -391,7 +392,9 @@ TEST(Drivara2Window, EachBoxWritesOncePerEnterAndLeavingItWritesOnlyAChange) {
 // exchange (where they could reach a page being hidden or commit another
 // box) nor after it: the window was greyed when they were made.
 TEST(Drivara2Window, NothingTypedDuringAnExchangeReachesABoxOrTheDrive) {
-  WindowOnPty t;
+  // Seconds of 100 ms: the commit's 5 s wait outlasts the drive's slow reply
+  // by far, also on a loaded machine (a time-out would put the box back).
+  WindowOnPty t(100);
   FrmDrivara2& w = t.StartAndLoad();
   ASSERT_EQ(t.program.host.ParametersLoaded, kTrue);
   w.show();
