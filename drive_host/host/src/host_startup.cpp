@@ -34,7 +34,7 @@ std::optional<int> StoredPortNumber(const std::string& text) {
 
 void Drivara2Host::Form_Load() {
   ++busy_depth_;  // the probe runs before the window takes input
-  link_.BeginAction();
+  const DriveLink::Action action(link_);  // a line lost during start-up ends it
   DataSelect_Initial();
   ParametersLoaded = kFalse;
   capture_.setup.DataCaptured = 0;
@@ -55,7 +55,6 @@ void Drivara2Host::Form_Load() {
 
   ProbeDrive();
   Main()["sstabMain"].value = 0;
-  link_.EndAction();
   --busy_depth_;
   Changed();
 }

@@ -130,8 +130,17 @@ std::error_code CheckChosenFile(const std::filesystem::path& file) {
 }
 
 std::string ReadChosenFile(const std::filesystem::path& file, std::size_t max_bytes, std::error_code& error) {
-  auto opened = ChosenFile::Open(file, error);
+  ChosenFile opened = ChosenFile::Open(file, error);
   if (!opened.is_open()) return {};
+  return ReadChosenFile(std::move(opened), max_bytes, error);
+}
+
+std::string ReadChosenFile(ChosenFile opened, std::size_t max_bytes, std::error_code& error) {
+  error.clear();
+  if (!opened.is_open()) {
+    error = Errno(EBADF);
+    return {};
+  }
   if (opened.size() > max_bytes) {
     error = make_error_code(ChosenFileRefusal::kTooLarge);
     return {};

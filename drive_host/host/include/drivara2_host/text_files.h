@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "platform/chosen_file.h"
 #include "platform/ui/file_dialog_service.h"
@@ -25,9 +26,10 @@ inline platform::ui::FileRequest TextFileRequest(const char* title) {
 // is larger or fails to read gives nothing after `say` got the reason.
 inline std::optional<std::string> ReadChosenTextFile(const std::filesystem::path& file, std::size_t max_bytes,
                                                      const std::function<void(const std::string&)>& say) {
-  std::error_code error = platform::CheckChosenFile(file);
+  std::error_code error;
+  platform::ChosenFile opened = platform::ChosenFile::Open(file, error);
   if (error && error.category() != platform::ChosenFileCategory()) return std::nullopt;
-  std::string bytes = error ? std::string() : platform::ReadChosenFile(file, max_bytes, error);
+  std::string bytes = error ? std::string() : platform::ReadChosenFile(std::move(opened), max_bytes, error);
   if (!error) return bytes;
   say(platform::DescribeChosenFileError(file, error));
   return std::nullopt;

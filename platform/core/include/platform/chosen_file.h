@@ -67,6 +67,9 @@ std::error_code CheckChosenFile(const std::filesystem::path& file);
 // The whole of a chosen file, at most `max_bytes` of it: a longer file gives
 // kTooLarge and no bytes (the caller's format has no use for a part).
 std::string ReadChosenFile(const std::filesystem::path& file, std::size_t max_bytes, std::error_code& error);
+// The same for a file already opened, for callers that treat a refused open
+// apart from a refused read.
+std::string ReadChosenFile(ChosenFile opened, std::size_t max_bytes, std::error_code& error);
 
 // "<file>: <reason>", the usual words for a refusal in a message box.
 std::string DescribeChosenFileError(const std::filesystem::path& file, const std::error_code& error);
