@@ -118,8 +118,8 @@ class TravelWatch {
 // The seeded soak both builds run at the ends of the travel: random lines,
 // point-to-point moves and jogs (by distance, on to the travel limit, by
 // pulses) of X and Y, most of them toward or past the switches, with the
-// library's switch check now and then off so that the axes also stand past
-// the switches and the travel limits. A held error is cleared before the next
+// library's switch check off for a step now and then so that the axes also
+// stand past the switches and the travel limits. A held error is cleared before the next
 // step; a negative result is a refusal. The switches stand at +-`switchAt`,
 // the travel limits at +-`travel`. `build` speaks to one library, in user
 // units of 1000 pulses:
@@ -153,8 +153,9 @@ std::string RunSoak(Build& build, TravelWatch& watch, std::uint32_t seed, int st
   std::string previous = "none";
   for (int step = 0; step < steps; ++step) {
     std::string where = "seed " + std::to_string(seed) + " step " + std::to_string(step) + ": ";
-    if (pick(0, 9) == 0) {
-      checking = !checking;
+    // The switch check off for one step in eight.
+    if (const bool on = pick(0, 7) != 0; on != checking) {
+      checking = on;
       build.SwitchCheck(checking);
       watch.SetSwitchCheck(checking);
     }
