@@ -213,12 +213,13 @@ namespace {
 
 bool AxisOfOpenGroup(int group, int axis) { return IsGroupOpen(group) && IsAxisMapped(group, axis); }
 
-// The checks of a jog after its axis, and the jog to an absolute machine target.
 const MACH_PARAM& AxisRecord(int group, int axis) { return State().axisRecords[AxisSlot(group, axis)]; }
 
-// A jog toward a limit (direction +1 or -1; 0 for a jog by distance, whose
-// sign is its direction) queues only when the limit lies at least a part of a
-// pulse ahead of the axis: from beyond it, the jog would run the other way.
+// The checks of a jog after its axis, and the jog to an absolute machine
+// target. A jog toward a limit (direction +1 or -1; 0 for a jog by distance,
+// whose sign is its direction) queues only when the limit lies at least a
+// part of a pulse ahead of the axis: from beyond it, the jog would run the
+// other way.
 std::int32_t QueueJogTo(int group, int axis, double ratio, double target, PulseRangeCheck check, int direction = 0) {
   if (!(ratio > 0.0) || ratio > 100.0) return QMX_BAD_ARGUMENT;
   if (GroupHasError(group)) return QMX_FAILED;

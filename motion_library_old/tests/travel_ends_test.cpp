@@ -193,7 +193,7 @@ TEST_F(TravelEnds, RandomMovesAndJogsAtTheSwitchesHoldEveryCycle) {
   for (const int periodMs : {5, 1}) {
     const std::uint32_t seed = 2718u + static_cast<std::uint32_t>(periodMs);
     Open(periodMs, 40.0);
-    const std::string failure = travel_watch::RunSoak(*this, *watch_, seed, periodMs == 5 ? 60 : 25,
+    const std::string failure = travel_watch::RunSoak(*this, *watch_, seed, periodMs == 5 ? 100 : 40,
                                                       static_cast<double>(kSwitch) / kPulsesPerMm, kTravel);
     EXPECT_EQ(failure, "") << "at a " << periodMs << " ms cycle, " << watch_->Cycles() << " cycles watched";
     TearDown();

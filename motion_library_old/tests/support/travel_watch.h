@@ -166,16 +166,20 @@ std::string RunSoak(Build& build, TravelWatch& watch, std::uint32_t seed, int st
     Jog jog{axis, direction, false};
     std::int32_t result = 0;
     switch (pick(0, 5)) {
-      case 0:
+      case 0: {
         where += "line";
         jog.axis = -1;
-        result = build.Line(nearEnd(before[0]), nearEnd(before[1]));
+        const double x = nearEnd(before[0]), y = nearEnd(before[1]);  // in this order, on any compiler
+        result = build.Line(x, y);
         break;
-      case 1:
+      }
+      case 1: {
         where += "point-to-point";
         jog.axis = -1;
-        result = build.PtP(nearEnd(before[0]), nearEnd(before[1]));
+        const double x = nearEnd(before[0]), y = nearEnd(before[1]);
+        result = build.PtP(x, y);
         break;
+      }
       case 2:
       case 3:
         where += "jog on to the limit";
