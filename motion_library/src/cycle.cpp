@@ -15,11 +15,12 @@
 namespace qmx {
 namespace {
 
-void PollLimitSwitches(LibraryState& s, CardAccess& cards) {
+// True when the switches were polled in this cycle.
+bool PollLimitSwitches(LibraryState& s, CardAccess& cards) {
   const double period = s.interpolationPeriod.Load();
   const std::uint32_t every = period > 0.0 ? static_cast<std::uint32_t>(5.0 / period) : 0u;
   const std::uint32_t now = s.cycleCounter.Load();
-  if (now - s.lastLimitPoll.Load() < every) return;
+  if (now - s.lastLimitPoll.Load() < every) return false;
   s.lastLimitPoll.Store(now);
   const std::uint32_t modes = s.limitModesChanged.Load();
   const bool modesKept = modes == s.limitModesSeen;
@@ -40,6 +41,7 @@ void PollLimitSwitches(LibraryState& s, CardAccess& cards) {
       s.channels[slot].downSwitch.Store(down == s.copies[slot].downSensorMode.Load() ? 1 : 0);
     }
   }
+  return true;
 }
 
 // The counters of the row's axes from `from` on, with one card call: FIFO
@@ -152,7 +154,8 @@ void CycleIsr() {
   if (s.cycleCallbackInstalled.Load()) CycleCallback();
   if (!s.systemOpen.Load()) return;
   CardAccess& cards = Cards();
-  if (!s.simulationMode.Load()) PollLimitSwitches(s, cards);  // the ideal card has no switches
+  // The ideal card has no switches.
+  const bool switchesPolled = !s.simulationMode.Load() && PollLimitSwitches(s, cards);
   ReadCounters(s, cards, 0);
   for (int i = 0; i < s.groupCount; ++i) {
     const int g = s.groupList[i];
@@ -161,6 +164,9 @@ void CycleIsr() {
     // change it made is in the readings of the groups after it.
     if (ServePositionRequest(g)) ReadCounters(s, cards, s.groupAxes[g].first + s.groupAxes[g].count);
   }
+  // A switch pressed since the last poll stops what the card still holds
+  // toward it, as well as what the dispatch would send.
+  if (switchesPolled) StopPulsesIntoPressedSwitches();
   for (int pass = 0; pass < s.passesPerInterrupt; ++pass) {
     for (int i = 0; i < s.groupCount; ++i) InterpolateGroupCycle(s.groupList[i]);
     ServiceStep();

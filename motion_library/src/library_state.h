@@ -66,6 +66,12 @@ struct alignas(64) ChannelState {
   // the output's sign: -1 when the direction copy reverses it, else +1
   // (ChannelSign), stored with the copy
   Shared<std::int32_t> sign{1};
+  // Serial numbers of the sends booked for the channel: the last one, and
+  // the last with a count toward + and toward - (0: none yet). With the FIFO
+  // stock they tell whether the card still holds pulses toward a switch.
+  Shared<std::uint32_t> sendSerial{0};
+  Shared<std::uint32_t> lastPlusSerial{0};
+  Shared<std::uint32_t> lastMinusSerial{0};
   // pitch compensation: the live table's spacing and origin (the tables
   // themselves in CompensationTables) and the correction already sent
   Shared<std::int32_t> compInterval{0};

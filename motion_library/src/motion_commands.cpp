@@ -213,13 +213,23 @@ namespace {
 
 bool AxisOfOpenGroup(int group, int axis) { return IsGroupOpen(group) && IsAxisMapped(group, axis); }
 
-// The checks of a jog after its axis, and the jog to an absolute machine target.
-std::int32_t QueueJogTo(int group, int axis, double ratio, double target, PulseRangeCheck check) {
+const MACH_PARAM& AxisRecord(int group, int axis) { return State().axisRecords[AxisSlot(group, axis)]; }
+
+// The checks of a jog after its axis, and the jog to an absolute machine
+// target. A jog toward a limit (direction +1 or -1; 0 for a jog by distance,
+// whose sign is its direction) queues only when the limit lies at least a
+// part of a pulse ahead of the axis: from beyond it, the jog would run the
+// other way.
+std::int32_t QueueJogTo(int group, int axis, double ratio, double target, PulseRangeCheck check, int direction = 0) {
   if (!(ratio > 0.0) || ratio > 100.0) return QMX_BAD_ARGUMENT;
   if (GroupHasError(group)) return QMX_FAILED;
   if (MotionStatus(group) != QMX_STOPPED) return QMX_NOT_STOPPED;
   if (ResyncPending(group)) return QMX_RESYNC_PENDING;
   if (!std::isfinite(target)) return QMX_BAD_ARGUMENT;
+  if (direction != 0) {
+    const double ahead = (target - Target(group, axis)) * direction * std::fabs(PulsesPerUnit(AxisRecord(group, axis)));
+    if (!(ahead > kWholePulseTolerance)) return QMX_TIMEOUT;  // as a pulse jog past its soft limit
+  }
   IpoCommand record{};
   record.code = kCodeJog;
   record.speed = ratio;
@@ -227,8 +237,6 @@ std::int32_t QueueJogTo(int group, int axis, double ratio, double target, PulseR
   record.target[axis] = target;
   return EnqueueMotionCommand(record, group, check);
 }
-
-const MACH_PARAM& AxisRecord(int group, int axis) { return State().axisRecords[AxisSlot(group, axis)]; }
 
 }  // namespace
 
@@ -241,7 +249,8 @@ std::int32_t QueueJogToLimit(int group, int axis, std::int32_t direction, double
   if (!AxisOfOpenGroup(group, axis)) return QMX_NO_GROUP;
   if (direction != 1 && direction != -1) return QMX_BAD_ARGUMENT;
   const MACH_PARAM& record = AxisRecord(group, axis);
-  return QueueJogTo(group, axis, ratio, direction == 1 ? record.dfHighLimit : record.dfLowimit, PulseRangeCheck::kNone);
+  return QueueJogTo(group, axis, ratio, direction == 1 ? record.dfHighLimit : record.dfLowimit, PulseRangeCheck::kNone,
+                    direction);
 }
 
 std::int32_t JogPulses(int group, int axis, std::int32_t pulses) {

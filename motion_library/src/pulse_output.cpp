@@ -76,6 +76,11 @@ void BookRun(LibraryState& s, const PassSends& pass, const PassSends::Run& run, 
     ch.referencePosition.Store(WrapAdd(ch.referencePosition.Load(), pass.reference[k]));
     ch.stock.Store(static_cast<std::uint16_t>(ch.stock.Load() + 1));
     ch.lastSent.Store(pass.out[k]);
+    std::uint32_t serial = ch.sendSerial.Load() + 1;
+    if (serial == 0) serial = 1;  // 0 stands for none
+    ch.sendSerial.Store(serial);
+    if (pass.out[k] > 0) ch.lastPlusSerial.Store(serial);
+    if (pass.out[k] < 0) ch.lastMinusSerial.Store(serial);
   }
   if (sent == run.count) s.groups[run.group].drainCountdown.Store(2);
 }
@@ -175,6 +180,44 @@ void DispatchPulses() {
   if (!anyPending) {
     s.stopRequest.Store(kRaised);
     s.idleMarker.Store(kRaised);
+  }
+}
+
+// The card still holds a count toward + (or -) when one of the last `stock`
+// sends was one: the FIFO gives its entries out in the order they came.
+bool HoldsCountsToward(const ChannelState& ch, std::uint32_t lastToward) {
+  const std::uint16_t stock = ch.stock.Load();
+  return stock != 0 && lastToward != 0 && ch.sendSerial.Load() - lastToward < stock;
+}
+
+// What the dispatch check does for a count it refuses, for counts the card
+// already holds: the group's FIFOs emptied, its queues dropped, the switch's
+// error held. The abort comes before the error, which would make a group
+// whose queue has run dry read as stopped.
+void StopAtSwitch(int group, int axis) {
+  GroupSettings& settings = State().groups[group];
+  FlushPulses(group);
+  AbortMotion(group);
+  EraseFifo(group, 0x3F);
+  settings.resyncMask.Store(0x3F);
+  if (settings.dispatchError.Load() == kDispatchNone) settings.dispatchError.Store(kDispatchLimitSwitch + axis);
+}
+
+void StopPulsesIntoPressedSwitches() {
+  LibraryState& s = State();
+  if (s.limitCheck.Load() == 0 || s.systemState.Load() == kSysHoming) return;  // homing seeks switches
+  for (int i = 0; i < s.groupCount; ++i) {
+    const int g = s.groupList[i];
+    const GroupAxes& mapped = s.groupAxes[g];
+    for (int n = 0; n < mapped.count; ++n) {
+      const ChannelState& ch = s.channels[mapped.axes[n].slot];
+      // The same pairing as the dispatch check: the + switch stops positive counts.
+      if ((ch.upSwitch.Load() && HoldsCountsToward(ch, ch.lastPlusSerial.Load())) ||
+          (ch.downSwitch.Load() && HoldsCountsToward(ch, ch.lastMinusSerial.Load()))) {
+        StopAtSwitch(g, mapped.axes[n].axis);
+        break;
+      }
+    }
   }
 }
 

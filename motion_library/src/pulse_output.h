@@ -6,6 +6,9 @@
 namespace qmx {
 
 void DispatchPulses();
+// At a switch poll: stops each group that still has pulses on the card toward
+// a pressed switch of one of its axes.
+void StopPulsesIntoPressedSwitches();
 bool EraseFifo(int group, int axisMask);
 bool ReadPulsePosition(int channel, std::int32_t* out, int card);
 bool ReferencePosition(int group, int axis, std::int32_t* out, bool signedByDirection);

@@ -13,7 +13,18 @@
 namespace pelmor {
 namespace {
 
-std::int32_t JogSpace(double distance, double ratio, int slot, int group) {
+// Pulses per user unit of the slot's axis; 0 when the slot has no channel.
+double PulsesPerUserUnit(int group, int slot) {
+  const Library& l = L();
+  const int card = l.groupTable[group].card.Load(), ch = l.groupTable[group].channel[slot].Load();
+  if (!ValidCard(card) || !ValidChannel(ch)) return 0.0;
+  return std::fabs(planner::PulsesPerUnit(l.axisParams[AxisRecord(card, ch)]) * l.group[group].unitFactor);
+}
+
+// A jog toward a limit (direction +1 or -1; 0 for a jog by distance, whose
+// sign is its direction) runs only when the limit lies at least a part of a
+// pulse ahead of the group's position: from beyond it, it would run the other way.
+std::int32_t JogSpace(double distance, double ratio, int slot, int group, int direction = 0) {
   if (const std::int32_t r = CheckReadyGroup(group)) return r;
   const PostersLock posters(group);
   if (!posters.Held()) return QMX_QUEUE_FULL;
@@ -23,6 +34,8 @@ std::int32_t JogSpace(double distance, double ratio, int slot, int group) {
     return QMX_BAD_ARGUMENT;
   if (const std::int32_t r = FinishPendingAbort(group)) return r;
   if (GetMotionStatus(group) != 1) return QMX_NOT_STOPPED;
+  if (direction != 0 && !(distance * direction * PulsesPerUserUnit(group, slot) > motion_common::kWholePulseTolerance))
+    return QMX_BAD_ARGUMENT;
   // A stopped group has run its command queue dry, so there is nothing to
   // flush; the queue stays the cycle's to empty.
   GroupSettings& s = l.group[group];
@@ -84,6 +97,6 @@ PELMOR_API QMX_RESULT QMX_JogConti(int32_t direction, double ratio, char slot, u
     if (!std::isfinite(target)) return QMX_BAD_ARGUMENT;
     // From where the jog starts: the group's target position.
     const double distance = (target - l.group[group].targetPos[s]) / l.group[group].unitFactor;
-    return JogSpace(distance, ratio, s, group);
+    return JogSpace(distance, ratio, s, group, direction);
   });
 }

@@ -1,0 +1,205 @@
+// The ends of the travel on the lockstep simulated card with a stage whose
+// over-travel switches lie at +-90000 pulses, inside travel limits of +-100 mm
+// (1000 pulses per mm), the soft over-travel check off: a pressed switch stops the pulses toward it that are
+// already on the card, whatever the phase of the move; a jog never moves
+// against its direction. Watched on every card cycle from the cycle routine.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Pelmor.h"
+#include "lockstep_fixture.h"
+#include "motion_common/default_axis.h"
+#include "platform/kernel_driver.h"
+#include "travel_watch.h"
+
+namespace pelmor::test {
+namespace {
+
+using travel_watch::Positions;
+using travel_watch::TravelWatch;
+
+constexpr std::int64_t kSwitch = 90000;  // pulses, either side
+constexpr double kTravel = 100.0;        // mm
+constexpr double kPulsesPerMm = 1000.0;
+constexpr int kCardAxes = 4;
+
+// The switch poll's spacing in cycles: about every 5 ms.
+int PollEvery(int periodMs) { return 5 / periodMs; }
+
+// What the cycle routine feeds: the card and the watch of the running test.
+marvek_sim::Card* g_card = nullptr;
+TravelWatch* g_watch = nullptr;
+
+void SampleStage() {
+  if (g_card == nullptr || g_watch == nullptr) return;
+  Positions at{};
+  for (int a = 0; a < travel_watch::kWatchedAxes; ++a) at[a] = g_card->AxisPosition(a);
+  g_watch->Sample(at);
+}
+
+class TravelEnds : public LockstepTest {
+ public:
+  void TearDown() override {
+    QMX_SetCycleInterruptRoutine(nullptr);
+    g_card = nullptr;
+    g_watch = nullptr;
+    LockstepTest::TearDown();
+    watch_.reset();
+  }
+
+  // X..U on the stage, normally open switches at +-90000, the switch check on
+  // (into a pressed switch only), 200 ms ramps, lines at `speed` mm/s.
+  void Open(int periodMs, double speed) {
+    marvek_sim::BusConfig config;
+    config.time_mode = marvek_sim::TimeMode::Lockstep;
+    config.interrupt_timeout_ms = 5000;
+    for (marvek_sim::AxisConfig& axis : config.cards[0].axes) {
+      axis.limit_plus = kSwitch;
+      axis.limit_minus = -kSwitch;
+    }
+    bus_ = marvek_sim::Bus::Create(config);
+    platform::kdrv::InstallKernelDriver(bus_);
+    MACH_PARAM m = MotionDefaultAxisRecord();
+    m.wRPM = 3000;  // 50 mm/s
+    m.dfHighLimit = kTravel;
+    m.dfLowimit = -kTravel;
+    m.wOverTravelUpSensorMode = 0;  // normally open: pressed while the input reads 0
+    m.wOverTravelDownSensorMode = 0;
+    for (std::uint16_t ch = 0; ch < kCardAxes; ++ch) ASSERT_EQ(QMX_SetMachParam(&m, ch, 0), QMX_OK);
+    ASSERT_EQ(LockstepTest::Open(periodMs), QMX_OK);
+    ASSERT_EQ(QMX_SetSysMaxSpeed(100.0), QMX_OK);
+    ASSERT_EQ(QMX_EnableLimitSwitchCheck(0), QMX_OK);
+    // As in the other build: the soft over-travel check off, so that the axes
+    // can stand beyond the travel limits.
+    ASSERT_EQ(QMX_SetOverTravelCheck(0, 0, 0, 0, 0, 0, 0), QMX_OK);
+    ASSERT_GT(QMX_SetFeedSpeed(speed, 0), 0.0);
+    ASSERT_GE(QMX_SetAccTime(200.0, 0), 0);
+    ASSERT_GE(QMX_SetDecTime(200.0, 0), 0);
+    watch_ = std::make_unique<TravelWatch>(travel_watch::Switches{-kSwitch, kSwitch}, PollEvery(periodMs));
+    g_card = &Card();
+    g_watch = watch_.get();
+    ASSERT_EQ(QMX_SetCycleInterruptRoutine(SampleStage), QMX_OK);
+  }
+
+ public:  // what the shared soak asks of a build
+  void SwitchCheck(bool on) { ASSERT_EQ(on ? QMX_EnableLimitSwitchCheck(0) : QMX_DisableLimitSwitchCheck(), 0); }
+  std::int32_t Line(double x, double y) { return QMX_Line(x, y, 0.0, 0.0, 0.0, 0.0, 0); }
+  std::int32_t PtP(double x, double y) { return QMX_PtP(x, y, 0.0, 0.0, 0.0, 0.0, 0); }
+  std::int32_t JogSpace(int axis, double distance, double ratio) {
+    return QMX_JogSpace(distance, ratio, static_cast<char>(axis), 0);
+  }
+  std::int32_t JogConti(int axis, int direction, double ratio) {
+    return QMX_JogConti(direction, ratio, static_cast<char>(axis), 0);
+  }
+  std::int32_t JogPulse(int axis, std::int32_t pulses) { return QMX_JogPulse(pulses, static_cast<char>(axis), 0); }
+  bool RunUntilStopped() {
+    for (int n = 0; n < 40000; ++n) {
+      if (n > 2 && QMX_GetMotionStatus(0) == 1) return true;
+      if (!Advance(1)) return false;
+    }
+    return false;
+  }
+  std::int32_t ErrorCode() { return QMX_GetErrorCode(0); }
+  bool ClearError() { return QMX_ClearError(0) == QMX_OK && QMX_GetErrorCode(0) == 0; }
+  Positions Stage() {
+    Positions at{};
+    for (int a = 0; a < travel_watch::kWatchedAxes; ++a) at[a] = Card().AxisPosition(a);
+    return at;
+  }
+
+ protected:
+  std::unique_ptr<TravelWatch> watch_;
+};
+
+struct PastTheSwitch {
+  int periodMs;
+  double speed;  // mm/s
+  int direction;
+  std::int64_t past;  // pulses beyond the switch where the move ends
+};
+
+// Moves that end a little or well past a switch stop at it, however much of
+// the move already waits on the card.
+TEST_F(TravelEnds, AMoveEndingPastASwitchStopsThere) {
+  const PastTheSwitch cases[] = {
+      {1, 20.0, 1, 100}, {1, 20.0, 1, 2000}, {1, 20.0, 1, 5000},  {1, 40.0, 1, 100},
+      {1, 40.0, 1, 2000}, {1, 40.0, 1, 5000}, {5, 20.0, 1, 100},  {5, 20.0, 1, 2000},
+      {5, 20.0, 1, 5000}, {5, 40.0, 1, 100},  {5, 40.0, 1, 2000}, {5, 40.0, 1, 5000},
+      {1, 40.0, -1, 2000}, {5, 40.0, -1, 100}, {5, 40.0, -1, 5000},
+  };
+  for (const PastTheSwitch& c : cases) {
+    SCOPED_TRACE("cycle " + std::to_string(c.periodMs) + " ms, " + std::to_string(c.speed) + " mm/s, " +
+                 std::to_string(c.past) + " pulses past the " + (c.direction > 0 ? "+" : "-") + " switch");
+    Open(c.periodMs, c.speed);
+    ASSERT_GT(QMX_LineX(c.direction * static_cast<double>(kSwitch + c.past) / kPulsesPerMm, 0), 0);
+    ASSERT_TRUE(RunUntilStopped());
+    ASSERT_TRUE(Advance(20));
+    EXPECT_EQ(watch_->Fault(), "");
+    const std::int64_t stoppedAt = Card().AxisPosition(0);
+    EXPECT_GE(stoppedAt * c.direction, kSwitch);
+    EXPECT_LT(stoppedAt * c.direction, kSwitch + c.past);
+    TearDown();
+    SetUp();
+  }
+}
+
+// A continuous jog whose limit (the last pulse inside the soft limit) lies
+// behind the axis, or at it, is refused as a jog the library cannot make, and
+// nothing moves; in front of it, the jog goes there. Reached with the switch
+// check off.
+TEST_F(TravelEnds, AContinuousJogNeverRunsAgainstItsDirection) {
+  struct Case {
+    double standAt;  // mm
+    int direction;
+    std::int32_t result;  // QMX_BAD_ARGUMENT, or 1 for a command index
+    std::int64_t endsAt;
+  };
+  const Case cases[] = {
+      {110.0, 1, QMX_BAD_ARGUMENT, 110000},   {-110.0, -1, QMX_BAD_ARGUMENT, -110000},
+      {99.999, 1, QMX_BAD_ARGUMENT, 99999},   {-99.999, -1, QMX_BAD_ARGUMENT, -99999},
+      {95.0, 1, 1, 99999},                    {-95.0, -1, 1, -99999},
+      {110.0, -1, 1, -99999},
+  };
+  Open(5, 40.0);
+  ASSERT_EQ(QMX_DisableLimitSwitchCheck(), QMX_OK);
+  watch_->SetSwitchCheck(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE("standing at " + std::to_string(c.standAt) + ", jog " + std::to_string(c.direction));
+    ASSERT_GT(QMX_LineX(c.standAt, 0), 0);
+    ASSERT_TRUE(RunUntilStopped());
+    ASSERT_TRUE(Advance(20));
+    ASSERT_EQ(Card().AxisPosition(0), static_cast<std::int64_t>(std::llround(c.standAt * kPulsesPerMm)));
+    watch_->SetJog({0, c.direction, c.result < 0});
+    const std::int32_t result = QMX_JogConti(c.direction, 100.0, 0, 0);
+    if (c.result < 0) {
+      EXPECT_EQ(result, c.result);
+    } else {
+      EXPECT_GT(result, 0);
+    }
+    ASSERT_TRUE(RunUntilStopped());
+    ASSERT_TRUE(Advance(20));
+    watch_->SetJog({});
+    EXPECT_EQ(Card().AxisPosition(0), c.endsAt);
+    EXPECT_EQ(QMX_GetErrorCode(0), 0);
+    EXPECT_EQ(watch_->Fault(), "");
+  }
+}
+
+// The seeded soak at the ends of the travel, at a 1 ms and a 5 ms cycle.
+TEST_F(TravelEnds, RandomMovesAndJogsAtTheSwitchesHoldEveryCycle) {
+  for (const int periodMs : {5, 1}) {
+    const std::uint32_t seed = 2718u + static_cast<std::uint32_t>(periodMs);
+    Open(periodMs, 40.0);
+    const std::string failure = travel_watch::RunSoak(*this, *watch_, seed, periodMs == 5 ? 100 : 40,
+                                                      static_cast<double>(kSwitch) / kPulsesPerMm, kTravel);
+    EXPECT_EQ(failure, "") << "at a " << periodMs << " ms cycle, " << watch_->Cycles() << " cycles watched";
+    TearDown();
+    SetUp();
+  }
+}
+
+}  // namespace
+}  // namespace pelmor::test
