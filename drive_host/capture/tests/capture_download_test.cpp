@@ -191,7 +191,7 @@ TEST(Download, APlotWhileAnExchangeRunsSaysTheLinkIsBusy) {
     t.controls.cmdPlot_Click();  // handled inside the wait
     clicked = true;
   });
-  ASSERT_TRUE(t.link.PumpUntil([&] { return clicked; }));
+  ASSERT_EQ(t.link.Wait([&] { return clicked; }, Seconds(600), SlotPolicy::kTake), platform::PeerOutcome::kDone);
   const std::vector<std::string> shown = t.Boxes();
   EXPECT_EQ(std::vector<std::string>(shown.begin() + static_cast<long>(boxes), shown.end()),
             std::vector<std::string>{"warn:" + std::string(kLinkBusy)});

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -158,9 +159,9 @@ class Drivara2Host {
   bool ExchangeTaken(const DriveCommandLine& command, const platform::PeerResult& result);
   static std::string RefusedCommandText(const DriveCommandLine& command);
   void Changed();
-  // Reads the servo state ("FX") into the FX group; false when the drive
-  // gave no prompt (nothing shown).
-  bool QueryServoState();
+  // Reads the servo state ("FX") into the FX group; the exchange's outcome,
+  // nothing said (the caller says it, as SayUnanswered does).
+  platform::PeerResult QueryServoState();
 
  private:
   // A start-up that found no usable port: drive-dependent controls off and
@@ -185,6 +186,8 @@ class Drivara2Host {
   std::unique_ptr<platform::TickSource> timer1_;
   std::map<std::string, FormState, std::less<>> forms_;
   int busy_depth_ = 0;
+  // The action on the link of the outermost handler that disabled the window.
+  std::optional<DriveLink::Action> handler_action_;
   // Index into GroupList of the line the last save's drive refused; npos when
   // none was.
   std::size_t save_refused_at_ = std::string::npos;
