@@ -11,6 +11,7 @@
 #include "drivara2_host/terminal.h"
 #include "drive_on_pty.h"
 #include "host_on_pty.h"
+#include "refused_files.h"
 
 namespace drivara2 {
 namespace {
@@ -215,6 +216,25 @@ TEST(Terminal, RefusedEraseEmptyFileCancelledDialogAndExtraText) {
     t.terminal.mnuFirmware_Change_Click();
     EXPECT_EQ(t.NewBoxes(), std::vector<std::string>{kFailed});
     EXPECT_EQ(t.Flash(), image);  // all bytes were sent
+  }
+}
+
+// A firmware file that is no ordinary file is refused at once with its
+// reason, as every chosen file is: nothing is erased or sent after the probe.
+TEST(Terminal, AFirmwareFileThatIsNoRegularFileIsRefusedAtOnce) {
+  TerminalOnPty t;
+  t.Monitor();
+  for (const auto& c : testing::RefusedFiles(t.dir.path(), kMostFirmwareFileBytes)) {
+    SCOPED_TRACE(c.file);
+    t.boxes_before = t.Boxes().size();
+    t.drive_lines_before = t.drive.engine.CommandLog().size();
+    t.dialogs.answer = c.file;
+    t.terminal.mnuFirmware_Change_Click();
+    EXPECT_EQ(t.NewBoxes(), std::vector<std::string>{"stop:" + c.file + ": " + c.reason});
+    EXPECT_EQ(t.NewLines(), std::vector<std::string>{"ID"});
+    EXPECT_TRUE(t.Flash().empty());
+    EXPECT_EQ(t.terminal.Form().caption, "Terminal");
+    EXPECT_TRUE(t.terminal.Form().enabled);
   }
 }
 
