@@ -122,7 +122,8 @@ class Drivara2Host {
   void Reset_Object_State();
   void Enable_Main_Forms(bool enable);
   // The main window's own enabled state and Enable_Main_Forms together, as
-  // every handler does around an exchange.
+  // every handler does around an exchange; the outermost handler holds one
+  // DriveLink::Action meanwhile.
   void SetMainEnabled(bool enable);
   // An exchange or procedure is running: the window takes no input.
   bool Busy() const { return busy_depth_ > 0; }

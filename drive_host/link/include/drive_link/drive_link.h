@@ -162,7 +162,9 @@ class DriveLink {
   void Delay_Time(const std::int32_t& milliseconds);
 
   // The one wait on the channel for what is not an Exchange (the bulk read,
-  // the capture block, the firmware download's answers). It pumps events
+  // the capture block, the firmware download's answers); an Exchange waits
+  // in the same loop, its cancel and time-out looked at before its reply.
+  // It pumps events
   // until `done` holds, the line hangs up or `bound` has passed, looking at
   // them in that order on every pass:
   //   kDone      `done` held;
@@ -176,9 +178,9 @@ class DriveLink {
 
   // Runs `body` holding the exchange slot, for a transfer that drives the
   // port itself between its own bounded waits (the firmware download, whose
-  // waits take SlotPolicy::kHeld), as one action. Its waits pump events directly; exchanges started meanwhile
-  // are refused. Returns false, without running it, when another wait holds
-  // the slot.
+  // waits take SlotPolicy::kHeld), as one action. Exchanges started
+  // meanwhile are refused. Returns false, without running it, when another
+  // wait holds the slot.
   bool RunHoldingSlot(const std::function<void()>& body);
 
   // Reads and discards whatever input is waiting; returns it (also logged).
