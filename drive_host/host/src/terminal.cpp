@@ -145,6 +145,9 @@ void Terminal::CloseFirmwareFile() {
 void Terminal::mnuFirmware_Change_Click() {
   if (!Form().enabled || pasting_) return;
   DriveLink& link = host_.link();
+  // The probe, the file chosen meanwhile and the download are one action: a
+  // line lost after the probe erases nothing in a drive that came back.
+  const DriveLink::Action action(link);
   SetEnabled(false);
   const FirmwareProbe probe = ProbeFirmware(link, {.wake_with_cr = false, .id_seconds = 5, .after_wake = {}});
   if (probe.firmware == Firmware::kNone) {

@@ -10,6 +10,7 @@
 #include "drivara2_host/clipboard.h"
 #include "drivara2_host/terminal.h"
 #include "drive_on_pty.h"
+#include "host_on_lockstep.h"
 #include "host_on_pty.h"
 #include "refused_files.h"
 
@@ -236,6 +237,33 @@ TEST(Terminal, AFirmwareFileThatIsNoRegularFileIsRefusedAtOnce) {
     EXPECT_EQ(t.terminal.Form().caption, "Terminal");
     EXPECT_TRUE(t.terminal.Form().enabled);
   }
+}
+
+// The monitor's line hangs up while the operator picks the file, and the
+// monitor is back at once: nothing is erased or sent to it, the lost line
+// is said and the download fails.
+TEST(Terminal, ALineLostWhileTheFileIsChosenErasesNothing) {
+  testing::HostOnLockstep h;
+  ASSERT_FALSE(h.sim.Port().Open().failed());
+  h.sim.Engine().EnterBootMonitor();
+  MemoryClipboard clipboard;
+  ActingFileDialogs dialogs;
+  Terminal terminal(h.host, clipboard, dialogs);
+  terminal.Form_Load();
+  h.lines_before = h.sim.Engine().CommandLog().size();
+  const std::string path = std::string(::testing::TempDir()) + "/lost_line_image.cod";
+  std::ofstream(path, std::ios::binary) << std::string(64, 'A');
+  dialogs.answer = path;
+  dialogs.while_open = [&h] {
+    h.sim.Port().HangUp();
+    h.sim.Port().PeerBack();
+  };
+  terminal.mnuFirmware_Change_Click();
+  EXPECT_EQ(h.NewLines(), std::vector<std::string>{"ID"});
+  EXPECT_TRUE(h.sim.Engine().FlashImage().empty());
+  EXPECT_EQ(h.NewBoxes(), (std::vector<std::string>{"stop:" + std::string(kCommunicationError), kFailed}));
+  EXPECT_TRUE(terminal.Form().enabled);
+  std::filesystem::remove(path);
 }
 
 TEST(Terminal, TheMainFirmwareIsRefused) {
