@@ -121,10 +121,9 @@ void CaptureControls::cmdPlot_Click() {
   DriveLink& link = host_.link();
   CaptureDownloadState& block = link.capture;
   platform::SerialPort& port = link.MSComm1();
-  enum class End { kComplete, kBlockError, kStall, kBusy } end = End::kStall;
-  if (link.ExchangeRunning()) {
-    end = End::kBusy;  // the port belongs to the exchange that waits
-  } else {
+  // The port belongs to an exchange that waits: nothing is touched.
+  platform::PeerOutcome ended = platform::PeerOutcome::kBusy;
+  if (!link.ExchangeRunning()) {
     // "O" and its CR are one request: a line lost after the "O" sends no CR.
     const DriveLink::Action action(link);
     // A late prompt or stray text must not become the block's lead byte.
@@ -133,49 +132,36 @@ void CaptureControls::cmdPlot_Click() {
     link.SetReceiveMode(receive_mode::kCaptureBlock);
     port.SetInputMode(platform::InputMode::kBinary);
     port.SetReceiveThreshold(1);
-    const bool written = link.Send("O").ok();
+    ended = link.Send("O").outcome;
     block.WatchdogTicks = 0;
-    if (written && link.Send("\r").ok()) {
+    if (ended == platform::PeerOutcome::kDone) ended = link.Send("\r").outcome;
+    if (ended == platform::PeerOutcome::kDone) {
       timer_o_command_->Start();
-      link.PumpUntil([&] {
-        if (block.BlockError != 0) {
-          end = End::kBlockError;
-          return true;
-        }
-        if (block.WatchdogTicks > kWatchdogLimit) {
-          end = End::kStall;
-          return true;
-        }
-        SetProgress(block.BytesReceived);
-        if (block.BlockComplete != 0) {
-          end = End::kComplete;
-          return true;
-        }
-        return false;
-      });
+      // Bounded by the watchdog; a line that hangs up ends it at once.
+      ended = link.Wait(
+          [&] {
+            SetProgress(block.BytesReceived);
+            return block.BlockError != 0 || block.BlockComplete != 0;
+          },
+          Watchdog([&] { return block.WatchdogTicks > kWatchdogLimit; }), SlotPolicy::kTake);
     }
   }
   SetProgress(0);
 
-  switch (end) {
-    case End::kComplete:
-      StoreCaptureBlock(host_.capture(), block, block.ByteCount);
-      host_.Changed();
-      Graphic_Display(true);
-      break;
-    case End::kBlockError:
-      EndDownloadIdle();
-      host_.Box(kBlockErrorText, MessageIcon::Critical);
-      host_.Box(kBlockErrorAdvice, MessageIcon::Information);
-      break;
-    case End::kBusy:
-      host_.LinkBusyBox();
-      break;
-    case End::kStall:
-      EndDownloadIdle();
-      host_.CommunicationErrorBox();
-      host_.Reset_Object_State();
-      break;
+  if (ended == platform::PeerOutcome::kDone && block.BlockError == 0) {
+    StoreCaptureBlock(host_.capture(), block, block.ByteCount);
+    host_.Changed();
+    Graphic_Display(true);
+  } else if (ended == platform::PeerOutcome::kDone) {
+    EndDownloadIdle();
+    host_.Box(kBlockErrorText, MessageIcon::Critical);
+    host_.Box(kBlockErrorAdvice, MessageIcon::Information);
+  } else {
+    // A stall (the watchdog), a failed write or a lost line: the
+    // communication box and the parameters unloaded; a busy link in its own
+    // box, with the port left to the exchange that holds it.
+    if (ended != platform::PeerOutcome::kBusy) EndDownloadIdle();
+    host_.SayUnanswered({ended, {}, {}}, OnLineFault::kUnload);
   }
   host_.SetMainEnabled(true);
   downloading_ = false;

@@ -255,6 +255,8 @@ void LissajousWindow::Form_Load() {
   }
   std::array<std::string, 6> shown;
   shown.fill("None");
+  // The six reads are one action: a line lost between two of them ends it.
+  const DriveLink::Action action(host_.link());
   for (int k = 0; k <= 5; ++k) {
     const std::string keyword = "NN" + std::to_string(k);
     if (const platform::PeerResult read = host_.link().Exchange(keyword + "\r", 5); !Answered(read)) {

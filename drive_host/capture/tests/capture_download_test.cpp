@@ -156,6 +156,36 @@ TEST(Download, FaultsOfTheDriveOnTheLockstepLink) {
   }
 }
 
+// The drive's line hangs up in the middle of the block: the download ends at
+// once as a lost line, before any tick of the watchdog, with the
+// communication box; the earlier capture stays, and the next action reaches
+// the drive again.
+TEST(Download, ALineLostInTheMiddleOfTheBlockEndsItAtOnce) {
+  Capture t;
+  t.capture.samples.at(7, 0, 1) = -5;
+  t.SetUpAndStart(7, 0, 0, "100", "0.001");
+  t.sim.Engine().Capture().Faults().silent_after = 100;  // a part of the block, then nothing
+  t.HangUpAfterAnswerTo("O");
+  const std::size_t boxes = t.messages.Shown().size();
+  const std::uint64_t start = t.sim.NowMs();
+
+  t.controls.cmdPlot_Click();
+
+  const std::vector<std::string> all = t.Boxes();
+  EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(boxes), all.end()),
+            std::vector<std::string>{kCommError});
+  EXPECT_LT(t.sim.NowMs() - start, 1000u);
+  EXPECT_EQ(t.link.capture.WatchdogTicks, 0);
+  EXPECT_FALSE(t.link.MSComm1().IsOpen());  // the loss was noticed, not waited out
+  EXPECT_TRUE(t.PortIdle());
+  EXPECT_EQ(t.capture.samples.at(7, 0, 1), -5);
+  EXPECT_EQ(t.host.ParametersLoaded, kFalse);
+  EXPECT_TRUE(t.host.Main().enabled);
+
+  t.host.mnuLoadParameters_Click();
+  EXPECT_EQ(t.host.ParametersLoaded, kTrue);
+}
+
 TEST(Download, AMuteDriveForConfirmOrReceive) {
   for (const char* mute_at : {"NS", "CB"}) {
     SCOPED_TRACE(mute_at);
@@ -191,7 +221,7 @@ TEST(Download, APlotWhileAnExchangeRunsSaysTheLinkIsBusy) {
     t.controls.cmdPlot_Click();  // handled inside the wait
     clicked = true;
   });
-  ASSERT_TRUE(t.link.PumpUntil([&] { return clicked; }));
+  ASSERT_EQ(t.link.Wait([&] { return clicked; }, Seconds(600), SlotPolicy::kTake), platform::PeerOutcome::kDone);
   const std::vector<std::string> shown = t.Boxes();
   EXPECT_EQ(std::vector<std::string>(shown.begin() + static_cast<long>(boxes), shown.end()),
             std::vector<std::string>{"warn:" + std::string(kLinkBusy)});

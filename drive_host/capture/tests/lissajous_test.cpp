@@ -8,6 +8,7 @@
 #include <random>
 
 #include "drive_capture/lissajous.h"
+#include "host_on_lockstep.h"
 #include "host_on_pty.h"
 #include "platform/number_text.h"
 #include "platform/ui/recording_canvas.h"
@@ -333,6 +334,25 @@ TEST(LissajousWindowTest, AMuteDriveEndsTheReadingAtItsTimeOutAndTheNextOpeningS
   EXPECT_EQ(t.NewBoxes().back(), "warn:" + std::string(kNoSensorOffsets));
   EXPECT_EQ(w.Shown(), std::vector<std::string>(6, "None"));
   EXPECT_TRUE(w.FrameDrawn());
+}
+
+// The drive hangs up between two reads and is back at once: the opening
+// ends there as with a mute drive, nothing more reaches the drive that came
+// back, and the next action does.
+TEST(LissajousWindowTest, ALineLostBetweenTwoReadsEndsTheOpening) {
+  testing::HostOnLockstep h;
+  h.StartLoaded();
+  platform::ui::RecordingCanvas canvas;
+  LissajousState state;
+  LissajousWindow window{h.host, canvas, state};
+  h.HangUpAfterAnswerTo("NN2");
+  window.Form_Load();
+  EXPECT_EQ(h.NewLines(), (std::vector<std::string>{"NN0", "NN1", "NN2"}));
+  EXPECT_EQ(h.NewBoxes(), (std::vector<std::string>{"stop:" + std::string(kCommunicationError), "warn:" + std::string(kNoSensorOffsets)}));
+  EXPECT_EQ(h.host.ParametersLoaded, kFalse);
+
+  h.host.mnuLoadParameters_Click();
+  EXPECT_EQ(h.host.ParametersLoaded, kTrue);
 }
 
 // A drive that answers but refuses some groups ("?", the keyword alone,

@@ -220,13 +220,9 @@ void Drivara2Host::SetMainEnabled(bool enable) {
   // back only when the outermost one is done. Each handler is one action on
   // the link: a line lost in it ends it.
   if (enable) {
-    if (busy_depth_ > 0) {
-      --busy_depth_;
-      link_.EndAction();
-    }
-  } else {
-    ++busy_depth_;
-    link_.BeginAction();
+    if (busy_depth_ > 0 && --busy_depth_ == 0) handler_action_.reset();
+  } else if (busy_depth_++ == 0) {
+    handler_action_.emplace(link_);
   }
   const bool on = busy_depth_ == 0;
   Main().enabled = on;

@@ -40,13 +40,14 @@ void Drivara2Host::mnuFileSaveParam_Click() {
   SetMainEnabled(true);
 }
 
-bool Drivara2Host::QueryServoState() {
-  if (!Answered(link_.Exchange("FX\r", 5))) return false;
+platform::PeerResult Drivara2Host::QueryServoState() {
+  platform::PeerResult read = link_.Exchange("FX\r", 5);
+  if (!Answered(read)) return read;
   const std::string& reply = link_.ReplyText();
   const std::string line = reply.size() < 2 ? std::string() : reply.substr(0, reply.size() - 2);
   ParameterGroup split = SplitAtBlanks(line);
   if (!split.empty() && (split[0] == "FX" || split[0] == "fx")) *table_.Find("FX") = std::move(split);
-  return true;
+  return read;
 }
 
 void Drivara2Host::mnuFileLoadParam_Click() {
@@ -86,12 +87,12 @@ void Drivara2Host::mnuFileLoadParam_Click() {
       if (ParametersLoaded == kTrue) Drivara2_Object(kTrue);
     } else if (ExchangeResult != -1) {
       // The servo boxes show the drive's state, not the file's.
-      if (QueryServoState()) {
+      const platform::PeerResult read = QueryServoState();
+      if (Answered(read)) {
         ParametersLoaded = kTrue;
         Drivara2_Object(kTrue);
       } else {
-        CommunicationErrorBox();
-        Reset_Object_State();
+        SayUnanswered(read, OnLineFault::kUnload);
       }
     }
   }

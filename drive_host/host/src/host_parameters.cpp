@@ -80,7 +80,7 @@ platform::PeerOutcome Drivara2Host::BulkRead(LoadProgressTarget target, int last
     link_.BulkReplyComplete = kFalse;
     platform::PeerOutcome ended = link_.Send(GroupList[static_cast<std::size_t>(i)] + "\r").outcome;
     if (ended == platform::PeerOutcome::kDone)
-      ended = link_.PumpUntil([&] { return link_.BulkReplyComplete != kFalse; }, seconds);
+      ended = link_.Wait([&] { return link_.BulkReplyComplete != kFalse; }, Seconds(seconds), SlotPolicy::kTake);
     if (ended != platform::PeerOutcome::kDone) {
       link_.EnableCommandTimer(false);
       link_.ReturnToIdle();

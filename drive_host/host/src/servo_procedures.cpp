@@ -83,9 +83,9 @@ void ServoProcedures::SetServoState(std::string_view state) {
 }
 
 bool ServoProcedures::ReadServoState() {
-  if (host_.QueryServoState()) return true;
-  host_.CommunicationErrorBox();
-  host_.Reset_Object_State();
+  const platform::PeerResult read = host_.QueryServoState();
+  if (Answered(read)) return true;
+  host_.SayUnanswered(read, OnLineFault::kUnload);
   return false;
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <limits>
+#include <optional>
 
 #include "drivara2_host/clipboard.h"
 #include "drivara2_host/drivara2_host.h"
@@ -137,11 +137,17 @@ void Terminal::mnuEdit_Paste_Click() {
   }
 }
 
-void Terminal::CloseFirmwareFile() { firmware_file_.reset(); }
+void Terminal::CloseFirmwareFile() {
+  firmware_image_.clear();
+  firmware_image_.shrink_to_fit();
+}
 
 void Terminal::mnuFirmware_Change_Click() {
   if (!Form().enabled || pasting_) return;
   DriveLink& link = host_.link();
+  // The probe, the file chosen meanwhile and the download are one action: a
+  // line lost after the probe erases nothing in a drive that came back.
+  const DriveLink::Action action(link);
   SetEnabled(false);
   const FirmwareProbe probe = ProbeFirmware(link, {.wake_with_cr = false, .id_seconds = 5, .after_wake = {}});
   if (probe.firmware == Firmware::kNone) {
@@ -156,8 +162,14 @@ void Terminal::mnuFirmware_Change_Click() {
     if (FirmwareFileNumber != 0) CloseFirmwareFile();
     FirmwareFileNumber = 1;
     const auto path = files_.OpenFile({"Select File", {{"Binary File (*.cod)", "*.cod"}}, {}});
-    if (path) firmware_file_.reset(std::fopen(path->c_str(), "rb"));
-    if (firmware_file_) {
+    // Read whole as every chosen file is: a FIFO, a device or a /proc file
+    // is refused at once with its reason, never opened to wait.
+    std::optional<std::string> image;
+    if (path)
+      image = ReadChosenTextFile(*path, kMostFirmwareFileBytes,
+                                 [this](const std::string& why) { host_.Box(why, MessageIcon::Critical); });
+    if (image) {
+      firmware_image_ = std::move(*image);
       Form().caption = "Terminal -< " + std::filesystem::absolute(*path).string() + " >";
       Firmware_Download();
     }
@@ -167,19 +179,16 @@ void Terminal::mnuFirmware_Change_Click() {
 }
 
 platform::PeerOutcome Terminal::WaitBounded(const std::function<bool()>& done, std::int16_t seconds) {
-  const platform::PeerOutcome ended = host_.link().WaitTicks(done, seconds);
+  const platform::PeerOutcome ended = host_.link().Wait(done, Seconds(seconds), SlotPolicy::kHeld);
   return ended == platform::PeerOutcome::kTimedOut && done() ? platform::PeerOutcome::kDone : ended;
 }
 
 void Terminal::Firmware_Download() {
   DriveLink& link = host_.link();
   platform::SerialPort& port = link.MSComm1();
-  std::FILE* file = firmware_file_.get();
-  long n = -1;
-  if (std::fseek(file, 0, SEEK_END) == 0) n = std::ftell(file);
-  if (n <= 0 || n > std::numeric_limits<int>::max() || std::fseek(file, 0, SEEK_SET) != 0) {
-    // Nothing to program, or more than the progress bar counts: refused
-    // before the monitor erases anything.
+  const long n = static_cast<long>(firmware_image_.size());
+  if (n <= 0) {
+    // Nothing to program: refused before the monitor erases anything.
     EndDownload(false);
     return;
   }
@@ -218,9 +227,7 @@ void Terminal::Firmware_Download() {
     SetProgress(0, static_cast<int>(n));
     // One byte per write; a ">" before the last byte ends the sending early.
     for (long i = 1; i <= n && link.FlashProgramDone == kFalse; ++i) {
-      const int byte = std::fgetc(file);
-      if (byte == EOF) return;  // the file shrank under us
-      if (!link.Send(std::string(1, static_cast<char>(byte))).ok()) return;
+      if (!link.Send(std::string_view(firmware_image_).substr(static_cast<std::size_t>(i - 1), 1)).ok()) return;
       SetProgress(static_cast<int>(i));
       platform::PumpEventsOnce();
     }

@@ -26,6 +26,7 @@ TEST(BusyLink, AnActionRefusedBecauseAnExchangeRunsSaysSoOnceAndUnloadsNothing) 
       {"save", [](Drivara2Host& h, ServoProcedures&) { h.mnuSaveParameters_Click(); }},
       {"EEPROM save", [](Drivara2Host& h, ServoProcedures&) { h.mnuWE_Command_Click(); }},
       {"homing", [](Drivara2Host&, ServoProcedures& s) { s.cmdGoHome_Click(); }},
+      {"servo state read", [](Drivara2Host&, ServoProcedures& s) { EXPECT_FALSE(s.ReadServoState()); }},
       {"jog", [](Drivara2Host& h, ServoProcedures&) { cmdMove_Click(h, JogArrow::kRight); }},
   };
   for (const Case& c : cases) {

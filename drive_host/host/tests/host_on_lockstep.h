@@ -3,8 +3,10 @@
 // on the lockstep link, so that waits of 600 s or 3600 s run on a virtual
 // clock in milliseconds. Message boxes are scripted; every box can run an
 // action while it is "open" (the operator's answer).
+#include <QCoreApplication>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "drivara2_host/capture_data.h"
@@ -54,6 +56,37 @@ struct HostOnLockstep : LockstepDrive, HostParts {
     });
     raw->Start();
     scheduled.push_back(std::move(source));
+  }
+
+  // The drive's line hangs up just after the drive answered the first line
+  // that starts with `keyword` (one it answers at once), and the drive is
+  // back at once: whatever opens the line again reaches it. The program
+  // takes the answer, then finds the line lost before its next step.
+  void HangUpAfterAnswerTo(std::string keyword) {
+    platform::FakeSerialPort& port = sim.Port();
+    port.on_output = [&port, feed = port.on_output, keyword = std::move(keyword), line = std::string(),
+                      done = false](std::string_view bytes) mutable {
+      feed(bytes);  // the drive answers now
+      for (const char c : bytes) {
+        if (c != '\r') {
+          line += c;
+          continue;
+        }
+        if (!done && line.rfind(keyword, 0) == 0) {
+          done = true;
+          // Posted after the port's notice of the answer: the program takes
+          // the answer first, then finds the line gone.
+          QMetaObject::invokeMethod(
+              qApp,
+              [&port] {
+                port.HangUp();
+                port.PeerBack();
+              },
+              Qt::QueuedConnection);
+        }
+        line.clear();
+      }
+    };
   }
 
   ServoProcedures servo;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "host_on_lockstep.h"
+#include "platform/testing/bounded_pump.h"
 
 namespace drivara2 {
 namespace {
@@ -176,7 +177,7 @@ TEST(BusyDialogs, SevenCaptionsOnePerSecond) {
       if (++samples % 2 == 1) captions.push_back(d->Form()["labMessage"].text);
     });
     watch->Start();
-    h.link.PumpUntil([&] { return samples >= 17; });
+    ASSERT_TRUE(platform::testing::PumpUntil([&] { return samples >= 17; }));
     watch->Stop();
     d->Form_Unload();
     const std::vector<std::string> expected = {

@@ -10,7 +10,9 @@
 #include "drivara2_host/clipboard.h"
 #include "drivara2_host/terminal.h"
 #include "drive_on_pty.h"
+#include "host_on_lockstep.h"
 #include "host_on_pty.h"
+#include "refused_files.h"
 
 namespace drivara2 {
 namespace {
@@ -216,6 +218,52 @@ TEST(Terminal, RefusedEraseEmptyFileCancelledDialogAndExtraText) {
     EXPECT_EQ(t.NewBoxes(), std::vector<std::string>{kFailed});
     EXPECT_EQ(t.Flash(), image);  // all bytes were sent
   }
+}
+
+// A firmware file that is no ordinary file is refused at once with its
+// reason, as every chosen file is: nothing is erased or sent after the probe.
+TEST(Terminal, AFirmwareFileThatIsNoRegularFileIsRefusedAtOnce) {
+  TerminalOnPty t;
+  t.Monitor();
+  for (const auto& c : testing::RefusedFiles(t.dir.path(), kMostFirmwareFileBytes)) {
+    SCOPED_TRACE(c.file);
+    t.boxes_before = t.Boxes().size();
+    t.drive_lines_before = t.drive.engine.CommandLog().size();
+    t.dialogs.answer = c.file;
+    t.terminal.mnuFirmware_Change_Click();
+    EXPECT_EQ(t.NewBoxes(), std::vector<std::string>{"stop:" + c.file + ": " + c.reason});
+    EXPECT_EQ(t.NewLines(), std::vector<std::string>{"ID"});
+    EXPECT_TRUE(t.Flash().empty());
+    EXPECT_EQ(t.terminal.Form().caption, "Terminal");
+    EXPECT_TRUE(t.terminal.Form().enabled);
+  }
+}
+
+// The monitor's line hangs up while the operator picks the file, and the
+// monitor is back at once: nothing is erased or sent to it, the lost line
+// is said and the download fails.
+TEST(Terminal, ALineLostWhileTheFileIsChosenErasesNothing) {
+  testing::HostOnLockstep h;
+  ASSERT_FALSE(h.sim.Port().Open().failed());
+  h.sim.Engine().EnterBootMonitor();
+  MemoryClipboard clipboard;
+  ActingFileDialogs dialogs;
+  Terminal terminal(h.host, clipboard, dialogs);
+  terminal.Form_Load();
+  h.lines_before = h.sim.Engine().CommandLog().size();
+  const std::string path = std::string(::testing::TempDir()) + "/lost_line_image.cod";
+  std::ofstream(path, std::ios::binary) << std::string(64, 'A');
+  dialogs.answer = path;
+  dialogs.while_open = [&h] {
+    h.sim.Port().HangUp();
+    h.sim.Port().PeerBack();
+  };
+  terminal.mnuFirmware_Change_Click();
+  EXPECT_EQ(h.NewLines(), std::vector<std::string>{"ID"});
+  EXPECT_TRUE(h.sim.Engine().FlashImage().empty());
+  EXPECT_EQ(h.NewBoxes(), (std::vector<std::string>{"stop:" + std::string(kCommunicationError), kFailed}));
+  EXPECT_TRUE(terminal.Form().enabled);
+  std::filesystem::remove(path);
 }
 
 TEST(Terminal, TheMainFirmwareIsRefused) {

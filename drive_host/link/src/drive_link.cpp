@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QLoggingCategory>
 #include <limits>
+#include <optional>
 
 #include "drive_link/input_gate.h"
 #include "platform/event_pump.h"
@@ -94,53 +95,34 @@ platform::PeerResult DriveLink::Exchange(DriveCommandLine command, std::int16_t 
     if (sent.outcome == PeerOutcome::kLineLost) NoticeLostLine();
     return EndExchangeIdle(sent.outcome, sent.reason);
   }
-  channel_.TickLimit = timeout;
-  channel_.TickCount = 0;
-  channel_.TimedOut = kFalse;
-  EnableCommandTimer(true);
-
   const bool watch_cancel_counters = wait.watch_cancel_counters && wait.end == ReplyEnd::kPrompt;
-  PeerOutcome ended = PeerOutcome::kDone;
-  platform::PumpEventsUntil([&] {
-    // The exchange's own time-out: a handler run inside the wait does not
-    // stop the count.
-    if (!command_timer_->IsActive()) command_timer_->Start();
-    if (wait.abandon && wait.abandon()) {
-      ended = PeerOutcome::kAbandoned;
-      return true;
-    }
-    if (watch_cancel_counters) {
-      if (channel_.ServoCancelTicks == 10) {
-        channel_.ServoCancelTicks = -1;
-        if (busy_dialogs.stop_servo_timer_process) busy_dialogs.stop_servo_timer_process();
-        channel_.TimedOut = kTrue;
-      }
-      if (channel_.HomeCancelTicks == 10) {
-        channel_.HomeCancelTicks = -1;
-        if (busy_dialogs.stop_home_timer_process) busy_dialogs.stop_home_timer_process();
-        channel_.TimedOut = kTrue;
-      }
-    }
-    if (channel_.TimedOut == kTrue) {
-      ended = PeerOutcome::kTimedOut;
-      return true;
-    }
-    if (channel_.ReplyComplete != kFalse) return true;
-    // A line that hung up mid-exchange will bring nothing more.
-    if (port_.IsOpen() && port_.LineLost()) {
-      ended = PeerOutcome::kLineLost;
-      return true;
-    }
-    return false;
-  });
+  const PeerOutcome ended = RunWait(
+      [&]() -> std::optional<PeerOutcome> {
+        if (wait.abandon && wait.abandon()) return PeerOutcome::kAbandoned;
+        if (watch_cancel_counters) {
+          if (channel_.ServoCancelTicks == 10) {
+            channel_.ServoCancelTicks = -1;
+            if (busy_dialogs.stop_servo_timer_process) busy_dialogs.stop_servo_timer_process();
+            channel_.TimedOut = kTrue;
+          }
+          if (channel_.HomeCancelTicks == 10) {
+            channel_.HomeCancelTicks = -1;
+            if (busy_dialogs.stop_home_timer_process) busy_dialogs.stop_home_timer_process();
+            channel_.TimedOut = kTrue;
+          }
+        }
+        // A time-out due in the pass that completes the reply wins.
+        if (channel_.TimedOut == kTrue) return PeerOutcome::kTimedOut;
+        if (channel_.ReplyComplete != kFalse) return PeerOutcome::kDone;
+        return std::nullopt;
+      },
+      Seconds(timeout));
 
   if (ended != PeerOutcome::kDone) {
-    if (ended == PeerOutcome::kLineLost) NoticeLostLine();
     platform::PeerResult r = EndExchangeIdle(ended, ended == PeerOutcome::kLineLost ? "the drive's line hung up" : "");
     r.reply = channel_.ReplyText;
     return r;
   }
-  EnableCommandTimer(false);
   if (IsRefusalReply(channel_.ReplyText)) return {PeerOutcome::kRefused, "refused by the drive", channel_.ReplyText};
   return {PeerOutcome::kDone, {}, channel_.ReplyText};
 }
@@ -225,38 +207,37 @@ void DriveLink::Delay_Time(const std::int32_t& milliseconds) {
   platform::PumpEventsForMs(milliseconds);
 }
 
-bool DriveLink::PumpUntil(const std::function<bool()>& done) {
-  const ExchangeSlot slot(exchange_slot_held_);
-  if (!slot.taken()) {
-    LogRefusedWait("wait", "");
-    return false;
-  }
-  const InputGate::Hold input_held;
-  platform::PumpEventsUntil(done);
-  return true;
-}
-
-platform::PeerOutcome DriveLink::PumpUntil(const std::function<bool()>& done, std::int16_t seconds) {
-  const ExchangeSlot slot(exchange_slot_held_);
-  if (!slot.taken()) {
+platform::PeerOutcome DriveLink::Wait(const std::function<bool()>& done, const WaitBound& bound, SlotPolicy slot) {
+  const auto verdict = [&]() -> std::optional<platform::PeerOutcome> {
+    if (done()) return platform::PeerOutcome::kDone;
+    return std::nullopt;
+  };
+  if (slot == SlotPolicy::kHeld) return RunWait(verdict, bound);
+  const ExchangeSlot taken(exchange_slot_held_);
+  if (!taken.taken()) {
     LogRefusedWait("wait", "");
     return platform::PeerOutcome::kBusy;
   }
-  return WaitTicks(done, seconds);
+  return RunWait(verdict, bound);
 }
 
-platform::PeerOutcome DriveLink::WaitTicks(const std::function<bool()>& done, std::int16_t seconds) {
+platform::PeerOutcome DriveLink::RunWait(const std::function<std::optional<platform::PeerOutcome>()>& verdict,
+                                         const WaitBound& bound) {
   using platform::PeerOutcome;
   const InputGate::Hold input_held;
-  channel_.TickLimit = seconds;
-  channel_.TickCount = 0;
-  channel_.TimedOut = kFalse;
-  EnableCommandTimer(true);
+  const bool on_command_timer = !bound.expired;
+  if (on_command_timer) {
+    channel_.TickLimit = bound.seconds;
+    channel_.TickCount = 0;
+    channel_.TimedOut = kFalse;
+    EnableCommandTimer(true);
+  }
   PeerOutcome ended = PeerOutcome::kTimedOut;
   platform::PumpEventsUntil([&] {
-    if (!command_timer_->IsActive()) command_timer_->Start();
-    if (done()) {
-      ended = PeerOutcome::kDone;
+    // The wait's own bound: a handler run inside the wait does not stop the count.
+    if (on_command_timer && !command_timer_->IsActive()) command_timer_->Start();
+    if (const std::optional<PeerOutcome> said = verdict()) {
+      ended = *said;
       return true;
     }
     // A line that hung up brings nothing more: the wait ends now, not at its bound.
@@ -264,9 +245,11 @@ platform::PeerOutcome DriveLink::WaitTicks(const std::function<bool()>& done, st
       ended = PeerOutcome::kLineLost;
       return true;
     }
-    return channel_.TimedOut == kTrue;
+    const bool expired = on_command_timer ? channel_.TimedOut == kTrue : bound.expired();
+    if (expired) ended = PeerOutcome::kTimedOut;
+    return expired;
   });
-  EnableCommandTimer(false);
+  if (on_command_timer) EnableCommandTimer(false);
   if (ended == PeerOutcome::kLineLost) NoticeLostLine();
   return ended;
 }

@@ -38,7 +38,7 @@ class DriveOnPty {
 // the host is: true when `done` came first.
 inline bool WaitUntil(DriveLink& link, const std::function<bool()>& done, std::int16_t seconds) {
   if (link.ExchangeRunning()) return false;
-  link.PumpUntil(done, seconds);
+  link.Wait(done, Seconds(seconds), SlotPolicy::kTake);
   return done();
 }
 
@@ -59,7 +59,7 @@ inline std::int16_t BulkRead(DriveLink& link, const std::vector<std::string>& ke
   for (std::size_t i = 0; i < keywords.size(); ++i) {
     link.BulkReplyComplete = kFalse;
     link.MSComm1().Write(keywords[i] + "\r");
-    if (link.PumpUntil([&] { return link.BulkReplyComplete != kFalse; }, seconds) != platform::PeerOutcome::kDone) {
+    if (link.Wait([&] { return link.BulkReplyComplete != kFalse; }, Seconds(seconds), SlotPolicy::kTake) != platform::PeerOutcome::kDone) {
       link.EnableCommandTimer(false);
       link.ReturnToIdle();
       return -1;

@@ -90,10 +90,10 @@ TEST_F(ExchangeSlot, AnExchangeStartedInsideAnExchangeIsRefusedAndTheOuterOneCom
   } intruders[] = {
       {"Exchange", [](DriveLink& l) { return IsSlotTaken(l.Exchange("TI\r", 5)); }},
       {"Exchange of a line", [](DriveLink& l) { return IsSlotTaken(l.Exchange("1 2 3\r", 5, LineReply())); }},
-      {"PumpUntil", [](DriveLink& l) {
+      {"Wait", [](DriveLink& l) {
          bool asked = false;
-         const bool pumped = l.PumpUntil([&] { return asked = true; });
-         return !pumped && !asked;
+         const platform::PeerOutcome ended = l.Wait([&] { return asked = true; }, Seconds(5), SlotPolicy::kTake);
+         return ended == platform::PeerOutcome::kBusy && !asked;
        }},
   };
   for (const auto& intruder : intruders) {
@@ -126,10 +126,12 @@ TEST_F(ExchangeSlot, EveryWaitHoldsTheSlotAndGivesItBack) {
   limit->SetOnTick([&] { timed_out = true; });
   limit->Start();
   WithIntruderAt10s([&] { inner = link->Exchange("TI\r", 5); },
-                    [&] { return link->PumpUntil([&] { return timed_out; }); });
+                    [&] {
+                      return link->Wait([] { return false; }, Watchdog([&] { return timed_out; }), SlotPolicy::kTake);
+                    });
   limit->Stop();
   EXPECT_TRUE(IsSlotTaken(inner));
-  ExpectUntouched("PumpUntil");
+  ExpectUntouched("Wait");
   link->SetReceiveMode(receive_mode::kIdle);
   sim.Port().SetReceiveThreshold(0);
 

@@ -129,7 +129,7 @@ TEST_F(InputGateTest, PausesAndBoundedWaitsDropInputToo) {
   bool came = false;  // posted behind the click
   QMetaObject::invokeMethod(
       &window, [&came] { came = true; }, Qt::QueuedConnection);
-  EXPECT_EQ(link->PumpUntil([&] { return came; }, 5), platform::PeerOutcome::kDone);
+  EXPECT_EQ(link->Wait([&] { return came; }, Seconds(5), SlotPolicy::kTake), platform::PeerOutcome::kDone);
   ASSERT_TRUE(platform::testing::PumpPosted());
   EXPECT_TRUE(window.seen.empty());
 }

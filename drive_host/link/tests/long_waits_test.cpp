@@ -8,6 +8,7 @@
 #include "answered_code.h"
 #include "kerv_sim/sim_control.h"
 #include "link_on_lockstep.h"
+#include "platform/testing/bounded_pump.h"
 
 namespace drivara2 {
 namespace {
@@ -42,7 +43,7 @@ TEST_F(LongWaits, EveryWaitKeepsItsOwnTimeOutWhateverAHandlerDoes) {
 
   meddler->Start();
   start = sim.NowMs();
-  EXPECT_EQ(link->PumpUntil([] { return false; }, 4), platform::PeerOutcome::kTimedOut);
+  EXPECT_EQ(link->Wait([] { return false; }, Seconds(4), SlotPolicy::kTake), platform::PeerOutcome::kTimedOut);
   EXPECT_GE(sim.NowMs() - start, 4000u);
   EXPECT_LE(sim.NowMs() - start, 5500u);
   EXPECT_FALSE(link->ExchangeRunning());
@@ -76,7 +77,7 @@ TEST_F(LongWaits, LateAndUnsolicitedTextNeverCompletesTheNextExchange) {
     // Everything the drive still had to say has come: its last deadline passed.
     auto settle = sim.MakeTickSource();
     settle->Start();
-    link->PumpUntil([&] { return !sim.Engine().NextDeadline(); });
+    ASSERT_TRUE(platform::testing::PumpUntil([&] { return !sim.Engine().NextDeadline(); }));
     settle->Stop();
     EXPECT_EQ(AnsweredCode(link->Exchange("NB\r", 5)), 0) << c.fault;
     EXPECT_EQ(link->ReplyText(), "NB 0 0\r\n") << c.fault;
@@ -114,7 +115,7 @@ TEST_F(LongWaits, ProceduresAgainstTheirTimeOuts) {
       int ticks = 0;
       settle->SetOnTick([&] { ++ticks; });
       settle->Start();
-      link->PumpUntil([&] { return ticks >= 10; });
+      ASSERT_TRUE(platform::testing::PumpUntil([&] { return ticks >= 10; }));
     }
     // The late answer waits in the port and must not become the next reply.
     EXPECT_EQ(AnsweredCode(link->Exchange("TI\r", 5)), 0);

@@ -84,7 +84,7 @@ TEST_F(LostLineAction, ALossBetweenTwoStepsOfOneActionEndsItAndEachPlainUseReope
 // bound.
 TEST_F(LostLineAction, ATickWaitEndsAtOnceWhenTheLineHangsUp) {
   QTimer::singleShot(0, [this] { port.HangUp(); });
-  EXPECT_EQ(link.PumpUntil([] { return false; }, 2), PeerOutcome::kLineLost);
+  EXPECT_EQ(link.Wait([] { return false; }, Seconds(2), SlotPolicy::kTake), PeerOutcome::kLineLost);
   EXPECT_EQ(link.Channel().TickCount, 0);
   EXPECT_FALSE(port.IsOpen());
 }

@@ -62,6 +62,9 @@ void AxisDirectionPage::cmdAS_Click() {
     host_.Box(kReloadMessage, MessageIcon::Exclamation);
     return;
   }
+  // Every step, from the switch to open loop to the close loop, is one
+  // action: a line lost between two of them ends the procedure.
+  const DriveLink::Action action(host_.link());
   SetEnabled(false);
   RunProcedure();
   ClosingSteps();

@@ -231,6 +231,8 @@ void ParameterPage::Ok() {
     host_.Box(kReloadMessage, MessageIcon::Exclamation);
     return;
   }
+  // The page's writes are one action: a line lost between two groups ends it.
+  const DriveLink::Action action(host_.link());
   if (description_.Has(PageHook::kMotorType)) {
     OkMotorType();
     return;

@@ -213,6 +213,38 @@ TEST(AxisDirections, EveryBranchThatEndsEarly) {
   }
 }
 
+// The drive hangs up between two steps and is back at once: the procedure
+// ends at the next step with the communication box, nothing more reaches
+// the drive that came back, and the next action of the operator does.
+TEST(AxisDirections, ALineLostBetweenTwoStepsEndsTheProcedure) {
+  const struct {
+    const char* after;  // the step the drive answered before it hung up
+    std::string fx;
+    Lines log;
+    Lines boxes;
+  } rows[] = {
+      {"FX 2", "0", {"FX 2"}, {kAskOpenLoop, kComm}},
+      {"RF", "2", {"RF 1 1 0.9646 0 113"}, {kRFDone, kComm}},
+      {"AS", "2", {"RF 1 1 0.9646 0 113", "AS 1 1"}, {kRFDone, kASDone, kComm}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.after);
+    AxisOnLockstep a(r.fx);
+    if (r.fx != "2") a.h.messages.Script(MessageAnswer::Yes);
+    a.h.HangUpAfterAnswerTo(r.after);
+    a.page->cmdAS_Click();
+    EXPECT_EQ(a.FoldedLog(), r.log);
+    EXPECT_EQ(a.h.NewBoxes(), r.boxes);
+    EXPECT_EQ(a.h.host.ParametersLoaded, kFalse);
+    EXPECT_EQ(a.h.host.ProcedureMode, 0);
+    EXPECT_TRUE(a.page->form().enabled);
+
+    a.h.host.mnuLoadParameters_Click();
+    EXPECT_EQ(a.h.NewBoxes().back(), kLoaded);
+    EXPECT_EQ(a.h.host.ParametersLoaded, kTrue);
+  }
+}
+
 TEST(AxisDirections, NotLoadedOnlyTheReloadBoxAndTheCloseRefusedWhileRunning) {
   AxisOnLockstep a("2");
   a.h.host.ParametersLoaded = kFalse;

@@ -14,6 +14,7 @@
 #include "drive_setup/sensor_signal_monitor.h"
 #include "drive_setup/status_monitor.h"
 #include "host_on_lockstep.h"
+#include "platform/testing/bounded_pump.h"
 #include "kerv_sim/sim_control.h"
 
 namespace drivara2::setup {
@@ -147,7 +148,7 @@ TEST(SensorMonitor, StopOrCloseDuringAWait) {
     const std::int16_t ticks = s.h.link.Channel().TickCount;
     bool later = false;
     s.h.At(8, [&] { later = true; });
-    s.h.link.PumpUntil([&] { return later; });
+    ASSERT_TRUE(platform::testing::PumpUntil([&] { return later; }));
     EXPECT_EQ(s.h.link.Channel().TickCount, ticks);
     EXPECT_EQ(s.h.link.Channel().TimedOut, kFalse);
   }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -121,7 +122,8 @@ class Drivara2Host {
   void Reset_Object_State();
   void Enable_Main_Forms(bool enable);
   // The main window's own enabled state and Enable_Main_Forms together, as
-  // every handler does around an exchange.
+  // every handler does around an exchange; the outermost handler holds one
+  // DriveLink::Action meanwhile.
   void SetMainEnabled(bool enable);
   // An exchange or procedure is running: the window takes no input.
   bool Busy() const { return busy_depth_ > 0; }
@@ -158,9 +160,9 @@ class Drivara2Host {
   bool ExchangeTaken(const DriveCommandLine& command, const platform::PeerResult& result);
   static std::string RefusedCommandText(const DriveCommandLine& command);
   void Changed();
-  // Reads the servo state ("FX") into the FX group; false when the drive
-  // gave no prompt (nothing shown).
-  bool QueryServoState();
+  // Reads the servo state ("FX") into the FX group; the exchange's outcome,
+  // nothing said (the caller says it, as SayUnanswered does).
+  platform::PeerResult QueryServoState();
 
  private:
   // A start-up that found no usable port: drive-dependent controls off and
@@ -185,6 +187,8 @@ class Drivara2Host {
   std::unique_ptr<platform::TickSource> timer1_;
   std::map<std::string, FormState, std::less<>> forms_;
   int busy_depth_ = 0;
+  // The action on the link of the outermost handler that disabled the window.
+  std::optional<DriveLink::Action> handler_action_;
   // Index into GroupList of the line the last save's drive refused; npos when
   // none was.
   std::size_t save_refused_at_ = std::string::npos;

@@ -58,8 +58,9 @@ class ServoProcedures {
   void ResyncServoBoxes();
   // FX element 1 := `state` ("0", "1" or "2") and the boxes to match.
   void SetServoState(std::string_view state);
-  // Reads the servo state ("FX") into the FX group; false after the
-  // communication error box and the reset.
+  // Reads the servo state ("FX") into the FX group; false when the drive
+  // did not answer, said as SayUnanswered does (a busy link in its own box,
+  // nothing unloaded; a dead line or a time-out unloads).
   bool ReadServoState();
 
   // Applies the judgement: boxes, reset, FX element 1; true when reached.

@@ -4,6 +4,7 @@
 // drive sends back; Edit copies and pastes line by line; Firmware downloads a
 // "*.cod" file through the drive's boot monitor; closing probes the drive
 // again and reloads the parameters when they had been loaded.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -28,6 +29,10 @@ class FormState;
 inline constexpr std::string_view kFirmwareDone =
     "The procedure of loading new software to KERV has finished successfully!";
 inline constexpr std::string_view kFirmwareFailed = "The procedure of loading new software to KERV is failure!";
+
+// The largest firmware file the download takes: far above any image the
+// drive's flash holds, and a bound on a file that never ends.
+inline constexpr std::size_t kMostFirmwareFileBytes = std::size_t{16} << 20;
 
 // How long the download waits for the boot monitor, in command-timer seconds.
 struct FirmwareWaits {
@@ -85,7 +90,7 @@ class Terminal {
   Clipboard& clipboard_;
   platform::ui::FileDialogService& files_;
   TerminalTextBox box_;
-  File firmware_file_;
+  std::string firmware_image_;  // the chosen file, read whole
   bool open_ = false;
   bool pasting_ = false;
   bool stop_paste_ = false;

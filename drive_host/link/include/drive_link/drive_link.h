@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,6 +56,22 @@ inline ExchangeWait PageWait(std::function<bool()> abandon = {}) {
   return {ReplyEnd::kPrompt, false, std::move(abandon)};
 }
 
+// What ends a wait that its condition has not ended: `seconds` of the
+// command timer (0 and 1: the first tick), or, when `expired` is given, the
+// caller's own watchdog (the command timer then stays off).
+struct WaitBound {
+  std::int16_t seconds = 0;
+  std::function<bool()> expired;
+};
+inline WaitBound Seconds(std::int16_t seconds) { return {seconds, {}}; }
+inline WaitBound Watchdog(std::function<bool()> expired) { return {0, std::move(expired)}; }
+
+// How a wait takes the one exchange slot.
+enum class SlotPolicy {
+  kTake,  // takes it; refused with kBusy when another wait holds it
+  kHeld,  // the caller holds it already (a transfer inside RunHoldingSlot)
+};
+
 // The reason of an exchange refused because another one holds the slot.
 inline constexpr std::string_view kSlotTakenReason = "another exchange is waiting on the drive channel";
 
@@ -74,12 +91,12 @@ class DriveLink {
 
   platform::SerialPort& MSComm1() { return port_; }
 
-  // Exchanges never nest. Every wait on the channel (Exchange, PumpUntil,
+  // Exchanges never nest. Every wait on the channel (Exchange, Wait,
   // Delay_Time) holds the one exchange slot while it processes events; an
-  // Exchange or PumpUntil started meanwhile (by a timer handled inside the
-  // wait) is refused at once, touches neither the port nor the channel, and
-  // is logged as a warning under "drivara2.link". While a wait runs, user
-  // input for the program's windows is dropped (InputGate).
+  // Exchange or Wait started meanwhile (by a timer handled inside the wait)
+  // is refused at once, touches neither the port nor the channel, and is
+  // logged as a warning under "drivara2.link". While a wait runs, user input
+  // for the program's windows is dropped (InputGate).
   bool ExchangeRunning() const { return exchange_slot_held_; }
 
   // Sends one line and waits for its reply, or for the time-out in whole
@@ -115,17 +132,16 @@ class DriveLink {
   // line noticed before is mended.
   void PortReopened() { lost_line_.PortReopened(); }
 
-  // One action of the user (a menu command, a button, a committed box) or
-  // one transfer: a line lost inside it ends the rest of it. Every later
-  // write and exchange of the action returns kLineLost at once, writing
-  // nothing and opening nothing, even when the drive is back meanwhile; the
-  // line is opened again at the first use after the outermost action ended.
-  // A use outside any action is an action of its own. Actions nest.
-  void BeginAction() { ++action_depth_; }
-  void EndAction();
+  // One action of the user (a menu command, a button, a committed box, a
+  // page's OK or one of its steps) or one transfer: a line lost inside it
+  // ends the rest of it. Every later write and exchange of the action
+  // returns kLineLost at once, writing nothing and opening nothing, even when
+  // the drive is back meanwhile; the line is opened again at the first use
+  // after the outermost action ended. A use outside any action is an action
+  // of its own. Actions nest. This scope is the one way to open an action.
   class Action {
    public:
-    explicit Action(DriveLink& link) : link_(link) { link_.BeginAction(); }
+    explicit Action(DriveLink& link) : link_(link) { ++link_.action_depth_; }
     ~Action() { link_.EndAction(); }
     Action(const Action&) = delete;
     Action& operator=(const Action&) = delete;
@@ -145,30 +161,26 @@ class DriveLink {
   // pause between their writes), and waits all the same when it is not.
   void Delay_Time(const std::int32_t& milliseconds);
 
-  // Pumps events until `done` holds; `done` carries the wait's bound (a
-  // watchdog timer of the caller's own). Returns false at once, without
-  // pumping, when another wait holds the exchange slot; such a caller checks
-  // ExchangeRunning() before it sets a receive mode or writes.
-  bool PumpUntil(const std::function<bool()>& done);
-  // The same, bounded by `seconds` of the command timer (0 and 1: the first
-  // tick): the wait loops of exchanges that do not go through Exchange
-  // (the bulk read) use it. As WaitTicks; kBusy, without pumping, when
-  // another wait holds the slot.
-  platform::PeerOutcome PumpUntil(const std::function<bool()>& done, std::int16_t seconds);
-
-  // For a transfer holding the slot (RunHoldingSlot): pumps events until
-  // `done` holds or `seconds` of the command timer have passed. The wait sets
-  // the channel's time-out itself and keeps the timer running to its end,
-  // whatever a handler run inside it does. kDone when `done` came first,
-  // kTimedOut, or kLineLost when the line hung up meanwhile (noticed: the
-  // action ends).
-  platform::PeerOutcome WaitTicks(const std::function<bool()>& done, std::int16_t seconds);
+  // The one wait on the channel for what is not an Exchange (the bulk read,
+  // the capture block, the firmware download's answers); an Exchange waits
+  // in the same loop, its cancel and time-out looked at before its reply.
+  // It pumps events
+  // until `done` holds, the line hangs up or `bound` has passed, looking at
+  // them in that order on every pass:
+  //   kDone      `done` held;
+  //   kLineLost  the line hung up (noticed: the port closed and said once,
+  //              the action ends);
+  //   kTimedOut  the bound passed;
+  //   kBusy      (SlotPolicy::kTake only) another wait held the slot: nothing
+  //              was pumped, and the refusal is logged. Such a caller checks
+  //              ExchangeRunning() before it sets a receive mode or writes.
+  platform::PeerOutcome Wait(const std::function<bool()>& done, const WaitBound& bound, SlotPolicy slot);
 
   // Runs `body` holding the exchange slot, for a transfer that drives the
-  // port itself between its own bounded waits (the firmware download), as
-  // one action. Its waits pump events directly; exchanges started meanwhile
-  // are refused. Returns false, without running it, when another wait holds
-  // the slot.
+  // port itself between its own bounded waits (the firmware download, whose
+  // waits take SlotPolicy::kHeld), as one action. Exchanges started
+  // meanwhile are refused. Returns false, without running it, when another
+  // wait holds the slot.
   bool RunHoldingSlot(const std::function<void()>& body);
 
   // Reads and discards whatever input is waiting; returns it (also logged).
@@ -227,6 +239,11 @@ class DriveLink {
   platform::PeerResult ReadyLine();
   // A write or a wait found the line lost: closed, and said once.
   void NoticeLostLine();
+  void EndAction();
+  // The loop of every wait: `verdict` ends it with its outcome, else a hung
+  // up line, else the bound. The command timer runs for a bound in seconds.
+  platform::PeerOutcome RunWait(const std::function<std::optional<platform::PeerOutcome>()>& verdict,
+                                const WaitBound& bound);
   void TakeCaptureBytes();
   void AppendToTerminal(const std::string& text);
 

@@ -49,6 +49,7 @@ class WizardPage {
   std::function<void()> on_unload;
 
  protected:
+  friend class PageDisabled;
   Drivara2Host& host() { return host_; }
   // Not loaded: the reload box, and true.
   bool RefusedNotLoaded();
@@ -75,16 +76,18 @@ class WizardPage {
 };
 
 // Disables the page for a handler's exchanges and enables it again however
-// the handler ends.
+// the handler ends; the handler is one action on the link, so that a line
+// lost between two of its exchanges ends it.
 class PageDisabled {
  public:
-  explicit PageDisabled(WizardPage& page) : page_(page) { page_.SetEnabled(false); }
+  explicit PageDisabled(WizardPage& page) : page_(page), action_(page.host().link()) { page_.SetEnabled(false); }
   ~PageDisabled() { page_.SetEnabled(true); }
   PageDisabled(const PageDisabled&) = delete;
   PageDisabled& operator=(const PageDisabled&) = delete;
 
  private:
   WizardPage& page_;
+  DriveLink::Action action_;
 };
 
 }  // namespace drivara2::setup
