@@ -1,5 +1,6 @@
 // The data-and-options file, the export text and the replacing write.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -247,6 +248,31 @@ TEST_F(Files, ReplacingWriteLeavesNoTemporaryAndReportsTheReason) {
   const auto error = WriteFileReplacing(dir / "missing" / "x.bin", "y");
   ASSERT_TRUE(error);
   EXPECT_NE(error->find("No such file or directory"), std::string::npos);
+}
+
+// The export's target after the dialog's "replace?" question: a FIFO, a link
+// to a device or a folder is refused with the reason and stays; a link to a
+// regular file is written through and kept.
+TEST_F(Files, ReplacingWriteTakesOnlyARegularFile) {
+  const auto fifo = dir / "fifo.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto to_device = dir / "node.txt";
+  std::filesystem::create_symlink("/dev/null", to_device);
+  const auto folder = dir / "folder.txt";
+  std::filesystem::create_directory(folder);
+  for (const auto& target : {fifo, to_device, folder}) {
+    const auto type = std::filesystem::symlink_status(target).type();
+    EXPECT_EQ(WriteFileReplacing(target, "new"), target.string() + ": is not a regular file");
+    EXPECT_EQ(std::filesystem::symlink_status(target).type(), type) << target;
+  }
+  const auto link = dir / "link.txt";
+  std::ofstream(dir / "real.txt") << "old";
+  std::filesystem::create_symlink("real.txt", link);
+  EXPECT_FALSE(WriteFileReplacing(link, "new"));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  std::ifstream in(dir / "real.txt");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "new");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 5);
 }
 
 }  // namespace
