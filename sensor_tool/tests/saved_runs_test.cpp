@@ -3,6 +3,7 @@
 // that is no regular file is left as it is.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include "halvesto/output_files.h"
 #include "run_fixture.h"
@@ -117,7 +118,13 @@ TEST_F(SavedRuns, SaveOverWhatIsNoRegularFileIsRefusedAndLeavesIt) {
   const std::filesystem::path fifo = Folder() / "fifo.txt";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::filesystem::path to_device = Folder() / "node.txt";
-  std::filesystem::create_symlink("/dev/null", to_device);
+  const std::filesystem::path device = Folder() / "null";
+  // A node of the test's own: a save that failed to refuse it never replaces
+  // the system's; a FIFO stands in where nodes cannot be made.
+  if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
+    ASSERT_EQ(::mkfifo(device.c_str(), 0600), 0);
+  }
+  std::filesystem::create_symlink(device, to_device);
   const std::filesystem::path folder = Folder() / "folder.txt";
   std::filesystem::create_directory(folder);
   for (const auto& target : {fifo, to_device, folder}) {
@@ -135,7 +142,7 @@ TEST_F(SavedRuns, SaveOverWhatIsNoRegularFileIsRefusedAndLeavesIt) {
   }
   EXPECT_TRUE(std::filesystem::is_fifo(fifo));
   EXPECT_TRUE(std::filesystem::is_empty(folder));
-  EXPECT_EQ(Entries(), 4u);  // no temporary file left beside them
+  EXPECT_EQ(Entries(), 5u);  // no temporary file left beside them
 }
 
 }  // namespace

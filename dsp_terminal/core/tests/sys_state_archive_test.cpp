@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include <sys/stat.h>  // mkfifo
+#include <sys/sysmacros.h>
 #include <unistd.h>    // getpid
 
 #include "platform/ui/message_service.h"
@@ -409,11 +410,17 @@ TEST_F(SysStateFile, ANameThatHoldsNoRegularFileIsLeftAsItIs) {
   const fs::path fifo = dir_ / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   fs::create_directories(dir_ / "folder" / "inside");
+  // A node of the test's own: a save that failed to refuse it never replaces
+  // the system's; a FIFO stands in where nodes cannot be made.
+  const fs::path device = dir_ / "null";
+  if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
+    ASSERT_EQ(::mkfifo(device.c_str(), 0600), 0);
+  }
   const struct {
     const char* name;
     fs::path link_to;  // empty: the name itself
   } cases[] = {
-      {"proc", "/proc/self/status"}, {"device", "/dev/null"}, {"fifo", {}}, {"folder", {}}, {"to_fifo", fifo},
+      {"proc", "/proc/self/status"}, {"device", device}, {"fifo", {}}, {"folder", {}}, {"to_fifo", fifo},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -430,7 +437,7 @@ TEST_F(SysStateFile, ANameThatHoldsNoRegularFileIsLeftAsItIs) {
     EXPECT_EQ(fs::symlink_status(file).type(), type);
   }
   EXPECT_TRUE(fs::is_directory(dir_ / "folder" / "inside"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 5);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 6);
 
   const fs::path real = dir_ / "real.ini";
   std::ofstream(real) << "old";

@@ -1,6 +1,7 @@
 // The data-and-options file, the export text and the replacing write.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cstring>
 #include <filesystem>
@@ -257,7 +258,13 @@ TEST_F(Files, ReplacingWriteTakesOnlyARegularFile) {
   const auto fifo = dir / "fifo.txt";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const auto to_device = dir / "node.txt";
-  std::filesystem::create_symlink("/dev/null", to_device);
+  const auto device = dir / "null";
+  // A node of the test's own: a write that failed to refuse it never
+  // replaces the system's; a FIFO stands in where nodes cannot be made.
+  if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
+    ASSERT_EQ(::mkfifo(device.c_str(), 0600), 0);
+  }
+  std::filesystem::create_symlink(device, to_device);
   const auto folder = dir / "folder.txt";
   std::filesystem::create_directory(folder);
   for (const auto& target : {fifo, to_device, folder}) {
@@ -272,7 +279,7 @@ TEST_F(Files, ReplacingWriteTakesOnlyARegularFile) {
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   std::ifstream in(dir / "real.txt");
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "new");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 5);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 6);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -182,6 +183,16 @@ TEST_F(ReplaceFileTest, ALinkAsTargetIsReplacedOrWrittenThroughAsAsked) {
   EXPECT_TRUE(fs::is_symlink(dir_ / "loop"));
 }
 
+// A device node of the test's own with the null device's numbers: a save
+// that failed to refuse it replaces this one, never the system's. Where
+// nodes cannot be made, a FIFO stands in.
+fs::path OwnDeviceNode(const fs::path& path) {
+  if (::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
+    EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  }
+  return path;
+}
+
 // Only a regular file is replaced: whatever else is at the name (or at the
 // end of a link there) stays as it was, by either way of treating links, and
 // nothing is opened to find out (a FIFO without a reader would hold an open).
@@ -197,6 +208,7 @@ TEST_F(ReplaceFileTest, WhatIsNoRegularFileIsRefusedAndLeftAsItWas) {
   std::strcpy(address.sun_path, socket_file.c_str());
   ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   fs::create_directory(dir_ / "folder");
+  const fs::path device = OwnDeviceNode(dir_ / "null");
   const struct {
     const char* name;
     fs::path link_to;  // empty: the name itself is the thing
@@ -207,7 +219,7 @@ TEST_F(ReplaceFileTest, WhatIsNoRegularFileIsRefusedAndLeftAsItWas) {
       {"socket", {}, socket_file, EINVAL},
       {"folder", {}, dir_ / "folder", EISDIR},
       {"link to a FIFO", fifo, dir_ / "to_fifo.txt", EINVAL},
-      {"link to a device", "/dev/null", dir_ / "to_null.txt", EINVAL},
+      {"link to a device", device, dir_ / "to_null.txt", EINVAL},
       {"link to a /proc file", "/proc/self/status", dir_ / "Sysstate.ini", EINVAL},
       {"link to a folder", dir_ / "folder", dir_ / "to_folder", EISDIR},
   };
