@@ -84,7 +84,7 @@ SaveResult SaveSysState(const std::filesystem::path& file, const CSysState& stat
   // link to a /proc file, a FIFO, a device) is left as it is and said once.
   const auto refused = [&](const platform::ReplaceResult& result) {
     const std::string text =
-        platform::DescribeChosenFileError(file, result.reason()) + ": the system state is not saved";
+        platform::DescribeChosenFileError(file, result.reason()) + ". The system state is not saved.";
     Report(report, text.c_str(), kErrorSaving, text);
     return SaveResult::kNotRegular;
   };

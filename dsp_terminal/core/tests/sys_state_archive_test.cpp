@@ -430,7 +430,7 @@ TEST_F(SysStateFile, ANameThatHoldsNoRegularFileIsLeftAsItIs) {
     const std::size_t boxes = messages_.Shown().size();
     history_.clear();
     EXPECT_EQ(SaveSysState(file, s, report_), SaveResult::kNotRegular);
-    const std::string said = file.string() + ": is not a regular file: the system state is not saved";
+    const std::string said = file.string() + ": is not a regular file. The system state is not saved.";
     ASSERT_EQ(messages_.Shown().size(), boxes + 1);
     EXPECT_EQ(messages_.Shown().back(), (Message{said, "Error saving system state", MessageIcon::Critical}));
     EXPECT_EQ(history_, std::vector<std::string>{said});
