@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "halvesto/output_files.h"
+#include "halvesto/table_records_check.h"
 #include "platform/chosen_file.h"
 
 namespace halvesto {
@@ -81,14 +82,16 @@ void HalvestoTool::Load() {
 
 void HalvestoTool::StartClicked() {
   if (run_.Active() || sending_file_ || exiting_) return;
-  // A line that cannot be used keeps the last run's readings for Save.
+  // Every refused Start (a line that cannot be used, inputs the run does not
+  // take) keeps the last run's readings for Save: the tables are made new
+  // only for a run that starts.
   if (!PortReady("collect")) return;
-  if (const std::optional<int> steps = StepCountOf(inputs.step_count)) step_count_ = *steps;
-  tables_.Recreate(step_count_);
   if (!InputsAccepted(inputs)) {
     services_.messages.Show({.text = "Parameter Error!", .caption = "ERROR", .icon = MessageIcon::Exclamation});
     return;
   }
+  if (const std::optional<int> steps = StepCountOf(inputs.step_count)) step_count_ = *steps;
+  tables_.Recreate(step_count_);
   buttons_ = {.start_caption = kCollectingCaption,
               .start_bold = true,
               .start_enabled = false,
@@ -134,10 +137,19 @@ void HalvestoTool::HomeClicked() {
 
 void HalvestoTool::SaveClicked() {
   if (run_.Active() || exiting_) return;
-  // Tables a Start with bad inputs re-created hold no reading: no file for a
-  // run that never happened.
-  if (!tables_.HasReadings()) {
+  // Tables are made only for a run that starts: no file for a run that never
+  // happened.
+  if (!tables_.Exist()) {
     Show("There is nothing to save: no collection has run yet.", kDialogTitle);
+    return;
+  }
+  // A run that stopped early holds fewer readings than its tables declare;
+  // written, its records would tell the drive of points it never got.
+  if (!tables_.Complete()) {
+    Show("The last collection stopped before its end (" + std::to_string(tables_.PointsRead()) + " of " +
+             std::to_string(tables_.LastPoint() + 1) +
+             " points read): an incomplete run is not saved. Start the collection again to save its readings.",
+         kDialogTitle);
     return;
   }
   const std::optional<fs::path> chosen = services_.files.SaveFile({kDialogTitle, kTextFiles, DialogFolder(), "txt"});
@@ -166,6 +178,12 @@ void HalvestoTool::LoadFileClicked() {
     if (error == platform::ChosenFileRefusal::kTooLarge)
       why += " (at most " + std::to_string(kLongestLoadFile) + " bytes)";
     Show("Could not read " + why + ".", "Load File");
+    return;
+  }
+  // A table cut short is not sent at all: the drive would take the next
+  // record's header for its missing values.
+  if (const std::string fault = TableRecordFault(text); !fault.empty()) {
+    Show("Could not send " + chosen->string() + ": " + fault + ". Nothing of it was sent.", "Load File");
     return;
   }
   items_ = std::make_unique<ListItemReader>(std::make_unique<std::istringstream>(std::move(text)));

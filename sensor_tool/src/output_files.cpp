@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <cstring>
 
 #include "platform/replace_file.h"
 
@@ -100,11 +99,12 @@ std::string WriteFileReplacing(const std::filesystem::path& path, const std::str
   // would let it be replaced.
   if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
     return "Existing file " + path.string() + " is not writable";
-  // A link at the name is written through and kept.
+  // A link at the name is written through and kept; a FIFO, a device or a
+  // folder there (or at the link's end) is refused and stays as it is.
   platform::ReplaceOptions options;
   options.through_link = true;
   const platform::ReplaceResult result = platform::ReplaceFile(path, bytes, options);
-  if (!result.ok()) return std::strerror(result.error);
+  if (!result.ok()) return result.reason().message();
   return {};
 }
 

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "halvesto/output_files.h"
+#include "halvesto/table_records_check.h"
 #include "platform/testing/qt_app.h"
 
 namespace halvesto {
@@ -84,6 +85,44 @@ TEST(OutputFiles, RawRowsHoldForwardAndBackwardOfOnePosition) {
   ChannelTables empty;  // a run without a single reply
   empty.Recreate(0);
   EXPECT_EQ(RawDataFileText(empty), header + std::string(23, '\t') + "\r\n");
+}
+
+// Load File's look at table records before anything is sent: the files
+// Save writes pass; a record cut short or with a count that is no count is
+// named by its tag line's number.
+TEST(OutputFiles, TableRecordsMustHoldTheValuesTheyDeclare) {
+  for (const Axis axis : {Axis::kX, Axis::kY})
+    for (const int steps : {0, 2, 10}) EXPECT_EQ(TableRecordFault(CompensationFileText(Filled(steps), axis)), "");
+
+  const struct {
+    const char* text;
+    std::string fault;
+  } cases[] = {
+      {"TOA 2 \r\n12\r\n-13\r\n\r\r\nTAA 1\r\n5\r\n", ""},
+      {"ver\r\nTOO 5\r\ntable\r\n", ""},                     // no record tag: not looked at
+      {"TOA 2\n1,2\n", ""},                                     // items as Load File splits them
+      {"TOA 3 \r\n12\r\n\r\n\r\n\r\r\nTAA 3 \r\n", "line 1: TOA declares 3 values but holds 1"},
+      {"gs\r\nTOA 2\r\n1\r\n2\r\n\r\r\ntab 2\r\n7\r\nTOB 1\r\n8\r\n",
+       "line 6: tab declares 2 values but holds 1"},           // the next tag line ends a record
+      {"TAL 2\r\n1\r\n", "line 1: TAL declares 2 values but holds 1"},  // the text's end
+      {"TOA 1\r\n\r\n5\r\n", "line 1: TOA declares 1 value but holds 0"},  // a blank line ends it
+      {"TOA 1\r1\rTAA 2\r1\r", "line 1: TAA declares 2 values but holds 1"},  // CR alone: one line
+      {"TOA\r\n", "line 1: TOA gives no count of values from 1 to 16384 (\"\")"},
+      {"TOA x\r\n", "line 1: TOA gives no count of values from 1 to 16384 (\"x\")"},
+      {"TOA 0\r\n", "line 1: TOA gives no count of values from 1 to 16384 (\"0\")"},
+      {"TOA -3\r\n", "line 1: TOA gives no count of values from 1 to 16384 (\"-3\")"},
+      {"TOA 16385\r\n", "line 1: TOA gives no count of values from 1 to 16384 (\"16385\")"},
+      {"TOA 99999999999999999999999999\r\n",
+       "line 1: TOA gives no count of values from 1 to 16384 (\"99999999999999999999\")"},
+      {"TOA 2 3\r\n1\r\n2\r\n", "line 1: TOA gives no count of values from 1 to 16384 (\"2 3\")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TableRecordFault(c.text), c.fault) << c.text;
+
+  // The largest count holds: no limit below the longest run.
+  std::string longest = "TOA 16384\r\n";
+  for (int i = 0; i < 16384; ++i) longest += "1\r\n";
+  EXPECT_EQ(TableRecordFault(longest), "");
+  EXPECT_EQ(TableRecordFault(longest.substr(0, longest.size() - 3)), "line 1: TOA declares 16384 values but holds 16383");
 }
 
 TEST(OutputFiles, AFileIsReplacedWholeOrNotAtAll) {

@@ -99,34 +99,46 @@ TEST_F(ToolButtons, SaveAfterARefusedStartHasNothingToSave) {
   EXPECT_TRUE(std::filesystem::is_empty(Folder()));
 }
 
-// A Start the line refuses leaves the last run's readings for Save; bad
-// inputs on an open line still clear them, as they always did.
-TEST_F(ToolButtons, AStartTheLineRefusesKeepsTheUnsavedRun) {
+// Every refused Start leaves the last run's readings for Save: a line that
+// cannot be used and inputs the run does not take alike.
+TEST_F(ToolButtons, EveryRefusedStartKeepsTheUnsavedRun) {
   tool->Load();
   Start("100", "200", "50", "1");
-  ASSERT_TRUE(PumpUntil([&] { return !tool->Run().Active(); }));
+  ASSERT_TRUE(RunToEnd());
   const std::string run_file = CompensationFileText(tool->Tables(), Axis::kX);
   const std::string run_raw = RawDataFileText(tool->Tables());
+  ASSERT_NE(run_file.find("TOA 2 \r\n"), std::string::npos);
 
-  sim.Port().HangUp();  // the drive went away
-  Start("100", "200", "50", "2");
-  ASSERT_EQ(messages.Shown().size(), 1u);
-  EXPECT_EQ(messages.Shown()[0].text.rfind("COM1 is not open: cannot collect (", 0), 0u) << messages.Shown()[0].text;
-  EXPECT_EQ(tool->Tables().Steps(), 1);
+  const struct {
+    const char* refusal;
+    std::function<void(ToolOnLockstep&)> arrange;
+    const char* step;
+    std::string said;  // the start of the box
+  } cases[] = {
+      {"the drive went away", [](ToolOnLockstep& t) { t.sim.Port().HangUp(); }, "50",
+       "COM1 is not open: cannot collect ("},
+      {"Step is no number", [](ToolOnLockstep&) {}, "5x", "Parameter Error!"},
+      {"Step is zero", [](ToolOnLockstep&) {}, "0", "Parameter Error!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    c.arrange(*this);
+    const std::size_t boxes = messages.Shown().size();
+    Start("100", "200", c.step, "2");
+    ASSERT_EQ(messages.Shown().size(), boxes + 1);
+    EXPECT_EQ(messages.Shown().back().text.rfind(c.said, 0), 0u) << messages.Shown().back().text;
+    EXPECT_FALSE(tool->Run().Active());
+    EXPECT_EQ(tool->Tables().Steps(), 1);
+    sim.Port().PeerBack();
 
-  files.Script(Folder() / "hall.txt");
-  tool->SaveClicked();
-  ASSERT_EQ(messages.Shown().size(), 1u) << messages.Shown().back().text;
-  EXPECT_EQ(ReadFile(Folder() / "hall.txt"), run_file);
-  EXPECT_EQ(ReadFile(Folder() / "Raw_Data_X.txt"), run_raw);
-
-  sim.Port().PeerBack();
-  Start("100", "200", "0", "1");
-  ASSERT_EQ(messages.Shown().size(), 2u);
-  EXPECT_EQ(messages.Shown()[1].text, "Parameter Error!");
-  tool->SaveClicked();
-  ASSERT_EQ(messages.Shown().size(), 3u);
-  EXPECT_NE(messages.Shown()[2].text.find("nothing to save"), std::string::npos) << messages.Shown()[2].text;
+    std::filesystem::remove(Folder() / "hall.txt");
+    std::filesystem::remove(Folder() / "Raw_Data_X.txt");
+    files.Script(Folder() / "hall.txt");
+    tool->SaveClicked();
+    ASSERT_EQ(messages.Shown().size(), boxes + 1) << messages.Shown().back().text;
+    EXPECT_EQ(ReadFile(Folder() / "hall.txt"), run_file);
+    EXPECT_EQ(ReadFile(Folder() / "Raw_Data_X.txt"), run_raw);
+  }
 }
 
 // The main form cannot reach the settings form: the advice names what the

@@ -8,6 +8,7 @@
 
 #include "drive_capture/capture_controls.h"
 #include "drivara2_host/drivara2_host.h"
+#include "drivara2_host/text_files.h"
 #include "platform/number_text.h"
 #include "platform/replace_file.h"
 
@@ -57,10 +58,15 @@ void CaptureControls::cmdSave_Click() {
 void CaptureControls::SaveProcedure() {
   const std::optional<fs::path> file =
       host_.files().SaveFile({"Save the graphic numerical data as", {{"CSV File", "*.csv"}}, {}});
-  if (file && platform::ReplaceFile(*file, CaptureCsvText(host_.capture())).ok())
-    host_.Box(kSaved, MessageIcon::None);
-  else
+  if (!file) {
     host_.Box(kSaveFailed, MessageIcon::Critical);
+    return;
+  }
+  const platform::ReplaceResult result =
+      platform::ReplaceFile(*file, CaptureCsvText(host_.capture()), ChosenFileReplacing());
+  if (SaidNotRegular(*file, result, [this](const std::string& why) { host_.Box(why, MessageIcon::Critical); }))
+    return;
+  host_.Box(result.ok() ? kSaved : kSaveFailed, result.ok() ? MessageIcon::None : MessageIcon::Critical);
 }
 
 }  // namespace drivara2

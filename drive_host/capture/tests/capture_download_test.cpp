@@ -385,15 +385,21 @@ TEST(SaveGraphicData, NothingCapturedCancelledOrUnwritable) {
             (std::vector<platform::ui::FileFilter>{{"CSV File", "*.csv"}}));
   EXPECT_EQ(t.Boxes().back(), "stop:The procedure of saving the numerical data is failure!");
 
-  // A target that cannot be replaced stays as it was, and nothing is left beside it.
+  // A folder or a FIFO at the name is no file to replace: said with the
+  // reason, left as it was, and nothing is left beside it.
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "capture_save_test";
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder / "taken.csv" / "inside");
-  t.files.Script(folder / "taken.csv");
-  t.controls.cmdSave_Click();
-  EXPECT_EQ(t.Boxes().back(), "stop:The procedure of saving the numerical data is failure!");
+  ASSERT_EQ(::mkfifo((folder / "fifo.csv").c_str(), 0600), 0);
+  for (const char* name : {"taken.csv", "fifo.csv"}) {
+    t.files.Script(folder / name);
+    t.controls.cmdSave_Click();
+    EXPECT_EQ(t.Boxes().back(), "stop:" + (folder / name).string() + ": is not a regular file");
+  }
   EXPECT_TRUE(std::filesystem::exists(folder / "taken.csv" / "inside"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+  EXPECT_TRUE(std::filesystem::is_fifo(folder / "fifo.csv"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 2);
+  std::filesystem::remove(folder / "fifo.csv");
 
   // An existing file is replaced whole.
   {
@@ -406,7 +412,7 @@ TEST(SaveGraphicData, NothingCapturedCancelledOrUnwritable) {
   std::ifstream in(folder / "old.csv", std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, CaptureCsvText(t.capture));
-  EXPECT_EQ(t.messages.Shown().size(), boxes + 3);
+  EXPECT_EQ(t.messages.Shown().size(), boxes + 4);
   std::filesystem::remove_all(folder);
 }
 

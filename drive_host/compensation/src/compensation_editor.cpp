@@ -178,11 +178,14 @@ void CompensationEditor::SaveToFile(std::int16_t table) {
   if (!path) return;
   // Written beside the chosen file and renamed over it: a failed write keeps
   // the old file whole.
-  platform::FileReplacement file(*path);
-  if (file.CreateError() != 0) return;
+  platform::FileReplacement file(*path, ChosenFileReplacing());
+  const auto say = [this](const std::string& why) { host_.Box(why, MessageIcon::Critical); };
+  if (SaidNotRegular(*path, file.Created(), say) || file.CreateError() != 0) return;
   form_.caption = "Now writting data to the selected file........";
   Changed();
-  if (!file.Commit(CompensationFileText(state_.store, table)).ok()) {
+  const platform::ReplaceResult result = file.Commit(CompensationFileText(state_.store, table));
+  if (SaidNotRegular(*path, result, say)) return;
+  if (!result.ok()) {
     host_.Box("The procedure of saving to the file is failure!", MessageIcon::Critical);
     return;
   }

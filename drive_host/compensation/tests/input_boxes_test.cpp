@@ -1,6 +1,7 @@
 // The editor's load from a file, its input boxes and its graph limit boxes,
 // without a screen.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "editor_fixture.h"
 #include "host_on_lockstep.h"
@@ -116,14 +117,22 @@ TEST(CompensationSave, ToAFileReplacesItWholeOrSaysWhy) {
   EXPECT_EQ(t.editor.Form().caption, "Error compensation");
   EXPECT_TRUE(t.editor.Form().enabled);
 
-  // A rename onto a folder fails after the write: the failure box, never success.
-  std::filesystem::create_directory(t.folder.path() + "/taken");
-  std::ofstream(t.folder.path() + "/taken/keep") << "x";
-  t.files.Script(t.folder.path() + "/taken");
-  t.Choose("SAVE_to_FILE", "Y");
-  t.editor.cmdSave_Click();
-  EXPECT_EQ(t.NewBoxes().back(), "stop:The procedure of saving to the file is failure!");
-  EXPECT_FALSE(std::filesystem::exists(t.folder.path() + "/taken.tmp"));
+  // A folder or a FIFO at the chosen name is no file to replace: said with
+  // the reason and left as it is, never success.
+  const std::string taken = t.folder.path() + "/taken";
+  std::filesystem::create_directory(taken);
+  std::ofstream(taken + "/keep") << "x";
+  const std::string fifo = t.folder.path() + "/fifo.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& target : {taken, fifo}) {
+    t.files.Script(target);
+    t.Choose("SAVE_to_FILE", "Y");
+    t.editor.cmdSave_Click();
+    EXPECT_EQ(t.NewBoxes().back(), "stop:" + target + ": is not a regular file");
+  }
+  EXPECT_TRUE(std::filesystem::exists(taken + "/keep"));
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_FALSE(std::filesystem::exists(taken + ".tmp"));
 }
 
 TEST(CompensationInputBoxes, PointNumberCommits) {

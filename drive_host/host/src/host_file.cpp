@@ -27,15 +27,16 @@ void Drivara2Host::mnuFileSaveParam_Click() {
   if (!path) return;
   // Written beside the chosen file and renamed over it, so that a failed
   // write keeps the old file.
-  platform::FileReplacement file(*path);
-  if (file.CreateError() != 0) return;
+  platform::FileReplacement file(*path, ChosenFileReplacing());
+  const auto say = [this](const std::string& why) { Box(why, MessageIcon::Critical); };
+  if (SaidNotRegular(*path, file.Created(), say) || file.CreateError() != 0) return;
   SetMainEnabled(false);
   GroupList = SplitAtBlanks(StandardGroupList);
   const platform::ReplaceResult result = file.Commit(ParameterFileText(table_, FirmwareVersionLine));
-  if (!result.ok()) {
-    Box(std::strerror(result.error), MessageIcon::Critical);
-  } else {
+  if (result.ok()) {
     Box("Saving parameters to the file successfully!!", MessageIcon::None);
+  } else if (!SaidNotRegular(*path, result, say)) {
+    Box(std::strerror(result.error), MessageIcon::Critical);
   }
   SetMainEnabled(true);
 }

@@ -1,5 +1,6 @@
 // The parameter text file: its writer, its reader and the file menu entries.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -273,19 +274,25 @@ TEST(ParameterFileMenus, FailuresOfTheFileItself) {
   t.host.mnuFileLoadParam_Click();
   EXPECT_TRUE(t.NewBoxes().empty());
 
-  // A write that cannot replace the old file: the system's words, old file kept.
+  // A folder or a FIFO at the name is not replaced: said with the reason.
   const std::filesystem::path taken = dir + "/taken.txt";
   std::filesystem::create_directories(taken / "inside");
+  const std::filesystem::path fifo = dir + "/fifo.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   t.files.Script(taken);
+  t.host.mnuFileSaveParam_Click();
+  t.files.Script(fifo);
   t.host.mnuFileSaveParam_Click();
   // A read that fails once open (a folder opens but cannot be read).
   t.files.Script(taken);
   t.host.mnuFileLoadParam_Click();
   const std::vector<std::string> boxes = t.NewBoxes();
-  ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[0].substr(0, 5), "stop:");
-  EXPECT_EQ(boxes[1], "stop:" + taken.string() + ": is not a regular file");
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0], "stop:" + taken.string() + ": is not a regular file");
+  EXPECT_EQ(boxes[1], "stop:" + fifo.string() + ": is not a regular file");
+  EXPECT_EQ(boxes[2], "stop:" + taken.string() + ": is not a regular file");
   EXPECT_TRUE(std::filesystem::is_directory(taken / "inside"));
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
   EXPECT_FALSE(std::filesystem::exists(taken.string() + ".tmp"));
   EXPECT_TRUE(t.host.Main().enabled);
   EXPECT_FALSE(t.host.Busy());

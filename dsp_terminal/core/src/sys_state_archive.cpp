@@ -23,7 +23,7 @@ constexpr const char* kErrorSaving = "Error saving system state";
 constexpr std::size_t kMaxSysStateBytes = 4 << 20;
 
 void Report(const SysStateReporter& report, const char* text, const char* caption,
-            const char* history) {
+            const std::string& history) {
   if (report.messages && text) report.messages->Show(Message{text, caption, MessageIcon::Critical});
   if (report.history) report.history(history);
 }
@@ -80,12 +80,24 @@ SaveResult SaveSysState(const std::filesystem::path& file, const CSysState& stat
                         const SysStateReporter& report) {
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  platform::FileReplacement out(file);
+  // A link is written through and kept. A name that holds no regular file (a
+  // link to a /proc file, a FIFO, a device) is left as it is and said once.
+  const auto refused = [&](const platform::ReplaceResult& result) {
+    const std::string text =
+        platform::DescribeChosenFileError(file, result.reason()) + ". The system state is not saved.";
+    Report(report, text.c_str(), kErrorSaving, text);
+    return SaveResult::kNotRegular;
+  };
+  platform::ReplaceOptions options;
+  options.through_link = true;
+  platform::FileReplacement out(file, options);
+  if (out.Created().step == platform::ReplaceStep::kNotRegular) return refused(out.Created());
   if (out.CreateError() != 0) {
     Report(report, "Cannot open file", kErrorSaving, kErrorSaving);
     return SaveResult::kCannotCreate;
   }
-  if (!out.Commit(EncodeSysState(state)).ok()) {
+  if (const platform::ReplaceResult result = out.Commit(EncodeSysState(state)); !result.ok()) {
+    if (result.step == platform::ReplaceStep::kNotRegular) return refused(result);
     Report(report, kErrorSaving, kErrorCaption, kErrorSaving);
     return SaveResult::kWriteError;
   }

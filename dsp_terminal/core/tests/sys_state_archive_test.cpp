@@ -8,7 +8,9 @@
 #include <functional>
 #include <iterator>
 
-#include <unistd.h>  // getpid
+#include <sys/stat.h>  // mkfifo
+#include <sys/sysmacros.h>
+#include <unistd.h>    // getpid
 
 #include "platform/ui/message_service.h"
 
@@ -397,16 +399,54 @@ TEST_F(SysStateFile, AFailedSaveKeepsTheOldFile) {
   EXPECT_EQ(history_, std::vector<std::string>{"Error saving system state"});
   EXPECT_EQ(ReadFile(File()), before);
 
-  // Made and written, but a folder holds the name: nothing is left beside it.
-  const fs::path taken = dir_ / "taken";
-  fs::create_directories(taken / "inside");
+}
+
+// A name that holds no regular file is never replaced: a link to a /proc
+// file would come back as a read-only regular file, a FIFO or a device as a
+// plain file. It is said once, with the name and the reason; a link to a
+// regular file is written through and kept.
+TEST_F(SysStateFile, ANameThatHoldsNoRegularFileIsLeftAsItIs) {
+  const CSysState s;
+  const fs::path fifo = dir_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directories(dir_ / "folder" / "inside");
+  // A node of the test's own: a save that failed to refuse it never replaces
+  // the system's; a FIFO stands in where nodes cannot be made.
+  const fs::path device = dir_ / "null";
+  if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
+    ASSERT_EQ(::mkfifo(device.c_str(), 0600), 0);
+  }
+  const struct {
+    const char* name;
+    fs::path link_to;  // empty: the name itself
+  } cases[] = {
+      {"proc", "/proc/self/status"}, {"device", device}, {"fifo", {}}, {"folder", {}}, {"to_fifo", fifo},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = dir_ / c.name;
+    if (!c.link_to.empty()) fs::create_symlink(c.link_to, file);
+    const auto type = fs::symlink_status(file).type();
+    const std::size_t boxes = messages_.Shown().size();
+    history_.clear();
+    EXPECT_EQ(SaveSysState(file, s, report_), SaveResult::kNotRegular);
+    const std::string said = file.string() + ": is not a regular file. The system state is not saved.";
+    ASSERT_EQ(messages_.Shown().size(), boxes + 1);
+    EXPECT_EQ(messages_.Shown().back(), (Message{said, "Error saving system state", MessageIcon::Critical}));
+    EXPECT_EQ(history_, std::vector<std::string>{said});
+    EXPECT_EQ(fs::symlink_status(file).type(), type);
+  }
+  EXPECT_TRUE(fs::is_directory(dir_ / "folder" / "inside"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 6);
+
+  const fs::path real = dir_ / "real.ini";
+  std::ofstream(real) << "old";
+  fs::create_symlink("real.ini", File());
   history_.clear();
-  EXPECT_EQ(SaveSysState(taken, s, report_), SaveResult::kWriteError);
-  ASSERT_EQ(messages_.Shown().size(), 2u);
-  EXPECT_EQ(messages_.Shown()[1], (Message{"Error saving system state", "Error", MessageIcon::Critical}));
-  EXPECT_EQ(history_, std::vector<std::string>{"Error saving system state"});
-  EXPECT_TRUE(fs::is_directory(taken / "inside"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+  ASSERT_EQ(SaveSysState(File(), s, report_), SaveResult::kSaved);
+  EXPECT_TRUE(fs::is_symlink(File()));
+  EXPECT_EQ(ReadFile(real), EncodeSysState(s));
+  EXPECT_EQ(history_, std::vector<std::string>{"System state saved successfully"});
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 namespace comtera {
 namespace {
 
-std::string Reason(const std::filesystem::path& path, int error) {
-  return path.string() + ": " + std::strerror(error);
+std::string Reason(const std::filesystem::path& path, const std::error_code& error) {
+  return path.string() + ": " + error.message();
 }
 
 class ByteWriter {
@@ -64,8 +64,11 @@ constexpr const char* kDamaged = "The file is damaged: its contents run past its
 }  // namespace
 
 WriteError WriteFileReplacing(const std::filesystem::path& path, const std::string& bytes) {
-  const platform::ReplaceResult result = platform::ReplaceFile(path, bytes);
-  if (!result.ok()) return Reason(path, result.error);
+  // A link is written through and kept; what is no regular file is refused.
+  platform::ReplaceOptions options;
+  options.through_link = true;
+  const platform::ReplaceResult result = platform::ReplaceFile(path, bytes, options);
+  if (!result.ok()) return Reason(path, result.reason());
   return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 // The data-and-options file, the export text and the replacing write.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cstring>
 #include <filesystem>
@@ -247,6 +249,37 @@ TEST_F(Files, ReplacingWriteLeavesNoTemporaryAndReportsTheReason) {
   const auto error = WriteFileReplacing(dir / "missing" / "x.bin", "y");
   ASSERT_TRUE(error);
   EXPECT_NE(error->find("No such file or directory"), std::string::npos);
+}
+
+// The export's target after the dialog's "replace?" question: a FIFO, a link
+// to a device or a folder is refused with the reason and stays; a link to a
+// regular file is written through and kept.
+TEST_F(Files, ReplacingWriteTakesOnlyARegularFile) {
+  const auto fifo = dir / "fifo.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto to_device = dir / "node.txt";
+  const auto device = dir / "null";
+  // A node of the test's own: a write that failed to refuse it never
+  // replaces the system's; a FIFO stands in where nodes cannot be made.
+  if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
+    ASSERT_EQ(::mkfifo(device.c_str(), 0600), 0);
+  }
+  std::filesystem::create_symlink(device, to_device);
+  const auto folder = dir / "folder.txt";
+  std::filesystem::create_directory(folder);
+  for (const auto& target : {fifo, to_device, folder}) {
+    const auto type = std::filesystem::symlink_status(target).type();
+    EXPECT_EQ(WriteFileReplacing(target, "new"), target.string() + ": is not a regular file");
+    EXPECT_EQ(std::filesystem::symlink_status(target).type(), type) << target;
+  }
+  const auto link = dir / "link.txt";
+  std::ofstream(dir / "real.txt") << "old";
+  std::filesystem::create_symlink("real.txt", link);
+  EXPECT_FALSE(WriteFileReplacing(link, "new"));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  std::ifstream in(dir / "real.txt");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "new");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 6);
 }
 
 }  // namespace

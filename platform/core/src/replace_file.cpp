@@ -1,12 +1,16 @@
 #include "platform/replace_file.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <system_error>
+
+#include "platform/chosen_file.h"
 
 namespace platform {
 namespace {
@@ -33,6 +37,41 @@ fs::path FollowLinks(fs::path path, int& error) {
   }
   error = ELOOP;
   return path;
+}
+
+// Kernel file systems whose files call themselves regular: what is written
+// to one is an order to the kernel, never a file's new contents.
+bool OnKernelFileSystem(const fs::path& path) {
+  struct statfs info {};
+  if (::statfs(path.c_str(), &info) != 0) return false;
+  switch (static_cast<unsigned long>(info.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case PSTOREFS_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// What is at `target` now, by its name only (a FIFO or a device is never
+// opened): 0 when nothing is there or a regular file, else the errno of its
+// refusal. `found` gets its status when something is there.
+int RefusalOf(const fs::path& target, struct stat* found, bool* exists) {
+  struct stat st {};
+  *exists = ::stat(target.c_str(), &st) == 0;
+  if (!*exists) return 0;
+  if (found != nullptr) *found = st;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (!S_ISREG(st.st_mode) || OnKernelFileSystem(target)) return EINVAL;
+  return 0;
 }
 
 // A hidden name in the target's folder, new for every call in this process;
@@ -70,13 +109,28 @@ void SyncFolder(const fs::path& target) {
 
 }  // namespace
 
+std::error_code ReplaceResult::reason() const {
+  if (step == ReplaceStep::kNotRegular) return make_error_code(ChosenFileRefusal::kNotRegular);
+  return {error, std::generic_category()};
+}
+
 FileReplacement::FileReplacement(const fs::path& target, const ReplaceOptions& options) : target_(target) {
   if (options.through_link) {
-    target_ = FollowLinks(target, create_error_);
-    if (create_error_ != 0) return;
+    int error = 0;
+    target_ = FollowLinks(target, error);
+    if (error != 0) {
+      create_ = {error, ReplaceStep::kCreate};
+      return;
+    }
   }
   struct stat old {};
-  const bool replacing = ::stat(target_.c_str(), &old) == 0;
+  bool replacing = false;
+  // stat follows a link: without through_link a link that leads to a FIFO
+  // is refused too, as the caller asked to replace a regular file.
+  if (const int refused = RefusalOf(target_, &old, &replacing); refused != 0) {
+    create_ = {refused, ReplaceStep::kNotRegular};
+    return;
+  }
   for (int attempt = 0; attempt < kMostAttempts; ++attempt) {
     temp_ = TemporaryName(target_);
     // O_EXCL: never an existing file, and never through a link at the name.
@@ -84,13 +138,13 @@ FileReplacement::FileReplacement(const fs::path& target, const ReplaceOptions& o
     if (fd_ >= 0 || errno != EEXIST) break;
   }
   if (fd_ < 0) {
-    create_error_ = errno;
+    create_ = {errno, ReplaceStep::kCreate};
     return;
   }
   std::optional<mode_t> mode = options.new_file_mode;
   if (replacing) mode = old.st_mode & 07777;
   if (mode && ::fchmod(fd_, *mode) != 0) {
-    create_error_ = errno;
+    create_ = {errno, ReplaceStep::kCreate};
     Discard();
   }
 }
@@ -107,7 +161,7 @@ void FileReplacement::Discard() {
 }
 
 ReplaceResult FileReplacement::Commit(std::string_view bytes) {
-  if (create_error_ != 0) return {create_error_, ReplaceStep::kCreate};
+  if (!create_.ok()) return create_;
   if (fd_ < 0) return {EBADF, ReplaceStep::kCreate};
   if (!WriteAll(fd_, bytes) || ::fsync(fd_) != 0) {
     const int error = errno;
@@ -120,6 +174,13 @@ ReplaceResult FileReplacement::Commit(std::string_view bytes) {
     const int error = errno;
     ::unlink(temp_.c_str());
     return {error, ReplaceStep::kWrite};
+  }
+  // Looked at again just before: a FIFO or device put in the target's place
+  // since the check is not replaced either.
+  bool exists = false;
+  if (const int refused = RefusalOf(target_, nullptr, &exists); refused != 0) {
+    ::unlink(temp_.c_str());
+    return {refused, ReplaceStep::kNotRegular};
   }
   if (::rename(temp_.c_str(), target_.c_str()) != 0) {
     const int error = errno;

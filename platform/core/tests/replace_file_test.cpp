@@ -1,7 +1,10 @@
 #include "platform/replace_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +16,8 @@
 #include <optional>
 #include <set>
 #include <string>
+
+#include "platform/chosen_file.h"
 
 namespace platform {
 namespace {
@@ -114,7 +119,7 @@ TEST_F(ReplaceFileTest, FailuresLeaveTheTargetAndNoTemporaryFile) {
          Write(d / "taken" / "inside", "keep");
          return d / "taken";
        },
-       EISDIR, ReplaceStep::kRename},
+       EISDIR, ReplaceStep::kNotRegular},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,6 +181,84 @@ TEST_F(ReplaceFileTest, ALinkAsTargetIsReplacedOrWrittenThroughAsAsked) {
   EXPECT_EQ(loop.error, ELOOP);
   EXPECT_EQ(loop.step, ReplaceStep::kCreate);
   EXPECT_TRUE(fs::is_symlink(dir_ / "loop"));
+}
+
+// A device node of the test's own with the null device's numbers: a save
+// that failed to refuse it replaces this one, never the system's. Where
+// nodes cannot be made, a FIFO stands in.
+fs::path OwnDeviceNode(const fs::path& path) {
+  if (::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
+    EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  }
+  return path;
+}
+
+// Only a regular file is replaced: whatever else is at the name (or at the
+// end of a link there) stays as it was, by either way of treating links, and
+// nothing is opened to find out (a FIFO without a reader would hold an open).
+TEST_F(ReplaceFileTest, WhatIsNoRegularFileIsRefusedAndLeftAsItWas) {
+  const fs::path fifo = dir_ / "fifo.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path socket_file = dir_ / "socket.txt";
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socket_file.string().size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socket_file.c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  fs::create_directory(dir_ / "folder");
+  const fs::path device = OwnDeviceNode(dir_ / "null");
+  const struct {
+    const char* name;
+    fs::path link_to;  // empty: the name itself is the thing
+    fs::path target;
+    int error;
+  } cases[] = {
+      {"FIFO", {}, fifo, EINVAL},
+      {"socket", {}, socket_file, EINVAL},
+      {"folder", {}, dir_ / "folder", EISDIR},
+      {"link to a FIFO", fifo, dir_ / "to_fifo.txt", EINVAL},
+      {"link to a device", device, dir_ / "to_null.txt", EINVAL},
+      {"link to a /proc file", "/proc/self/status", dir_ / "Sysstate.ini", EINVAL},
+      {"link to a folder", dir_ / "folder", dir_ / "to_folder", EISDIR},
+  };
+  for (const auto& c : cases)
+    if (!c.link_to.empty()) fs::create_symlink(c.link_to, c.target);
+  const std::set<std::string> before = Names();
+  for (const auto& c : cases) {
+    for (const bool through : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (through ? ", through the link" : ""));
+      ReplaceOptions options;
+      options.through_link = through;
+      const ReplaceResult result = ReplaceFile(c.target, "new", options);
+      EXPECT_FALSE(result.ok());
+      EXPECT_EQ(result.step, ReplaceStep::kNotRegular);
+      EXPECT_EQ(result.error, c.error) << std::strerror(result.error);
+      EXPECT_EQ(result.reason(), ChosenFileRefusal::kNotRegular);
+      EXPECT_EQ(result.reason().message(), "is not a regular file");
+      EXPECT_EQ(fs::is_symlink(c.target), !c.link_to.empty());
+    }
+  }
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_TRUE(fs::is_socket(socket_file));
+  EXPECT_TRUE(fs::is_empty(dir_ / "folder"));
+  EXPECT_EQ(Names(), before);
+  ::close(sock);
+
+  // A FIFO put in the place of the file between the two steps stays too.
+  const fs::path swapped = dir_ / "swapped.txt";
+  Write(swapped, "old");
+  FileReplacement replacement(swapped);
+  ASSERT_EQ(replacement.CreateError(), 0);
+  fs::remove(swapped);
+  ASSERT_EQ(::mkfifo(swapped.c_str(), 0600), 0);
+  const ReplaceResult late = replacement.Commit("new");
+  EXPECT_EQ(late.step, ReplaceStep::kNotRegular);
+  EXPECT_TRUE(fs::is_fifo(swapped));
+  std::set<std::string> after = before;
+  after.insert("swapped.txt");
+  EXPECT_EQ(Names(), after);  // no temporary file left
 }
 
 TEST_F(ReplaceFileTest, TwoWritersOfOneFileAtOnceEachWriteWhole) {

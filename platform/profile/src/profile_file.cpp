@@ -25,12 +25,13 @@ std::optional<ProfileText> LoadProfile(const std::filesystem::path& file, std::e
 }
 
 std::error_code SaveProfile(const std::filesystem::path& file, const ProfileText& profile) {
-  // Write through the link, not over it.
+  // Write through the link, not over it; a name that holds no regular file
+  // (or a link to one) is refused as "is not a regular file" and left alone.
   platform::ReplaceOptions options;
   options.new_file_mode = 0644;
   options.through_link = true;
   const auto result = platform::ReplaceFile(file, profile.Text(), options);
-  if (!result.ok()) return {result.error, std::generic_category()};
+  if (!result.ok()) return result.reason();
   return {};
 }
 

@@ -80,6 +80,27 @@ TEST_F(ProfileFile, APathThatIsNoPlainFileIsRefusedWithoutWaiting) {
   EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
+// The file read may be something else by the time it is saved (or the
+// caller saves without reading): a name that holds no regular file is
+// refused with the reason and stays as it was.
+TEST_F(ProfileFile, SaveOverWhatIsNoRegularFileIsRefused) {
+  ProfileText profile;
+  ASSERT_FALSE(profile.Set("Parameter", "MaxSpeed", "1"));
+  const auto fifo = dir_ / "fifo.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto to_proc = dir_ / "to_proc.txt";
+  fs::create_symlink("/proc/self/status", to_proc);
+  const auto folder = dir_ / "folder.txt";
+  fs::create_directory(folder);
+  for (const fs::path& file : {fifo, to_proc, folder}) {
+    const auto type = fs::symlink_status(file).type();
+    const std::error_code error = SaveProfile(file, profile);
+    EXPECT_EQ(error.message(), "is not a regular file") << file;
+    EXPECT_EQ(fs::symlink_status(file).type(), type) << file;
+  }
+  EXPECT_TRUE(fs::is_empty(folder));
+}
+
 TEST_F(ProfileFile, WriteIntoAMissingFolderIsReported) {
   const auto file = dir_ / "absent" / "Parameter.txt";
   EXPECT_EQ(WriteString(file, "Parameter", "MaxSpeed", "1"), std::errc::no_such_file_or_directory);

@@ -8,6 +8,7 @@
 // turn (position N again), and 2N+1-i after the i-th backward step, so point
 // N+1+k is the backward reading at position k.
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,10 @@ class ChannelTables {
   // Empty tables for a run of `steps` steps (points 0..2*steps+1).
   void Recreate(int steps);
   bool Exist() const { return exist_; }
-  // A reading was stored since the tables were made.
-  bool HasReadings() const { return has_readings_; }
+  // Every channel was read at every point: the run went to its end.
+  bool Complete() const { return exist_ && readings_ == kChannels * (LastPoint() + 1); }
+  // The points at which all channels were read.
+  int PointsRead() const;
   int Steps() const { return steps_; }
   int LastPoint() const { return 2 * steps_ + 1; }
 
@@ -35,9 +38,12 @@ class ChannelTables {
 
  private:
   bool exist_ = false;
-  bool has_readings_ = false;
   int steps_ = 0;
   std::array<std::vector<ChannelRow>, kChannels> tables_;
+  // Per point, the channels read there (bit k: channel k), and how many
+  // channel readings that makes in all; a reading stored again counts once.
+  std::vector<unsigned> channels_read_;
+  int readings_ = 0;
 };
 
 }  // namespace halvesto

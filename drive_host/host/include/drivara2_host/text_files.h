@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/chosen_file.h"
+#include "platform/replace_file.h"
 #include "platform/ui/file_dialog_service.h"
 
 namespace drivara2 {
@@ -33,6 +34,23 @@ inline std::optional<std::string> ReadChosenTextFile(const std::filesystem::path
   if (!error) return bytes;
   say(platform::DescribeChosenFileError(file, error));
   return std::nullopt;
+}
+
+// How the host's saves replace a chosen file: a link at the name is written
+// through and kept (a FIFO, a device or a folder there is refused).
+inline platform::ReplaceOptions ChosenFileReplacing() {
+  platform::ReplaceOptions options;
+  options.through_link = true;
+  return options;
+}
+
+// A save whose chosen name holds no regular file, said with the reason;
+// false for any other outcome, which the caller handles as before.
+inline bool SaidNotRegular(const std::filesystem::path& file, const platform::ReplaceResult& result,
+                           const std::function<void(const std::string&)>& say) {
+  if (result.step != platform::ReplaceStep::kNotRegular) return false;
+  say(platform::DescribeChosenFileError(file, result.reason()));
+  return true;
 }
 
 struct FileCloser {

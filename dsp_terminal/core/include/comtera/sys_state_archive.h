@@ -30,7 +30,9 @@ enum class DecodeOutcome { kComplete, kCutShort };
 DecodeOutcome DecodeSysState(const std::string& bytes, CSysState* state);
 
 enum class LoadResult { kLoaded, kFileMissing, kReadError };
-enum class SaveResult { kSaved, kCannotCreate, kWriteError };
+// kNotRegular: the name holds something else than a regular file (or a link
+// to one), which is left as it is.
+enum class SaveResult { kSaved, kCannotCreate, kWriteError, kNotRegular };
 
 // Where load and save report: the message service and the History bar.
 struct SysStateReporter {
@@ -46,7 +48,8 @@ LoadResult LoadSysState(const std::filesystem::path& file, CSysState* state,
                         const SysStateReporter& report);
 
 // Save at exit: the file is written to a temporary name and renamed over the
-// old one, so a failed save leaves the previous file whole.
+// old one, so a failed save leaves the previous file whole. A link is written
+// through and kept; a name that holds no regular file is not replaced.
 SaveResult SaveSysState(const std::filesystem::path& file, const CSysState& state,
                         const SysStateReporter& report);
 
