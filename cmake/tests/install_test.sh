@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the build into a fresh prefix, checks what landed there, and builds
-# and runs a C caller of each motion library against the install alone: the
+# and runs C callers of each motion library against the install alone (one
+# that runs a line, one that meets what the chief header warns of): the
 # compiler sees the callers' own folder and what `pkg-config --cflags --libs`
 # gives, no source folder. The callers run on the simulated card in lockstep.
 # Usage: install_test.sh BUILD_DIR CALLERS_DIR CC yes|no(programs) LIBDIR INCLUDEDIR BINDIR [SANITIZER FLAGS...]
@@ -72,7 +73,7 @@ fi
 printf '[bus]\ntime = lockstep\ncards = 1\n\n[card 0]\nmodel = 4000\n' >"$work/lockstep.ini"
 cd "$work"
 cp "$callers/outside_caller.h" .
-for pair in qmx_caller:QMXLPCI_50 pelmor_caller:Pelmor; do
+for pair in qmx_caller:QMXLPCI_50 pelmor_caller:Pelmor qmx_pitfalls:QMXLPCI_50 pelmor_pitfalls:Pelmor; do
   caller=${pair%%:*} package=${pair#*:}
   cp "$callers/$caller.c" .
   # The sanitizer builds' libraries need the sanitizer's run-time loaded

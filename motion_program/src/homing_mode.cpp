@@ -92,7 +92,7 @@ void HomingMode::Stop() {
   // Once stopped, the run stays stopped until the next Run: a second Stop
   // before the run has wound down is told no homing runs (-10), and an abort
   // that timed out leaves the run winding down; neither makes its end a
-  // finish. The abort's outcome only decides whether a row says it failed.
+  // finish. The abort's outcome only decides whether a row says it timed out.
   stopped_ = true;
   if (const QMX_RESULT abort = program_.library().QMX_AbortGoHome(); abort == QMX_TIMEOUT) {
     program_.AppendStatus(" Home Stop Timed Out: " + std::to_string(abort) + " ");
