@@ -23,18 +23,27 @@ install(FILES ${PROJECT_SOURCE_DIR}/motion_common/include/motion_common/motion_r
 # made with another --prefix than the configured one still answers right.
 file(RELATIVE_PATH MCP_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 string(REGEX REPLACE "/$" "" MCP_PC_TO_PREFIX "${MCP_PC_TO_PREFIX}")
-function(mcp_install_pkg_config name version requires description)
+# `conflicts`: the packages a caller may not link beside this one.
+function(mcp_install_pkg_config name version requires conflicts description)
   set(MCP_PC_NAME ${name})
   set(MCP_PC_VERSION ${version})
   set(MCP_PC_REQUIRES ${requires})
   set(MCP_PC_DESCRIPTION ${description})
+  if(conflicts)
+    set(MCP_PC_CONFLICTS_LINE "Conflicts: ${conflicts}")
+  else()
+    set(MCP_PC_CONFLICTS_LINE "")
+  endif()
   configure_file(${PROJECT_SOURCE_DIR}/cmake/pkgconfig/library.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/${name}.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/${name}.pc
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)
 endfunction()
-mcp_install_pkg_config(RAVODrv 4.01 "" "Motion card driver")
-mcp_install_pkg_config(QMXLPCI_50 5.01 RAVODrv "Motion command library")
-mcp_install_pkg_config(Pelmor 4.58 RAVODrv "Motion command library, older build")
+# The two motion libraries export the same QMX_* names (some with other
+# arguments): linked into one process, every shared call goes to whichever
+# the loader found first. They are alternatives.
+mcp_install_pkg_config(RAVODrv 4.01 "" "" "Motion card driver")
+mcp_install_pkg_config(QMXLPCI_50 5.01 RAVODrv Pelmor "Motion command library")
+mcp_install_pkg_config(Pelmor 4.58 RAVODrv QMXLPCI_50 "Motion command library, older build")
 
 set(MCP_INSTALLED_PROGRAMS movanta drivara2 halvesto comtera drive_sim dsp_monitor_sim)
 install(TARGETS ${MCP_INSTALLED_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Programs)

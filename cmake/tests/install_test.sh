@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the build into a fresh prefix, checks what landed there, and builds
-# and runs a C caller of each motion library against the install alone: the
+# and runs C callers of each motion library against the install alone (one
+# that runs a line, one that meets what the chief header warns of): the
 # compiler sees the callers' own folder and what `pkg-config --cflags --libs`
 # gives, no source folder. The callers run on the simulated card in lockstep.
 # Usage: install_test.sh BUILD_DIR CALLERS_DIR CC yes|no(programs) LIBDIR INCLUDEDIR BINDIR [SANITIZER FLAGS...]
@@ -44,10 +45,35 @@ done
 
 export PKG_CONFIG_PATH="$lib/pkgconfig"
 unset CPATH C_INCLUDE_PATH LIBRARY_PATH PKG_CONFIG_LIBDIR
+# The two motion libraries are alternatives: each pkg-config file names the
+# other as a conflict, and a query of both fails naming it wherever
+# pkg-config weighs the packages of one query against each other (probed
+# with two throwaway packages: some versions check a package's conflicts
+# against its own requirements only).
+for pair in QMXLPCI_50:Pelmor Pelmor:QMXLPCI_50; do
+  package=${pair%%:*} other=${pair#*:}
+  grep -qx "Conflicts: $other" "$lib/pkgconfig/$package.pc" || fail "$package.pc does not name $other as a conflict"
+done
+probe=$work/probe
+mkdir "$probe"
+for pair in a:b b:a; do
+  printf 'Name: %s\nDescription: probe\nVersion: 1\nConflicts: %s\nLibs: -l%s\n' "${pair%%:*}" "${pair#*:}" \
+    "${pair%%:*}" >"$probe/${pair%%:*}.pc"
+done
+if PKG_CONFIG_PATH=$probe pkg-config --libs a b >/dev/null 2>&1; then
+  echo "install test: this pkg-config ($(pkg-config --version)) leaves conflicts between the packages of one query" \
+    "alone; the query of both libraries is not tried" >&2
+else
+  if said=$(pkg-config --libs QMXLPCI_50 Pelmor 2>&1); then
+    fail "pkg-config --libs QMXLPCI_50 Pelmor gives $said"
+  fi
+  echo "$said" | grep -qi conflict || fail "pkg-config --libs QMXLPCI_50 Pelmor fails without naming the conflict: $said"
+fi
+
 printf '[bus]\ntime = lockstep\ncards = 1\n\n[card 0]\nmodel = 4000\n' >"$work/lockstep.ini"
 cd "$work"
 cp "$callers/outside_caller.h" .
-for pair in qmx_caller:QMXLPCI_50 pelmor_caller:Pelmor; do
+for pair in qmx_caller:QMXLPCI_50 pelmor_caller:Pelmor qmx_pitfalls:QMXLPCI_50 pelmor_pitfalls:Pelmor; do
   caller=${pair%%:*} package=${pair#*:}
   cp "$callers/$caller.c" .
   # The sanitizer builds' libraries need the sanitizer's run-time loaded

@@ -51,6 +51,28 @@
  * Simulation mode: there is no interrupt thread; the cycle runs on the
  * caller's thread inside the library's waits and QMX_SimulationRoutine, one
  * thread at a time.
+ *
+ * One library a process
+ * ---------------------
+ * This library and its older build Pelmor (Pelmor.h, libPelmor.so) export
+ * the same QMX_* names, several with other arguments (QMX_Line takes an axis
+ * mask here and none there). They are alternatives: a process links one of
+ * them. Linked together, every shared name goes, without a word, to
+ * whichever the loader found first. A process that needs both loads each
+ * privately with dlopen (RTLD_LOCAL) and calls each through the addresses
+ * dlsym gives for its own handle. The pkg-config files QMXLPCI_50 and
+ * Pelmor say so (Conflicts:).
+ *
+ * What a new caller trips over
+ * ----------------------------
+ * - Groups are made before the system opens: QMX_CreateGroup,
+ *   QMX_CloseGroup, QMX_CloseAllGroups and QMX_SetGroupConfig return -14
+ *   (QMX_FAILED) from QMX_InitSystem until QMX_CloseSystem.
+ * - The simulated card (MARVEK_BACKEND=sim) is the four-axis model unless
+ *   the file MARVEK_SIM_CONFIG names says otherwise ("model = 6000" in its
+ *   [card 0] section): open it with a QMX_CARD_PCI_4 entry in
+ *   QMX_InitSystem's card list. QMX_InitPCI and a QMX_CARD_PCI_6 entry give
+ *   -14 on the four-axis card, and the library prints that no card was found.
  */
 #ifndef QMXLPCI_50_H
 #define QMXLPCI_50_H

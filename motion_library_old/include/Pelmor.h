@@ -52,6 +52,33 @@
  * Failures: no export lets an exception reach its caller; one raised inside
  * (an allocation refused at the open, say) becomes -14 (QMX_FAILED), -14.0 for
  * the exports that answer a number, 0 for the flag addresses.
+ *
+ * One library a process
+ * ---------------------
+ * This build and the newer library QMXLPCI_50 (QMXLPCI_50.h,
+ * libQMXLPCI_50.so) export the same QMX_* names, several with other
+ * arguments (QMX_Line takes no axis mask here, one there). They are
+ * alternatives: a process links one of them. Linked together, every shared
+ * name goes, without a word, to whichever the loader found first. A process
+ * that needs both loads each privately with dlopen (RTLD_LOCAL) and calls
+ * each through the addresses dlsym gives for its own handle. The pkg-config
+ * files Pelmor and QMXLPCI_50 say so (Conflicts:).
+ *
+ * What a new caller trips over
+ * ----------------------------
+ * - The system's top speed is 0 until QMX_SetSysMaxSpeed sets one, and
+ *   QMX_SetFeedSpeed cuts the feed to it (while returning the speed asked
+ *   for): until then every line, arc and helix is refused with -7
+ *   (QMX_BAD_SPEED). Set the top speed first, then the feed; a feed set
+ *   before it stays 0 until it is set again.
+ * - Groups are made before the system opens: QMX_SetGroupConfig returns -14
+ *   (QMX_FAILED) from QMX_InitSystem until QMX_CloseSystem, and so does
+ *   QMX_SetGroupContent for a group the open did not set up.
+ * - The simulated card (MARVEK_BACKEND=sim) is the four-axis model unless
+ *   the file MARVEK_SIM_CONFIG names says otherwise ("model = 6000" in its
+ *   [card 0] section): open it with a QMX_CARD_PCI_4 entry in
+ *   QMX_InitSystem's card list. QMX_InitPCI and a QMX_CARD_PCI_6 entry give
+ *   -14 on the four-axis card.
  */
 #ifndef PELMOR_H
 #define PELMOR_H

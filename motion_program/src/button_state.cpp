@@ -15,6 +15,7 @@ void ButtonControl::Down() {
   const buttara::Face face = TopFace(control);
   if (!control.TakesInput(face)) return;
   captured = face;
+  face_before_press = face;
   control.Press(face, 1, 0, 0, 0);
 }
 
@@ -23,6 +24,14 @@ void ButtonControl::Up() {
   const buttara::Face face = *captured;
   captured.reset();
   control.Release(face, 1, 0, 0, 0);
+}
+
+void ButtonControl::ShowFaceBeforePress() {
+  switch (face_before_press) {
+    case buttara::Face::Blue: control.SetPicBlue(true); return;
+    case buttara::Face::Gray: control.SetPicGray(true); return;
+    case buttara::Face::Red: control.SetPicRed(true); return;
+  }
 }
 
 }  // namespace movanta

@@ -51,6 +51,9 @@ void HomingMode::Run() {
     // the watch at its first tick, after the Run release, instead of waiting
     // for a homing that never runs.
     if (result < 0) {
+      // A refusal while the group holds an error (a limit switch met) is
+      // said in a box too: the status row soon scrolls away.
+      program_.ExplainRefusal("The homing");
       refusal_ = result;
       timer_.enabled = true;
       return;
@@ -86,7 +89,14 @@ void HomingMode::EnableGroup() {
 
 void HomingMode::Stop() {
   EnableGroup();
-  stopped_ = program_.library().QMX_AbortGoHome() == QMX_OK;
+  // Once stopped, the run stays stopped until the next Run: a second Stop
+  // before the run has wound down is told no homing runs (-10), and an abort
+  // that timed out leaves the run winding down; neither makes its end a
+  // finish. The abort's outcome only decides whether a row says it timed out.
+  stopped_ = true;
+  if (const QMX_RESULT abort = program_.library().QMX_AbortGoHome(); abort == QMX_TIMEOUT) {
+    program_.AppendStatus(" Home Stop Timed Out: " + std::to_string(abort) + " ");
+  }
   program_.EnableOptions({ModeOption::Jog, ModeOption::GeneralMotion});
   program_.AppendStatus(" Home Stop ... ");
 }

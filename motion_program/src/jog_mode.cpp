@@ -1,6 +1,7 @@
 // Jogs from the motion window's arrows, and Hold, Continue and Abort.
 #include "movanta/jog_mode.h"
 
+#include "movanta/held_error.h"
 #include "movanta/program.h"
 
 namespace movanta {
@@ -16,10 +17,14 @@ void JogMode::Start(int sign, double distance) {
   const QMX_RESULT result = values_.JogMode == JogModes::Distance
                                 ? library.QMX_JogSpace(sign * distance, values_.JogSpeedRatio, axis, kGroup)
                                 : library.QMX_JogConti(sign, values_.JogSpeedRatio, axis, kGroup);
-  // A refusal for a held error is said; one while the group still moves or
-  // at a speed of 0 passes without a word, as before.
+  // A refusal for a held error is said, and so is a continuous jog from
+  // its limit or beyond it (the library's -3: it would run the wrong way);
+  // one while the group still moves or at a speed of 0 passes without a
+  // word, as before.
   if (result < 0) {
-    program_.ExplainRefusal("The jog");
+    if (!program_.ExplainRefusal("The jog") && result == QMX_TIMEOUT && values_.JogMode == JogModes::Continuous) {
+      program_.ShowRefusal(JogAtLimitNotice(values_.JogAxis, sign));
+    }
     return;
   }
   program_.NoteMotionStarted();

@@ -58,30 +58,30 @@ Program::Program(Library& library, platform::ui::MessageService& messages, std::
   SetVisible({MainButton::Motion, MainButton::Testing, MainButton::Run, MainButton::Stop, MainButton::Hold,
               MainButton::Conti, MainButton::Abort},
              false);
-  const auto on_down = [this](MainButton b, void (Program::*handler)()) {
-    Button(b).control.OnMouseDown([this, b, handler](auto&, auto&, auto&, auto&) {
-      if (!PressRefusedWhileMoving(b)) (this->*handler)();
+  // A press refused while moving: its release is refused too and shows
+  // again the face the press found (a release shows the gray face).
+  const auto on = [this](MainButton b, void (Program::*down)(), void (Program::*up)()) {
+    Button(b).control.OnMouseDown([this, b, down](auto&, auto&, auto&, auto&) {
+      if (!PressRefusedWhileMoving(b)) (this->*down)();
+    });
+    Button(b).control.OnMouseUp([this, b, up](auto&, auto&, auto&, auto&) {
+      if (std::exchange(press_refused_[static_cast<std::size_t>(b)], false)) {
+        Button(b).ShowFaceBeforePress();
+      } else if (up != nullptr) {
+        (this->*up)();
+      }
     });
   };
-  const auto on_up = [this](MainButton b, void (Program::*handler)()) {
-    Button(b).control.OnMouseUp([this, b, handler](auto&, auto&, auto&, auto&) {
-      if (!std::exchange(press_refused_[static_cast<std::size_t>(b)], false)) (this->*handler)();
-    });
-  };
-  on_down(MainButton::Parameter, &Program::picCmdParameter_MouseDown);
-  on_down(MainButton::Motion, &Program::picCmdMotion_MouseDown);
-  on_down(MainButton::Testing, &Program::picCmdTesting_MouseDown);
-  on_up(MainButton::Testing, &Program::picCmdTesting_MouseUp);
-  on_down(MainButton::Exit, &Program::picCmdExit_MouseDown);
-  on_up(MainButton::Exit, &Program::picCmdExit_MouseUp);
-  on_down(MainButton::Run, &Program::picCmdRun_MouseDown);
-  on_down(MainButton::Stop, &Program::picCmdStop_MouseDown);
-  on_up(MainButton::Stop, &Program::picCmdStop_MouseUp);
-  on_down(MainButton::Hold, &Program::picCmdHold_MouseDown);
-  on_down(MainButton::Conti, &Program::picCmdConti_MouseDown);
-  on_down(MainButton::Abort, &Program::picCmdAbort_MouseDown);
-  on_down(MainButton::Reset, &Program::picCmdReset_MouseDown);
-  on_up(MainButton::Reset, &Program::picCmdReset_MouseUp);
+  on(MainButton::Parameter, &Program::picCmdParameter_MouseDown, nullptr);
+  on(MainButton::Motion, &Program::picCmdMotion_MouseDown, nullptr);
+  on(MainButton::Testing, &Program::picCmdTesting_MouseDown, &Program::picCmdTesting_MouseUp);
+  on(MainButton::Exit, &Program::picCmdExit_MouseDown, &Program::picCmdExit_MouseUp);
+  on(MainButton::Run, &Program::picCmdRun_MouseDown, nullptr);
+  on(MainButton::Stop, &Program::picCmdStop_MouseDown, &Program::picCmdStop_MouseUp);
+  on(MainButton::Hold, &Program::picCmdHold_MouseDown, nullptr);
+  on(MainButton::Conti, &Program::picCmdConti_MouseDown, nullptr);
+  on(MainButton::Abort, &Program::picCmdAbort_MouseDown, nullptr);
+  on(MainButton::Reset, &Program::picCmdReset_MouseDown, &Program::picCmdReset_MouseUp);
 }
 
 Program::~Program() = default;
@@ -171,10 +171,32 @@ bool Program::PressRefusedWhileMoving(MainButton button) {
   return refused;
 }
 
-void Program::ExplainRefusal(const std::string& refused) {
-  const std::string notice = HeldErrorNotice(refused, library_.QMX_GetErrorCode(kGroup));
-  if (notice.empty()) return;
+bool Program::ExplainRefusal(const std::string& refused) {
+  const std::int32_t code = library_.QMX_GetErrorCode(kGroup);
+  const std::string notice = HeldErrorNotice(refused, code, ActiveLimitSide(code));
+  if (notice.empty()) return false;
+  ShowRefusal(notice);
+  return true;
+}
+
+void Program::ShowRefusal(const std::string& notice) {
   messages_.Show({.text = notice, .caption = "Move Refused", .icon = platform::ui::MessageIcon::Exclamation});
+}
+
+// The held code names the axis, not the side: the side is the switch active
+// now (the axis stopped on it and stays there until Reset).
+std::optional<LimitSide> Program::ActiveLimitSide(std::int32_t error_code) {
+  const std::int32_t axis = error_code - QMX_ERROR_LIMIT_SWITCH_X;
+  if (axis < 0 || axis >= kAxes) return std::nullopt;
+  for (LimitSide side : {LimitSide::Positive, LimitSide::Negative}) {
+    std::uint16_t state = 0;
+    if (library_.QMX_GetLimitSwitchStatus(&state, static_cast<std::uint16_t>(side), static_cast<std::uint16_t>(axis),
+                                          kCard) == QMX_OK &&
+        state == 1) {
+      return side;
+    }
+  }
+  return std::nullopt;
 }
 
 void Program::AppendStatus(const std::string& text) {

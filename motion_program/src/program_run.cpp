@@ -43,6 +43,7 @@ void ProgramRun::Run() {
     return;
   }
   p.NoteMotionStarted();
+  p.SetEncoderInterval(kTracePaceMs);
 }
 
 void ProgramRun::Stop() {
@@ -55,7 +56,9 @@ void ProgramRun::Tick() {
   Program& p = program_;
   Library& library = p.library();
   movanta::ProgramWindow* window = p.ProgramWindowIfLoaded();
-  if (window != nullptr) p.Canvas().Line(trace_point_, command_pulses_, kTraceColour);
+  // At rest the trace has nothing to add: drawing the same point again
+  // would only have the picture painted again for nothing.
+  if (window != nullptr && command_pulses_ != trace_point_) p.Canvas().Line(trace_point_, command_pulses_, kTraceColour);
   trace_point_ = command_pulses_;
   if (running_) {
     CUR_COMMAND command{};
@@ -70,6 +73,7 @@ void ProgramRun::Tick() {
     running_ = false;
     library.QMX_ResetCommandIndex(kGroup);
     WindowButtonsBlue(true);
+    p.SetEncoderInterval(kRestPaceMs);
   } else if (status == QMX_MOVING) {
     p.Face({MainButton::Motion}, false);
     if (p.LastErrorCode() == 0) p.Face({MainButton::Reset}, false);

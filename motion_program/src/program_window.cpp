@@ -51,7 +51,7 @@ void ProgramWindow::Load() {
   Empty();
   program_.CommandRun().ClearHighlight();
   SelectedRow = 0;
-  program_.SetEncoderInterval(1);
+  program_.SetEncoderInterval(ProgramRun::kRestPaceMs);
 }
 
 void ProgramWindow::DrawScale(int scale, int step) {

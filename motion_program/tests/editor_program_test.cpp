@@ -158,7 +158,7 @@ TEST_F(EditorProgram, ScaleHasNineLabelledTicksPerAxis) {
   EXPECT_EQ(y_labels.back(), "label 2000,200000 200000 scale");
   EXPECT_EQ(x_labels.size(), 8u);  // 0 once, on the y axis
   EXPECT_EQ(canvas_.Of("line").size(), 2u + 18u);
-  EXPECT_EQ(program().EncoderTimer().interval_ms, 1);
+  EXPECT_EQ(program().EncoderTimer().interval_ms, movanta::ProgramRun::kRestPaceMs);
   // A line beyond the scale is drawn as given; the scale stays.
   Add(0, {{EditorBox::DestX, "250000"}, {EditorBox::DestY, "0"}});
   EXPECT_EQ(canvas_.drawn.back(), "line 0,0 250000,0 path");

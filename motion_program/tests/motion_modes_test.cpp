@@ -370,6 +370,100 @@ TEST_F(HomeMode, ARefusedOrGivenUpHomingEndsTheWatchWithItsCode) {
   }
 }
 
+// Once stopped, a homing stays stopped: a second Stop before the next tick
+// is told no homing runs any more (-10), an abort may time out (-3); none
+// of it turns the run's end into a finish.
+TEST_F(HomeMode, AStopStaysAStopWhateverTheAbortsAnswer) {
+  const std::vector<QMX_RESULT> aborts[] = {{QMX_OK, QMX_NOT_HOMING}, {QMX_TIMEOUT}, {QMX_TIMEOUT, QMX_NOT_HOMING}};
+  for (const auto& answers : aborts) {
+    SCOPED_TRACE(answers.size());
+    card_.home_status = 0;
+    card_.abort_go_home = answers;
+    program().Press(MainButton::Run);
+    const std::size_t first = program().StatusRows().size();
+    for (std::size_t n = 0; n < answers.size(); ++n) program().Press(MainButton::Stop);
+    program().tmrHome_Timer();  // winding down
+    EXPECT_TRUE(program().HomeTimer().enabled);
+    card_.home_status = 1;  // the library reads an aborted run as finished
+    program().tmrHome_Timer();
+    EXPECT_FALSE(program().HomeTimer().enabled);
+    EXPECT_EQ(LastRow(), " Home Stop ... ");
+    const Texts rows(program().StatusRows().begin() + static_cast<std::ptrdiff_t>(first), program().StatusRows().end());
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), " Home Finish ... "), 0);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), " Home Stop Timed Out: -3 "),
+              std::count(answers.begin(), answers.end(), QMX_TIMEOUT));
+    EXPECT_TRUE(lamps_.HomeLampShows(HomeLamp::Idle));
+    EXPECT_FALSE(lamps_.HomeLampShows(HomeLamp::Finished) || lamps_.HomeLampShows(HomeLamp::Homing));
+    EXPECT_TRUE(Blue(MainButton::Run) && Gray(MainButton::Stop));
+  }
+}
+
+// A homing refused while the group holds a limit switch's error is said in
+// the box the other motions use, with the switch's side read from the card;
+// a refusal without a held error (the group still moving) has no box.
+TEST_F(HomeMode, AHomingRefusedForAHeldLimitErrorIsSaidInABoxWithTheSide) {
+  card_.go_home_result = QMX_TIMEOUT;
+  card_.error_code = 0xF702;
+  card_.limit[static_cast<std::size_t>(movanta::LimitSide::Negative)][1] = 1;
+  program().Press(MainButton::Run);
+  ASSERT_EQ(messages_.Shown().size(), 1u);
+  const platform::ui::Message& box = messages_.Shown()[0];
+  EXPECT_EQ(box.caption, "Move Refused");
+  EXPECT_EQ(box.text.rfind("The homing was refused: axis Y stopped at its - (negative) limit switch (error 0xF702)", 0),
+            0u)
+      << box.text;
+  EXPECT_NE(box.text.find("Press Reset to free the axes"), std::string::npos) << box.text;
+  program().tmrHome_Timer();
+  EXPECT_EQ(LastRow(), " Home Failed: -3 ");
+
+  card_.error_code = 0;
+  program().Press(MainButton::Run);
+  program().tmrHome_Timer();
+  EXPECT_EQ(messages_.Shown().size(), 1u);
+}
+
+// A continuous jog the library refuses with -3 stands at or beyond its limit
+// on the jog's side (it would run the wrong way): said in the refusal box.
+// A held error is said as such, with the active switch's side; other
+// refusals (the group still moving, a distance jog) pass without a box.
+TEST_F(MotionModes, AJogRefusedAtItsLimitOrForAHeldErrorIsSaidInABox) {
+  const struct {
+    movanta::JogModes mode;
+    int sign;
+    QMX_RESULT result;
+    QMX_RESULT error;
+    std::uint16_t plus_switch;  // X's + switch
+    const char* box;            // the box's first words, or none
+  } cases[] = {
+      {movanta::JogModes::Continuous, +1, QMX_TIMEOUT, 0, 0,
+       "The jog was refused: axis X stands at or beyond its + software limit"},
+      {movanta::JogModes::Continuous, -1, QMX_TIMEOUT, 0, 0,
+       "The jog was refused: axis X stands at or beyond its - software limit"},
+      {movanta::JogModes::Continuous, +1, QMX_FAILED, 0xF701, 1,
+       "The jog was refused: axis X stopped at its + (positive) limit switch (error 0xF701)"},
+      {movanta::JogModes::Distance, -1, QMX_FAILED, 0xF701, 0,
+       "The jog was refused: axis X stopped at a limit switch (error 0xF701)"},
+      {movanta::JogModes::Continuous, +1, QMX_NOT_STOPPED, 0, 0, nullptr},
+      {movanta::JogModes::Distance, +1, QMX_TIMEOUT, 0, 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::size_t boxes = messages_.Shown().size();
+    card_.jog_result = c.result;
+    card_.error_code = c.error;
+    card_.limit[static_cast<std::size_t>(movanta::LimitSide::Positive)][0] = c.plus_switch;
+    program().Jog().SetAxis(0);
+    program().Jog().SetJogMode(c.mode);
+    program().Jog().Start(c.sign, 1.0);
+    if (c.box == nullptr) {
+      EXPECT_EQ(messages_.Shown().size(), boxes) << c.result;
+      continue;
+    }
+    ASSERT_EQ(messages_.Shown().size(), boxes + 1) << c.box;
+    EXPECT_EQ(messages_.Shown().back().caption, "Move Refused");
+    EXPECT_EQ(messages_.Shown().back().text.rfind(c.box, 0), 0u) << messages_.Shown().back().text;
+  }
+}
+
 TEST_F(MotionModes, TheEncoderTickSwitchesFacesByModeAndStatus) {
   const struct {
     movanta::RunModes mode;

@@ -62,6 +62,40 @@ class ProgramViews : public MainWindowTest {
   }
 };
 
+// Counts the paints a widget gets.
+class PaintCount final : public QObject {
+ public:
+  explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+  int count = 0;
+};
+
+// At rest the position timer keeps the read-outs' pace and a tick draws
+// nothing, so the picture is not painted again; a step of the trace is.
+TEST_F(ProgramViews, AtRestThePictureIsNotPaintedAgain) {
+  const auto ticks = [this](int count) {
+    for (int n = 0; n < count; ++n) {
+      program_->tmrEncoder_Timer();
+      window_->Refresh();
+      QCoreApplication::processEvents();
+    }
+  };
+  EXPECT_EQ(program_->EncoderTimer().interval_ms, movanta::ProgramRun::kRestPaceMs);
+  ticks(3);
+  PaintCount paints(window_->ProgramView()->Picture());
+  ticks(50);
+  EXPECT_EQ(paints.count, 0);
+
+  std::array<double, movanta::kAxes> command = program_->CommandPos();
+  command[0] += 3000 / movanta::kPulsesPerUnit;
+  program_->ArrangeReadPositions(command, program_->EncoderValue());
+  ticks(1);
+  EXPECT_GE(paints.count, 1);
+}
+
 TEST_F(ProgramViews, EditorAddsEachKindThroughItsWidgets) {
   ASSERT_TRUE(window_->ProgramView()->isVisible());
   Click(window_->ProgramView()->EditorButton());

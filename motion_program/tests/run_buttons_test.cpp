@@ -107,6 +107,31 @@ TEST(HeldErrorNotice, NamesTheCauseAndThatResetFreesAndZeroes) {
               std::string::npos)
         << text;
   }
+  // A switch's side, when the program read one.
+  EXPECT_EQ(movanta::HeldErrorNotice("The jog", 0xF703, movanta::LimitSide::Positive)
+                .rfind("The jog was refused: axis Z stopped at its + (positive) limit switch (error 0xF703)", 0),
+            0u);
+  EXPECT_EQ(movanta::HeldErrorNotice("The jog", 0xF701, movanta::LimitSide::Negative)
+                .rfind("The jog was refused: axis X stopped at its - (negative) limit switch (error 0xF701)", 0),
+            0u);
+}
+
+// A negative answer of the error query is the library's refusal to say, not
+// a held error: the box says what the code means and nothing of Reset.
+TEST(HeldErrorNotice, AnErrorQueryThatFailsIsSaidAsWhatItMeansWithoutReset) {
+  const struct {
+    std::int32_t code;
+    const char* text;
+  } cases[] = {
+      {QMX_NOT_READY,
+       "The line move was refused: the motion library is not ready: the card is not started or not open (the error "
+       "query answered -1)."},
+      {QMX_NO_GROUP,
+       "The line move was refused: the motion group is not defined in the motion library (the error query answered "
+       "-6)."},
+      {QMX_FAILED, "The line move was refused: the motion library could not say why (the error query answered -14)."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(movanta::HeldErrorNotice("The line move", c.code), c.text);
 }
 
 TEST_F(ProgramRun, TheTickFollowsTheRunAndEndsIt) {
@@ -123,10 +148,13 @@ TEST_F(ProgramRun, TheTickFollowsTheRunAndEndsIt) {
   EXPECT_TRUE(program().Button(MainButton::Motion).control.FaceShown(Face::Gray));
   EXPECT_TRUE(program().Button(MainButton::Reset).control.FaceShown(Face::Gray));
   EXPECT_TRUE(program().ProgramRunning());
+  // The trace's fine pace while the run moves the axes, the read-outs' at rest.
+  EXPECT_EQ(program().EncoderTimer().interval_ms, movanta::ProgramRun::kTracePaceMs);
 
   Status(QMX_STOPPED);
   recording_.Clear();
   program().tmrEncoder_Timer();
+  EXPECT_EQ(program().EncoderTimer().interval_ms, movanta::ProgramRun::kRestPaceMs);
   EXPECT_EQ(recording_.Names().back(), "QMX_ResetCommandIndex");
   EXPECT_FALSE(program().ProgramRunning());
   for (MainButton b : {MainButton::Run, MainButton::Reset, MainButton::Motion, MainButton::Parameter}) {

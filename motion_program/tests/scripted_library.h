@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "movanta/library.h"
 #include "movanta/program_state.h"
@@ -35,6 +36,16 @@ class ScriptedLibrary final : public ZeroLibrary {
                         int32_t, uint16_t) override {
     return go_home_result;
   }
+  QMX_RESULT QMX_GetErrorCode(uint16_t) override { return error_code; }
+  // The scripted answers in turn, then QMX_OK.
+  QMX_RESULT QMX_AbortGoHome() override {
+    if (abort_go_home.empty()) return QMX_OK;
+    const QMX_RESULT result = abort_go_home.front();
+    abort_go_home.erase(abort_go_home.begin());
+    return result;
+  }
+  QMX_RESULT QMX_JogConti(int32_t, double, int8_t, uint16_t) override { return jog_result; }
+  QMX_RESULT QMX_JogSpace(double, double, int8_t, uint16_t) override { return jog_result; }
   QMX_RESULT QMX_GetCurCommand(CUR_COMMAND* info, uint16_t) override {
     if (running_index < 0) return QMX_FAILED;
     info->nCommandIndex = running_index;
@@ -73,6 +84,9 @@ class ScriptedLibrary final : public ZeroLibrary {
   QMX_RESULT motion_status = QMX_MOVING;
   QMX_RESULT home_status = 0;
   QMX_RESULT go_home_result = QMX_OK;
+  QMX_RESULT error_code = 0;  // the group's held error, or the query's refusal
+  std::vector<QMX_RESULT> abort_go_home;
+  QMX_RESULT jog_result = 0;
   std::int32_t running_index = -1;  // none: the group is idle
   std::int32_t next_index = 0;
   // A queuing call named here is refused with the code once its count runs out.

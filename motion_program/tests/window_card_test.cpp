@@ -178,6 +178,15 @@ class WindowCard : public CardTest {
       EXPECT_NE(program().CommandText()[0], "0");
     }
   }
+  // Which of the buttons pressed while moving show their gray face.
+  std::vector<bool> GrayFaces() const {
+    std::vector<bool> gray;
+    for (MainButton b :
+         {MainButton::Parameter, MainButton::Motion, MainButton::Testing, MainButton::Reset, MainButton::Exit}) {
+      gray.push_back(ShowsGray(b));
+    }
+    return gray;
+  }
   // Stop: X stands short of its target and stays there.
   std::int64_t StopShortOf(std::int64_t target) {
     Press(MainButton::Stop);
@@ -264,12 +273,17 @@ TEST_F(WindowCard, StopMidMoveStops) {
 TEST_F(WindowCard, GrayButtonsThatWouldHideStopDoNothingDuringALineMoveAndStopStops) {
   Type(MotionBox::DestX, "30000");
   Type(MotionBox::Speed, "5000");
+  const std::vector<bool> faces_at_rest = GrayFaces();
   Press(MainButton::Run);
   Cycles(200);  // 1 s
   ExpectPressesWhileMovingDoNothing(false);
   Picture(*window_, "gray_buttons_pressed_during_a_line_move.png");
   const std::int64_t stopped = StopShortOf(30000);
   EXPECT_EQ(program().CommandText()[0], std::to_string(stopped));
+  // The refused presses left no face behind: each shows the face of its
+  // state at rest again, Exit its blue one.
+  EXPECT_EQ(GrayFaces(), faces_at_rest);
+  EXPECT_FALSE(ShowsGray(MainButton::Exit));
   // At rest the same buttons act again.
   Press(MainButton::Parameter);
   EXPECT_TRUE(program().ParameterWindowOpen());
@@ -284,6 +298,7 @@ TEST_F(WindowCard, GrayButtonsDoNothingDuringAProgramRunAndStopEndsIt) {
     rows->Append({.Kind = RowKind::Line, .Speed = 5000, .DestX = 15000}, "Line X 15000");
   }
   window_->Refresh();
+  const std::vector<bool> faces_at_rest = GrayFaces();
   Press(MainButton::Run);
   Cycles(200);
   ASSERT_TRUE(program().ProgramRunning());
@@ -293,6 +308,8 @@ TEST_F(WindowCard, GrayButtonsDoNothingDuringAProgramRunAndStopEndsIt) {
   Picture(*window_, "gray_buttons_pressed_during_a_program_run.png");
   StopShortOf(30000);
   EXPECT_FALSE(program().ProgramRunning());
+  EXPECT_EQ(GrayFaces(), faces_at_rest);
+  EXPECT_FALSE(ShowsGray(MainButton::Exit));
 }
 
 // After a move stopped on the + switch the group holds the error: the next
@@ -314,7 +331,7 @@ TEST_F(WindowCard, AMoveOrJogRefusedAfterALimitSwitchStopIsSaidInABox) {
   Press(MainButton::Run);
   ASSERT_EQ(messages_.Shown().size(), boxes + 1);
   const std::string said = messages_.Shown().back().text;
-  EXPECT_EQ(said.rfind("The line move was refused: axis X stopped at a limit switch", 0), 0u) << said;
+  EXPECT_EQ(said.rfind("The line move was refused: axis X stopped at its + (positive) limit switch", 0), 0u) << said;
   EXPECT_NE(said.find("Press Reset to free the axes"), std::string::npos) << said;
   EXPECT_NE(said.find("Command and Actual counters of every axis to 0"), std::string::npos) << said;
   const std::size_t touches = Rows("Touch Positive Limit Switch ");
@@ -329,10 +346,29 @@ TEST_F(WindowCard, AMoveOrJogRefusedAfterALimitSwitchStopIsSaidInABox) {
   JogPress(JogButton::Negative);
   JogRelease(JogButton::Negative);
   ASSERT_EQ(messages_.Shown().size(), boxes + 2);
-  EXPECT_EQ(messages_.Shown().back().text.rfind("The jog was refused: axis X stopped at a limit switch", 0), 0u);
+  EXPECT_EQ(messages_.Shown().back().text.rfind("The jog was refused: axis X stopped at its + (positive) limit switch",
+                                                0),
+            0u)
+      << messages_.Shown().back().text;
   Cycles(kEncoderTickCycles);
   EXPECT_EQ(StageMoved(0), at_switch);
   Picture(*window_, "move_refused_after_a_limit_stop.png");
+
+  // A homing is refused the same way, in the same box: its status row
+  // would soon scroll away under the switch rows.
+  Option(ModeOption::Home);
+  Choose(movanta::HomeOrderList(0), 1);
+  Press(MainButton::Run);
+  EXPECT_EQ(messages_.Shown().size(), boxes + 3);
+  EXPECT_EQ(messages_.Shown().back().caption, "Move Refused");
+  EXPECT_EQ(messages_.Shown().back().text.rfind(
+                "The homing was refused: axis X stopped at its + (positive) limit switch (error 0xF701)", 0),
+            0u)
+      << messages_.Shown().back().text;
+  Cycles(kEncoderTickCycles);
+  EXPECT_EQ(StageMoved(0), at_switch);
+  EXPECT_EQ(io().HomeLampShown(), HomeLamp::Idle);
+  Option(ModeOption::Jog);
 
   Press(MainButton::Reset);
   Cycles(kEncoderTickCycles);
@@ -341,7 +377,7 @@ TEST_F(WindowCard, AMoveOrJogRefusedAfterALimitSwitchStopIsSaidInABox) {
   JogRelease(JogButton::Negative);
   RunToRest();
   EXPECT_EQ(StageMoved(0), at_switch - 5000);
-  EXPECT_EQ(messages_.Shown().size(), boxes + 2);
+  EXPECT_EQ(messages_.Shown().size(), boxes + 3);
 }
 
 // The program window's read-outs after Parameter: the position timer runs
@@ -560,6 +596,30 @@ TEST_F(WindowCard, StopDuringHomingLogsHomeStop) {
   EXPECT_EQ(StageMoved(0), stopped);
   EXPECT_TRUE(view().Combo(movanta::HomeOrderList(0))->isEnabled());
   // A stopped homing reads as stopped: no finish, the lamp idle, Run again.
+  EXPECT_FALSE(program().HomeTimer().enabled);
+  EXPECT_EQ(Rows(" Home Finish ... "), 0u);
+  EXPECT_EQ(program().StatusRows().back(), " Home Stop ... ");
+  EXPECT_EQ(io().HomeLampShown(), HomeLamp::Idle);
+  EXPECT_TRUE(window_->ButtonWidget(MainButton::Run)->picBlue());
+}
+
+// Two quick presses of Stop within one tick of the homing's watch: the
+// second abort finds no homing running; the run still reads as stopped.
+TEST_F(WindowCard, StopPressedTwiceQuicklyDuringHomingReadsHomeStop) {
+  PutAxis(0, 6000);
+  Option(ModeOption::Home);
+  Choose(movanta::HomeOrderList(0), 1);
+  Type(movanta::HomeSpeedBox(0), "20000");
+  MarkStage();
+  Press(MainButton::Run);
+  Cycles(40);
+  ASSERT_NE(StageMoved(0), 0);
+  Press(MainButton::Stop);
+  Press(MainButton::Stop);
+  Cycles(200);
+  const std::int64_t stopped = StageMoved(0);
+  Cycles(100);
+  EXPECT_EQ(StageMoved(0), stopped);
   EXPECT_FALSE(program().HomeTimer().enabled);
   EXPECT_EQ(Rows(" Home Finish ... "), 0u);
   EXPECT_EQ(program().StatusRows().back(), " Home Stop ... ");

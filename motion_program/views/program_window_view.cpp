@@ -116,7 +116,12 @@ void ProgramWindowView::Refresh() {
   mirror(editor_, window->EditorBlue);
   mirror(delete_, window->DeleteBlue);
   mirror(clear_, window->ClearBlue);
-  picture_->update();
+  // The position timer refreshes at 1 ms here: a picture repaint each time
+  // cost a fifth of a core with nothing drawn.
+  if (canvas_.Revision() != painted_revision_) {
+    painted_revision_ = canvas_.Revision();
+    picture_->update();
+  }
 }
 
 }  // namespace movanta::views

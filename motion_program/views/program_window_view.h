@@ -46,6 +46,7 @@ class ProgramWindowView final : public QWidget {
   Program& program_;
   std::function<void()> after_input_;
   RasterCanvas canvas_;
+  unsigned long painted_revision_ = 0;  // the canvas's revision last handed to the picture
   QListWidget* list_ = nullptr;
   MotionProfilePicture* picture_ = nullptr;
   buttara::picCommand* editor_ = nullptr;

@@ -37,21 +37,27 @@ QPointF RasterCanvas::Pixel(const Point& p) const {
           (kHalfRange - p.y) / (2 * kHalfRange) * (image_.height() - 1)};
 }
 
-void RasterCanvas::Clear() { image_.fill(background_); }
+void RasterCanvas::Clear() {
+  ++revision_;
+  image_.fill(background_);
+}
 
 void RasterCanvas::Line(const Point& from, const Point& to, Rgb colour) {
+  ++revision_;
   QPainter painter(&image_);
   painter.setPen(ColourOf(colour));
   painter.drawLine(Pixel(from), Pixel(to));
 }
 
 void RasterCanvas::Circle(const Point& centre, double radius, Rgb colour) {
+  ++revision_;
   QPainter painter(&image_);
   painter.setPen(ColourOf(colour));
   painter.drawPolyline(ArcPoints(*this, centre, radius, 0, 2 * std::numbers::pi));
 }
 
 void RasterCanvas::Arc(const Point& centre, double radius, double from, double to, Rgb colour) {
+  ++revision_;
   // Angles past a whole turn (the program's constant is a little above pi)
   // count from angle 0 again.
   constexpr double kTurn = 2 * std::numbers::pi;
@@ -63,6 +69,7 @@ void RasterCanvas::Arc(const Point& centre, double radius, double from, double t
 }
 
 void RasterCanvas::Label(const Point& at, const std::string& text, Rgb colour, Anchor anchor) {
+  ++revision_;
   QPainter painter(&image_);
   painter.setPen(ColourOf(colour));
   QFont font("Arial");

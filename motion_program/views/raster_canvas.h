@@ -19,12 +19,15 @@ class RasterCanvas final : public PathCanvas {
   void Label(const Point& at, const std::string& text, Rgb colour, Anchor anchor) override;
 
   const QImage& Image() const { return image_; }
+  // Counts the drawings and clears: the picture repaints only when it moved.
+  unsigned long Revision() const { return revision_; }
   // The pixel of a point in pulses.
   QPointF Pixel(const Point& p) const;
 
  private:
   QImage image_;
   QColor background_;
+  unsigned long revision_ = 0;
 };
 
 }  // namespace movanta::views

@@ -114,9 +114,13 @@ class Program {
   // Stop and the read-outs), re-apply, reset or zero the counters; its press
   // does nothing while InMotion. The controls that stop motion are not.
   static bool HidesStopOrResets(MainButton button);
-  // After the library refused `refused` (a move, jog or program): when the
-  // group holds an error, a box says so and what frees the axes.
-  void ExplainRefusal(const std::string& refused);
+  // After the library refused `refused` (a move, jog, homing or program):
+  // when the group holds an error, a box says so (for a limit switch, which
+  // side) and what frees the axes; when the library cannot give the group's
+  // error, the box says why. False when no box was shown (no error held).
+  bool ExplainRefusal(const std::string& refused);
+  // The "Move Refused" box with `notice`.
+  void ShowRefusal(const std::string& notice);
 
   // The motion and I/O windows' models as the timers, Run and Stop reach
   // them; null while that window does not exist, and then what would go to
@@ -267,6 +271,7 @@ class Program {
   void Face(std::initializer_list<MainButton> buttons, bool blue);
   void SoftwareLimitReaction();
   bool PressRefusedWhileMoving(MainButton button);
+  std::optional<LimitSide> ActiveLimitSide(std::int32_t error_code);
   void ShowSettingsFileError(const char* action, const std::error_code& error, const char* outcome);
   void EnableOptions(std::initializer_list<ModeOption> options);
 

@@ -13,6 +13,12 @@ class Program;
 
 class ProgramRun {
  public:
+  // The position timer's pace in the program window: fine enough for the
+  // trace while a run moves the axes, the read-outs' pace at rest (ticking
+  // every 1 ms with nothing to trace cost a fifth of a core).
+  static constexpr int kTracePaceMs = 1;
+  static constexpr int kRestPaceMs = 200;
+
   explicit ProgramRun(Program& program) : program_(program) {}
 
   bool Running() const { return running_; }
