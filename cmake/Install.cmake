@@ -31,8 +31,14 @@ function(mcp_install_pkg_config name version requires conflicts description)
   set(MCP_PC_DESCRIPTION ${description})
   if(conflicts)
     set(MCP_PC_CONFLICTS_LINE "Conflicts: ${conflicts}")
+    # Each package of a conflicting pair marks the units compiled with its
+    # flags, so the chief headers stop a unit compiled with both: pkgconf
+    # answers a query of both packages without weighing their conflicts.
+    string(TOUPPER "${name}_PACKAGE" MCP_PC_PACKAGE_MACRO)
+    set(MCP_PC_CFLAGS_EXTRA " -D${MCP_PC_PACKAGE_MACRO}")
   else()
     set(MCP_PC_CONFLICTS_LINE "")
+    set(MCP_PC_CFLAGS_EXTRA "")
   endif()
   configure_file(${PROJECT_SOURCE_DIR}/cmake/pkgconfig/library.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/${name}.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/${name}.pc

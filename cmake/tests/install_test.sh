@@ -70,6 +70,18 @@ else
   echo "$said" | grep -qi conflict || fail "pkg-config --libs QMXLPCI_50 Pelmor fails without naming the conflict: $said"
 fi
 
+# Whatever pkg-config answers, a unit compiled with both packages' flags, or
+# including both chief headers, stops with the conflict named.
+cp "$callers/qmx_caller.c" "$callers/outside_caller.h" "$work/"
+printf '#include <QMXLPCI_50.h>\n#include <Pelmor.h>\nint main(void) { return 0; }\n' >"$work/both_headers.c"
+for unit in "qmx_caller.c:QMXLPCI_50 Pelmor" "both_headers.c:QMXLPCI_50"; do
+  # shellcheck disable=SC2046
+  if said=$(cd "$work" && "$cc" -std=c11 -c "${unit%%:*}" $(pkg-config --cflags ${unit#*:}) -o unit.o 2>&1); then
+    fail "${unit%%:*} builds with the flags of ${unit#*:} beside the other library"
+  fi
+  echo "$said" | grep -q "conflicts with" || fail "${unit%%:*} fails without naming the conflict: $said"
+done
+
 printf '[bus]\ntime = lockstep\ncards = 1\n\n[card 0]\nmodel = 4000\n' >"$work/lockstep.ini"
 cd "$work"
 cp "$callers/outside_caller.h" .

@@ -61,7 +61,8 @@
  * whichever the loader found first. A process that needs both loads each
  * privately with dlopen (RTLD_LOCAL) and calls each through the addresses
  * dlsym gives for its own handle. The pkg-config files QMXLPCI_50 and
- * Pelmor say so (Conflicts:).
+ * Pelmor say so (Conflicts:), and a unit compiled with both packages'
+ * flags or including both headers stops at the check below.
  *
  * What a new caller trips over
  * ----------------------------
@@ -76,6 +77,12 @@
  */
 #ifndef QMXLPCI_50_H
 #define QMXLPCI_50_H
+
+/* The other build's header, or both packages' compiler flags (the
+   pkg-config files define <NAME>_PACKAGE): the two may not meet. */
+#if defined(PELMOR_H) || (defined(QMXLPCI_50_PACKAGE) && defined(PELMOR_PACKAGE))
+#error "QMXLPCI_50 conflicts with Pelmor: a process uses one motion library, or loads each privately with dlopen"
+#endif
 
 #include <stddef.h>
 #include <stdint.h>

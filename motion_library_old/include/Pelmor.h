@@ -62,7 +62,8 @@
  * name goes, without a word, to whichever the loader found first. A process
  * that needs both loads each privately with dlopen (RTLD_LOCAL) and calls
  * each through the addresses dlsym gives for its own handle. The pkg-config
- * files Pelmor and QMXLPCI_50 say so (Conflicts:).
+ * files Pelmor and QMXLPCI_50 say so (Conflicts:), and a unit compiled with
+ * both packages' flags or including both headers stops at the check below.
  *
  * What a new caller trips over
  * ----------------------------
@@ -82,6 +83,12 @@
  */
 #ifndef PELMOR_H
 #define PELMOR_H
+
+/* The other build's header, or both packages' compiler flags (the
+   pkg-config files define <NAME>_PACKAGE): the two may not meet. */
+#if defined(QMXLPCI_50_H) || (defined(PELMOR_PACKAGE) && defined(QMXLPCI_50_PACKAGE))
+#error "Pelmor conflicts with QMXLPCI_50: a process uses one motion library, or loads each privately with dlopen"
+#endif
 
 #include <stddef.h>
 #include <stdint.h>
