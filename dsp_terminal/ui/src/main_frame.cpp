@@ -447,6 +447,12 @@ void MainFrame::SelectFile() {
   if (!s.selected_path.empty()) request.initial = std::filesystem::path(s.selected_path).parent_path();
   const auto chosen = setup_.files->OpenFile(request);
   if (!chosen) return;
+  // What no download can read is refused now, before it becomes the selected
+  // file, the title, a recent entry or a saved setting.
+  if (const std::string error = comtera::ProgramFileError(*chosen); !error.empty()) {
+    setup_.messages->Show({error, "", platform::ui::MessageIcon::None, platform::ui::MessageButtons::Ok});
+    return;
+  }
   comtera::SelectProgramFile(s, *chosen);
   SetTitle(chosen->string());
   recent_.Add(chosen->string());
@@ -458,7 +464,7 @@ void MainFrame::SelectFile() {
 void MainFrame::OpenRecentFile(std::size_t index) {
   if (index >= recent_.Files().size()) return;
   const std::string file = recent_.Files()[index];
-  const std::string error = comtera::RecentFileError(file);
+  const std::string error = comtera::ProgramFileError(file);
   if (!error.empty()) {
     setup_.messages->Show({error, "", platform::ui::MessageIcon::None, platform::ui::MessageButtons::Ok});
     recent_.Remove(file);
