@@ -51,6 +51,7 @@ MainFrame::MainFrame(FrameSetup setup)
       test_bar_(lpt_access_) {
   setObjectName("MainFrame");
   setWindowIcon(ProgramIcon());
+  if (!setup_.lpt_error.empty()) lpt_access_.SetNoDeviceReason("no parallel-port driver (" + setup_.lpt_error + ")");
   // From a worker: the window thread serves the call from its event loop.
   core_ = std::make_unique<comtera::ComteraCore>(
       CoreSetupOf(setup_, this, [this] { wake_.Wake(); }, [this, decode = block_decoder_.Hook()] {

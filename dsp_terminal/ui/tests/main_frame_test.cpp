@@ -536,7 +536,7 @@ TEST_F(Frame, CancelInTheProgressWindowStopsAnLptDownload) {
   QTest::mouseClick(f.Progress()->CancelButton(), Qt::LeftButton);
   ASSERT_TRUE(PumpUntil([&] { return !f.LptLoad().Running(); }));
   EXPECT_LT(lpt.Blocks().size(), 20u);
-  EXPECT_EQ(History(), "Loading finished");
+  EXPECT_EQ(History(), "Loading cancelled");
   EXPECT_TRUE(f.isEnabled());
   EXPECT_FALSE(f.Progress()->isVisible());
 }
