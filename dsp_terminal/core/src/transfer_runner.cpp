@@ -289,7 +289,7 @@ void TransferRunner::Flash(bool to_ram) {
     Progress();
   }
   EndOfData();
-  AwaitLoadEnd();
+  if (shared_.progress_total > 0) AwaitLoadEnd();  // an empty program has no end to answer
 }
 
 // The last byte written is not yet the board's: the load is over when the

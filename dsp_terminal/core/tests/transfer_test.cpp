@@ -159,6 +159,19 @@ TEST_F(Transfers, ALoadWhoseEndIsNeverAnsweredIsAFailure) {
   }
 }
 
+// An empty program sends no byte, so there is no end for the monitor to
+// answer: it is finished at once, as before.
+TEST_F(Transfers, AnEmptyProgramHasNoEndToWaitFor) {
+  rig.WriteFile("empty.cod", "");
+  for (const TransferMode mode : {TransferMode::kFlash, TransferMode::kRam}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    rig.Monitor([](auto& e) { return e.Reset(), 0; });
+    ASSERT_TRUE(rig.Transfer(mode));
+    EXPECT_EQ(rig.LastHistory(), "Loading finished");
+  }
+  EXPECT_TRUE(rig.messages.Shown().empty());
+}
+
 TEST_F(Transfers, BinaryLinesWithoutWaitingForPrompts) {
   rig.WriteFile("data.bin", Bytes("x1\ny2;z\0w"));
   rig.Monitor([](auto& e) { return e.Faults().no_prompt_after = "Y2", 0; });
