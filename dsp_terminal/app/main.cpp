@@ -36,8 +36,9 @@ int main(int argc, char** argv) {
   }
   // A missing driver is silent here; the LPT commands say so when used.
   std::unique_ptr<platform::parallel::ParallelPort> lpt;
+  std::string lpt_error;  // the LPT commands' History says it
   if (simulated) lpt = std::make_unique<parallel_port_sim::SimulatedParallelPort>();
-  else lpt = platform::parallel::PpdevParallelPort::Open(device, nullptr);
+  else lpt = platform::parallel::PpdevParallelPort::Open(device, &lpt_error);
 
   platform::ui::QtMessageService messages;
   platform::ui::QtFileDialogService files;
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
   setup.fonts = &fonts;
   setup.colours = &colours;
   setup.lpt_port = lpt.get();
+  setup.lpt_error = lpt_error;
   setup.lpt_path = direct ? comtera::LptPath::kRegisters : comtera::LptPath::kDriver;
   comtera_ui::MainFrame frame(setup);
   frame.Start();

@@ -236,7 +236,7 @@ TEST_F(ToolButtons, LoadFileRefusesWhatIsNotAPlainFileAtOnceWithTheReason) {
       {Folder() / "missing.txt", "No such file or directory"},
       {Folder(), "is not a regular file"},
       {"/dev/zero", "is not a regular file"},
-      {"/proc/self/status", "is not a regular file"},
+      {"/proc/self/status", "is a kernel file"},
       {large, "is larger than the program reads (at most 4194304 bytes)"},
       {fifo, "is not a regular file"},
   };

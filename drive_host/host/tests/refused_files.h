@@ -26,7 +26,7 @@ inline std::vector<RefusedFile> RefusedFiles(const std::string& folder, std::siz
   std::filesystem::resize_file(large, bound + 1);
   return {{fifo, "is not a regular file"},
           {"/dev/zero", "is not a regular file"},
-          {"/proc/self/status", "is not a regular file"},
+          {"/proc/self/status", "is a kernel file"},
           {large, "is larger than the program reads"}};
 }
 

@@ -50,10 +50,15 @@ void FrameModel::OnNotification(const ThreadNotification& n) {
       view_.FocusTerminal();
       if (!n.text.empty()) {
         AddHistoryLine(std::string(n.text));  // the transfer failed, or the block was cut
-      } else if (shared_.transfer_mode == static_cast<int>(TransferMode::kSymbol)) {
-        AddHistoryLine("Loading finished. Lines sent: " + std::to_string(shared_.lines_sent.load()));
       } else {
-        AddHistoryLine("Loading finished");
+        // A cancelled transfer is no finished one: the board may hold part of it.
+        const std::string said = n.arg == static_cast<long>(TransferEnd::kCancelled) ? "Loading cancelled"
+                                                                                      : "Loading finished";
+        if (shared_.transfer_mode == static_cast<int>(TransferMode::kSymbol)) {
+          AddHistoryLine(said + ". Lines sent: " + std::to_string(shared_.lines_sent.load()));
+        } else {
+          AddHistoryLine(said);
+        }
       }
       shared_.cancel_flag = 1;
       break;

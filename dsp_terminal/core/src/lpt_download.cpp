@@ -16,6 +16,8 @@ using platform::ui::MessageIcon;
 namespace {
 constexpr char kConfirmText[] = "Turn on the DSP board supply and press OK";
 constexpr char kConfirmCaption[] = "Download via LPT";
+constexpr char kFinished[] = "Loading finished";
+constexpr char kCancelled[] = "Loading cancelled";
 }  // namespace
 
 LptDownload::LptDownload(LptAccess& access, platform::ui::MessageService& messages, FrameView& view,
@@ -43,13 +45,13 @@ bool LptDownload::Begin(const CSysState& settings) {
 
   if (!access_.HasDevice()) {
     access_.Report(kNoDeviceText);
-    End(true);
+    End("Loading not started: " + access_.NoDeviceReason());
     return false;
   }
   const bool registers = access_.Path() == LptPath::kRegisters;
   // The idle byte is not 0, so 0 means the request failed (the register path never fails).
   if (access_.PortWrite(data_register_, platform::parallel::kIdleByte) == 0) {
-    End(false);  // reported by PortWrite
+    End({});  // reported by PortWrite; nothing went
     return false;
   }
   if (settings.dsp_on_confirmation != 0) {
@@ -58,7 +60,7 @@ bool LptDownload::Begin(const CSysState& settings) {
         : Message{std::string("   ") + kConfirmCaption + "\r\n" + kConfirmText, "", MessageIcon::Information,
                   MessageButtons::OkCancel};
     if (messages_.Show(box) == MessageAnswer::Cancel) {
-      End(false);
+      End({});
       return false;
     }
   }
@@ -69,13 +71,13 @@ bool LptDownload::Begin(const CSysState& settings) {
   char skipped[4];
   if (const std::size_t skip = static_cast<std::size_t>(std::min<long long>(4, length_));
       file_.Read(skipped, skip, error) != skip) {
-    Finish(file_.ReadFailureText(error));
+    Finish(file_.ReadFailureText(error), true);
     return false;
   }
   remaining_ = length_ - 4;
   ShowProgress();
   if (remaining_ <= 0 || cancel_) {
-    Finish();
+    Finish(remaining_ > 0 ? kCancelled : kFinished);
     return false;
   }
   return true;
@@ -87,6 +89,7 @@ bool LptDownload::Step() {
   in_step_ = true;
   bool more = false;
   std::string failure;
+  bool failure_boxed = false;  // its box was shown already
   if (!cancel_ && remaining_ > 0) {
     const bool registers = access_.Path() == LptPath::kRegisters;
     const std::size_t want = registers ? 4 : platform::parallel::kMaxBlockBytes;
@@ -96,6 +99,7 @@ bool LptDownload::Step() {
     if (error) {
       failure = file_.ReadFailureText(error);  // cut or unreadable: nothing more goes
     } else {
+      const long long sent = length_ - 4 - remaining_;
       remaining_ = std::max<long long>(0, remaining_ - static_cast<long long>(registers ? want : got));
       ShowProgress();
       if (registers) {
@@ -106,33 +110,38 @@ bool LptDownload::Step() {
         more = remaining_ > 0;
       } else if (!access_.SendBlock(std::span(bytes.data(), got))) {
         access_.Report(kRequestFailedText);
+        failure = "Loading stopped: the driver did not take a block (" + std::to_string(sent) + " of " +
+                  std::to_string(length_ - 4) + " bytes sent)";
+        failure_boxed = true;
       } else {
         more = remaining_ > 0;
       }
     }
   }
   in_step_ = false;
-  if (!more || cancel_) Finish(failure);
+  if (!failure.empty()) {
+    Finish(failure, !failure_boxed);
+  } else if (cancel_ && remaining_ > 0) {
+    Finish(kCancelled);
+  } else if (!more || cancel_) {
+    Finish(kFinished);
+  }
   return running_;
 }
 
-void LptDownload::Finish(const std::string& failure) {
+void LptDownload::Finish(const std::string& said, bool box) {
   if (!running_) return;
   running_ = false;
   view_.EnableFrame(true);
   view_.HideProgress();
   view_.FocusTerminal();
-  End(true, failure);
+  End(said, box);
 }
 
-void LptDownload::End(bool log, const std::string& failure) {
+void LptDownload::End(const std::string& said, bool box) {
   file_.Close();
-  if (!failure.empty()) {
-    messages_.Show(Message{failure, "", MessageIcon::None, MessageButtons::Ok});
-    history_(failure);
-  } else if (log) {
-    history_("Loading finished");
-  }
+  if (box) messages_.Show(Message{said, "", MessageIcon::None, MessageButtons::Ok});
+  if (!said.empty()) history_(said);
   cancel_ = false;
 }
 

@@ -52,7 +52,7 @@ void RecentFileList::Remove(const std::string& file) {
   files_.erase(std::remove(files_.begin(), files_.end(), file), files_.end());
 }
 
-std::string RecentFileError(const std::filesystem::path& file) {
+std::string ProgramFileError(const std::filesystem::path& file) {
   // Opened without blocking and closed again: a FIFO without a writer does
   // not hold the program, a device or a /proc file is no program to send.
   const std::error_code error = platform::CheckChosenFile(file);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "comtera/serial_reader.h"
+#include "platform/com_port_path.h"
 
 namespace comtera {
 namespace {
@@ -15,6 +16,10 @@ constexpr std::size_t kHeldLimit = 65000;  // ReadLinesUntilPrompt's line
 constexpr std::size_t kLineLimit = 2000;   // a line longer than this goes in pieces
 constexpr std::size_t kStreamPiece = 400;  // program images go in writes of this size
 constexpr std::size_t kEchoRead = 1024;    // the answer to "PF" and "L"
+// The wait for the answer that ends a load reads in slices of this length,
+// so that a line lost meanwhile is said at once.
+constexpr std::uint32_t kEndWaitSliceMs = 50;
+constexpr std::uint64_t kMostBitsPerCharacter = 12;  // start, 8 data, parity, 2 stop
 
 ComTimeouts WithRead(ComTimeouts t, std::uint32_t interval, std::uint32_t multiplier,
                      std::uint32_t constant) {
@@ -64,18 +69,29 @@ TransferOutcome TransferRunner::Run(TransferMode mode, TransferFile& file,
     if (!stop.error.empty()) box_(stop.error);
   }
   port_.SetUnlimitedWaitCap(0);
-  notify_({NotificationCode::kEnded, 0, outcome.error, {}});
+  const TransferEnd end = outcome.cancelled ? TransferEnd::kCancelled : TransferEnd::kFinished;
+  notify_({NotificationCode::kEnded, static_cast<long>(end), outcome.error, {}});
   UseSet(normal_);
   return outcome;
 }
 
 void TransferRunner::Fail(const std::string& error) {
   CheckCancel();  // a wait cut short by Cancel is no time-out
+  // Nothing comes on a line that hung up: a wait that ended so is the loss.
+  if (port_.LineLost())
+    throw Stop{"Loading stopped: " + std::string(platform::DescribeOutcome(platform::PeerOutcome::kLineLost)) +
+               " (" + platform::ComPortLinkName(port_.PortNumber()) + ": the line has hung up)"};
   throw Stop{error};
 }
 
 void TransferRunner::CheckCancel() {
   if ((*cancelled_)()) throw Stop{};
+}
+
+// A file loop that stopped at Cancel (the flag or the request) is no end.
+void TransferRunner::EndOfData() {
+  CheckCancel();
+  if (shared_.cancel_flag != 0) throw Stop{};
 }
 
 void TransferRunner::Show(const char* bytes, std::size_t n) {
@@ -223,6 +239,7 @@ void TransferRunner::Symbol() {
       line.clear();
     }
   }
+  EndOfData();  // a cancelled send does not send its last line
   if (!line.empty()) {
     Write(line);
     Progress();
@@ -271,6 +288,37 @@ void TransferRunner::Flash(bool to_ram) {
     Write(std::string(piece, n));
     Progress();
   }
+  EndOfData();
+  if (shared_.progress_total > 0) AwaitLoadEnd();  // an empty program has no end to answer
+}
+
+// The last byte written is not yet the board's: the load is over when the
+// monitor answers it (CR LF and the prompt), which comes once the line has
+// passed on all it held. Silence until then, or a lost line, is a failure.
+void TransferRunner::AwaitLoadEnd() {
+  const std::uint64_t baud = std::max(port_.Settings().baud, 1);
+  const std::uint64_t bound_ms =
+      timings_.load_end_ms + std::uint64_t{timings_.line_buffer_bytes} * kMostBitsPerCharacter * 1000 / baud;
+  UseSet(WithRead(normal_, 0, 0, kEndWaitSliceMs));
+  std::string held;
+  std::uint64_t waited_ms = 0;
+  char c = 0;
+  while (waited_ms < bound_ms && held.size() < settings_.input_queue) {
+    if (port_.Read(&c, 1) == 0) {
+      CheckCancel();
+      if (port_.LineLost()) Fail({});
+      waited_ms += kEndWaitSliceMs;
+      continue;
+    }
+    held += c;
+    if (c == settings_.prompt) {
+      Show(held.data(), held.size());
+      return;
+    }
+  }
+  if (!held.empty()) Show(held.data(), held.size());
+  Fail("Loading not confirmed: the board did not answer the end of the program within " +
+       std::to_string(bound_ms) + " ms");
 }
 
 void TransferRunner::Binary() {
@@ -321,6 +369,7 @@ void TransferRunner::Binary() {
       line.clear();
     }
   }
+  EndOfData();  // a cancelled send does not send its last line
   if (!line.empty()) {
     Write(line);
     Progress();

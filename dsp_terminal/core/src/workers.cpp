@@ -134,11 +134,17 @@ void Workers::TransferLoop() {
       const std::function<bool()> cancelled = [this] {
         return cancel_requested_.load() || quit_.IsSet();
       };
-      if (port.owns_lock() && port_.Pause(timings_.before_transfer_ms) && !cancelled()) {
+      if (!port.owns_lock()) {
+        // Nothing was sent: said as the failure it is, box and History.
+        const std::string said = "Loading not started: the port is busy (not let go of within " +
+                                 std::to_string(timings_.take_port_ms) + " ms)";
+        box_(said);
+        notify_({NotificationCode::kEnded, 0, said, {}});
+      } else if (port_.Pause(timings_.before_transfer_ms) && !cancelled()) {
         runner.Run(mode, file, settings, cancelled);
       } else {
-        // Cancelled or quitting before it began, or the port could not be had.
-        notify_({NotificationCode::kEnded, 0, {}, {}});
+        // Cancelled or quitting before it began.
+        notify_({NotificationCode::kEnded, static_cast<long>(TransferEnd::kCancelled), {}, {}});
       }
       file.Close();
       shared_.transfer_mode = 0;

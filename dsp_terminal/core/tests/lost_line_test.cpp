@@ -181,6 +181,59 @@ TEST(LostLine, AHangUpMidTransferEndsItAndTheNextTransferOpensTheLineAgain) {
   ASSERT_TRUE(rig.ServeUntil([&] { return rig.HostBytes() == "\r\rL\rabc"; }, 5s)) << rig.HostBytes();
 }
 
+// The monitor killed while a transfer waits for it: after the last byte of a
+// load (its answer not come yet), or while a prompt or echo is awaited. Each
+// is the lost line, said once, never "Loading finished" or a time-out.
+struct KilledWhileWaiting {
+  const char* name;
+  TransferMode mode;
+  void (*fault)(dsp_monitor_sim::DspMonitorEngine&);
+  const char* host;  // what the monitor has taken when it is killed
+};
+
+void PrintTo(const KilledWhileWaiting& c, std::ostream* os) { *os << c.name; }
+
+class KilledMonitor : public ::testing::TestWithParam<KilledWhileWaiting> {};
+
+TEST_P(KilledMonitor, AMonitorKilledWhileATransferWaitsForItIsTheLineLoss) {
+  const KilledWhileWaiting& c = GetParam();
+  testing::CoreRig rig;
+  rig.core->Start();
+  ASSERT_TRUE(rig.core->PortOpen());
+  rig.WriteFile("prog", "abcd");
+  rig.Monitor([&](auto& e) { return c.fault(e), 0; });
+  rig.core->StartTransfer(c.mode);
+  ASSERT_TRUE(rig.ServeUntil([&] { return rig.HostBytes() == c.host; }, 5s)) << rig.HostBytes();
+  rig.monitor.reset();  // killed
+  ASSERT_TRUE(rig.ServeUntil([&] { return !rig.core->Threads().TransferRunning(); }, 10s));
+  const std::string said = "Loading stopped: line lost (COM2: the line has hung up)";
+  ASSERT_EQ(rig.messages.Shown().size(), 1u);
+  EXPECT_EQ(rig.messages.Shown()[0].text, said);
+  EXPECT_EQ(HistoryCount(rig, said), 1u);
+  EXPECT_EQ(HistoryCount(rig, "Loading finished"), 0u);
+  EXPECT_EQ(HistoryCount(rig, "Echo timeout error"), 0u);
+  EXPECT_TRUE(rig.view.frame_enabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LostLine, KilledMonitor,
+    ::testing::Values(
+        KilledWhileWaiting{"AfterTheLastByteOfAFlashLoad", TransferMode::kFlash,
+                           [](dsp_monitor_sim::DspMonitorEngine& e) {
+                             e.Faults().late_prompt_after = "PF";
+                             e.Faults().late_prompt_ms = 60000;
+                           },
+                           "\r\rEF 4\rPF\rabcd"},
+        KilledWhileWaiting{"AfterTheLastByteOfARamLoad", TransferMode::kRam,
+                           [](dsp_monitor_sim::DspMonitorEngine& e) { e.SetRamIdleGapMs(60000); },
+                           "\r\rL\rabcd"},
+        KilledWhileWaiting{"WaitingForThePromptAfterEf", TransferMode::kFlash,
+                           [](dsp_monitor_sim::DspMonitorEngine& e) { e.Faults().no_prompt_after = "EF"; },
+                           "\r\rEF 4\r"},
+        KilledWhileWaiting{"WaitingForTheFirstPrompt", TransferMode::kSymbol,
+                           [](dsp_monitor_sim::DspMonitorEngine& e) { e.Faults().mute = true; }, "\r"}),
+    [](const ::testing::TestParamInfo<KilledWhileWaiting>& info) { return std::string(info.param.name); });
+
 // A settings change while the port cannot be had (here: held by the test
 // as a worker would hold it) is said and undone, not silently skipped.
 TEST(LostLine, ASettingsChangeThatCannotTakeThePortIsSaidAndUndone) {

@@ -132,24 +132,34 @@ TEST_F(Lpt, IncompleteLastWordIsPaddedAndShortFilesSendNothing) {
   }
 }
 
-TEST_F(Lpt, NoDriverIsReportedOnceAndTheDownloadEndsLogged) {
+// Nothing went: the box, then the History says so with the reason, never
+// "Loading finished".
+TEST_F(Lpt, NoDriverIsReportedOnceAndTheHistorySaysNothingWent) {
   File(Le({0, 1, 2, 3}));
   Make(LptPath::kDriver, /*device=*/false);
   EXPECT_EQ(Run(), 0);
   ASSERT_EQ(messages.Shown().size(), 1u);
   EXPECT_EQ(messages.Shown()[0].text, "ERROR opening device.");
-  EXPECT_EQ(history, (std::vector<std::string>{"Loading finished"}));
+  EXPECT_EQ(history, (std::vector<std::string>{"Loading not started: no parallel-port driver"}));
   EXPECT_TRUE(view.events.empty());
+
+  access->SetNoDeviceReason("no parallel-port driver (/dev/parport0: No such file or directory)");
+  history.clear();
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(history, (std::vector<std::string>{
+                         "Loading not started: no parallel-port driver (/dev/parport0: No such file or directory)"}));
 }
 
-TEST_F(Lpt, AFailingBlockRequestStopsTheLoop) {
+TEST_F(Lpt, AFailingBlockRequestStopsTheLoopAndIsSaidAsAFailure) {
   File(std::vector<std::uint8_t>(4 + 12000, 0x55));
   Make(LptPath::kDriver);
   port.FailAfter(2);  // the idle byte and the first block go through
   Run();
   EXPECT_EQ(port.Blocks(), (std::vector<std::size_t>{4000}));
   EXPECT_EQ(messages.Shown().back().text, "ERROR: DeviceIoControl returns.");
-  EXPECT_EQ(history, (std::vector<std::string>{"Loading finished"}));
+  EXPECT_EQ(messages.Shown().size(), 2u);  // the confirmation and this one
+  EXPECT_EQ(history,
+            (std::vector<std::string>{"Loading stopped: the driver did not take a block (4000 of 12000 bytes sent)"}));
   EXPECT_EQ(view.events.back(), "hide");
 }
 
@@ -184,10 +194,11 @@ TEST_F(Lpt, CancelStopsTheDownloadAtItsNextStep) {
   download->Cancel();
   EXPECT_FALSE(download->Step());
   EXPECT_EQ(port.Words().size(), 2u);
-  EXPECT_EQ(history, (std::vector<std::string>{"Loading finished"}));
+  EXPECT_EQ(history, (std::vector<std::string>{"Loading cancelled"}));
   EXPECT_FALSE(download->Running());
   // The next download starts afresh.
   EXPECT_GT(Run(), 1);
+  EXPECT_EQ(history.back(), "Loading finished");
 }
 
 // What is no program file is refused before anything goes to the port,
@@ -207,7 +218,7 @@ TEST_F(Lpt, WhatIsNotARegularFileIsRefusedAtOnceWithItsReason) {
       {dir, "is not a regular file"},
       {fifo, "is not a regular file"},
       {"/dev/zero", "is not a regular file"},
-      {"/proc/self/status", "is not a regular file"},
+      {"/proc/self/status", "is a kernel file"},
   };
   for (const LptPath path : {LptPath::kRegisters, LptPath::kDriver}) {
     Make(path);

@@ -145,7 +145,7 @@ TEST(ProgramFile, KindFiltersTitleAndRecentFiles) {
   EXPECT_EQ(recent.Files().size(), 10u);
   recent.Remove("f5");
   EXPECT_EQ(recent.Files().front(), "f11");
-  EXPECT_NE(RecentFileError("/nonexistent/x.cod").find("Cannot find this file."), std::string::npos);
+  EXPECT_NE(ProgramFileError("/nonexistent/x.cod").find("Cannot find this file."), std::string::npos);
 }
 
 // A recent entry is checked without blocking and without reading: a FIFO
@@ -164,13 +164,13 @@ TEST(RecentFiles, WhatIsNotARegularFileIsRefusedAtOnceWithItsReason) {
       {dir / "boot.cod", ""},
       {dir / "fifo", "This file is not a regular file."},
       {"/dev/zero", "This file is not a regular file."},
-      {"/proc/self/status", "This file is not a regular file."},
+      {"/proc/self/status", "This file is a kernel file."},
       {dir / "folder", "This file is not a regular file."},
       {dir / "absent.cod", "Cannot find this file.\nPlease verify that the correct path and file name are given."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file.string());
-    EXPECT_EQ(RecentFileError(c.file), c.said.empty() ? "" : c.file.string() + "\n" + c.said);
+    EXPECT_EQ(ProgramFileError(c.file), c.said.empty() ? "" : c.file.string() + "\n" + c.said);
   }
   std::filesystem::remove_all(dir);
 }

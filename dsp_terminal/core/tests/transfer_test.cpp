@@ -114,6 +114,64 @@ TEST_F(Transfers, RamDownloadByteExact) {
   EXPECT_EQ(rig.LastHistory(), "Loading finished");
 }
 
+// "Loading finished" is said once the monitor has answered the end of the
+// load, so the board holds all of it then (on a paced line the last writes
+// are still on their way when they return).
+TEST(TransferLoadEnd, FlashAndRamFinishOnlyOnceTheBoardHoldsTheWholeProgram) {
+  CoreRig rig({platform::SerialSettings{115200, 'n', 8, platform::StopBits::kOne}});
+  rig.core->Start();
+  const std::string image = Image(20000);
+  rig.WriteFile("prog.cod", image);
+  for (const TransferMode mode : {TransferMode::kFlash, TransferMode::kRam}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    ASSERT_TRUE(rig.Transfer(mode));
+    const std::size_t held = rig.Monitor([&](auto& e) {
+      return mode == TransferMode::kFlash ? e.Flash().size() : e.Ram().size();
+    });
+    EXPECT_EQ(held, image.size());
+    EXPECT_EQ(rig.LastHistory(), "Loading finished");
+    EXPECT_TRUE(rig.Terminal().ends_with("\r\n>")) << "the answer is shown";
+  }
+  EXPECT_TRUE(rig.messages.Shown().empty());
+}
+
+// A monitor that never answers the end of a load: the load is not said to
+// be finished, but as unconfirmed, within the bound.
+TEST_F(Transfers, ALoadWhoseEndIsNeverAnsweredIsAFailure) {
+  const std::string image = Image(3000);
+  rig.WriteFile("prog.cod", image);
+  for (const TransferMode mode : {TransferMode::kFlash, TransferMode::kRam}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    rig.Monitor([&](auto& e) {
+      e.Reset();
+      e.Faults().no_prompt_after = mode == TransferMode::kFlash ? "PF" : "L";
+      return 0;
+    });
+    const std::size_t boxes = rig.messages.Shown().size();
+    const auto start = Clock::now();
+    ASSERT_TRUE(rig.Transfer(mode));
+    EXPECT_LT(Clock::now() - start, 5s);
+    const std::string said = "Loading not confirmed: the board did not answer the end of the program within ";
+    EXPECT_EQ(rig.LastHistory().rfind(said, 0), 0u) << rig.LastHistory();
+    ASSERT_EQ(rig.messages.Shown().size(), boxes + 1);
+    EXPECT_EQ(rig.messages.Shown().back().text, rig.LastHistory());
+    EXPECT_TRUE(rig.view.frame_enabled);
+  }
+}
+
+// An empty program sends no byte, so there is no end for the monitor to
+// answer: it is finished at once, as before.
+TEST_F(Transfers, AnEmptyProgramHasNoEndToWaitFor) {
+  rig.WriteFile("empty.cod", "");
+  for (const TransferMode mode : {TransferMode::kFlash, TransferMode::kRam}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    rig.Monitor([](auto& e) { return e.Reset(), 0; });
+    ASSERT_TRUE(rig.Transfer(mode));
+    EXPECT_EQ(rig.LastHistory(), "Loading finished");
+  }
+  EXPECT_TRUE(rig.messages.Shown().empty());
+}
+
 TEST_F(Transfers, BinaryLinesWithoutWaitingForPrompts) {
   rig.WriteFile("data.bin", Bytes("x1\ny2;z\0w"));
   rig.Monitor([](auto& e) { return e.Faults().no_prompt_after = "Y2", 0; });
@@ -141,7 +199,7 @@ TEST_F(Transfers, WhatIsNotARegularFileIsRefusedAtOnceWithItsReason) {
       {dir / "dsp", "is not a regular file"},
       {dir / "fifo", "is not a regular file"},
       {"/dev/zero", "is not a regular file"},
-      {"/proc/self/status", "is not a regular file"},
+      {"/proc/self/status", "is a kernel file"},
       {dir / "absent.cod", "No such file or directory"},
   };
   for (const auto& c : cases) {
@@ -387,20 +445,59 @@ TEST(TransferWriteTimeOut, AStuckLineEndsTheLoadWithTheBoxAndTheErrorInTheHistor
   EXPECT_GT(rig.core->Shared().progress_remaining, 0);  // ended early, not sent to the end
 }
 
-TEST(TransferCancel, CancelInRamModeStopsWithinOneWrite) {
+// A cancelled download is said as cancelled, never as finished: the board
+// holds part of it at best.
+TEST(TransferCancel, CancelStopsWithinOneWriteAndIsSaidAsCancelled) {
   CoreRig rig({platform::SerialSettings{9600, 'n', 8, platform::StopBits::kOne}});
   rig.core->Start();
-  rig.WriteFile("prog.cod", Image(20000));
-  rig.core->StartTransfer(TransferMode::kRam);
-  auto& shared = rig.core->Shared();
-  ASSERT_TRUE(rig.ServeUntil(
-      [&] { return shared.progress_total == 20000 && shared.progress_remaining < 20000 - 800; }));
-  const long sent_at_cancel = 20000 - shared.progress_remaining;
-  rig.core->Cancel();
-  ASSERT_TRUE(rig.ServeUntil([&] { return !rig.core->Threads().TransferRunning(); }, 5s));
-  EXPECT_LE(20000 - shared.progress_remaining, sent_at_cancel + 400);
-  EXPECT_EQ(rig.LastHistory(), "Loading finished");
-  EXPECT_TRUE(rig.messages.Shown().empty());
+  const struct {
+    TransferMode mode;
+    std::string file;
+    const char* said;
+  } cases[] = {{TransferMode::kRam, Image(20000), "Loading cancelled"},
+               {TransferMode::kFlash, Image(20000), "Loading cancelled"},
+               {TransferMode::kBinary, Image(20000), "Loading cancelled"},
+               {TransferMode::kSymbol, std::string(20000, 'x'), "Loading cancelled. Lines sent: 0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said + std::to_string(static_cast<int>(c.mode)));
+    rig.Monitor([](auto& e) { return e.Reset(), 0; });
+    rig.WriteFile("prog", c.file);
+    const std::size_t lines = rig.HistorySize();
+    rig.core->StartTransfer(c.mode);
+    auto& shared = rig.core->Shared();
+    ASSERT_TRUE(rig.ServeUntil(
+        [&] { return shared.progress_total == 20000 && shared.progress_remaining < 20000 - 800; }));
+    const long sent_at_cancel = 20000 - shared.progress_remaining;
+    rig.core->Cancel();
+    ASSERT_TRUE(rig.ServeUntil([&] { return !rig.core->Threads().TransferRunning(); }, 5s));
+    if (c.mode == TransferMode::kRam || c.mode == TransferMode::kFlash) {
+      EXPECT_LE(20000 - shared.progress_remaining, sent_at_cancel + 400);
+    }
+    EXPECT_GT(shared.progress_remaining, 0);
+    ASSERT_EQ(rig.HistorySize(), lines + 1);
+    EXPECT_EQ(rig.LastHistory(), c.said);
+    EXPECT_TRUE(rig.messages.Shown().empty());
+    rig.ServeFor(200ms);  // the monitor gives the cut load up
+  }
+}
+
+// The reader holds the port past the bound (here: the test holds it as the
+// reader would): nothing is sent, and that is said, not "Loading finished".
+TEST(TransferPortBusy, ATransferThatCannotHaveThePortIsSaidAsNotStarted) {
+  CoreRig rig;
+  rig.core->Start();
+  rig.WriteFile("prog.cod", Image(100));
+  {
+    std::unique_lock held(rig.core->Threads().PortLock());
+    ASSERT_TRUE(rig.Transfer(TransferMode::kRam));
+  }
+  const std::string said = "Loading not started: the port is busy (not let go of within 2000 ms)";
+  EXPECT_EQ(rig.LastHistory(), said);
+  ASSERT_EQ(rig.messages.Shown().size(), 1u);
+  EXPECT_EQ(rig.messages.Shown()[0].text, said);
+  EXPECT_TRUE(rig.view.frame_enabled);
+  rig.ServeFor(100ms);
+  EXPECT_EQ(rig.HostBytes(), "");
 }
 
 TEST(TransferExit, ExitWhileIdleIsQuickAndDuringATransferBounded) {

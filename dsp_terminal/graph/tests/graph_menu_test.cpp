@@ -225,7 +225,8 @@ TEST_F(GraphMenu, WhatIsNotARegularFileIsRefusedAtOnceWithItsReason) {
       files.Script(file);
       EXPECT_TRUE(Actions().Run(c.command));
       ASSERT_EQ(Texts().size(), before + 1);
-      EXPECT_EQ(Texts().back(), c.said + file.string() + ": is not a regular file");
+      const char* reason = file == "/proc/self/status" ? ": is a kernel file" : ": is not a regular file";
+      EXPECT_EQ(Texts().back(), c.said + file.string() + reason);
     }
   }
   EXPECT_EQ(rig.block.byte_count, 4u);

@@ -51,6 +51,7 @@ MainFrame::MainFrame(FrameSetup setup)
       test_bar_(lpt_access_) {
   setObjectName("MainFrame");
   setWindowIcon(ProgramIcon());
+  if (!setup_.lpt_error.empty()) lpt_access_.SetNoDeviceReason("no parallel-port driver (" + setup_.lpt_error + ")");
   // From a worker: the window thread serves the call from its event loop.
   core_ = std::make_unique<comtera::ComteraCore>(
       CoreSetupOf(setup_, this, [this] { wake_.Wake(); }, [this, decode = block_decoder_.Hook()] {
@@ -447,6 +448,12 @@ void MainFrame::SelectFile() {
   if (!s.selected_path.empty()) request.initial = std::filesystem::path(s.selected_path).parent_path();
   const auto chosen = setup_.files->OpenFile(request);
   if (!chosen) return;
+  // What no download can read is refused now, before it becomes the selected
+  // file, the title, a recent entry or a saved setting.
+  if (const std::string error = comtera::ProgramFileError(*chosen); !error.empty()) {
+    setup_.messages->Show({error, "", platform::ui::MessageIcon::None, platform::ui::MessageButtons::Ok});
+    return;
+  }
   comtera::SelectProgramFile(s, *chosen);
   SetTitle(chosen->string());
   recent_.Add(chosen->string());
@@ -458,7 +465,7 @@ void MainFrame::SelectFile() {
 void MainFrame::OpenRecentFile(std::size_t index) {
   if (index >= recent_.Files().size()) return;
   const std::string file = recent_.Files()[index];
-  const std::string error = comtera::RecentFileError(file);
+  const std::string error = comtera::ProgramFileError(file);
   if (!error.empty()) {
     setup_.messages->Show({error, "", platform::ui::MessageIcon::None, platform::ui::MessageButtons::Ok});
     recent_.Remove(file);

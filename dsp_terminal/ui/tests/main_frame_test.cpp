@@ -283,18 +283,63 @@ TEST_F(Frame, BarsAndRecentFilesAreKeptAcrossARestart) {
   EXPECT_TRUE(g.RecentFiles().Files().empty());
 }
 
-// What is no file of data, chosen in the file dialog or as a recent entry:
-// every command that reads it refuses it at once with the reason, the frame
-// stays enabled and nothing goes to the board.
+// What is no file of data, chosen in the file dialog: refused at once with
+// the reason, never the selected file, the title, a recent entry or a saved
+// setting.
+TEST_F(Frame, SelectFileRefusesWhatIsNotARegularFileAtOnce) {
+  const fs::path fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  MainFrame& f = Open();
+  const fs::path program = Write("boot.cod", "1234");
+  Select(program);
+  const QString title = f.windowTitle();
+  const std::vector<std::string> recent = f.RecentFiles().Files();
+  const struct {
+    fs::path file;
+    const char* reason;
+  } cases[] = {{fifo, "This file is not a regular file."},
+               {"/dev/zero", "This file is not a regular file."},
+               {"/proc/self/status", "This file is a kernel file."},
+               {dir, "This file is not a regular file."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.string());
+    const std::size_t boxes = messages.Shown().size();
+    Select(c.file);
+    ASSERT_EQ(messages.Shown().size(), boxes + 1);
+    EXPECT_EQ(messages.Shown().back().text, c.file.string() + "\n" + c.reason);
+    EXPECT_EQ(f.windowTitle(), title);
+    EXPECT_EQ(f.RecentFiles().Files(), recent);
+    EXPECT_EQ(f.Core().Settings().selected_path, program.string());
+    EXPECT_TRUE(f.Action(Command::kFlashViaCom)->isEnabled());
+  }
+  Close();
+  std::ifstream saved(dir / "Sysstate.ini", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(saved), std::istreambuf_iterator<char>()};
+  EXPECT_NE(bytes.find(program.string()), std::string::npos);
+  EXPECT_EQ(bytes.find(fifo.string()), std::string::npos);
+  EXPECT_EQ(bytes.find("/proc/self/status"), std::string::npos);
+  QSettings list(QString::fromStdString((dir / "Recent.ini").string()), QSettings::IniFormat);
+  for (const QString& key : list.allKeys()) EXPECT_EQ(list.value(key).toString().toStdString(), program.string());
+}
+
+// A selected file that is no file of data by the time it is used (put in its
+// place since, or handed straight to the graph reads): every command that
+// reads it refuses it at once with the reason, the frame stays enabled and
+// nothing goes to the board.
 TEST_F(Frame, WhatIsNotARegularFileIsRefusedAtOnceByEveryCommandThatReadsIt) {
   const fs::path fifo = dir / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   MainFrame& f = Open();
   const size_t start_boxes = messages.Shown().size();
+  const fs::path selected = dir / "prog";  // no extension: every command reads it
   for (const fs::path& file : {fifo, fs::path("/dev/zero"), fs::path("/proc/self/status")}) {
     SCOPED_TRACE(file.string());
-    const std::string reason = file.string() + ": is not a regular file";
-    Select(file);
+    const std::string what = file == "/proc/self/status" ? "is a kernel file" : "is not a regular file";
+    const std::string why = ": " + what;
+    Select(Write("prog", "1234"));
+    fs::remove(selected);
+    fs::create_symlink(file, selected);
+    const std::string reason = selected.string() + why;
     for (const Command c : {Command::kSymbolViaCom, Command::kBinaryViaCom, Command::kFlashViaCom,
                             Command::kRamViaCom, Command::kRamViaLpt}) {
       SCOPED_TRACE(static_cast<int>(c));
@@ -317,13 +362,14 @@ TEST_F(Frame, WhatIsNotARegularFileIsRefusedAtOnceByEveryCommandThatReadsIt) {
       const std::size_t boxes = messages.Shown().size();
       f.Action(r.command)->trigger();
       ASSERT_EQ(messages.Shown().size(), boxes + 1);
-      EXPECT_EQ(messages.Shown().back().text, r.said + reason);
+      EXPECT_EQ(messages.Shown().back().text, r.said + file.string() + why);
     }
-    // The recent entry the dialog's choice made: refused, and off the list.
-    ASSERT_EQ(f.RecentFiles().Files().front(), file.string());
+    // The recent entry the choice made: refused, and off the list.
+    ASSERT_EQ(f.RecentFiles().Files().front(), selected.string());
     f.OpenRecentFile(0);
-    EXPECT_EQ(messages.Shown().back().text, file.string() + "\nThis file is not a regular file.");
+    EXPECT_EQ(messages.Shown().back().text, selected.string() + "\nThis file " + what + ".");
     EXPECT_TRUE(f.RecentFiles().Files().empty());
+    fs::remove(selected);
   }
   EXPECT_EQ(messages.Shown().size(), start_boxes + 3 * 8);
   EXPECT_FALSE(f.Core().Frame().Block().raw_present);
@@ -344,7 +390,8 @@ TEST_F(Frame, WhatIsNotARegularFileIsRefusedAtOnceByEveryCommandThatReadsIt) {
   ASSERT_EQ(g.RecentFiles().Files().size(), 3u);
   for (const fs::path& file : {fifo, fs::path("/dev/zero"), fs::path("/proc/self/status")}) {
     g.OpenRecentFile(0);
-    EXPECT_EQ(messages.Shown().back().text, file.string() + "\nThis file is not a regular file.");
+    const char* why = file == "/proc/self/status" ? "is a kernel file." : "is not a regular file.";
+    EXPECT_EQ(messages.Shown().back().text, file.string() + "\nThis file " + why);
     EXPECT_TRUE(g.isEnabled());
   }
   EXPECT_TRUE(g.RecentFiles().Files().empty());
@@ -489,7 +536,7 @@ TEST_F(Frame, CancelInTheProgressWindowStopsAnLptDownload) {
   QTest::mouseClick(f.Progress()->CancelButton(), Qt::LeftButton);
   ASSERT_TRUE(PumpUntil([&] { return !f.LptLoad().Running(); }));
   EXPECT_LT(lpt.Blocks().size(), 20u);
-  EXPECT_EQ(History(), "Loading finished");
+  EXPECT_EQ(History(), "Loading cancelled");
   EXPECT_TRUE(f.isEnabled());
   EXPECT_FALSE(f.Progress()->isVisible());
 }

@@ -22,6 +22,8 @@ class ChosenFileErrors final : public std::error_category {
       case ChosenFileRefusal::kCannotReadNow: return "cannot be read now";
       case ChosenFileRefusal::kTooLarge: return "is larger than the program reads";
       case ChosenFileRefusal::kShorter: return "is shorter than expected";
+      case ChosenFileRefusal::kKernelFile: return "is a kernel file";
+      case ChosenFileRefusal::kReplaced: return "was replaced while it was opened";
     }
     return "cannot be read";
   }
@@ -32,10 +34,9 @@ std::error_code Errno(int value) { return {value, std::generic_category()}; }
 bool WouldWait(int value) { return value == EAGAIN || value == EWOULDBLOCK; }
 
 // Kernel file systems whose files call themselves regular but are produced on
-// reading: their size says nothing and a read may wait or never end.
-bool IsKernelFileSystem(int fd) {
-  struct statfs fs {};
-  if (::fstatfs(fd, &fs) != 0) return false;
+// reading: their size says nothing, a read may wait or never end, and some
+// act when opened (/proc/kmsg).
+bool IsKernelFileSystem(const struct statfs& fs) {
   switch (static_cast<unsigned long>(fs.f_type)) {
     case PROC_SUPER_MAGIC:
     case SYSFS_MAGIC:
@@ -86,8 +87,25 @@ void ChosenFile::Close() {
 
 ChosenFile ChosenFile::Open(const std::filesystem::path& file, std::error_code& error) {
   error.clear();
-  // Non-blocking, so that neither a FIFO without a writer nor a leased file
-  // holds the caller in open(); no controlling terminal from a tty.
+  // Looked at by name first (through links, as the open goes): what is no
+  // plain file on disk is refused without being opened.
+  struct stat looked {};
+  if (::stat(file.c_str(), &looked) != 0) {
+    error = Errno(errno);
+    return {};
+  }
+  if (!S_ISREG(looked.st_mode)) {
+    error = make_error_code(ChosenFileRefusal::kNotRegular);
+    return {};
+  }
+  struct statfs fs {};
+  if (::statfs(file.c_str(), &fs) == 0 && IsKernelFileSystem(fs)) {
+    error = make_error_code(ChosenFileRefusal::kKernelFile);
+    return {};
+  }
+  // Non-blocking, so that neither a FIFO put there meanwhile nor a leased
+  // file holds the caller in open(); no controlling terminal from a tty.
+  // Links are followed: a link to a program file is a usual choice.
   const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     error = WouldWait(errno) ? make_error_code(ChosenFileRefusal::kCannotReadNow) : Errno(errno);
@@ -100,8 +118,13 @@ ChosenFile ChosenFile::Open(const std::filesystem::path& file, std::error_code& 
     error = Errno(errno);
     return {};
   }
-  if (!S_ISREG(st.st_mode) || IsKernelFileSystem(fd)) {
-    error = make_error_code(ChosenFileRefusal::kNotRegular);
+  // The name may have been given to another file between the look and the open.
+  if (st.st_dev != looked.st_dev || st.st_ino != looked.st_ino || !S_ISREG(st.st_mode)) {
+    error = make_error_code(ChosenFileRefusal::kReplaced);
+    return {};
+  }
+  if (::fstatfs(fd, &fs) == 0 && IsKernelFileSystem(fs)) {
+    error = make_error_code(ChosenFileRefusal::kKernelFile);
     return {};
   }
   opened.size_ = static_cast<std::size_t>(st.st_size);

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>  // posix_openpt
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +41,7 @@ class ChosenFileTest : public ::testing::Test {
 TEST_F(ChosenFileTest, WhatIsNotAPlainFileIsRefusedAtOnceWithItsReason) {
   const auto fifo = dir_ / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink("/proc/self/status", dir_ / "status.lnk");
   struct Case {
     fs::path file;
     std::error_code expected;
@@ -48,8 +51,9 @@ TEST_F(ChosenFileTest, WhatIsNotAPlainFileIsRefusedAtOnceWithItsReason) {
       {"/dev/zero", ChosenFileRefusal::kNotRegular},  // never ends
       {"/dev/null", ChosenFileRefusal::kNotRegular},
       {dir_, ChosenFileRefusal::kNotRegular},
-      {"/proc/self/status", ChosenFileRefusal::kNotRegular},  // "regular", size 0
-      {"/sys/kernel/uevent_seqnum", ChosenFileRefusal::kNotRegular},
+      {"/proc/self/status", ChosenFileRefusal::kKernelFile},  // "regular", size 0
+      {"/sys/kernel/uevent_seqnum", ChosenFileRefusal::kKernelFile},
+      {dir_ / "status.lnk", ChosenFileRefusal::kKernelFile},  // a link to one
       {dir_ / "missing.txt", std::error_code(ENOENT, std::generic_category())},
   };
   for (const auto& c : cases) {
@@ -62,6 +66,40 @@ TEST_F(ChosenFileTest, WhatIsNotAPlainFileIsRefusedAtOnceWithItsReason) {
   std::error_code error;
   EXPECT_EQ(ReadChosenFile(fifo, 16, error), "");
   EXPECT_EQ(DescribeChosenFileError(fifo, error), fifo.string() + ": is not a regular file");
+  EXPECT_EQ(DescribeChosenFileError("/proc/self/status", CheckChosenFile("/proc/self/status")),
+            "/proc/self/status: is a kernel file");
+}
+
+// A device's open can act on it (a serial line's control lines toggle, a
+// tape rewinds): what is refused for its type is never opened. The opens
+// are seen by an inotify watch on a FIFO and on a terminal device of the
+// test's own.
+TEST_F(ChosenFileTest, WhatIsRefusedForItsTypeIsNeverOpened) {
+  const auto fifo = dir_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const fs::path terminal = ::ptsname(master);
+  fs::create_symlink(terminal, dir_ / "terminal.cod");
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  for (const fs::path& device : {fifo, terminal})
+    ASSERT_GE(::inotify_add_watch(watch, device.c_str(), IN_OPEN), 0) << device;
+  for (const fs::path& chosen : {fifo, terminal, dir_ / "terminal.cod"}) {
+    std::error_code error;
+    EXPECT_EQ(ReadChosenFile(chosen, 16, error), "");
+    EXPECT_EQ(error, ChosenFileRefusal::kNotRegular) << chosen;
+    EXPECT_EQ(CheckChosenFile(chosen), ChosenFileRefusal::kNotRegular) << chosen;
+    EXPECT_FALSE(ChosenFile::Open(chosen, error).is_open());
+  }
+  alignas(inotify_event) char events[4096];
+  const auto n = ::read(watch, events, sizeof events);
+  EXPECT_EQ(n, -1) << "opened " << (n > 0 ? reinterpret_cast<inotify_event*>(events)->wd : 0);
+  EXPECT_EQ(errno, EAGAIN);
+  ::close(watch);
+  ::close(master);
 }
 
 TEST_F(ChosenFileTest, AFileIsReadWholeUpToTheCallersBound) {

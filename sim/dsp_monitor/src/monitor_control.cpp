@@ -51,7 +51,7 @@ std::string ControlHelp() {
          "  prompt C               the prompt character (default >)\n"
          "  mute on|off            send nothing at all\n"
          "  muteafter N            go mute once N lines are answered (0: never; N up to 1000000)\n"
-         "  noprompt CMD|off       no answer after the command word CMD (e.g. EF)\n"
+         "  noprompt CMD|off       no answer after the command word CMD (e.g. EF; PF, L: at the end of the load)\n"
          "  late CMD MS|off        the answer after CMD comes MS ms late (0 to 3600000)\n"
          "  chatter on|off [MS]    an endless text line every MS ms (1 to 60000)\n"
          "  junk N                 N bytes of junk, never the prompt or a NUL (0 to 1000000)\n"

@@ -54,7 +54,7 @@ void DspMonitorEngine::TakeByte(std::uint8_t b) {
       flash_last_byte_ms_ = now_ms_;
       if (flash_.size() >= flash_expected_) {
         state_ = State::kCommand;
-        Emit(std::string("\r\n") + prompt_);
+        Answer("PF");  // the answer to "PF" comes once the flash holds it all
       }
       return;
     case State::kRamData:
@@ -111,7 +111,7 @@ void DspMonitorEngine::WatchRamIdle(std::uint64_t gen) {
   if (gen != generation_ || state_ != State::kRamData) return;
   if (now_ms_ >= ram_last_byte_ms_ + ram_idle_gap_ms_) {
     state_ = State::kCommand;
-    Emit(std::string("\r\n") + prompt_);
+    Answer("L");  // the answer to "L" comes once the load is over
     return;
   }
   At(ram_last_byte_ms_ + ram_idle_gap_ms_, [this, gen] { WatchRamIdle(gen); });

@@ -85,6 +85,31 @@ TEST_F(Monitor, FaultsMuteMissingAndLatePrompts) {
   EXPECT_TRUE(engine.Faults().mute);
 }
 
+// The answer that ends a flash write or a RAM load is the answer to "PF"
+// and "L": it can be kept back or made late like any other.
+TEST_F(Monitor, TheAnswerEndingALoadCanBeMissingOrLate) {
+  engine.SetRamIdleGapMs(100);
+  engine.Faults().no_prompt_after = "PF";
+  EXPECT_EQ(Send("EF 2\r"), "EF 2\r\n>");
+  EXPECT_EQ(Send("PF\r"), "PF");
+  EXPECT_EQ(Send("ab"), "");
+  EXPECT_EQ(At(10000), "");
+  EXPECT_EQ(engine.Flash().size(), 2u);
+  EXPECT_FALSE(engine.TakingData());
+  engine.Faults().no_prompt_after = "L";
+  EXPECT_EQ(Send("L\r"), "L");
+  EXPECT_EQ(Send("cd"), "");
+  EXPECT_EQ(At(20000), "");
+  EXPECT_FALSE(engine.TakingData());
+  engine.Faults().no_prompt_after.clear();
+  engine.Faults().late_prompt_after = "PF";
+  engine.Faults().late_prompt_ms = 300;
+  EXPECT_EQ(Send("EF 1\r"), "EF 1\r\n>");
+  EXPECT_EQ(Send("PF\rz"), "PF");
+  EXPECT_EQ(At(20299), "");
+  EXPECT_EQ(At(20300), "\r\n>");
+}
+
 TEST_F(Monitor, CaptureBlocksInTimedPiecesAndStalls) {
   BlockPlan plan;
   plan.data = BlockPattern(5);

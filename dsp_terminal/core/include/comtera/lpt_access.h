@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "comtera/sys_state.h"
 #include "platform/parallel/parallel_port.h"
@@ -30,6 +31,10 @@ class LptAccess {
 
   LptPath Path() const { return path_; }
   bool HasDevice() const { return port_ != nullptr; }
+  // Why there is no device, for the History ("no parallel-port driver" and
+  // what the open said, when known).
+  void SetNoDeviceReason(std::string reason) { no_device_reason_ = std::move(reason); }
+  const std::string& NoDeviceReason() const { return no_device_reason_; }
   platform::parallel::ParallelPort* Device() { return port_; }
   // The registers follow the LPT address setting.
   void SetPorts(const LptPorts& ports);
@@ -52,6 +57,7 @@ class LptAccess {
   LptPath path_;
   platform::ui::MessageService& messages_;
   LptPorts ports_;
+  std::string no_device_reason_ = "no parallel-port driver";
   bool box_open_ = false;
 };
 

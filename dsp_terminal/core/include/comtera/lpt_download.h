@@ -28,6 +28,8 @@ class LptDownload {
   // Up to the loop: true when Step is to be called until it returns false.
   // A download that ends before its loop (no file, no driver, the
   // confirmation cancelled, a failed first request) returns false, finished.
+  // The History says how it ended: "Loading finished" only when every block
+  // went; "Loading cancelled"; or the failure with its reason.
   bool Begin(const CSysState& settings);
   // One word or block; false once the download has finished.
   bool Step();
@@ -37,12 +39,12 @@ class LptDownload {
   int Percent() const { return percent_; }
 
  private:
-  // After the last step or Cancel: the frame back, "Loading finished" (or,
-  // after a file that could not be read to its end, `failure`, said in a box
-  // and in the History instead).
-  void Finish(const std::string& failure = {});
+  // After the last step, Cancel or a failure: the frame back, then End.
+  void Finish(const std::string& said, bool box = false);
   void ShowProgress();
-  void End(bool log, const std::string& failure = {});
+  // The file closed; `said` (if any) added to the History, and shown in a
+  // box first when `box` (a failure no box has said yet).
+  void End(const std::string& said, bool box = false);
 
   LptAccess& access_;
   platform::ui::MessageService& messages_;

@@ -47,9 +47,10 @@ class RecentFileList {
   std::vector<std::string> files_;
 };
 
-// Opening a recent file for reading (checked, not read): empty when it can
-// be read, else the text of the file error to show, with the reason a file
-// that is not a regular one is refused for.
-std::string RecentFileError(const std::filesystem::path& file);
+// A file chosen as the program file ("&Select File..." or a recent entry),
+// checked for reading, not read: empty when it can be read, else the text of
+// the file error to show, with the reason a file that is not a regular one is
+// refused for.
+std::string ProgramFileError(const std::filesystem::path& file);
 
 }  // namespace comtera

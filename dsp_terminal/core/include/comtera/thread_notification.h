@@ -15,7 +15,7 @@ enum class NotificationCode : int {
   kTextArrived = 0,    // text is in the worker's ReceiveBuffer
   kStarted = 1,        // a transfer or block starts; arg: TransferMode, 0 from the reader
   kProgress = 2,       // ProgressTotal / ProgressRemaining changed
-  kEnded = 3,          // the transfer or block ended (completed, abandoned or failed)
+  kEnded = 3,          // the transfer or block ended; arg: TransferEnd, text: the failure, if any
   kBlockComplete = 4,  // a whole CaptureBlock is ready
 };
 
@@ -27,6 +27,10 @@ struct ThreadNotification {
 };
 
 using NotificationSink = std::function<void(const ThreadNotification&)>;
+
+// How a transfer ended without a failure, the arg of kEnded (a failure
+// carries its text instead).
+enum class TransferEnd : long { kFinished = 0, kCancelled = 1 };
 
 enum class TransferMode : int { kIdle = 0, kSymbol = 1, kFlash = 2, kRam = 3, kBinary = 4 };
 

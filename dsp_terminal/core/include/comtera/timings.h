@@ -20,13 +20,20 @@ struct Timings {
   std::uint32_t binary_wait_cap_ms = 3000;   // Binary send
   // How long taking the port from the reader, or a thread's end, may take.
   std::uint32_t take_port_ms = 2000;
+  // A flash or RAM load is over when the monitor answers its end: the wait
+  // for that answer after the last write, plus the time the line takes at
+  // its speed to pass on what it may still hold (its output buffer).
+  std::uint32_t load_end_ms = 5000;
+  std::uint32_t line_buffer_bytes = 4096;
 
-  // All but the port's own time-outs divided by `divisor`.
+  // All but the port's own time-outs divided by `divisor` (the line's
+  // buffer too, so that its time shortens alike).
   Timings Shortened(std::uint32_t divisor) const {
     Timings t = *this;
     for (std::uint32_t* v : {&t.before_transfer_ms, &t.symbol_prompt_ms,
                              &t.program_prompt_ms, &t.binary_first_prompt_ms,
-                             &t.program_wait_cap_ms, &t.binary_wait_cap_ms})
+                             &t.program_wait_cap_ms, &t.binary_wait_cap_ms, &t.load_end_ms,
+                             &t.line_buffer_bytes})
       *v /= divisor;
     return t;
   }

@@ -3,8 +3,9 @@
 // it owns the port: Symbol lines acknowledged by the prompt, a program into
 // flash ("EF n", "PF", the image), a program into RAM ("L", the image), or
 // Binary data in lines or characters. No checksums, no retries: a missing
-// prompt or echo, a write the port did not take and a file that cannot be
-// read to its announced end each end the transfer with a message.
+// prompt or echo, a write the port did not take, a lost line and a file that
+// cannot be read to its announced end each end the transfer with a message.
+// A flash or RAM load has ended only when the monitor has answered its end.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -77,6 +78,8 @@ class TransferRunner {
   void Progress();
   void Fail(const std::string& error);
   void CheckCancel();
+  void EndOfData();
+  void AwaitLoadEnd();
   void UseSet(const platform::ComTimeouts& set) { port_.SetTimeouts(set); }
 
   platform::TimedSerialPort& port_;

@@ -74,6 +74,7 @@ struct FrameSetup {
   std::filesystem::path recent_file;    // empty: beside the settings file
   comtera::Timings timings;
   platform::parallel::ParallelPort* lpt_port = nullptr;  // none: no driver
+  std::string lpt_error;  // why there is none, when known
   comtera::LptPath lpt_path = comtera::LptPath::kDriver;
 };
 

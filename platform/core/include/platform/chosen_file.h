@@ -5,6 +5,9 @@
 // of /proc or /sys (which report themselves as regular files of size 0) and
 // a file held under a lease are refused at once with a reason, and nothing is
 // read past the caller's bound, so a file that never ends cannot fill memory.
+// The type is looked at before the file is opened: a device or a kernel file
+// is never opened at all (its open can act: a serial line's control lines
+// toggle, a tape rewinds), and the file opened must be the one looked at.
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -16,15 +19,18 @@ namespace platform {
 // ChosenFileCategory(); kNone is no error.
 enum class ChosenFileRefusal {
   kNone = 0,
-  kNotRegular,     // a folder, FIFO, device, socket, or a file of a kernel file system
+  kNotRegular,     // a folder, FIFO, device or socket
   kCannotReadNow,  // reading would wait (a lease, a file that has nothing yet)
   kTooLarge,       // more bytes than the caller takes
   kShorter,        // fewer bytes than the caller needed
+  kKernelFile,     // a file of /proc, /sys and the like: made up as it is read
+  kReplaced,       // another file stood at the name by the time it was opened
 };
 
 // The category of those refusals; its messages are the reasons as a user
 // reads them after the file's name: "is not a regular file", "cannot be read
-// now", "is larger than the program reads", "is shorter than expected".
+// now", "is larger than the program reads", "is shorter than expected", "is a
+// kernel file", "was replaced while it was opened".
 const std::error_category& ChosenFileCategory();
 std::error_code make_error_code(ChosenFileRefusal refusal);
 

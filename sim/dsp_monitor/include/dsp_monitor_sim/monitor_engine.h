@@ -33,7 +33,9 @@ struct HostByte {
 
 struct MonitorFaults {
   bool mute = false;                // sends nothing at all
-  std::string no_prompt_after;      // upper-case command word: echo, no answer
+  // Upper-case command word: echo, no answer. The answer to "PF" and "L" is
+  // the one that ends their load.
+  std::string no_prompt_after;
   std::string late_prompt_after;    // command word whose answer comes late
   std::uint64_t late_prompt_ms = 0;
   std::size_t mute_after_lines = 0;  // goes mute once this many lines are answered (0: never)
