@@ -1,13 +1,14 @@
 #include "platform/chosen_file.h"
 
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <utility>
+
+#include "kernel_file_system.h"
 
 namespace platform {
 namespace {
@@ -32,27 +33,6 @@ class ChosenFileErrors final : public std::error_category {
 std::error_code Errno(int value) { return {value, std::generic_category()}; }
 
 bool WouldWait(int value) { return value == EAGAIN || value == EWOULDBLOCK; }
-
-// Kernel file systems whose files call themselves regular but are produced on
-// reading: their size says nothing, a read may wait or never end, and some
-// act when opened (/proc/kmsg).
-bool IsKernelFileSystem(const struct statfs& fs) {
-  switch (static_cast<unsigned long>(fs.f_type)) {
-    case PROC_SUPER_MAGIC:
-    case SYSFS_MAGIC:
-    case DEBUGFS_MAGIC:
-    case TRACEFS_MAGIC:
-    case SECURITYFS_MAGIC:
-    case CGROUP_SUPER_MAGIC:
-    case CGROUP2_SUPER_MAGIC:
-    case BPF_FS_MAGIC:
-    case EFIVARFS_MAGIC:
-    case PSTOREFS_MAGIC:
-      return true;
-    default:
-      return false;
-  }
-}
 
 }  // namespace
 
@@ -99,7 +79,7 @@ ChosenFile ChosenFile::Open(const std::filesystem::path& file, std::error_code& 
     return {};
   }
   struct statfs fs {};
-  if (::statfs(file.c_str(), &fs) == 0 && IsKernelFileSystem(fs)) {
+  if (::statfs(file.c_str(), &fs) == 0 && detail::IsKernelFileSystem(fs)) {
     error = make_error_code(ChosenFileRefusal::kKernelFile);
     return {};
   }
@@ -123,7 +103,7 @@ ChosenFile ChosenFile::Open(const std::filesystem::path& file, std::error_code& 
     error = make_error_code(ChosenFileRefusal::kReplaced);
     return {};
   }
-  if (::fstatfs(fd, &fs) == 0 && IsKernelFileSystem(fs)) {
+  if (::fstatfs(fd, &fs) == 0 && detail::IsKernelFileSystem(fs)) {
     error = make_error_code(ChosenFileRefusal::kKernelFile);
     return {};
   }

@@ -1,7 +1,6 @@
 #include "platform/replace_file.h"
 
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -10,6 +9,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "kernel_file_system.h"
 #include "platform/chosen_file.h"
 
 namespace platform {
@@ -39,26 +39,10 @@ fs::path FollowLinks(fs::path path, int& error) {
   return path;
 }
 
-// Kernel file systems whose files call themselves regular: what is written
-// to one is an order to the kernel, never a file's new contents.
+// Writing to a kernel file system's file orders the kernel about.
 bool OnKernelFileSystem(const fs::path& path) {
   struct statfs info {};
-  if (::statfs(path.c_str(), &info) != 0) return false;
-  switch (static_cast<unsigned long>(info.f_type)) {
-    case PROC_SUPER_MAGIC:
-    case SYSFS_MAGIC:
-    case DEBUGFS_MAGIC:
-    case TRACEFS_MAGIC:
-    case SECURITYFS_MAGIC:
-    case CGROUP_SUPER_MAGIC:
-    case CGROUP2_SUPER_MAGIC:
-    case BPF_FS_MAGIC:
-    case EFIVARFS_MAGIC:
-    case PSTOREFS_MAGIC:
-      return true;
-    default:
-      return false;
-  }
+  return ::statfs(path.c_str(), &info) == 0 && detail::IsKernelFileSystem(info);
 }
 
 // What is at `target` now, by its name only (a FIFO or a device is never
