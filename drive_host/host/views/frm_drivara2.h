@@ -17,8 +17,10 @@
 #include "drivara2_host/drivara2_host.h"
 #include "drivara2_host/rs232_settings.h"
 #include "platform/ui/picture_box.h"
+#include "posted_steps.h"
 
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QProgressBar;
 class QTabWidget;
@@ -80,12 +82,21 @@ class FrmDrivara2 final : public QMainWindow {
   void OnMenu(const std::string& name);
   // Enter in a feed or gain box, or the focus leaving it.
   void BoxEntry(const std::string& name, bool focus_lost);
+  // The box's input routine on the entry, outside the event that made it.
+  void CommitBox(const std::string& name, const std::string& text);
   // Focus and key events of the plot's range, ratio and offset boxes.
   void PlotBoxEvent(const std::string& name, QEvent* event);
   void SyncForm(const FormState& form);
   // What the operator changes in a control goes into the host's form state.
   void TrackOperatorChanges();
   void RunHandler(const std::string& name);
+  // A control's handler after a click or toggle: at once, or after the box
+  // commits still waiting to run.
+  void ControlActed(const std::string& name);
+  // Whether a key's release goes with a press this control took: a key
+  // pressed in another window (Return closing a message box) does nothing
+  // here when it is let go.
+  bool KeyPressedHere(QObject* watched, const QKeyEvent& event);
   // The tab bar shows another page than the one the tab widget has finished
   // showing: the focus is moving between the two pages.
   bool PageChanging() const;
@@ -124,6 +135,10 @@ class FrmDrivara2 final : public QMainWindow {
   // been left yet.
   std::string plot_box_with_focus_;
   QPointer<QWidget> focus_before_disable_;
+  // Per key held down, the control that took its press.
+  std::map<int, QPointer<QObject>> key_pressed_in_;
+  // Box commits and the handlers that follow them, outside the events.
+  PostedSteps posted_;
 };
 
 }  // namespace drivara2
