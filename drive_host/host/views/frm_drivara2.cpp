@@ -754,6 +754,11 @@ void FrmDrivara2::closeEvent(QCloseEvent* event) {
   closing_ = true;
   host_.Main().visible = false;
   event->accept();
+  // The program ends with its main window: every other window of it (the
+  // modeless position and status monitor) goes too, without its own
+  // questions, so the last window closed is this one.
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top != this && top->isVisible()) top->hide();
 }
 
 }  // namespace drivara2

@@ -618,6 +618,29 @@ TEST(Drivara2Window, BeforeALoadGainBoxesRewriteAndFeedBoxesDoNothing) {
   EXPECT_EQ(t.drive.Lines().size(), before);
 }
 
+// File > Exit with the modeless position and status monitor open: the
+// program ends with every window of it.
+TEST(Drivara2Window, ExitWithTheStatusMonitorOpenEndsTheProgram) {
+  WindowOnPty t;
+  FrmDrivara2& w = t.StartAndLoad();
+  ASSERT_EQ(t.program.host.ParametersLoaded, kTrue);
+  w.show();
+  w.Menu("mnuMonitor_Status")->trigger();
+  QWidget* monitor = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->objectName() == "frmMonitor_Status" && top->isVisible()) monitor = top;
+  ASSERT_TRUE(monitor);
+  t.messages.Script(MessageAnswer::No);  // not saved to the EEPROM
+  w.Menu("mnuExit")->trigger();
+  QApplication::processEvents();
+  EXPECT_FALSE(t.program.port.IsOpen());
+  // No window is left up: the application's last window has closed.
+  QStringList up;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->isVisible()) up << top->objectName();
+  EXPECT_TRUE(up.isEmpty()) << up.join(", ").toStdString();
+}
+
 // A point a click on the control acts at (a check box's on its box), in its
 // window, for input through the window system.
 QPoint CentreInWindow(QWidget* control) {
