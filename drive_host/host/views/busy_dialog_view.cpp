@@ -50,6 +50,7 @@ void FrmBusyDialog::ShowInFrontOfStarter() {
   winId();  // the native window, to stack it over the starter's
   if (starter && starter->windowHandle()) {
     windowHandle()->setTransientParent(starter->windowHandle());
+    adjustSize();  // its size before the first showing, to centre it
     move(starter->geometry().center() - rect().center());
   }
   show();
