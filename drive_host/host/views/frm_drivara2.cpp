@@ -437,11 +437,11 @@ bool FrmDrivara2::eventFilter(QObject* watched, QEvent* event) {
   if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType() &&
       !static_cast<QWidget*>(watched)->isVisible())
     return true;
-  if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) &&
-      !KeyPressedHere(watched, *static_cast<QKeyEvent*>(event)))
-    return true;
-  // A key pressed here and let go elsewhere is no longer this control's.
-  if (type == QEvent::FocusOut) std::erase_if(key_pressed_in_, [watched](const auto& k) { return k.second == watched; });
+  // A key let go in a control acts only when the control took its press (a
+  // key a control leaves passes on to its parents: those are no control).
+  const bool control = Control(watched->objectName().toStdString()) == watched;
+  if (control && !key_presses_.Owns(watched, *event)) return true;
+  if (control && type == QEvent::FocusOut) key_presses_.Left(watched);
   const std::string name = watched->objectName().toStdString();
   // The focus going to the window's own menus or popups, to another window,
   // or away while the window is disabled comes back to the box: nothing has
@@ -722,19 +722,6 @@ void FrmDrivara2::ControlActed(const std::string& name) {
     posted_.Post([this, name] { RunHandler(name); });
   else
     RunHandler(name);
-}
-
-bool FrmDrivara2::KeyPressedHere(QObject* watched, const QKeyEvent& event) {
-  // A key a control leaves passes on to its parents: those are no control.
-  if (Control(watched->objectName().toStdString()) != watched) return true;
-  if (event.type() == QEvent::KeyPress) {
-    key_pressed_in_[event.key()] = watched;
-    return true;
-  }
-  const auto it = key_pressed_in_.find(event.key());
-  const bool here = it != key_pressed_in_.end() && it->second == watched;
-  if (it != key_pressed_in_.end() && !event.isAutoRepeat()) key_pressed_in_.erase(it);
-  return here;
 }
 
 void FrmDrivara2::showEvent(QShowEvent* event) {

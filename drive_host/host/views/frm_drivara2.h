@@ -16,11 +16,11 @@
 #include "drivara2_host/box_commits.h"
 #include "drivara2_host/drivara2_host.h"
 #include "drivara2_host/rs232_settings.h"
+#include "platform/ui/key_press_owners.h"
 #include "platform/ui/picture_box.h"
 #include "posted_steps.h"
 
 class QAction;
-class QKeyEvent;
 class QLabel;
 class QProgressBar;
 class QTabWidget;
@@ -93,10 +93,6 @@ class FrmDrivara2 final : public QMainWindow {
   // A control's handler after a click or toggle: at once, or after the box
   // commits still waiting to run.
   void ControlActed(const std::string& name);
-  // Whether a key's release goes with a press this control took: a key
-  // pressed in another window (Return closing a message box) does nothing
-  // here when it is let go.
-  bool KeyPressedHere(QObject* watched, const QKeyEvent& event);
   // The tab bar shows another page than the one the tab widget has finished
   // showing: the focus is moving between the two pages.
   bool PageChanging() const;
@@ -135,8 +131,9 @@ class FrmDrivara2 final : public QMainWindow {
   // been left yet.
   std::string plot_box_with_focus_;
   QPointer<QWidget> focus_before_disable_;
-  // Per key held down, the control that took its press.
-  std::map<int, QPointer<QObject>> key_pressed_in_;
+  // A key pressed in another window (Return closing a message box) does
+  // nothing here when it is let go.
+  platform::ui::KeyPressOwners key_presses_;
   // Box commits and the handlers that follow them, outside the events.
   PostedSteps posted_;
 };
