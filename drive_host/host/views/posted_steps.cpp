@@ -2,7 +2,7 @@
 
 #include <QGuiApplication>
 
-#include "drive_link/input_gate.h"
+#include "input_gate.h"
 
 namespace drivara2 {
 namespace {

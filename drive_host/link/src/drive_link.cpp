@@ -4,7 +4,7 @@
 #include <QLoggingCategory>
 #include <limits>
 
-#include "drive_link/input_gate.h"
+#include "drive_link/link_wait.h"
 #include "platform/event_pump.h"
 
 namespace drivara2 {
@@ -81,7 +81,7 @@ platform::PeerResult DriveLink::Exchange(DriveCommandLine command, std::int16_t 
     LogRefusedWait("Exchange", Printable(command));
     return {PeerOutcome::kBusy, std::string(kSlotTakenReason), {}};
   }
-  const InputGate::Hold input_held;
+  const LinkWait::Scope waiting;
   channel_.ReplyComplete = kFalse;
   channel_.ReplyText.clear();
   if (platform::PeerResult ready = ReadyLine(); !ready.ok()) return EndExchangeIdle(ready.outcome, ready.reason);
@@ -221,7 +221,7 @@ void DriveLink::EnableCommandTimer(bool enable) {
 
 void DriveLink::Delay_Time(const std::int32_t& milliseconds) {
   const ExchangeSlot slot(exchange_slot_held_);  // waits also when it is not taken
-  const InputGate::Hold input_held;
+  const LinkWait::Scope waiting;
   platform::PumpEventsForMs(milliseconds);
 }
 
@@ -231,7 +231,7 @@ bool DriveLink::PumpUntil(const std::function<bool()>& done) {
     LogRefusedWait("wait", "");
     return false;
   }
-  const InputGate::Hold input_held;
+  const LinkWait::Scope waiting;
   platform::PumpEventsUntil(done);
   return true;
 }
@@ -247,7 +247,7 @@ platform::PeerOutcome DriveLink::PumpUntil(const std::function<bool()>& done, st
 
 platform::PeerOutcome DriveLink::WaitTicks(const std::function<bool()>& done, std::int16_t seconds) {
   using platform::PeerOutcome;
-  const InputGate::Hold input_held;
+  const LinkWait::Scope waiting;
   channel_.TickLimit = seconds;
   channel_.TickCount = 0;
   channel_.TimedOut = kFalse;
@@ -278,7 +278,7 @@ bool DriveLink::RunHoldingSlot(const std::function<void()>& body) {
     return false;
   }
   const Action action(*this);
-  const InputGate::Hold input_held;
+  const LinkWait::Scope waiting;
   body();
   return true;
 }

@@ -30,7 +30,7 @@
 #include "case_blind_file_dialogs.h"
 #include "drivara2_program.h"
 #include "drivara2_host/plausibility.h"
-#include "drive_link/input_gate.h"
+#include "input_gate.h"
 #include "host_on_pty.h"
 #include "platform/testing/bounded_pump.h"
 #include "platform/ui/testing/modal_answer.h"
