@@ -1,7 +1,7 @@
 #include "drive_capture/wait_dialog.h"
 
 #include "drivara2_host/drivara2_host.h"
-#include "drive_link/input_gate.h"
+#include "drive_link/link_wait.h"
 #include "platform/event_pump.h"
 #include "platform/number_text.h"
 
@@ -35,7 +35,7 @@ void WaitDialog::ShowModal() {
   if (open_) return;  // one showing at a time
   Form_Load();
   // Modal: until it closes, only the dialog itself takes input.
-  const InputGate::Hold input_held;
+  const LinkWait::Scope waiting;
   platform::PumpEventsUntil([this] { return !open_; });
 }
 

@@ -119,6 +119,10 @@ void FrmLissajous::Sync() {
 }
 
 bool FrmLissajous::eventFilter(QObject* watched, QEvent* event) {
+  // A key pressed in another window (Return closing a message box) does
+  // nothing here when it is let go.
+  if (!key_presses_.Owns(watched, *event)) return true;
+  if (event->type() == QEvent::FocusOut) key_presses_.Left(watched);
   const std::string name = watched->objectName().toStdString();
   const bool enter = event->type() == QEvent::KeyRelease && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
                                                             static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "drive_capture/lissajous.h"
+#include "platform/ui/key_press_owners.h"
 #include "platform/ui/picture_box.h"
 
 namespace drivara2 {
@@ -31,6 +32,7 @@ class FrmLissajous final : public QDialog {
   platform::ui::PictureBox* picture_;
   LissajousWindow model_;
   std::map<std::string, QWidget*> controls_;
+  platform::ui::KeyPressOwners key_presses_;  // only the number boxes are watched
 };
 
 }  // namespace drivara2

@@ -359,6 +359,29 @@ TEST(CompensationWindow, TheFocusComesBackToTheBoxAfterAnotherWindowWasActive) {
   }));
 }
 
+// The Return that closed a refusal's box on its press is let go over the
+// box that has the focus again: that release is no Enter for the box, so no
+// second refusal comes. Enter pressed in the box still commits it.
+TEST(CompensationWindow, TheReturnThatClosedABoxIsNoEnterForTheBox) {
+  ProgramOnPty t;
+  PreloadSawTooth(t);
+  EXPECT_TRUE(WithEditor(t, [&](FrmSettingsTkx& w) {
+    LoadXForwardFromTheDrive(w);
+    const std::size_t boxes = t.messages.Shown().size();
+    TypeEnter(w, "txtPitch_TKX", "2.5x");
+    ASSERT_EQ(t.messages.Shown().size(), boxes + 1);
+    EXPECT_EQ(t.messages.Shown().back().text, "The pitch data is not numerical!");
+    QLineEdit* pitch = Edit(w, "txtPitch_TKX");
+    pitch->setText("2.5x");  // the operator's entry again, still refused
+    ASSERT_EQ(QApplication::focusWidget(), pitch);
+    QTest::keyRelease(w.windowHandle(), Qt::Key_Return);  // its press closed the box
+    QApplication::processEvents();
+    EXPECT_EQ(t.messages.Shown().size(), boxes + 1) << "a second box";
+    QTest::keyClick(w.windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(t.messages.Shown().size(), boxes + 2);
+  }));
+}
+
 TEST(CompensationWindow, StaysOpenWhileTheDriveReadWaits) {
   ProgramOnPty t;
   t.drive.engine.Faults().mute = true;

@@ -276,6 +276,10 @@ bool FrmSettingsTkx::eventFilter(QObject* watched, QEvent* event) {
   const std::string name = watched->objectName().toStdString();
   if (!editor_.Form().enabled || restoring_focus_) return QDialog::eventFilter(watched, event);
   if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
+    // A key pressed in another window (Return closing a message box) does
+    // nothing here when it is let go.
+    if (!key_presses_.Owns(edit, *event)) return true;
+    if (event->type() == QEvent::FocusOut) key_presses_.Left(edit);
     switch (event->type()) {
       case QEvent::FocusIn:
         if (edit == last_focus_in_ && edit->hasFocus() && focus_seen_) break;  // the same focus, delivered again

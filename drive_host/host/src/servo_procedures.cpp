@@ -1,7 +1,7 @@
 #include "drivara2_host/servo_procedures.h"
 
 #include "drivara2_host/drivara2_host.h"
-#include "drive_link/input_gate.h"
+#include "drive_link/link_wait.h"
 #include "platform/event_pump.h"
 
 namespace drivara2 {
@@ -194,7 +194,7 @@ void ServoProcedures::ShowCloseLoopDialogModal() {
   // sends from inside it.
   constexpr std::int64_t kLimitSeconds = 3600 + 10 + 1;
   std::int16_t& cancel = host_.link().ServoCancelTicks();
-  const InputGate::Hold input_held;  // only the dialog takes input meanwhile
+  const LinkWait::Scope waiting;  // only the dialog takes input meanwhile
   platform::PumpEventsUntil(
       [&] { return !svon_.Loaded() || cancel == 10 || svon_.SecondsShown() > kLimitSeconds; });
   if (!svon_.Loaded()) return;

@@ -1,6 +1,7 @@
 #pragma once
 // The view of a busy dialog (close loop, homing): its animated message and
-// its Cancel button, modeless, shown while the model is loaded. The view
+// its Cancel button, shown while the model is loaded, modal and in front of
+// the window that started the procedure. The view
 // lives as long as the program; the model only hides it, so a dialog that
 // unloads itself from its own timer is never destroyed under that handler.
 #include <QDialog>
@@ -23,6 +24,8 @@ class FrmBusyDialog final : public QDialog {
   void reject() override {}  // Esc and the close box do not end a procedure
 
  private:
+  void ShowInFrontOfStarter();
+
   BusyDialog& model_;
   QLabel* message_;
   QPushButton* cancel_;

@@ -437,6 +437,11 @@ bool FrmDrivara2::eventFilter(QObject* watched, QEvent* event) {
   if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType() &&
       !static_cast<QWidget*>(watched)->isVisible())
     return true;
+  // A key let go in a control acts only when the control took its press (a
+  // key a control leaves passes on to its parents: those are no control).
+  const bool control = Control(watched->objectName().toStdString()) == watched;
+  if (control && !key_presses_.Owns(watched, *event)) return true;
+  if (control && type == QEvent::FocusOut) key_presses_.Left(watched);
   const std::string name = watched->objectName().toStdString();
   // The focus going to the window's own menus or popups, to another window,
   // or away while the window is disabled comes back to the box: nothing has
@@ -460,9 +465,13 @@ bool FrmDrivara2::eventFilter(QObject* watched, QEvent* event) {
       commits_.GotFocus(name);
   }
   const bool enter = event->type() == QEvent::KeyRelease && IsEnterKey(static_cast<QKeyEvent*>(event)->key());
+  // Posted: a press that took the focus from the box is delivered whole, and
+  // its button acts after the commit.
   if ((focus_lost || enter) && MainBoxCommits::IsEntryBox(name)) BoxEntry(name, focus_lost);
-  if (focus_lost && name.rfind("txtDistance_", 0) == 0 && !host_.Busy()) RunHandler(name);
-  if (focus_lost && name == "txtTotalDataNumber" && !host_.Busy()) RunHandler(name);
+  if (focus_lost && (name.rfind("txtDistance_", 0) == 0 || name == "txtTotalDataNumber") && !host_.Busy())
+    posted_.Post([this, name] {
+      if (!host_.Busy()) RunHandler(name);
+    });
   if (PlotControls::IsPlotBox(name)) PlotBoxEvent(name, event);
   // The list's own drop-down takes the focus for a moment: not a focus change.
   if (name == "NSDataCombo1" && !host_.Busy() &&
@@ -471,7 +480,7 @@ bool FrmDrivara2::eventFilter(QObject* watched, QEvent* event) {
     RunHandler(event->type() == QEvent::FocusIn ? "NSDataCombo1.GotFocus" : "NSDataCombo1.LostFocus");
   if (event->type() == QEvent::MouseButtonRelease && name.rfind("optMotion_", 0) == 0) {
     // After the button has taken the release and changed its selection.
-    QTimer::singleShot(0, this, [this, name] { RunHandler(name); });
+    posted_.Post([this, name] { RunHandler(name); });
   }
   return QMainWindow::eventFilter(watched, event);
 }
@@ -517,6 +526,14 @@ void FrmDrivara2::BoxEntry(const std::string& name, bool focus_lost) {
     Sync();
     return;
   }
+  // Posted: a press that took the focus from the box is delivered whole, and
+  // its button acts after the commit. The entry is the one made when leaving.
+  posted_.Post([this, name, text] { CommitBox(name, text); });
+}
+
+void FrmDrivara2::CommitBox(const std::string& name, const std::string& text) {
+  if (host_.Busy()) return;
+  host_.Main()[name].text = text;
   if (name == "txtFA_P1" || name == "txtFA_P2") {
     if (host_.ParametersLoaded != kTrue) return;
     host_.SetMainEnabled(false);
@@ -660,10 +677,10 @@ void FrmDrivara2::TrackOperatorChanges() {
       // a box never shows a state the drive was not asked for.
       connect(box, &QCheckBox::clicked, this, [this, n](bool on) {
         host_.Main()[n].value = on ? 1 : 0;
-        RunHandler(n);
+        ControlActed(n);
       });
     } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
-      connect(button, &QPushButton::clicked, this, [this, n] { RunHandler(n); });
+      connect(button, &QPushButton::clicked, this, [this, n] { ControlActed(n); });
     } else if (auto* option = qobject_cast<QRadioButton*>(widget)) {
       connect(option, &QRadioButton::clicked, this, [this, n] {
         for (const char* o : {"optMotion_Step", "optMotion_PR", "optMotion_PA"}) host_.Main()[o].value = 0;
@@ -700,6 +717,13 @@ void FrmDrivara2::RunHandler(const std::string& name) {
   Sync();  // the box shows the state the handler left
 }
 
+void FrmDrivara2::ControlActed(const std::string& name) {
+  if (posted_.Pending())
+    posted_.Post([this, name] { RunHandler(name); });
+  else
+    RunHandler(name);
+}
+
 void FrmDrivara2::showEvent(QShowEvent* event) {
   host_.Main().visible = true;
   QMainWindow::showEvent(event);
@@ -717,6 +741,11 @@ void FrmDrivara2::closeEvent(QCloseEvent* event) {
   closing_ = true;
   host_.Main().visible = false;
   event->accept();
+  // The program ends with its main window: every other window of it (the
+  // modeless position and status monitor) goes too, without its own
+  // questions, so the last window closed is this one.
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top != this && top->isVisible()) top->hide();
 }
 
 }  // namespace drivara2

@@ -16,7 +16,9 @@
 #include "drivara2_host/box_commits.h"
 #include "drivara2_host/drivara2_host.h"
 #include "drivara2_host/rs232_settings.h"
+#include "platform/ui/key_press_owners.h"
 #include "platform/ui/picture_box.h"
+#include "posted_steps.h"
 
 class QAction;
 class QLabel;
@@ -80,12 +82,17 @@ class FrmDrivara2 final : public QMainWindow {
   void OnMenu(const std::string& name);
   // Enter in a feed or gain box, or the focus leaving it.
   void BoxEntry(const std::string& name, bool focus_lost);
+  // The box's input routine on the entry, outside the event that made it.
+  void CommitBox(const std::string& name, const std::string& text);
   // Focus and key events of the plot's range, ratio and offset boxes.
   void PlotBoxEvent(const std::string& name, QEvent* event);
   void SyncForm(const FormState& form);
   // What the operator changes in a control goes into the host's form state.
   void TrackOperatorChanges();
   void RunHandler(const std::string& name);
+  // A control's handler after a click or toggle: at once, or after the box
+  // commits still waiting to run.
+  void ControlActed(const std::string& name);
   // The tab bar shows another page than the one the tab widget has finished
   // showing: the focus is moving between the two pages.
   bool PageChanging() const;
@@ -124,6 +131,11 @@ class FrmDrivara2 final : public QMainWindow {
   // been left yet.
   std::string plot_box_with_focus_;
   QPointer<QWidget> focus_before_disable_;
+  // A key pressed in another window (Return closing a message box) does
+  // nothing here when it is let go.
+  platform::ui::KeyPressOwners key_presses_;
+  // Box commits and the handlers that follow them, outside the events.
+  PostedSteps posted_;
 };
 
 }  // namespace drivara2

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "drive_link/input_gate.h"
+#include "input_gate.h"
 
 namespace drivara2 {
 namespace {

@@ -5,7 +5,7 @@
 #include <limits>
 #include <optional>
 
-#include "drive_link/input_gate.h"
+#include "drive_link/link_wait.h"
 #include "platform/event_pump.h"
 
 namespace drivara2 {
@@ -82,7 +82,7 @@ platform::PeerResult DriveLink::Exchange(DriveCommandLine command, std::int16_t 
     LogRefusedWait("Exchange", Printable(command));
     return {PeerOutcome::kBusy, std::string(kSlotTakenReason), {}};
   }
-  const InputGate::Hold input_held;
+  const LinkWait::Scope waiting;
   channel_.ReplyComplete = kFalse;
   channel_.ReplyText.clear();
   if (platform::PeerResult ready = ReadyLine(); !ready.ok()) return EndExchangeIdle(ready.outcome, ready.reason);
@@ -203,7 +203,7 @@ void DriveLink::EnableCommandTimer(bool enable) {
 
 void DriveLink::Delay_Time(const std::int32_t& milliseconds) {
   const ExchangeSlot slot(exchange_slot_held_);  // waits also when it is not taken
-  const InputGate::Hold input_held;
+  const LinkWait::Scope waiting;
   platform::PumpEventsForMs(milliseconds);
 }
 
@@ -224,7 +224,7 @@ platform::PeerOutcome DriveLink::Wait(const std::function<bool()>& done, const W
 platform::PeerOutcome DriveLink::RunWait(const std::function<std::optional<platform::PeerOutcome>()>& verdict,
                                          const WaitBound& bound) {
   using platform::PeerOutcome;
-  const InputGate::Hold input_held;
+  const LinkWait::Scope waiting;
   const bool on_command_timer = !bound.expired;
   if (on_command_timer) {
     channel_.TickLimit = bound.seconds;
@@ -261,7 +261,7 @@ bool DriveLink::RunHoldingSlot(const std::function<void()>& body) {
     return false;
   }
   const Action action(*this);
-  const InputGate::Hold input_held;
+  const LinkWait::Scope waiting;
   body();
   return true;
 }

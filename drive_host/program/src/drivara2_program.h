@@ -42,7 +42,9 @@ struct Drivara2Program {
         window(host),
         servo(host),
         quick(host, servo),
-        // Without a parent: the main window is disabled while they are up.
+        // Without a parent: the main window is disabled while they are up,
+        // and a dialog of it would be disabled too. Each stands in front of
+        // the window that started its procedure, modal.
         svon_view(servo.SvonDialog(), nullptr),
         home_view(servo.HomeDialog(), nullptr),
         terminal(host, clipboard, files),

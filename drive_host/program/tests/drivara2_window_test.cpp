@@ -4,6 +4,7 @@
 // exchange waits.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -22,13 +23,14 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "case_blind_file_dialogs.h"
 #include "drivara2_program.h"
 #include "drivara2_host/plausibility.h"
-#include "drive_link/input_gate.h"
+#include "input_gate.h"
 #include "host_on_pty.h"
 #include "platform/testing/bounded_pump.h"
 #include "platform/ui/testing/modal_answer.h"
@@ -417,8 +419,8 @@ TEST(Drivara2Window, NothingTypedDuringAnExchangeReachesABoxOrTheDrive) {
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
     QTest::mouseClick(w.Control("cmdGoHome"), Qt::LeftButton);
   });
-  QTest::keyClick(box, Qt::Key_Return);
-  ASSERT_TRUE(tried);
+  QTest::keyClick(box, Qt::Key_Return);  // the commit runs after the key's delivery
+  ASSERT_TRUE(platform::testing::PumpUntil([&] { return tried && !InputGate::Held(); }));
   ASSERT_TRUE(platform::testing::PumpPosted());
   EXPECT_EQ(box->text(), "12");
   EXPECT_EQ(w.Tabs()->currentIndex(), 3);
@@ -614,6 +616,159 @@ TEST(Drivara2Window, BeforeALoadGainBoxesRewriteAndFeedBoxesDoNothing) {
     EXPECT_EQ(box->text().toStdString(), std::string(r.tab == 3 ? "7" : "7x"));
   }
   EXPECT_EQ(t.drive.Lines().size(), before);
+}
+
+// File > Exit with the modeless position and status monitor open: the
+// program ends with every window of it.
+TEST(Drivara2Window, ExitWithTheStatusMonitorOpenEndsTheProgram) {
+  WindowOnPty t;
+  FrmDrivara2& w = t.StartAndLoad();
+  ASSERT_EQ(t.program.host.ParametersLoaded, kTrue);
+  w.show();
+  w.Menu("mnuMonitor_Status")->trigger();
+  QWidget* monitor = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->objectName() == "frmMonitor_Status" && top->isVisible()) monitor = top;
+  ASSERT_TRUE(monitor);
+  t.messages.Script(MessageAnswer::No);  // not saved to the EEPROM
+  w.Menu("mnuExit")->trigger();
+  QApplication::processEvents();
+  EXPECT_FALSE(t.program.port.IsOpen());
+  // No window is left up: the application's last window has closed.
+  QStringList up;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->isVisible()) up << top->objectName();
+  EXPECT_TRUE(up.isEmpty()) << up.join(", ").toStdString();
+}
+
+// A point a click on the control acts at (a check box's on its box), in its
+// window, for input through the window system.
+QPoint CentreInWindow(QWidget* control) {
+  const QPoint at = qobject_cast<QCheckBox*>(control) ? QPoint(8, control->height() / 2) : control->rect().center();
+  return control->mapTo(control->window(), at);
+}
+
+// An edited feed box, then a click on a button while the drive answers
+// slowly: the press takes the focus and the box commits, the release reaches
+// the button and it acts; once each, in that order, and the button is up
+// again. The release comes while the commit would be waiting on the drive,
+// had it run inside the press.
+TEST(Drivara2Window, AnEditThenAClickCommitsTheBoxThenTheButtonActs) {
+  const int saved_interval = platform::DefaultTickIntervalMs();
+  platform::SetDefaultTickIntervalMs(20);  // the busy dialogs' seconds
+  {
+    WindowOnPty t(100);  // the commit's 5 s outlast the slow reply by far
+    t.drive.engine.SetProcedure("FX1", {50, kerv_sim::Outcome::kOk});
+    t.drive.engine.SetProcedure("GS", {50, kerv_sim::Outcome::kOk});
+    FrmDrivara2& w = t.StartAndLoad();
+    ASSERT_EQ(t.program.host.ParametersLoaded, kTrue);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.Tabs()->setCurrentIndex(0);
+    QApplication::processEvents();
+    const struct {
+      const char* button;
+      const char* typed;
+      const char* commit;
+      const char* action;  // the first line the button sends
+    } rows[] = {{"chkSVON", "25", "FA 25", "FX 1"},  // the servo is off after the load
+                {"cmdMove_Left", "26", "FA 26", "PR"},
+                {"cmdGoHome", "27", "FA 27", "GS"}};
+    for (const auto& r : rows) {
+      SCOPED_TRACE(r.button);
+      const std::size_t before = t.drive.Lines().size();
+      const auto lines_since = [&] {
+        const std::vector<std::string> all = t.drive.Lines();
+        return std::vector<std::string>(all.begin() + static_cast<long>(before), all.end());
+      };
+      QApplication::setActiveWindow(&w);  // back from the last busy dialog, as a window manager does
+      auto* box = qobject_cast<QLineEdit*>(w.Control("txtFA_P1"));
+      box->setFocus();
+      ASSERT_TRUE(box->hasFocus());
+      box->selectAll();
+      QTest::keyClicks(box, r.typed);
+      auto* button = qobject_cast<QAbstractButton*>(w.Control(r.button));
+      ASSERT_TRUE(button->isVisible() && button->isEnabled());
+      t.drive.engine.Faults().reply_delay_ms = 40;
+      QTimer::singleShot(5, [&] { QTest::mouseRelease(w.windowHandle(), Qt::LeftButton, {}, CentreInWindow(button)); });
+      QTest::mousePress(w.windowHandle(), Qt::LeftButton, {}, CentreInWindow(button));
+      EXPECT_TRUE(platform::testing::PumpUntil([&] { return lines_since().size() >= 2 && !InputGate::Held(); }));
+      ASSERT_TRUE(platform::testing::PumpPosted());
+      t.drive.engine.Faults().reply_delay_ms = 0;
+      const std::vector<std::string> lines = lines_since();
+      ASSERT_GE(lines.size(), 2u);
+      const auto acts = [&](const std::string& line) { return line.rfind(r.action, 0) == 0; };
+      EXPECT_EQ(lines[0], r.commit);
+      EXPECT_TRUE(acts(lines[1])) << lines[1];
+      EXPECT_EQ(std::count_if(lines.begin(), lines.end(), acts), 1);
+      EXPECT_FALSE(button->isDown());
+      EXPECT_TRUE(w.isEnabled());
+    }
+  }
+  platform::SetDefaultTickIntervalMs(saved_interval);
+}
+
+// Return closes a real message box on its press; its release then reaches
+// the gain box that has the focus again. That release does nothing: neither
+// after a load's box nor after the box of a write the drive refused.
+TEST(Drivara2Window, TheReturnThatClosesABoxSendsNothing) {
+  TestApp();
+  platform::testing::TempComDir dir;
+  testing::SimulatedDrive drive(1);
+  platform::ui::QtMessageService messages;
+  platform::ui::ScriptedFileDialogService files;
+  MemorySettingsStore store;
+  Drivara2Program program(messages, files, store, std::make_unique<platform::QtTickSource>(100),
+                          std::make_unique<platform::QtTickSource>(100));
+  AnswerNextModal<QMessageBox>([](QMessageBox& question) { question.button(QMessageBox::No)->click(); });
+  program.Start();
+  FrmDrivara2& w = program.window;
+  w.show();
+  QApplication::setActiveWindow(&w);
+  w.Tabs()->setCurrentIndex(3);
+  QApplication::processEvents();
+  auto* gain = qobject_cast<QLineEdit*>(w.Control("txtMain_X_P"));
+  gain->setFocus();
+  QApplication::processEvents();
+
+  std::vector<std::string> boxes;
+  const auto close_next_box_with_return = [&] {
+    AnswerNextModal<QMessageBox>([&](QMessageBox& box) {
+      boxes.push_back(box.text().toStdString());
+      QTest::keyPress(box.windowHandle(), Qt::Key_Return);
+      if (box.isVisible()) box.done(QMessageBox::Ok);  // the test goes on
+    });
+  };
+  const struct {
+    const char* what;
+    std::function<void()> act;
+  } rows[] = {
+      {"the load's box", [&] { w.Menu("mnuLoadParameters")->trigger(); }},
+      {"the box of a refused write",
+       [&] {
+         drive.engine.AddCommand("KX", [](kerv_sim::DriveEngine& e, const kerv_sim::CommandLine&) { e.Reply("?"); });
+         gain->selectAll();
+         QTest::keyClicks(gain, "10");
+         QTest::keyClick(w.windowHandle(), Qt::Key_Return);
+         ASSERT_TRUE(platform::testing::PumpUntil([&] { return boxes.size() == 2 && !InputGate::Held(); }));
+       }},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::size_t shown = boxes.size();
+    close_next_box_with_return();
+    r.act();
+    ASSERT_EQ(boxes.size(), shown + 1) << "no box came";
+    QApplication::setActiveWindow(&w);  // as a window manager does when the box goes
+    ASSERT_TRUE(platform::testing::PumpPosted());
+    ASSERT_TRUE(gain->hasFocus());
+    const std::size_t before = drive.Lines().size();
+    QTest::keyRelease(w.windowHandle(), Qt::Key_Return);
+    ASSERT_TRUE(platform::testing::PumpPosted());
+    EXPECT_EQ(drive.Lines().size(), before) << drive.Lines().back();
+    EXPECT_EQ(boxes.size(), shown + 1) << boxes.back();
+  }
+  EXPECT_EQ(boxes.front(), "The parameters are loaded from KERV successfully!!");
 }
 
 // Waits, processing events, for at most three seconds.

@@ -19,7 +19,7 @@
 
 #include "answered_code.h"
 #include "drive_capture/main_plot.h"
-#include "drive_link/input_gate.h"
+#include "input_gate.h"
 #include "lissajous_view.h"
 #include "platform/number_text.h"
 #include "platform/testing/bounded_pump.h"

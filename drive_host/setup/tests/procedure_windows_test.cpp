@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <filesystem>
@@ -166,6 +167,57 @@ TEST(ProcedureWindows, AxisDirectionsFromItsMenuPicturedDuringTheReload) {
   EXPECT_EQ(lines.back(), "FX 1");
   EXPECT_EQ(t.program.window.findChild<QWidget*>("chkSVON") != nullptr, true);
   EXPECT_EQ(t.program.host.Main()["chkSVON"].value, 1);
+}
+
+// The close loop the axis-direction page runs, with a drive that takes long:
+// its busy dialog stands in front of the modal page, takes a click on Cancel
+// through the window system, and the close loop ends as cancelled.
+TEST(ProcedureWindows, TheAxisDirectionsCloseLoopIsCancelledFromItsDialogInFront) {
+  const int saved_interval = platform::DefaultTickIntervalMs();
+  platform::SetDefaultTickIntervalMs(20);  // the busy dialog's seconds
+  {
+    ProgramOnPty t;
+    ShortProcedures(t);
+    t.drive.engine.SetProcedure("FX1", {4000, kerv_sim::Outcome::kOk});  // far beyond the click
+    t.program.table.Find("FX")->at(1) = "2";  // already open loop: no question
+    FrmBusyDialog& busy = t.program.svon_view;
+    bool in_front = false, clicked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (clicked || !busy.isVisible() || t.NewLines().empty() || t.NewLines().back() != "FX 1") return;
+      clicked = true;
+      in_front = QApplication::activeModalWidget() == &busy;
+      QPushButton* cancel = busy.cmdCancel();
+      QTest::mouseClick(busy.windowHandle(), Qt::LeftButton, {}, cancel->mapTo(&busy, cancel->rect().center()));
+    });
+    poll.start(5);
+    WhenDialog("frmSettings_Coordinate", [&](QDialog& page) {
+      WhenDialog("frmMotor_Parameters", [&](QDialog& motor) { Click(motor, "cmdRF"); });
+      Click(page, "cmdAS");  // returns when the close loop has ended
+      page.close();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    t.program.window.Menu("mnuParameter_Coordinate")->trigger();
+    poll.stop();
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(in_front) << "the modal page was in front of its busy dialog";
+    EXPECT_TRUE(t.program.servo.SvonDialog().CancelPressed()) << "Cancel took no click";
+    EXPECT_FALSE(busy.isVisible());
+    const Lines lines = t.NewLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ((Lines{lines[lines.size() - 2], lines.back()}), (Lines{"FX 1", ""})) << "Cancel's CR";
+    std::vector<std::string> boxes;
+    for (std::size_t i = t.boxes_before; i < t.messages.Shown().size(); ++i)
+      boxes.push_back(t.messages.Shown()[i].text);
+    // The drive's answer to the abort, then the page's own failure.
+    ASSERT_GE(boxes.size(), 2u);
+    boxes.erase(boxes.begin(), boxes.end() - 2);
+    EXPECT_EQ(boxes, (Lines{std::string(kCloseLoopFailure),
+                            "The procedure of setting up coordinate parameters is failure!"}));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  }
+  platform::SetDefaultTickIntervalMs(saved_interval);
 }
 
 TEST(ProcedureWindows, SensorMonitorWithARedValue) {

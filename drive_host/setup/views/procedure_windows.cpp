@@ -10,7 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "drive_link/input_gate.h"
+#include "drive_setup/wait_window.h"
 #include "drive_setup/alignment_pages.h"
 #include "drive_setup/initialisation_wizard.h"
 #include "drive_setup/page_dialog.h"

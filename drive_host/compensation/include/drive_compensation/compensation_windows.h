@@ -10,6 +10,7 @@
 
 #include "drive_compensation/chooser.h"
 #include "drive_compensation/compensation_editor.h"
+#include "platform/ui/key_press_owners.h"
 
 class QLineEdit;
 
@@ -65,6 +66,7 @@ class FrmSettingsTkx final : public QDialog {
   bool restoring_focus_ = false;
   QLineEdit* last_focus_in_ = nullptr;  // the box whose focus was handled last
   bool focus_seen_ = false;             // and it has kept it since
+  platform::ui::KeyPressOwners key_presses_;
 };
 
 // The graph on the editor's picture box `picTKX` (a picture box): frame,

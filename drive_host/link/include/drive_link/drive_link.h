@@ -95,8 +95,8 @@ class DriveLink {
   // Delay_Time) holds the one exchange slot while it processes events; an
   // Exchange or Wait started meanwhile (by a timer handled inside the wait)
   // is refused at once, touches neither the port nor the channel, and is
-  // logged as a warning under "drivara2.link". While a wait runs, user input
-  // for the program's windows is dropped (InputGate).
+  // logged as a warning under "drivara2.link". Each wait is a LinkWait: the
+  // program's views decide what the windows do with input meanwhile.
   bool ExchangeRunning() const { return exchange_slot_held_; }
 
   // Sends one line and waits for its reply, or for the time-out in whole

@@ -2,7 +2,7 @@
 // dropped, never handed back after the wait; a window the wait marks as its
 // own (a busy dialog's Cancel) and a modal window opened inside the wait (a
 // message box) still take it.
-#include "drive_link/input_gate.h"
+#include "input_gate.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,10 @@
 #include <vector>
 
 #include "drive_link/drive_link.h"
+#include "drive_link/link_wait.h"
 #include "platform/fake_serial_port.h"
 #include "platform/testing/bounded_pump.h"
-#include "platform/testing/qt_app.h"
+#include "platform/ui/testing/test_app.h"
 
 namespace drivara2 {
 namespace {
@@ -69,7 +70,7 @@ void Open(QObject& window) {
 class InputGateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::testing::EnsureQtApplication();
+    platform::ui::test_support::TestApp();  // the window tests' application
     ASSERT_FALSE(port.Open().failed());
     link = std::make_unique<DriveLink>(port, std::make_unique<platform::QtTickSource>(2));
     link->debug_log = [](const std::string&) {};
@@ -148,7 +149,7 @@ TEST_F(InputGateTest, OnlyAModalWindowTheInnermostWaitOpenedTakesInput) {
   };
   Open(before);
   {
-    const InputGate::Hold outer;
+    const LinkWait::Scope outer;
     Open(box);
     Open(plain);
     for (QObject* target :
@@ -156,7 +157,7 @@ TEST_F(InputGateTest, OnlyAModalWindowTheInnermostWaitOpenedTakesInput) {
       send(*target, QEvent::MouseButtonPress);
     ASSERT_EQ(button.seen.size(), 1u);
     {
-      const InputGate::Hold nested;
+      const LinkWait::Scope nested;
       send(button, QEvent::KeyPress);
       EXPECT_EQ(button.seen.size(), 1u) << "the nested wait did not open the box";
     }
@@ -167,7 +168,7 @@ TEST_F(InputGateTest, OnlyAModalWindowTheInnermostWaitOpenedTakesInput) {
   EXPECT_TRUE(before.seen.empty());
   EXPECT_TRUE(plain.seen.empty());
   // The next wait did not open it either.
-  const InputGate::Hold next;
+  const LinkWait::Scope next;
   send(button, QEvent::KeyPress);
   EXPECT_EQ(button.seen.size(), 2u);
 }

@@ -1,4 +1,4 @@
-#include "drive_link/input_gate.h"
+#include "input_gate.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <utility>
 #include <vector>
+
+#include "drive_link/link_wait.h"
 
 namespace drivara2 {
 namespace {
@@ -49,7 +51,9 @@ class Gate final : public QObject {
   }
 
   void Begin() { opened.emplace_back(); }
-  void End() { opened.pop_back(); }
+  void End() {
+    if (!opened.empty()) opened.pop_back();  // a wait begun before the gate was set up
+  }
   bool Running() const { return !opened.empty(); }
 
   InputGate::Windows windows;
@@ -82,20 +86,24 @@ Gate& TheGate() {
   return *gate;
 }
 
-}  // namespace
-
-void InputGate::SetWindows(Windows windows) { TheGate().windows = std::move(windows); }
-
-InputGate::Hold::Hold() {
+// A wait begins: the first one puts the gate in front of the application.
+void WaitBegan() {
   Gate& gate = TheGate();
   if (!gate.Running() && QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(&gate);
   gate.Begin();
 }
 
-InputGate::Hold::~Hold() {
+void WaitEnded() {
   Gate& gate = TheGate();
   gate.End();
   if (!gate.Running() && QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(&gate);
+}
+
+}  // namespace
+
+void InputGate::SetWindows(Windows windows) {
+  TheGate().windows = std::move(windows);
+  LinkWait::Listen({.began = WaitBegan, .ended = WaitEnded});
 }
 
 bool InputGate::Held() { return TheGate().Running(); }

@@ -1,6 +1,7 @@
 #pragma once
-// While the tuning host waits on the drive, the window thread keeps its event
-// loop running (receive notifications, ticks, painting), but user input must
+// While the tuning host waits on the drive (a LinkWait), the window thread
+// keeps its event loop running (receive notifications, ticks, painting), but
+// user input must
 // not start a handler inside the waiting one: a click whose handler
 // exchanges with the drive, or a key that reaches a page the wait is about
 // to hide, would run in the middle of another routine. Nor may it act later:
@@ -11,15 +12,15 @@
 //   "Notice"), and
 // - a modal window opened while the innermost wait runs (a message box or a
 //   file dialog a handler inside the wait shows), which must be answerable.
+// Qt's own modality does the rest: a wait's modal dialog blocks the other
+// windows, and a window a handler disables drops input and lets its buttons up.
 #include <functional>
+
+#include "drive_setup/wait_window.h"
 
 class QObject;
 
 namespace drivara2 {
-
-// The property that marks a top-level window as a wait's own (a busy
-// dialog, the capture's wait, a page whose Stop ends its poll).
-inline constexpr const char* kWaitWindowProperty = "drivara2WaitWindow";
 
 class InputGate {
  public:
@@ -34,17 +35,10 @@ class InputGate {
     // A modal window: it takes input when the innermost wait opened it.
     std::function<bool(QObject* window)> is_modal;
   };
+  // Also has the gate follow the link's waits.
   static void SetWindows(Windows windows);
 
-  // Holds the gate for one wait; waits nest.
-  class Hold {
-   public:
-    Hold();
-    ~Hold();
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-  };
-
+  // A wait holds the gate.
   static bool Held();
 };
 
