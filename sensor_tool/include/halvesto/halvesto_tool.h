@@ -57,8 +57,9 @@ struct ButtonState {
 };
 
 // How long received characters may gather in the port while the drive keeps
-// sending: one terminal frame, so that a stream wakes the tool some 25 times
-// a second instead of once a character; the run's reply waits are seconds.
+// sending: a stream then wakes the tool some 25 times a second instead of
+// once a character, and a reply's end comes at most this much later, against
+// the run's reply waits of seconds.
 inline constexpr std::chrono::milliseconds kReceiveBatching{40};
 
 class HalvestoTool {
