@@ -71,6 +71,7 @@ void HalvestoTool::Load() {
   platform::SerialPort& port = services_.port;
   port.SetInputLength(0);
   port.SetReceiveThreshold(1);
+  port.SetReceiveBatching(kReceiveBatching);
   if (!port.IsOpen()) {
     if (const platform::SerialError error = port.Open(); error.failed())
       Show(line_.Name() + " could not be opened: " + error.description, "ERROR");

@@ -39,8 +39,10 @@ class TransmittingWindow final : public QWidget {
 
 // The terminal box catches up with the tool's text at most once in this
 // many milliseconds: a drive streaming single characters would otherwise
-// have the box laid out and painted once per character.
-inline constexpr std::uint32_t kTerminalFrameMs = 40;
+// have the box laid out and painted once per character. Ten catch-ups a
+// second keep up with a stream to the eye; on X11 each paint costs as much
+// as the rest of what the stream brings.
+inline constexpr std::uint32_t kTerminalFrameMs = 100;
 
 class MainWindow final : public QWidget {
  public:

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 
@@ -19,7 +20,11 @@ constexpr std::size_t kInputQueueLimit = 1 << 20;
 
 }  // namespace
 
-TermiosSerialPort::TermiosSerialPort() = default;
+TermiosSerialPort::TermiosSerialPort() : receive_hold_(std::make_unique<QTimer>()) {
+  receive_hold_->setSingleShot(true);
+  receive_hold_->setTimerType(Qt::PreciseTimer);
+  QObject::connect(receive_hold_.get(), &QTimer::timeout, EventContext(), [this] { HoldEnded(); });
+}
 
 TermiosSerialPort::~TermiosSerialPort() { Close(); }
 
@@ -48,7 +53,7 @@ SerialError TermiosSerialPort::OpenDevice(int port, const SerialSettings& settin
   // Owned here alone (no Qt parent): CloseDevice ends them before the descriptor.
   read_watch_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
   QObject::connect(read_watch_.get(), &QSocketNotifier::activated, EventContext(),
-                   [this] { PullFromDevice(); });
+                   [this] { ReadWatchFired(); });
   write_watch_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Write);
   write_watch_->setEnabled(false);
   QObject::connect(write_watch_.get(), &QSocketNotifier::activated, EventContext(),
@@ -57,6 +62,7 @@ SerialError TermiosSerialPort::OpenDevice(int port, const SerialSettings& settin
 }
 
 void TermiosSerialPort::CloseDevice() {
+  receive_hold_->stop();
   read_watch_.reset();
   write_watch_.reset();
   if (fd_ >= 0) ::close(fd_);  // also releases the lock
@@ -119,6 +125,26 @@ void TermiosSerialPort::PullFromDevice() {
   UpdateReadWatch();
 }
 
+void TermiosSerialPort::ReadWatchFired() {
+  const std::size_t before = QueuedBytes();
+  PullFromDevice();
+  // Input after a quiet spell is notified at once; what follows it waits for
+  // the hold's end, all of it in one pass.
+  if (ReceiveBatching().count() > 0 && QueuedBytes() > before && !device_gone_) {
+    receive_hold_->start(ReceiveBatching());
+    UpdateReadWatch();
+  }
+}
+
+void TermiosSerialPort::HoldEnded() {
+  const std::size_t before = QueuedBytes();
+  PullFromDevice();
+  // More came during the hold: hold again. Quiet: watch the device again.
+  if (ReceiveBatching().count() > 0 && QueuedBytes() > before && !device_gone_)
+    receive_hold_->start(ReceiveBatching());
+  UpdateReadWatch();
+}
+
 void TermiosSerialPort::InputQueueShrank() { UpdateReadWatch(); }
 
 void TermiosSerialPort::MarkGone(int error_number) {
@@ -127,7 +153,8 @@ void TermiosSerialPort::MarkGone(int error_number) {
 }
 
 void TermiosSerialPort::UpdateReadWatch() {
-  if (read_watch_) read_watch_->setEnabled(!device_gone_ && QueuedBytes() < kInputQueueLimit);
+  if (read_watch_)
+    read_watch_->setEnabled(!device_gone_ && QueuedBytes() < kInputQueueLimit && !receive_hold_->isActive());
 }
 
 }  // namespace platform

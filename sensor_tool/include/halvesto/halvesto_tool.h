@@ -2,6 +2,7 @@
 // The main form's logic without its window: the port and its receive
 // handler, the terminal box, the collection page's boxes, the six buttons,
 // and the two message windows' state. Its window is a thin view over it.
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -54,6 +55,12 @@ struct ButtonState {
   bool load_enabled = true;
   bool operator==(const ButtonState&) const = default;
 };
+
+// How long received characters may gather in the port while the drive keeps
+// sending: a stream then wakes the tool some 25 times a second instead of
+// once a character, and a reply's end comes at most this much later, against
+// the run's reply waits of seconds.
+inline constexpr std::chrono::milliseconds kReceiveBatching{40};
 
 class HalvestoTool {
  public:

@@ -16,6 +16,14 @@
 // only while at least one byte is waiting, and never while the handler is
 // still running (a handler that pumps events does not re-enter itself). With
 // the threshold at 0 no notification is raised and input stays queued.
+//
+// Receive batching (off unless the owner sets a hold): input that comes after
+// a quiet spell is taken and notified at once; while more keeps coming, the
+// port takes it from the device once a hold, as a UART's receive FIFO does,
+// so a steady stream wakes the program once a hold rather than once a
+// character. Every byte is still notified, in order; Input() and
+// BytesWaiting() read the device at once, hold or not.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -97,6 +105,12 @@ class SerialPort {
   std::string Input();
   int BytesWaiting();
 
+  // Zero (the default): every arrival is taken from the device at once.
+  void SetReceiveBatching(std::chrono::milliseconds hold) {
+    batch_hold_ = hold < std::chrono::milliseconds(0) ? std::chrono::milliseconds(0) : hold;
+  }
+  std::chrono::milliseconds ReceiveBatching() const { return batch_hold_; }
+
   void SetReceiveHandler(ReceiveHandler handler) { handler_ = std::move(handler); }
   // A notification is due or queued: the owner of the port has input to handle.
   bool NotificationPending() const;
@@ -134,6 +148,7 @@ class SerialPort {
   int threshold_ = 0;
   InputMode input_mode_ = InputMode::kText;
   int input_length_ = 0;
+  std::chrono::milliseconds batch_hold_{0};
 
   std::string queue_;
   std::size_t queue_head_ = 0;

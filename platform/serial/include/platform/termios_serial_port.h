@@ -11,6 +11,7 @@
 #include "platform/serial_port.h"
 
 class QSocketNotifier;
+class QTimer;
 
 namespace platform {
 
@@ -35,6 +36,10 @@ class TermiosSerialPort final : public SerialPort {
  private:
   void FlushOutput();
   void UpdateReadWatch();
+  // The read watch fired, or a receive hold ended: takes what the device has
+  // and, with batching on, holds the watch off while input keeps coming.
+  void ReadWatchFired();
+  void HoldEnded();
   // The line is gone: a read or write ended with `error_number` (0: end of file).
   void MarkGone(int error_number);
 
@@ -48,6 +53,7 @@ class TermiosSerialPort final : public SerialPort {
   std::string loss_reason_;
   std::unique_ptr<QSocketNotifier> read_watch_;
   std::unique_ptr<QSocketNotifier> write_watch_;
+  std::unique_ptr<QTimer> receive_hold_;  // running: the read watch is held off
 };
 
 }  // namespace platform
