@@ -265,6 +265,32 @@ TEST_F(TravelEnds, AJogAfterAJogByPulsesStartsWhereThePulsesEnded) {
   }
 }
 
+// An origin defined while the axis stands between two pulses: a jog from the
+// new origin counts from it alone, without the fraction the axis stood on.
+TEST_F(TravelEnds, AJogFromANewOriginCountsFromItAlone) {
+  for (const int periodMs : {1, 5}) {
+    for (const int direction : {1, -1}) {
+      Open(periodMs, 40.0);
+      SCOPED_TRACE("cycle " + std::to_string(periodMs) + " ms, jog " + std::to_string(direction));
+      ASSERT_GT(QMX_LineX(direction * 10.0005, 0), 0);
+      ASSERT_TRUE(RunUntilStopped());
+      ASSERT_TRUE(Advance(20));
+      ASSERT_EQ(QMX_DefineOrigin(0, 0), QMX_OK);
+      ASSERT_TRUE(Advance(20));
+      const std::int64_t origin = Card().AxisPosition(0);  // the stage's own count goes on
+      watch_->SetJog({0, direction, false});
+      ASSERT_GT(QMX_JogSpace(direction * 1.0007, 100.0, 0, 0), 0);
+      ASSERT_TRUE(RunUntilStopped());
+      ASSERT_TRUE(Advance(20));
+      watch_->SetJog({});
+      EXPECT_EQ(Card().AxisPosition(0), origin + direction * 1000);
+      EXPECT_EQ(watch_->Fault(), "");
+      TearDown();
+      SetUp();
+    }
+  }
+}
+
 // An axis that stands on a pressed switch while the switch check is off gets
 // no pulse toward it once the check is back on, whichever cycle of the switch
 // poll the check comes back in.
