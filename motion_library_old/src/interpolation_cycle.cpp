@@ -65,7 +65,6 @@ void UpdateMoveDirection() {
 void LimitStop(int card, int j) {
   Library& l = L();
   CardAxis& a = l.axis[AxisRecord(card, j)];
-  a.limitHitState = LimitHit(a.upSensorMode, a.upLimitState.Load(), a.downSensorMode, a.downLimitState.Load());
   if (!LimitStops(l.limitCheckMode.Load(), a.limitHitState, a.axisMoveDir)) return;
   short n = 0;
   Cards().DdaGetStockCount(static_cast<std::uint16_t>(j), &n, static_cast<std::uint16_t>(card));
@@ -90,6 +89,9 @@ void PollLimits() {
       CardAxis& a = l.axis[AxisRecord(card, j)];
       a.upLimitState.Store(((bits >> j) & 1u) == a.upSensorMode ? 1 : 0);
       a.downLimitState.Store(((bits >> DownSwitchBit(l.cardType[k], j)) & 1u) == a.downSensorMode ? 1 : 0);
+      // Kept while the check is off too: a switch already pressed when the
+      // check is turned on holds back the sums toward it from the first cycle.
+      a.limitHitState = LimitHit(a.upSensorMode, a.upLimitState.Load(), a.downSensorMode, a.downLimitState.Load());
     }
   }
   if (l.limitCheckMode.Load() == 0 || l.limitSuppress != 0) return;

@@ -188,6 +188,136 @@ TEST_F(TravelEnds, AContinuousJogNeverRunsAgainstItsDirection) {
   }
 }
 
+// Jogs whose ends fall between two pulses, one after the other: each jog's
+// pulses go only its way, and it ends on its end truncated toward zero. The
+// second jog of each pair starts from an end between two pulses.
+TEST_F(TravelEnds, AJogEndingBetweenTwoPulsesNeverStepsBack) {
+  struct Case {
+    double standAt;        // mm
+    double first, second;  // jog lengths, mm
+    std::int64_t endsAt;   // pulses
+  };
+  const Case cases[] = {
+      {-83.722, 11.988855, -2.101204, -73834}, {83.722, -11.988855, 2.101204, 73834}, {-10.0, 0.0004, -0.0009, -10000},
+      {10.0, -0.0004, 0.0009, 10000},          {0.0, 3.3337, -4.9999, -1666},         {0.0, -3.3337, 4.9999, 1666},
+  };
+  for (const int periodMs : {1, 5}) {
+    for (const Case& c : cases) {
+      Open(periodMs, 40.0);
+      SCOPED_TRACE("cycle " + std::to_string(periodMs) + " ms, from " + std::to_string(c.standAt) + " by " +
+                   std::to_string(c.first) + " then " + std::to_string(c.second));
+      ASSERT_GT(QMX_LineX(c.standAt, 0), 0);
+      ASSERT_TRUE(RunUntilStopped());
+      ASSERT_TRUE(Advance(20));
+      for (const double length : {c.first, c.second}) {
+        watch_->SetJog({0, length > 0.0 ? 1 : -1, false});
+        ASSERT_GT(QMX_JogSpace(length, 100.0, 0, 0), 0);
+        ASSERT_TRUE(RunUntilStopped());
+        ASSERT_TRUE(Advance(20));
+        watch_->SetJog({});
+      }
+      EXPECT_EQ(Card().AxisPosition(0), c.endsAt);
+      EXPECT_EQ(watch_->Fault(), "");
+      TearDown();
+      SetUp();
+    }
+  }
+}
+
+// A jog by distance right after a jog by pulses starts from where the pulses
+// took the axis, not from where the axis stood before them: it goes its own way
+// and ends on its end truncated toward zero.
+TEST_F(TravelEnds, AJogAfterAJogByPulsesStartsWhereThePulsesEnded) {
+  struct Case {
+    double standAt;  // mm
+    std::int32_t pulses;
+    double length;  // mm
+    std::int64_t endsAt;
+  };
+  const Case cases[] = {
+      {-79.182, 1612, 1.0, -76570},
+      {79.182, -1612, -1.0, 76570},
+      // From between two pulses: the jog counts from the whole pulses the
+      // jog by pulses left, without the fraction the axis stood on before.
+      {-79.1825, -1612, -1.0009, -81794},
+      {79.1825, 1612, 1.0009, 81794},
+  };
+  for (const int periodMs : {1, 5}) {
+    for (const Case& c : cases) {
+      Open(periodMs, 40.0);
+      SCOPED_TRACE("cycle " + std::to_string(periodMs) + " ms, from " + std::to_string(c.standAt) + " by " +
+                   std::to_string(c.pulses) + " pulses then " + std::to_string(c.length));
+      ASSERT_GT(QMX_LineX(c.standAt, 0), 0);
+      ASSERT_TRUE(RunUntilStopped());
+      ASSERT_TRUE(Advance(20));
+      const int direction = c.length > 0.0 ? 1 : -1;
+      watch_->SetJog({0, direction, false});
+      ASSERT_EQ(QMX_JogPulse(c.pulses, 0, 0), QMX_OK);
+      ASSERT_GT(QMX_JogSpace(c.length, 100.0, 0, 0), 0);
+      ASSERT_TRUE(RunUntilStopped());
+      ASSERT_TRUE(Advance(20));
+      watch_->SetJog({});
+      EXPECT_EQ(Card().AxisPosition(0), c.endsAt);
+      EXPECT_EQ(watch_->Fault(), "");
+      TearDown();
+      SetUp();
+    }
+  }
+}
+
+// An origin defined while the axis stands between two pulses: a jog from the
+// new origin counts from it alone, without the fraction the axis stood on.
+TEST_F(TravelEnds, AJogFromANewOriginCountsFromItAlone) {
+  for (const int periodMs : {1, 5}) {
+    for (const int direction : {1, -1}) {
+      Open(periodMs, 40.0);
+      SCOPED_TRACE("cycle " + std::to_string(periodMs) + " ms, jog " + std::to_string(direction));
+      ASSERT_GT(QMX_LineX(direction * 10.0005, 0), 0);
+      ASSERT_TRUE(RunUntilStopped());
+      ASSERT_TRUE(Advance(20));
+      ASSERT_EQ(QMX_DefineOrigin(0, 0), QMX_OK);
+      ASSERT_TRUE(Advance(20));
+      const std::int64_t origin = Card().AxisPosition(0);  // the stage's own count goes on
+      watch_->SetJog({0, direction, false});
+      ASSERT_GT(QMX_JogSpace(direction * 1.0007, 100.0, 0, 0), 0);
+      ASSERT_TRUE(RunUntilStopped());
+      ASSERT_TRUE(Advance(20));
+      watch_->SetJog({});
+      EXPECT_EQ(Card().AxisPosition(0), origin + direction * 1000);
+      EXPECT_EQ(watch_->Fault(), "");
+      TearDown();
+      SetUp();
+    }
+  }
+}
+
+// An axis that stands on a pressed switch while the switch check is off gets
+// no pulse toward it once the check is back on, whichever cycle of the switch
+// poll the check comes back in.
+TEST_F(TravelEnds, ASwitchPressedBeforeTheCheckIsOnHoldsBackEveryPulseTowardIt) {
+  constexpr int kPeriodMs = 1;  // a poll every 5 cycles
+  for (const int direction : {1, -1}) {
+    for (int phase = 0; phase < PollEvery(kPeriodMs); ++phase) {
+      SCOPED_TRACE("toward the " + std::string(direction > 0 ? "+" : "-") + " switch, " + std::to_string(phase) +
+                   " cycles later");
+      Open(kPeriodMs, 40.0);
+      SwitchCheck(false);
+      watch_->SetSwitchCheck(false);
+      ASSERT_GT(QMX_LineX(direction * 93.0, 0), 0);
+      ASSERT_TRUE(RunUntilStopped());
+      ASSERT_TRUE(Advance(20 + static_cast<unsigned>(phase)));
+      SwitchCheck(true);
+      watch_->SetSwitchCheck(true);
+      ASSERT_EQ(QMX_JogPulse(direction * 500, 0, 0), QMX_OK);
+      ASSERT_TRUE(Advance(20));
+      EXPECT_EQ(Card().AxisPosition(0), direction * 93000);
+      EXPECT_EQ(watch_->Fault(), "");
+      TearDown();
+      SetUp();
+    }
+  }
+}
+
 // The seeded soak at the ends of the travel, at a 1 ms and a 5 ms cycle.
 TEST_F(TravelEnds, RandomMovesAndJogsAtTheSwitchesHoldEveryCycle) {
   for (const int periodMs : {5, 1}) {

@@ -146,12 +146,15 @@ void TakeProfile(PLANNER_GROUP& g) {
   g.nDecType = g.Path.nRampDownType = c.bDecType[0];
 }
 
-// Positions rebuilt from the pulses the output step reports.
+// Positions rebuilt from the pulses the output step reports. The group then
+// stands on whole pulses: a fraction still carried would be counted on top of
+// them and take the next move a pulse past its end.
 void Resynchronise(int group, PLANNER_GROUP& g) {
   const CycleGroup& c = L().cycle[group];
   for (int i = 0; i < kAxes; ++i) {
     g.nCmdPulses[i] = c.refPosOffset[i].Load();
     g.PrevPos.dfPulse[i] = g.nCmdPulses[i];
+    g.dfResidual[i] = 0.0;
   }
   PulsesToUnits(g, g.PrevPos.dfPulse, g.PrevPos.dfAxis);
   Hooks().axisToCoordHook(g, g.PrevPos.dfAxis, g.PrevPos.dfCoord);
@@ -188,10 +191,14 @@ void CorrectEndPoint(PLANNER_GROUP& g) {
     g.Out.corrected = static_cast<std::uint8_t>(g.Out.corrected | (1u << i));
     g.nPulsesReady = 1;  // pushed this cycle even when nothing else moves
   }
-  // At the end point exactly: whole pulses emitted, the fraction in the residual.
+  // At the end point exactly: whole pulses emitted, the fraction in the
+  // residual. The next move's pulses are counted from the end point itself:
+  // counted from the whole pulses as well, the fraction would go out twice
+  // and the move would run a pulse past its end for its correction to take back.
   for (int i = 0; i < kAxes; ++i) {
     g.nCmdPulses[i] += corrections[i];
-    g.PrevPos.dfPulse[i] = g.nCmdPulses[i];
+    const bool ownCount = spindle && i == g.Geo.nSpindleAxis;
+    g.PrevPos.dfPulse[i] = ownCount ? g.nCmdPulses[i] : end[i];
     g.PrevPos.dfAxis[i] = g.dfEndPoint[i];
   }
   Hooks().axisToCoordHook(g, g.PrevPos.dfAxis, g.PrevPos.dfCoord);
@@ -531,9 +538,10 @@ void TakeJogPulses(int group, PLANNER_GROUP& g) {
   for (int i = 0; i < kAxes; ++i) record.pulses[i] = p.jogPulseCounts[i];
   const int answer = PlannerPushPulses(group, record);
   if (answer == QMX_OK) {
-    for (int i = 0; i < kAxes; ++i) {
+    for (int i = 0; i < kAxes; ++i) {  // on whole pulses, as after a resynchronisation
       g.nCmdPulses[i] += record.pulses[i];
       g.PrevPos.dfPulse[i] = g.nCmdPulses[i];
+      g.dfResidual[i] = 0.0;
     }
     PulsesToUnits(g, g.PrevPos.dfPulse, g.PrevPos.dfAxis);
     Hooks().axisToCoordHook(g, g.PrevPos.dfAxis, g.PrevPos.dfCoord);
@@ -569,9 +577,12 @@ void StepGroup(int group, int pass) {
   }
   g.nPulsesReady = 0;
   const std::uint16_t code = NextPlanCode(group, g);
-  // An end-point correction this cycle is counted but not yet output: the
-  // output step's positions lag it by this cycle's record.
-  if (g.bSegmentActive == 0 && g.nPulsesReady == 0 && l.startAckOut.Load() == kRaised && PulsePosMoved(group, g))
+  // The output step's positions lag every record still in the pulse queue (an
+  // end-point correction or a jog's pulses pushed a step ago, taken only once
+  // the output starts again), and this step's correction: rebuilt from them,
+  // the group would stand where it was before those pulses.
+  if (g.bSegmentActive == 0 && g.nPulsesReady == 0 && l.startAckOut.Load() == kRaised &&
+      QueueIsEmpty(l.pulseQueue[group]) && PulsePosMoved(group, g))
     Resynchronise(group, g);
   switch (code) {
     case kIdleCode:

@@ -10,7 +10,6 @@
 // while a library wait runs the card.
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <mutex>
 #include <random>
@@ -137,11 +136,7 @@ template <class Build>
 std::string RunSoak(Build& build, TravelWatch& watch, std::uint32_t seed, int steps, double switchAt, double travel) {
   std::mt19937 rng(seed);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  // Lengths on whole pulses: the older build's end-point correction can take
-  // a move to a target between two pulses one pulse back at its end.
-  auto uniform = [&](double lo, double hi) {
-    return std::round(std::uniform_real_distribution<double>(lo, hi)(rng) * 1000.0) / 1000.0;
-  };
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
   // A place near one end of the travel: mostly the end the axis stands
   // nearer, now and then the other one; half of them a little past the
   // switch, where the end of the move is already on the card when it trips.
