@@ -31,6 +31,7 @@
 #include "drivara2_program.h"
 #include "drivara2_host/plausibility.h"
 #include "input_gate.h"
+#include "delivered_input.h"
 #include "host_on_pty.h"
 #include "platform/testing/bounded_pump.h"
 #include "platform/ui/testing/modal_answer.h"
@@ -260,6 +261,7 @@ TEST(Drivara2Window, ServoAndHomingBehindTheirBusyDialogs) {
     svon->setFocus();
     auto svon_caught = catch_mid_animation(t.program.svon_view, "busy_close_loop.png");
     QTest::keyClick(svon, Qt::Key_Space);  // a keyboard toggle runs the close loop too
+    ASSERT_TRUE(platform::testing::PumpUntil([&] { return !w.StepsPending(); }));  // the handler runs after the key
     EXPECT_TRUE(*svon_caught);
     EXPECT_FALSE(t.program.svon_view.isVisible());
     EXPECT_TRUE(svon->isChecked());
@@ -269,6 +271,7 @@ TEST(Drivara2Window, ServoAndHomingBehindTheirBusyDialogs) {
 
     auto home_caught = catch_mid_animation(t.program.home_view, "busy_homing.png");
     QTest::mouseClick(w.Control("cmdGoHome"), Qt::LeftButton);
+    ASSERT_TRUE(platform::testing::PumpUntil([&] { return !w.StepsPending(); }));  // the handler runs after the click
     EXPECT_TRUE(*home_caught);
     EXPECT_FALSE(t.program.home_view.isVisible());
     EXPECT_EQ(t.messages.Shown().back().text, "The VOLQ has finished homing procedure successfully!");
@@ -318,6 +321,7 @@ TEST(Drivara2Window, MotionModesAndAJog) {
   QApplication::processEvents();
   EXPECT_EQ(x->text(), "-5");
   QTest::mouseClick(w.Control("cmdMove_Left"), Qt::LeftButton);
+  ASSERT_TRUE(platform::testing::PumpUntil([&] { return !w.StepsPending(); }));  // the handler runs after the click
   EXPECT_EQ(t.drive.Lines().back(), "PR 5");
   EXPECT_TRUE(w.Control("cmdPlot")->isEnabled());
 }
@@ -706,6 +710,57 @@ TEST(Drivara2Window, AnEditThenAClickCommitsTheBoxThenTheButtonActs) {
     }
   }
   platform::SetDefaultTickIntervalMs(saved_interval);
+}
+
+// A button that talks to the drive acts after the click or key that pressed
+// it has been delivered: nothing reaches the drive while the release (or the
+// key) is still being handled, and the button is up before it acts. Pressed
+// twice before its handler ran, a jog arrow moves twice, one move after the
+// other; Homing homes once.
+TEST(Drivara2Window, AButtonActsAfterTheDeliveryOfItsPressOncePerRequest) {
+  WindowOnPty t;
+  FrmDrivara2& w = t.StartAndLoad();
+  ASSERT_EQ(t.program.host.ParametersLoaded, kTrue);
+  w.show();
+  QApplication::setActiveWindow(&w);
+  w.Tabs()->setCurrentIndex(0);
+  QApplication::processEvents();
+  const struct {
+    const char* button;
+    bool by_key;  // Space on the focused button, else a mouse click
+    int presses;
+    const char* action;  // the first line each run of its handler sends
+    int runs;
+  } rows[] = {{"cmdMove_Left", false, 1, "PR", 1},
+              {"cmdGoHome", true, 1, "GS", 1},
+              {"cmdMove_Left", false, 2, "PR", 2},
+              {"cmdGoHome", false, 2, "GS", 1}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.button) + " x" + std::to_string(r.presses) + (r.by_key ? " by key" : ""));
+    QApplication::setActiveWindow(&w);  // back from the last busy dialog, as a window manager does
+    auto* button = qobject_cast<QAbstractButton*>(w.Control(r.button));
+    ASSERT_TRUE(button->isVisible() && button->isEnabled());
+    const std::size_t before = t.drive.Lines().size();
+    for (int i = 0; i < r.presses; ++i) {
+      if (r.by_key) {
+        button->setFocus();
+        testing::DeliverKey(w.windowHandle(), Qt::Key_Space, " ");
+      } else {
+        testing::DeliverClick(w.windowHandle(), CentreInWindow(button));
+      }
+      EXPECT_EQ(t.drive.Lines().size(), before) << "sent inside the delivery of press " << i + 1;
+      EXPECT_FALSE(button->isDown());
+    }
+    ASSERT_TRUE(platform::testing::PumpUntil([&] { return !w.StepsPending() && !InputGate::Held(); }));
+    ASSERT_TRUE(platform::testing::PumpPosted());
+    const std::vector<std::string> all = t.drive.Lines();
+    const std::vector<std::string> lines(all.begin() + static_cast<long>(before), all.end());
+    const auto acts = [&](const std::string& line) { return line.rfind(r.action, 0) == 0; };
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(acts(lines.front())) << lines.front();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), acts), r.runs);
+    EXPECT_TRUE(w.isEnabled());
+  }
 }
 
 // Return closes a real message box on its press; its release then reaches
