@@ -180,7 +180,7 @@ void FrmDrivara2::BuildMenus() {
     action->setVisible(!Hidden(name));
     host_.Main().Declare(name);
     menus_[name] = action;
-    connect(action, &QAction::triggered, this, [this, name] { OnMenu(name); });
+    connect(action, &QAction::triggered, this, [this, name] { MenuChosen(name); });
   }
 }
 
@@ -552,6 +552,15 @@ void FrmDrivara2::CommitBox(const std::string& name, const std::string& text) {
       host_.SetMainEnabled(true);
     }
   }
+}
+
+void FrmDrivara2::MenuChosen(const std::string& name) {
+  // A shortcut still reaches its entry while an exchange waits: nothing then,
+  // nor later.
+  if (host_.Busy() || !host_.Main().enabled) return;
+  // What the entry does (most talk to the drive) runs after the release or
+  // key that chose it, behind the box commit the choice caused.
+  posted_.PostOnce(name, [this, name] { OnMenu(name); });
 }
 
 void FrmDrivara2::OnMenu(const std::string& name) {

@@ -83,6 +83,8 @@ class FrmDrivara2 final : public QMainWindow {
   QWidget* BuildGainTab();
   QGroupBox* BuildMoveDirection();
   void LayOut();
+  // A menu entry chosen: its handler is posted.
+  void MenuChosen(const std::string& name);
   void OnMenu(const std::string& name);
   // Enter in a feed or gain box, or the focus leaving it.
   void BoxEntry(const std::string& name, bool focus_lost);

@@ -66,6 +66,7 @@ struct WindowOnPty {
     messages.Script(platform::ui::MessageAnswer::No);
     program.Start();
     program.window.Menu("mnuLoadParameters")->trigger();
+    EXPECT_TRUE(platform::testing::PumpUntil([&] { return !program.window.StepsPending(); }));  // the entry acts after its choice
     return program.window;
   }
 };
@@ -90,6 +91,7 @@ TEST(Drivara2Window, PicturesBeforeAndAfterALoad) {
   Shot(w, "main_before_load.png");
 
   w.Menu("mnuLoadParameters")->trigger();
+  EXPECT_TRUE(platform::testing::PumpUntil([&] { return !w.StepsPending(); }));  // the entry acts after its choice
   EXPECT_EQ(t.program.host.ParametersLoaded, kTrue);
   EXPECT_TRUE(w.Control("chkSVON")->isEnabled());
   EXPECT_TRUE(w.Menu("mnuSaveParameters")->isEnabled());
@@ -182,8 +184,10 @@ TEST(Drivara2Window, MenuBarInOrderWithHiddenEntriesAndRegisteredWindows) {
   EXPECT_EQ(t.program.host.window_openers.count("mnuParameter_TKX"), 1u);  // the compensation editor
   t.program.host.window_openers.erase("mnuParameter_TKX");
   w.Menu("mnuParameter_TKX")->trigger();  // nothing registered: nothing opens
+  EXPECT_TRUE(platform::testing::PumpUntil([&] { return !w.StepsPending(); }));  // the entry acts after its choice
   t.program.host.window_openers["mnuParameter_TKX"] = [&] { ++opened; };
   w.Menu("mnuParameter_TKX")->trigger();
+  EXPECT_TRUE(platform::testing::PumpUntil([&] { return !w.StepsPending(); }));  // the entry acts after its choice
   EXPECT_EQ(opened, 1);
 }
 
@@ -209,6 +213,7 @@ TEST(Drivara2Window, WhileAnExchangeWaitsClicksKeysShortcutsAndCloseDoNothing) {
     EXPECT_TRUE(w.isVisible());
   });
   w.Menu("mnuWE_Command")->trigger();
+  EXPECT_TRUE(platform::testing::PumpUntil([&] { return !w.StepsPending(); }));  // the entry acts after its choice
   ASSERT_TRUE(tried);
   // Nothing acts after the wait either.
   ASSERT_TRUE(platform::testing::PumpPosted());
@@ -630,12 +635,14 @@ TEST(Drivara2Window, ExitWithTheStatusMonitorOpenEndsTheProgram) {
   ASSERT_EQ(t.program.host.ParametersLoaded, kTrue);
   w.show();
   w.Menu("mnuMonitor_Status")->trigger();
+  EXPECT_TRUE(platform::testing::PumpUntil([&] { return !w.StepsPending(); }));  // the entry acts after its choice
   QWidget* monitor = nullptr;
   for (QWidget* top : QApplication::topLevelWidgets())
     if (top->objectName() == "frmMonitor_Status" && top->isVisible()) monitor = top;
   ASSERT_TRUE(monitor);
   t.messages.Script(MessageAnswer::No);  // not saved to the EEPROM
   w.Menu("mnuExit")->trigger();
+  EXPECT_TRUE(platform::testing::PumpUntil([&] { return !w.StepsPending(); }));  // the entry acts after its choice
   QApplication::processEvents();
   EXPECT_FALSE(t.program.port.IsOpen());
   // No window is left up: the application's last window has closed.
@@ -763,6 +770,30 @@ TEST(Drivara2Window, AButtonActsAfterTheDeliveryOfItsPressOncePerRequest) {
   }
 }
 
+// A menu entry chosen with the mouse acts after the release that chose it
+// has been delivered, once.
+TEST(Drivara2Window, AMenuEntryActsAfterTheReleaseThatChoseIt) {
+  WindowOnPty t;
+  FrmDrivara2& w = t.StartAndLoad();
+  ASSERT_EQ(t.program.host.ParametersLoaded, kTrue);
+  w.show();
+  QApplication::setActiveWindow(&w);
+  QApplication::processEvents();
+  QMenuBar* bar = w.menuBar();
+  QAction* settings = w.Menu("mnuParameter");
+  testing::DeliverClick(w.windowHandle(), bar->mapTo(&w, bar->actionGeometry(settings).center()));
+  QMenu* menu = settings->menu();
+  ASSERT_TRUE(platform::testing::PumpUntil([&] { return menu->isVisible(); }));
+  const std::size_t before = t.drive.Lines().size();
+  testing::DeliverClick(menu->windowHandle(), menu->actionGeometry(w.Menu("mnuWE_Command")).center());
+  EXPECT_EQ(t.drive.Lines().size(), before) << "sent inside the release's delivery";
+  ASSERT_TRUE(platform::testing::PumpUntil([&] { return !w.StepsPending() && !InputGate::Held(); }));
+  const std::vector<std::string> all = t.drive.Lines();
+  EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end()),
+            std::vector<std::string>{"WE"});
+  EXPECT_EQ(t.messages.Shown().back().text, "Saving parameters to EEPROM successfully!");
+}
+
 // Return closes a real message box on its press; its release then reaches
 // the gain box that has the focus again. That release does nothing: neither
 // after a load's box nor after the box of a write the drive refused.
@@ -798,7 +829,11 @@ TEST(Drivara2Window, TheReturnThatClosesABoxSendsNothing) {
     const char* what;
     std::function<void()> act;
   } rows[] = {
-      {"the load's box", [&] { w.Menu("mnuLoadParameters")->trigger(); }},
+      {"the load's box",
+       [&] {
+         w.Menu("mnuLoadParameters")->trigger();
+         EXPECT_TRUE(platform::testing::PumpUntil([&] { return !w.StepsPending(); }));
+       }},
       {"the box of a refused write",
        [&] {
          drive.engine.AddCommand("KX", [](kerv_sim::DriveEngine& e, const kerv_sim::CommandLine&) { e.Reply("?"); });
@@ -891,6 +926,7 @@ TEST(Drivara2Window, TerminalSessionAndADownload) {
     dialog.close();
   });
   t.window().Menu("mnuCom_Terminal")->trigger();
+  EXPECT_TRUE(platform::testing::PumpUntil([&] { return !t.window().StepsPending(); }));  // the entry acts after its choice
   EXPECT_TRUE(ran);
   EXPECT_FALSE(t.program.terminal_view.isVisible());
   EXPECT_EQ(t.program.host.ProgramMode, "Monitor_Program");

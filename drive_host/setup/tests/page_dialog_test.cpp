@@ -46,6 +46,7 @@ bool WithMenuPage(ProgramOnPty& t, const std::string& menu, const std::function<
     d.close();
   });
   t.program.window.Menu(menu)->trigger();
+  EXPECT_TRUE(platform::testing::PumpUntil([&] { return !t.program.window.StepsPending(); }));  // the entry acts after its choice
   return seen;
 }
 
