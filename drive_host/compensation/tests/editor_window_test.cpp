@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "platform/testing/bounded_pump.h"
 #include "drive_compensation/compensation_windows.h"
 #include "kerv_sim/compensation_control.h"
 #include "platform/ui/picture_box.h"
@@ -61,6 +62,7 @@ bool WithEditor(ProgramOnPty& t, const std::function<void(FrmSettingsTkx&)>& loo
     w.close();
   });
   t.program.window.Menu("mnuParameter_TKX")->trigger();
+  EXPECT_TRUE(platform::testing::PumpUntil([&] { return !t.program.window.StepsPending(); }));  // the entry acts after its choice
   return seen;
 }
 

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 #include "small_windows.h"
 #include "drive_capture/plot_controls.h"
@@ -179,7 +180,7 @@ void FrmDrivara2::BuildMenus() {
     action->setVisible(!Hidden(name));
     host_.Main().Declare(name);
     menus_[name] = action;
-    connect(action, &QAction::triggered, this, [this, name] { OnMenu(name); });
+    connect(action, &QAction::triggered, this, [this, name] { MenuChosen(name); });
   }
 }
 
@@ -553,6 +554,15 @@ void FrmDrivara2::CommitBox(const std::string& name, const std::string& text) {
   }
 }
 
+void FrmDrivara2::MenuChosen(const std::string& name) {
+  // A shortcut still reaches its entry while an exchange waits: nothing then,
+  // nor later.
+  if (host_.Busy() || !host_.Main().enabled) return;
+  // What the entry does (most talk to the drive) runs after the release or
+  // key that chose it, behind the box commit the choice caused.
+  posted_.PostOnce(name, [this, name] { OnMenu(name); });
+}
+
 void FrmDrivara2::OnMenu(const std::string& name) {
   // A shortcut still reaches its entry while an exchange waits: nothing then.
   if (host_.Busy() || !host_.Main().enabled) return;
@@ -675,10 +685,7 @@ void FrmDrivara2::TrackOperatorChanges() {
     } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
       // clicked: a mouse release or a keyboard toggle; both run the handler, so
       // a box never shows a state the drive was not asked for.
-      connect(box, &QCheckBox::clicked, this, [this, n](bool on) {
-        host_.Main()[n].value = on ? 1 : 0;
-        ControlActed(n);
-      });
+      connect(box, &QCheckBox::clicked, this, [this, n](bool on) { ControlActed(n, on); });
     } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
       connect(button, &QPushButton::clicked, this, [this, n] { ControlActed(n); });
     } else if (auto* option = qobject_cast<QRadioButton*>(widget)) {
@@ -717,11 +724,38 @@ void FrmDrivara2::RunHandler(const std::string& name) {
   Sync();  // the box shows the state the handler left
 }
 
-void FrmDrivara2::ControlActed(const std::string& name) {
-  if (posted_.Pending())
-    posted_.Post([this, name] { RunHandler(name); });
-  else
+namespace {
+
+// A jog arrow pressed twice moves twice, one move after the other; a check
+// box clicked twice asks for each state in turn. Any other button stands for
+// one request however often it was pressed before its handler ran.
+bool ActsOncePerPress(const std::string& name) { return name.rfind("cmdMove_", 0) == 0; }
+
+}  // namespace
+
+void FrmDrivara2::ControlActed(const std::string& name, std::optional<bool> checked) {
+  // A press on a greyed window never acts, then or later.
+  if (host_.Busy() || !isEnabled()) {
+    Sync();
+    return;
+  }
+  // The handler talks to the drive: it runs after the click or key has been
+  // delivered whole, behind the box commits its press caused.
+  auto step = [this, name, checked] {
+    QWidget* control = Control(name);
+    // What ran before it (a commit the drive refused, a lost line) greyed
+    // the control: the press no longer stands.
+    if (host_.Busy() || !control || !control->isEnabled()) {
+      Sync();
+      return;
+    }
+    if (checked) host_.Main()[name].value = *checked ? 1 : 0;
     RunHandler(name);
+  };
+  if (checked || ActsOncePerPress(name))
+    posted_.Post(std::move(step));
+  else
+    posted_.PostOnce(name, std::move(step));
 }
 
 void FrmDrivara2::showEvent(QShowEvent* event) {

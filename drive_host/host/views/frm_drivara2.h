@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@
 #include "drivara2_host/rs232_settings.h"
 #include "platform/ui/key_press_owners.h"
 #include "platform/ui/picture_box.h"
-#include "posted_steps.h"
+#include "drive_setup/posted_steps.h"
 
 class QAction;
 class QLabel;
@@ -52,6 +53,9 @@ class FrmDrivara2 final : public QMainWindow {
   FrmStatusBar* StatusWindow() const { return status_window_.get(); }
   // The RS-232 settings dialog; made when first opened, kept while hidden.
   FrmRS232Settings* Rs232Dialog() const { return rs232_.get(); }
+  // Handlers and box commits of clicks and keys already delivered are still
+  // to run.
+  bool StepsPending() const { return posted_.Pending(); }
 
   // The handler a control runs after the operator changed it (a check box
   // toggled by mouse or keyboard, a button clicked).
@@ -79,6 +83,8 @@ class FrmDrivara2 final : public QMainWindow {
   QWidget* BuildGainTab();
   QGroupBox* BuildMoveDirection();
   void LayOut();
+  // A menu entry chosen: its handler is posted.
+  void MenuChosen(const std::string& name);
   void OnMenu(const std::string& name);
   // Enter in a feed or gain box, or the focus leaving it.
   void BoxEntry(const std::string& name, bool focus_lost);
@@ -90,9 +96,10 @@ class FrmDrivara2 final : public QMainWindow {
   // What the operator changes in a control goes into the host's form state.
   void TrackOperatorChanges();
   void RunHandler(const std::string& name);
-  // A control's handler after a click or toggle: at once, or after the box
-  // commits still waiting to run.
-  void ControlActed(const std::string& name);
+  // A control's handler after a click or toggle, posted behind the box
+  // commits still waiting to run; `checked` is the state a check box was
+  // clicked to.
+  void ControlActed(const std::string& name, std::optional<bool> checked = std::nullopt);
   // The tab bar shows another page than the one the tab widget has finished
   // showing: the focus is moving between the two pages.
   bool PageChanging() const;

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/testing/bounded_pump.h"
 #include "answered_code.h"
 #include "c32_decoder.h"
 #include "kerv_sim/capture_model.h"
@@ -51,7 +52,11 @@ TEST(CaptureOnPty, ConfirmReceivePlotAndSave) {
   main["txtTotalDataNumber"].text = "8000";
   main["txtSamplingTime"].text = "0.001";
   p.window.Sync();
-  const auto click = [&](const char* name) { static_cast<QPushButton*>(p.window.Control(name))->click(); };
+  // A click, and the handler it asked for, which runs after it.
+  const auto click = [&](const char* name) {
+    static_cast<QPushButton*>(p.window.Control(name))->click();
+    ASSERT_TRUE(platform::testing::PumpUntil([&] { return !p.window.StepsPending(); }));
+  };
 
   std::size_t lines = t.drive.engine.CommandLog().size();
   const auto new_lines = [&] {

@@ -31,6 +31,7 @@
 #include "drivara2_program.h"
 #include "drivara2_host/plausibility.h"
 #include "input_gate.h"
+#include "delivered_input.h"
 #include "host_on_pty.h"
 #include "platform/testing/bounded_pump.h"
 #include "platform/ui/testing/modal_answer.h"
@@ -65,6 +66,7 @@ struct WindowOnPty {
     messages.Script(platform::ui::MessageAnswer::No);
     program.Start();
     program.window.Menu("mnuLoadParameters")->trigger();
+    EXPECT_TRUE(platform::testing::PumpUntil([&] { return !program.window.StepsPending(); }));  // the entry acts after its choice
     return program.window;
   }
 };
@@ -89,6 +91,7 @@ TEST(Drivara2Window, PicturesBeforeAndAfterALoad) {
   Shot(w, "main_before_load.png");
 
   w.Menu("mnuLoadParameters")->trigger();
+  EXPECT_TRUE(platform::testing::PumpUntil([&] { return !w.StepsPending(); }));  // the entry acts after its choice
   EXPECT_EQ(t.program.host.ParametersLoaded, kTrue);
   EXPECT_TRUE(w.Control("chkSVON")->isEnabled());
   EXPECT_TRUE(w.Menu("mnuSaveParameters")->isEnabled());
@@ -181,8 +184,10 @@ TEST(Drivara2Window, MenuBarInOrderWithHiddenEntriesAndRegisteredWindows) {
   EXPECT_EQ(t.program.host.window_openers.count("mnuParameter_TKX"), 1u);  // the compensation editor
   t.program.host.window_openers.erase("mnuParameter_TKX");
   w.Menu("mnuParameter_TKX")->trigger();  // nothing registered: nothing opens
+  EXPECT_TRUE(platform::testing::PumpUntil([&] { return !w.StepsPending(); }));  // the entry acts after its choice
   t.program.host.window_openers["mnuParameter_TKX"] = [&] { ++opened; };
   w.Menu("mnuParameter_TKX")->trigger();
+  EXPECT_TRUE(platform::testing::PumpUntil([&] { return !w.StepsPending(); }));  // the entry acts after its choice
   EXPECT_EQ(opened, 1);
 }
 
@@ -208,6 +213,7 @@ TEST(Drivara2Window, WhileAnExchangeWaitsClicksKeysShortcutsAndCloseDoNothing) {
     EXPECT_TRUE(w.isVisible());
   });
   w.Menu("mnuWE_Command")->trigger();
+  EXPECT_TRUE(platform::testing::PumpUntil([&] { return !w.StepsPending(); }));  // the entry acts after its choice
   ASSERT_TRUE(tried);
   // Nothing acts after the wait either.
   ASSERT_TRUE(platform::testing::PumpPosted());
@@ -260,6 +266,7 @@ TEST(Drivara2Window, ServoAndHomingBehindTheirBusyDialogs) {
     svon->setFocus();
     auto svon_caught = catch_mid_animation(t.program.svon_view, "busy_close_loop.png");
     QTest::keyClick(svon, Qt::Key_Space);  // a keyboard toggle runs the close loop too
+    ASSERT_TRUE(platform::testing::PumpUntil([&] { return !w.StepsPending(); }));  // the handler runs after the key
     EXPECT_TRUE(*svon_caught);
     EXPECT_FALSE(t.program.svon_view.isVisible());
     EXPECT_TRUE(svon->isChecked());
@@ -269,6 +276,7 @@ TEST(Drivara2Window, ServoAndHomingBehindTheirBusyDialogs) {
 
     auto home_caught = catch_mid_animation(t.program.home_view, "busy_homing.png");
     QTest::mouseClick(w.Control("cmdGoHome"), Qt::LeftButton);
+    ASSERT_TRUE(platform::testing::PumpUntil([&] { return !w.StepsPending(); }));  // the handler runs after the click
     EXPECT_TRUE(*home_caught);
     EXPECT_FALSE(t.program.home_view.isVisible());
     EXPECT_EQ(t.messages.Shown().back().text, "The VOLQ has finished homing procedure successfully!");
@@ -318,6 +326,7 @@ TEST(Drivara2Window, MotionModesAndAJog) {
   QApplication::processEvents();
   EXPECT_EQ(x->text(), "-5");
   QTest::mouseClick(w.Control("cmdMove_Left"), Qt::LeftButton);
+  ASSERT_TRUE(platform::testing::PumpUntil([&] { return !w.StepsPending(); }));  // the handler runs after the click
   EXPECT_EQ(t.drive.Lines().back(), "PR 5");
   EXPECT_TRUE(w.Control("cmdPlot")->isEnabled());
 }
@@ -626,12 +635,14 @@ TEST(Drivara2Window, ExitWithTheStatusMonitorOpenEndsTheProgram) {
   ASSERT_EQ(t.program.host.ParametersLoaded, kTrue);
   w.show();
   w.Menu("mnuMonitor_Status")->trigger();
+  EXPECT_TRUE(platform::testing::PumpUntil([&] { return !w.StepsPending(); }));  // the entry acts after its choice
   QWidget* monitor = nullptr;
   for (QWidget* top : QApplication::topLevelWidgets())
     if (top->objectName() == "frmMonitor_Status" && top->isVisible()) monitor = top;
   ASSERT_TRUE(monitor);
   t.messages.Script(MessageAnswer::No);  // not saved to the EEPROM
   w.Menu("mnuExit")->trigger();
+  EXPECT_TRUE(platform::testing::PumpUntil([&] { return !w.StepsPending(); }));  // the entry acts after its choice
   QApplication::processEvents();
   EXPECT_FALSE(t.program.port.IsOpen());
   // No window is left up: the application's last window has closed.
@@ -708,6 +719,81 @@ TEST(Drivara2Window, AnEditThenAClickCommitsTheBoxThenTheButtonActs) {
   platform::SetDefaultTickIntervalMs(saved_interval);
 }
 
+// A button that talks to the drive acts after the click or key that pressed
+// it has been delivered: nothing reaches the drive while the release (or the
+// key) is still being handled, and the button is up before it acts. Pressed
+// twice before its handler ran, a jog arrow moves twice, one move after the
+// other; Homing homes once.
+TEST(Drivara2Window, AButtonActsAfterTheDeliveryOfItsPressOncePerRequest) {
+  WindowOnPty t;
+  FrmDrivara2& w = t.StartAndLoad();
+  ASSERT_EQ(t.program.host.ParametersLoaded, kTrue);
+  w.show();
+  QApplication::setActiveWindow(&w);
+  w.Tabs()->setCurrentIndex(0);
+  QApplication::processEvents();
+  const struct {
+    const char* button;
+    bool by_key;  // Space on the focused button, else a mouse click
+    int presses;
+    const char* action;  // the first line each run of its handler sends
+    int runs;
+  } rows[] = {{"cmdMove_Left", false, 1, "PR", 1},
+              {"cmdGoHome", true, 1, "GS", 1},
+              {"cmdMove_Left", false, 2, "PR", 2},
+              {"cmdGoHome", false, 2, "GS", 1}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.button) + " x" + std::to_string(r.presses) + (r.by_key ? " by key" : ""));
+    QApplication::setActiveWindow(&w);  // back from the last busy dialog, as a window manager does
+    auto* button = qobject_cast<QAbstractButton*>(w.Control(r.button));
+    ASSERT_TRUE(button->isVisible() && button->isEnabled());
+    const std::size_t before = t.drive.Lines().size();
+    for (int i = 0; i < r.presses; ++i) {
+      if (r.by_key) {
+        button->setFocus();
+        testing::DeliverKey(w.windowHandle(), Qt::Key_Space, " ");
+      } else {
+        testing::DeliverClick(w.windowHandle(), CentreInWindow(button));
+      }
+      EXPECT_EQ(t.drive.Lines().size(), before) << "sent inside the delivery of press " << i + 1;
+      EXPECT_FALSE(button->isDown());
+    }
+    ASSERT_TRUE(platform::testing::PumpUntil([&] { return !w.StepsPending() && !InputGate::Held(); }));
+    ASSERT_TRUE(platform::testing::PumpPosted());
+    const std::vector<std::string> all = t.drive.Lines();
+    const std::vector<std::string> lines(all.begin() + static_cast<long>(before), all.end());
+    const auto acts = [&](const std::string& line) { return line.rfind(r.action, 0) == 0; };
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(acts(lines.front())) << lines.front();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), acts), r.runs);
+    EXPECT_TRUE(w.isEnabled());
+  }
+}
+
+// A menu entry chosen with the mouse acts after the release that chose it
+// has been delivered, once.
+TEST(Drivara2Window, AMenuEntryActsAfterTheReleaseThatChoseIt) {
+  WindowOnPty t;
+  FrmDrivara2& w = t.StartAndLoad();
+  ASSERT_EQ(t.program.host.ParametersLoaded, kTrue);
+  w.show();
+  QApplication::setActiveWindow(&w);
+  QApplication::processEvents();
+  QMenuBar* bar = w.menuBar();
+  QAction* settings = w.Menu("mnuParameter");
+  testing::DeliverClick(w.windowHandle(), bar->mapTo(&w, bar->actionGeometry(settings).center()));
+  QMenu* menu = settings->menu();
+  ASSERT_TRUE(platform::testing::PumpUntil([&] { return menu->isVisible(); }));
+  const std::size_t before = t.drive.Lines().size();
+  testing::DeliverClick(menu->windowHandle(), menu->actionGeometry(w.Menu("mnuWE_Command")).center());
+  EXPECT_EQ(t.drive.Lines().size(), before) << "sent inside the release's delivery";
+  ASSERT_TRUE(platform::testing::PumpUntil([&] { return !w.StepsPending() && !InputGate::Held(); }));
+  const std::vector<std::string> all = t.drive.Lines();
+  EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end()),
+            std::vector<std::string>{"WE"});
+  EXPECT_EQ(t.messages.Shown().back().text, "Saving parameters to EEPROM successfully!");
+}
+
 // Return closes a real message box on its press; its release then reaches
 // the gain box that has the focus again. That release does nothing: neither
 // after a load's box nor after the box of a write the drive refused.
@@ -743,7 +829,11 @@ TEST(Drivara2Window, TheReturnThatClosesABoxSendsNothing) {
     const char* what;
     std::function<void()> act;
   } rows[] = {
-      {"the load's box", [&] { w.Menu("mnuLoadParameters")->trigger(); }},
+      {"the load's box",
+       [&] {
+         w.Menu("mnuLoadParameters")->trigger();
+         EXPECT_TRUE(platform::testing::PumpUntil([&] { return !w.StepsPending(); }));
+       }},
       {"the box of a refused write",
        [&] {
          drive.engine.AddCommand("KX", [](kerv_sim::DriveEngine& e, const kerv_sim::CommandLine&) { e.Reply("?"); });
@@ -836,6 +926,7 @@ TEST(Drivara2Window, TerminalSessionAndADownload) {
     dialog.close();
   });
   t.window().Menu("mnuCom_Terminal")->trigger();
+  EXPECT_TRUE(platform::testing::PumpUntil([&] { return !t.window().StepsPending(); }));  // the entry acts after its choice
   EXPECT_TRUE(ran);
   EXPECT_FALSE(t.program.terminal_view.isVisible());
   EXPECT_EQ(t.program.host.ProgramMode, "Monitor_Program");

@@ -41,7 +41,11 @@ struct PlotOnWindow : ::testing::Test {
   Drivara2Program& p = t.program;
   FormState& main = p.host.Main();
 
-  void Click(const char* name) { static_cast<QPushButton*>(p.window.Control(name))->click(); }
+  // A click, and the handler it asked for, which runs after it.
+  void Click(const char* name) {
+    static_cast<QAbstractButton*>(p.window.Control(name))->click();
+    ASSERT_TRUE(platform::testing::PumpUntil([&] { return !p.window.StepsPending(); }));
+  }
   QLineEdit* Box(const char* name) { return qobject_cast<QLineEdit*>(p.window.Control(name)); }
 
   // Three channels of the X axis, 3000 values at 1 ms, recorded by a jog.
@@ -175,7 +179,7 @@ TEST_F(PlotOnWindow, RangeBoxesCommitOnEnterAndLeavingButNotOnAMessageBoxOrDisab
 TEST_F(PlotOnWindow, CursorPressMovesAndReleaseLeaveThePictureByteIdentical) {
   CaptureAJog();
   Show();
-  static_cast<QCheckBox*>(p.window.Control("chkGrid_X"))->click();
+  Click("chkGrid_X");
   platform::ui::PictureBox* pic = p.window.PicMain();
   const QImage before = pic->Image().copy();
   QTest::mousePress(pic, Qt::LeftButton, Qt::NoModifier, QPoint(200, 100));
@@ -204,8 +208,8 @@ TEST_F(PlotOnWindow, CursorPressMovesAndReleaseLeaveThePictureByteIdentical) {
 TEST_F(PlotOnWindow, RedrawsLookAsIfDrawnAnew) {
   Show();
   CaptureAJog();
-  static_cast<QCheckBox*>(p.window.Control("chkGrid_X"))->click();
-  static_cast<QCheckBox*>(p.window.Control("chkGrid_Y"))->click();
+  Click("chkGrid_X");
+  Click("chkGrid_Y");
   ASSERT_EQ(p.plot.GridXOn, -1);
   platform::ui::PictureBox* pic = p.window.PicMain();
   auto as_if_anew = [&] {
@@ -226,7 +230,7 @@ TEST_F(PlotOnWindow, RedrawsLookAsIfDrawnAnew) {
   main["YMax"].text = platform::DecimalText(platform::LeadingNumberValue(main["YMax"].text) * 2);
   p.plot.Graphic_Redraw();
   EXPECT_EQ(pic->Image(), as_if_anew());
-  static_cast<QCheckBox*>(p.window.Control("chkGrid_Y"))->click();
+  Click("chkGrid_Y");
   EXPECT_EQ(p.plot.GridYOn, 0);
   EXPECT_EQ(pic->Image(), as_if_anew());
 }

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "program_on_pty.h"
+#include "platform/testing/bounded_pump.h"
 
 namespace drivara2 {
 namespace {
@@ -26,7 +27,11 @@ TEST(LissajousBoxes, AnEntryEndedWithEnterIsTakenAndNothingIsPlottedAnew) {
   main["txtSamplingTime"].text = "0.001";
   main["txtDistance_X"].text = "2000";
   p.window.Sync();
-  const auto click = [&](const char* name) { static_cast<QPushButton*>(p.window.Control(name))->click(); };
+  // A click, and the handler it asked for, which runs after it.
+  const auto click = [&](const char* name) {
+    static_cast<QPushButton*>(p.window.Control(name))->click();
+    ASSERT_TRUE(platform::testing::PumpUntil([&] { return !p.window.StepsPending(); }));
+  };
   click("cmdNSSetup");
   click("cmdMove_Right");
   click("cmdPlot");

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -24,6 +25,9 @@ using platform::ui::test_support::AnswerNextModal;
 using platform::ui::tour::Expect;
 using platform::ui::tour::Step;
 using platform::ui::tour::StepFailed;
+
+// The longest a menu entry may take to open its window.
+constexpr int kEntryMs = 30000;
 
 void Click(QWidget* w) {
   auto* b = qobject_cast<QAbstractButton*>(w);
@@ -57,6 +61,11 @@ std::string WithEditor(CompensationTourContext& c, const std::function<std::stri
     editor.close();
   });
   c.program.window.Menu("mnuParameter_TKX")->trigger();
+  // The entry acts after its choice.
+  QElapsedTimer bound;
+  bound.start();
+  while (c.program.window.StepsPending() && bound.elapsed() < kEntryMs)
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
   Expect(opened, "the editor did not open from \"&Error compensation\"");
   Expect(failure.empty(), failure);
   return result;

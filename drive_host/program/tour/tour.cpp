@@ -5,7 +5,9 @@
 //   drivara2_tour [picture folder]
 #include <stdlib.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QCheckBox>
 #include <QMouseEvent>
 #include <QTest>
@@ -35,6 +37,8 @@ namespace fs = std::filesystem;
 using platform::ui::tour::Expect;
 using platform::ui::tour::PrintedMessages;
 using platform::ui::tour::Step;
+// The longest a click's handler may take: a capture download at the slowest.
+constexpr int kSettleMs = 30000;
 
 }  // namespace
 
@@ -64,10 +68,19 @@ int main(int argc, char** argv) {
   drivara2::FormState& main = p.host.Main();
 
   const auto picture = [&](QWidget* widget, const std::string& name) { return pictures.Save(*widget, name); };
+  // A button acts after its click: the tour goes on once it has.
+  const auto settle = [&] {
+    QElapsedTimer bound;
+    bound.start();
+    while (p.window.StepsPending() && bound.elapsed() < kSettleMs)
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    Expect(!p.window.StepsPending(), "a click's handler did not run");
+  };
   const auto click = [&](const char* name) {
-    auto* button = qobject_cast<QPushButton*>(p.window.Control(name));
+    auto* button = qobject_cast<QAbstractButton*>(p.window.Control(name));
     Expect(button != nullptr && button->isEnabled(), std::string(name) + " is not there or not enabled");
     button->click();
+    settle();
   };
   const auto drive_lines = [&] {
     std::string out;
@@ -163,20 +176,20 @@ int main(int argc, char** argv) {
        }},
       {"grid", std::chrono::seconds(30),
        [&] {
-         qobject_cast<QCheckBox*>(p.window.Control("chkGrid_X"))->click();
-         qobject_cast<QCheckBox*>(p.window.Control("chkGrid_Y"))->click();
+         click("chkGrid_X");
+         click("chkGrid_Y");
          Expect(p.plot.GridXOn == -1 && p.plot.GridYOn == -1, "the grid flags are not set");
          return "X and Y grid (" + picture(&p.window, "7_grid.png") + ")";
        }},
       {"difference channel", std::chrono::seconds(30),
        [&] {
-         qobject_cast<QCheckBox*>(p.window.Control("chkDifference_Data2"))->click();
+         click("chkDifference_Data2");
          return "channel 2 differentiated, range " + main["YMin"].text + ".." + main["YMax"].text + " (" +
                 picture(&p.window, "8_difference.png") + ")";
        }},
       {"cursor", std::chrono::seconds(30),
        [&] {
-         qobject_cast<QCheckBox*>(p.window.Control("chkDifference_Data2"))->click();
+         click("chkDifference_Data2");
          platform::ui::PictureBox* pic = p.window.PicMain();
          const QImage before = pic->Image().copy();
          const QPoint at(pic->width() * 2 / 5, pic->height() / 3);

@@ -13,7 +13,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include "delivered_input.h"
 #include "drive_setup/page_dialog.h"
+#include "drive_link/link_wait.h"
+#include "platform/testing/bounded_pump.h"
 #include "program_on_pty.h"
 #include "platform/ui/testing/modal_answer.h"
 #include "platform/ui/testing/test_app.h"
@@ -43,6 +46,7 @@ bool WithMenuPage(ProgramOnPty& t, const std::string& menu, const std::function<
     d.close();
   });
   t.program.window.Menu(menu)->trigger();
+  EXPECT_TRUE(platform::testing::PumpUntil([&] { return !t.program.window.StepsPending(); }));  // the entry acts after its choice
   return seen;
 }
 
@@ -101,6 +105,8 @@ TEST(SetupPages, OpenFromTheMenusAndAdvancedButtonsFilledFromTheDrive) {
         d.close();
       });
       adv->click();
+      // The page behind it opens after the click.
+      ASSERT_TRUE(platform::testing::PumpUntil([&] { return !page.StepsPending(); }));
     });
     EXPECT_TRUE(seen) << m.menu;
     if (m.advanced) {
@@ -160,6 +166,46 @@ TEST(SetupPages, OkByEnterChecksTheBoxFirstAndCloseWaitsForTheWrite) {
   EXPECT_EQ(t.NewLines().front(), "INP 10 100");
   page.close();
   EXPECT_FALSE(page.isVisible());
+}
+
+// An edited box, Return in it, then a click on OK: Return is no OK and sends
+// nothing; the press takes the focus and the box is checked, the release
+// reaches OK and the page writes; nothing inside the click's delivery, once
+// each, in that order, and OK is up again. OK clicked twice before its
+// write ran writes once.
+TEST(SetupPages, AnEditThenAClickOnOkChecksTheBoxThenWritesOnce) {
+  ProgramOnPty t;
+  const PageDescription& description = *FindPage("frmSettings_InPosition");
+  for (const int presses : {1, 2}) {
+    SCOPED_TRACE(presses);
+    PageDialog page(description, t.program.host);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    auto* box = qobject_cast<QLineEdit*>(page.Control("txtINP_P1"));
+    box->setFocus();
+    QApplication::processEvents();
+    box->selectAll();
+    QTest::keyClicks(box, "-5");
+    const std::size_t before = t.NewLines().size();
+    drivara2::testing::DeliverKey(page.windowHandle(), Qt::Key_Return, "\r");
+    ASSERT_TRUE(platform::testing::PumpUntil([&] { return !page.StepsPending(); }));
+    EXPECT_EQ(t.NewLines().size(), before);
+    EXPECT_TRUE(box->hasFocus());
+    EXPECT_EQ(box->text(), "-5");
+
+    auto* ok = qobject_cast<QPushButton*>(page.Control(description.ok_button));
+    for (int i = 0; i < presses; ++i) {
+      drivara2::testing::DeliverClick(page.windowHandle(), ok->mapTo(&page, ok->rect().center()));
+      EXPECT_EQ(t.NewLines().size(), before) << "sent inside the delivery of press " << i + 1;
+      EXPECT_FALSE(ok->isDown());
+    }
+    ASSERT_TRUE(platform::testing::PumpUntil([&] { return !page.StepsPending() && !LinkWait::Running(); }));
+    const std::vector<std::string> all = t.NewLines();
+    EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end()),
+              std::vector<std::string>{"INP 10 100"});
+    EXPECT_EQ(box->text(), "10");
+    EXPECT_TRUE(page.isEnabled());
+  }
 }
 
 // The axis-direction procedure's side of the motor-type dialog, played by a

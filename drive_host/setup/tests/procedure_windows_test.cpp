@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/testing/bounded_pump.h"
 #include "drive_setup/page_dialog.h"
 #include "drive_setup/procedure_windows.h"
 #include "kerv_sim/sim_control.h"
@@ -127,6 +128,7 @@ TEST(ProcedureWindows, TheWizardFromItsMenuThroughItsThreePages) {
     Click(p1, "cmdNext");
   });
   t.program.window.Menu("mnuInitinalize_Motor")->trigger();
+  EXPECT_TRUE(platform::testing::PumpUntil([&] { return !t.program.window.StepsPending(); }));  // the entry acts after its choice
   EXPECT_EQ(pages, (Lines{"1", "2", "3"}));
   EXPECT_EQ(red_before_calibration, QColor(255, 0, 0));
   EXPECT_EQ(t.NewLines(), (Lines{"NN0", "NN1", "NN2", "NN3", "NN4", "NN5", "CL", "NN0", "NN1", "NN2", "NN3", "NN4",
@@ -159,6 +161,7 @@ TEST(ProcedureWindows, AxisDirectionsFromItsMenuPicturedDuringTheReload) {
     page.close();
   });
   t.program.window.Menu("mnuParameter_Coordinate")->trigger();
+  EXPECT_TRUE(platform::testing::PumpUntil([&] { return !t.program.window.StepsPending(); }));  // the entry acts after its choice
   t.program.host.on_changed = previous;
   EXPECT_TRUE(shot);
   const Lines lines = t.NewLines();
@@ -199,6 +202,7 @@ TEST(ProcedureWindows, TheAxisDirectionsCloseLoopIsCancelledFromItsDialogInFront
     QElapsedTimer clock;
     clock.start();
     t.program.window.Menu("mnuParameter_Coordinate")->trigger();
+    EXPECT_TRUE(platform::testing::PumpUntil([&] { return !t.program.window.StepsPending(); }));  // the entry acts after its choice
     poll.stop();
     EXPECT_TRUE(clicked);
     EXPECT_TRUE(in_front) << "the modal page was in front of its busy dialog";
@@ -234,6 +238,7 @@ TEST(ProcedureWindows, SensorMonitorWithARedValue) {
     Click(monitor, "cmdG");
   });
   t.program.window.Menu("mnuMonitor_ADCDisplay")->trigger();
+  EXPECT_TRUE(platform::testing::PumpUntil([&] { return !t.program.window.StepsPending(); }));  // the entry acts after its choice
   EXPECT_TRUE(polled);
   EXPECT_EQ(t.program.link.ReceiveMode(), receive_mode::kIdle);
   EXPECT_GE(t.NewLines().size(), 2u);
@@ -248,6 +253,7 @@ TEST(ProcedureWindows, StatusMonitorAndItsX1X2Window) {
   kerv_sim::RunControlCommand(t.drive.engine, "codes 0000 0012 0000");
   kerv_sim::RunControlCommand(t.drive.engine, "homing 1 0");
   t.program.window.Menu("mnuMonitor_Status")->trigger();
+  EXPECT_TRUE(platform::testing::PumpUntil([&] { return !t.program.window.StepsPending(); }));  // the entry acts after its choice
   QWidget* monitor = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->objectName() == "frmMonitor_Status" && w->isVisible()) monitor = w;

@@ -2,12 +2,15 @@
 // Test support: the whole tuning host program on the offscreen platform
 // against the simulated drive over a pseudo-terminal, its parameters loaded,
 // message boxes scripted.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "drivara2_program.h"
 #include "host_on_pty.h"
+#include "platform/testing/bounded_pump.h"
 #include "platform/ui/testing/test_app.h"
 
 namespace drivara2::setup::testing {
@@ -21,6 +24,7 @@ struct ProgramOnPty {
     messages.Script(platform::ui::MessageAnswer::No);
     program.Start();
     program.window.Menu("mnuLoadParameters")->trigger();
+    EXPECT_TRUE(platform::testing::PumpUntil([&] { return !program.window.StepsPending(); }));  // the entry acts after its choice
     boxes_before = messages.Shown().size();
     lines_before = drive.engine.CommandLog().size();
   }

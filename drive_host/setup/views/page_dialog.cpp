@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -265,13 +266,25 @@ void PageDialog::TrackOperator() {
       });
     }
   }
-  connect(static_cast<QPushButton*>(Control(d.ok_button)), &QPushButton::clicked, this, [this] { model_->Ok(); });
+  connect(static_cast<QPushButton*>(Control(d.ok_button)), &QPushButton::clicked, this,
+          [this, ok = d.ok_button] { PostButton(ok, [this] { model_->Ok(); }); });
+  // Cancel writes nothing and is refused while a write waits: it acts at once.
   connect(static_cast<QPushButton*>(Control("cmdCancel")), &QPushButton::clicked, this, [this] { reject(); });
   if (QWidget* adv = Control("cmdAdv")) {
     connect(static_cast<QPushButton*>(adv), &QPushButton::clicked, this, [this] {
-      if (open_page) open_page(model_->description().advanced_page, this);
+      PostButton("cmdAdv", [this] {
+        if (open_page) open_page(model_->description().advanced_page, this);
+      });
     });
   }
+}
+
+void PageDialog::PostButton(const std::string& name, std::function<void()> handler) {
+  posted_.PostOnce(name, [this, name, handler = std::move(handler)] {
+    QWidget* button = Control(name);
+    if (model_->Busy() || !button || !button->isEnabled()) return;
+    handler();
+  });
 }
 
 bool PageDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -281,13 +294,27 @@ bool PageDialog::eventFilter(QObject* watched, QEvent* event) {
     // Another window coming up (a message box) moves no focus inside the page.
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
     const bool window_switch = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
-    if (event->type() == QEvent::FocusIn && !(window_switch && model_->Focused() == name)) model_->GotFocus(name);
-    if (event->type() == QEvent::FocusOut && !window_switch) model_->LostFocus(name);
+    // Posted: a press that moved the focus is delivered whole first, and the
+    // button it pressed acts after the box's check. The entry checked is the
+    // text the box held when it was left.
+    if (event->type() == QEvent::FocusIn && !(window_switch && entered_box_ == name)) {
+      entered_box_ = name;
+      posted_.Post([this, name] { model_->GotFocus(name); });
+    }
+    if (event->type() == QEvent::FocusOut && !window_switch) {
+      if (entered_box_ == name) entered_box_.clear();
+      const std::string text = static_cast<QLineEdit*>(watched)->text().toStdString();
+      posted_.Post([this, name, text] {
+        model_->form()[name].text = text;
+        model_->LostFocus(name);
+      });
+    }
   } else if (auto* radio = qobject_cast<QRadioButton*>(watched);
              radio && event->type() == QEvent::MouseButtonRelease) {
     // The option is selected only once Qt has handled the release.
-    QTimer::singleShot(0, this, [this, radio, name] {
-      if (radio->isChecked()) model_->OptionMouseUp(name);
+    QPointer<QRadioButton> option(radio);
+    posted_.Post([this, option, name] {
+      if (option && option->isChecked()) model_->OptionMouseUp(name);
     });
   }
   return QDialog::eventFilter(watched, event);

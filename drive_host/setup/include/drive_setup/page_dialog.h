@@ -11,6 +11,7 @@
 #include <string>
 
 #include "drive_setup/parameter_page.h"
+#include "drive_setup/posted_steps.h"
 
 class QPushButton;
 
@@ -27,6 +28,9 @@ class PageDialog final : public QDialog {
   QLine LinePixels(const std::string& name) const;
   // Mirrors the model into the widgets.
   void Sync();
+  // Box checks and buttons of clicks and keys already delivered are still to
+  // run.
+  bool StepsPending() const { return posted_.Pending(); }
 
   // Shows an advanced page modally over this one.
   std::function<void(const std::string& page, QWidget* parent)> open_page;
@@ -44,10 +48,22 @@ class PageDialog final : public QDialog {
   void ApplyTabOrder();
   void TrackOperator();
 
+  // A button's handler, after the click or key that pressed it and the box
+  // commits before it; one run however often it was pressed meanwhile, none
+  // when what ran before greyed it.
+  void PostButton(const std::string& name, std::function<void()> handler);
+
   std::unique_ptr<ParameterPage> model_;
   std::map<std::string, QWidget*> controls_;
   std::map<std::string, QLine> lines_;
   bool syncing_ = false;
+  // The box the operator is in, as the focus events tell it (the model
+  // hears of it only when the posted entry runs).
+  std::string entered_box_;
+  // Box entries and commits, option choices and buttons, in the order the
+  // operator made them, each after the event that caused it. Last: its
+  // steps never outlive the model.
+  PostedSteps posted_;
 };
 
 // Opens a page modally by name ("frmSettings_PID"); returns when it closed.

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <deque>
 #include <functional>
+#include <string>
 
 namespace drivara2 {
 
@@ -19,13 +20,21 @@ class PostedSteps final : public QObject {
   PostedSteps();
 
   void Post(std::function<void()> step);
+  // A step that stands for one request whatever the number of presses that
+  // made it (a second click on Plot before the first one has run): it is
+  // not queued again while a step with the same key still waits to run.
+  void PostOnce(const std::string& key, std::function<void()> step);
   // Steps are queued or one is running: what comes next must queue too.
   bool Pending() const { return running_ || !steps_.empty(); }
 
  private:
+  struct Step {
+    std::string key;  // empty: queued for each press
+    std::function<void()> run;
+  };
   void RunSteps();
 
-  std::deque<std::function<void()>> steps_;
+  std::deque<Step> steps_;
   bool running_ = false;
   // Looks again while a mouse button is down or a wait runs.
   QTimer retry_;

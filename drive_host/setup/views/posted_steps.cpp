@@ -1,8 +1,9 @@
-#include "posted_steps.h"
+#include "drive_setup/posted_steps.h"
 
 #include <QGuiApplication>
+#include <algorithm>
 
-#include "input_gate.h"
+#include "drive_link/link_wait.h"
 
 namespace drivara2 {
 namespace {
@@ -19,19 +20,25 @@ PostedSteps::PostedSteps() {
 }
 
 void PostedSteps::Post(std::function<void()> step) {
-  steps_.push_back(std::move(step));
+  steps_.push_back({std::string(), std::move(step)});
+  if (!running_) QTimer::singleShot(0, this, [this] { RunSteps(); });
+}
+
+void PostedSteps::PostOnce(const std::string& key, std::function<void()> step) {
+  if (std::any_of(steps_.begin(), steps_.end(), [&](const Step& s) { return s.key == key; })) return;
+  steps_.push_back({key, std::move(step)});
   if (!running_) QTimer::singleShot(0, this, [this] { RunSteps(); });
 }
 
 void PostedSteps::RunSteps() {
   if (running_ || steps_.empty()) return;
-  if (QGuiApplication::mouseButtons() != Qt::NoButton || InputGate::Held()) {
+  if (QGuiApplication::mouseButtons() != Qt::NoButton || LinkWait::Running()) {
     retry_.start();
     return;
   }
   running_ = true;
   while (!steps_.empty()) {
-    std::function<void()> step = std::move(steps_.front());
+    std::function<void()> step = std::move(steps_.front().run);
     steps_.pop_front();
     step();
   }
