@@ -13,39 +13,27 @@
 #include "QMXLPCI_50.h"
 #include "library_state.h"
 #include "qmx_testing/sim_fixture.h"
+#include "stage_sampler.h"
 #include "travel_watch.h"
 
 namespace qmx {
 namespace {
 
+using travel_watch::kSwitch;
+using travel_watch::PollEvery;
 using travel_watch::Positions;
+using travel_watch::StageSampler;
 using travel_watch::TravelWatch;
 
-constexpr std::int64_t kSwitch = 90000;  // pulses, either side
-constexpr double kTravel = 100.0;        // units
+constexpr double kTravel = 100.0;  // units
 constexpr double kPulsesPerUnit = 1000.0;
-
-// The switch poll's spacing in cycles: about every 5 ms.
-int PollEvery(int periodMs) { return 5 / periodMs; }
-
-// What the cycle routine feeds: the card and the watch of the running test.
-marvek_sim::Card* g_card = nullptr;
-TravelWatch* g_watch = nullptr;
-
-void SampleStage() {
-  if (g_card == nullptr || g_watch == nullptr) return;
-  Positions at{};
-  for (int a = 0; a < travel_watch::kWatchedAxes; ++a) at[a] = g_card->AxisPosition(a);
-  g_watch->Sample(at);
-}
 
 class TravelEnds : public ::testing::Test {
  public:
   void SetUp() override { ResetLibraryStateForTests(); }
   void TearDown() override {
     QMX_SetCycleInterruptRoutine(nullptr);
-    g_card = nullptr;
-    g_watch = nullptr;
+    StageSampler::Detach();
     lib_.reset();
     watch_.reset();
     ResetLibraryStateForTests();
@@ -73,9 +61,8 @@ class TravelEnds : public ::testing::Test {
     ASSERT_GE(QMX_SetAccTime(200.0, 0), 0);
     ASSERT_GE(QMX_SetDecTime(200.0, 0), 0);
     watch_ = std::make_unique<TravelWatch>(travel_watch::Switches{-kSwitch, kSwitch}, PollEvery(periodMs));
-    g_card = &lib_->Card();
-    g_watch = watch_.get();
-    QMX_SetCycleInterruptRoutine(SampleStage);
+    StageSampler::Attach(lib_->Card(), *watch_);
+    QMX_SetCycleInterruptRoutine(StageSampler::Sample);
   }
 
  public:  // what the shared soak asks of a build

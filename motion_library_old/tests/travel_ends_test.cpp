@@ -13,39 +13,27 @@
 #include "lockstep_fixture.h"
 #include "motion_common/default_axis.h"
 #include "platform/kernel_driver.h"
+#include "stage_sampler.h"
 #include "travel_watch.h"
 
 namespace pelmor::test {
 namespace {
 
+using travel_watch::kSwitch;
+using travel_watch::PollEvery;
 using travel_watch::Positions;
+using travel_watch::StageSampler;
 using travel_watch::TravelWatch;
 
-constexpr std::int64_t kSwitch = 90000;  // pulses, either side
 constexpr double kTravel = 100.0;        // mm
 constexpr double kPulsesPerMm = 1000.0;
 constexpr int kCardAxes = 4;
-
-// The switch poll's spacing in cycles: about every 5 ms.
-int PollEvery(int periodMs) { return 5 / periodMs; }
-
-// What the cycle routine feeds: the card and the watch of the running test.
-marvek_sim::Card* g_card = nullptr;
-TravelWatch* g_watch = nullptr;
-
-void SampleStage() {
-  if (g_card == nullptr || g_watch == nullptr) return;
-  Positions at{};
-  for (int a = 0; a < travel_watch::kWatchedAxes; ++a) at[a] = g_card->AxisPosition(a);
-  g_watch->Sample(at);
-}
 
 class TravelEnds : public LockstepTest {
  public:
   void TearDown() override {
     QMX_SetCycleInterruptRoutine(nullptr);
-    g_card = nullptr;
-    g_watch = nullptr;
+    StageSampler::Detach();
     LockstepTest::TearDown();
     watch_.reset();
   }
@@ -79,9 +67,8 @@ class TravelEnds : public LockstepTest {
     ASSERT_GE(QMX_SetAccTime(200.0, 0), 0);
     ASSERT_GE(QMX_SetDecTime(200.0, 0), 0);
     watch_ = std::make_unique<TravelWatch>(travel_watch::Switches{-kSwitch, kSwitch}, PollEvery(periodMs));
-    g_card = &Card();
-    g_watch = watch_.get();
-    ASSERT_EQ(QMX_SetCycleInterruptRoutine(SampleStage), QMX_OK);
+    StageSampler::Attach(Card(), *watch_);
+    ASSERT_EQ(QMX_SetCycleInterruptRoutine(StageSampler::Sample), QMX_OK);
   }
 
  public:  // what the shared soak asks of a build
