@@ -19,7 +19,10 @@
 namespace pelmor::test {
 namespace {
 
+using travel_watch::Describe;
+using travel_watch::kPastTheSwitch;
 using travel_watch::kSwitch;
+using travel_watch::PastTheSwitch;
 using travel_watch::PollEvery;
 using travel_watch::Positions;
 using travel_watch::StageSampler;
@@ -101,25 +104,11 @@ class TravelEnds : public LockstepTest {
   std::unique_ptr<TravelWatch> watch_;
 };
 
-struct PastTheSwitch {
-  int periodMs;
-  double speed;  // mm/s
-  int direction;
-  std::int64_t past;  // pulses beyond the switch where the move ends
-};
-
 // Moves that end a little or well past a switch stop at it, however much of
 // the move already waits on the card.
 TEST_F(TravelEnds, AMoveEndingPastASwitchStopsThere) {
-  const PastTheSwitch cases[] = {
-      {1, 20.0, 1, 100}, {1, 20.0, 1, 2000}, {1, 20.0, 1, 5000},  {1, 40.0, 1, 100},
-      {1, 40.0, 1, 2000}, {1, 40.0, 1, 5000}, {5, 20.0, 1, 100},  {5, 20.0, 1, 2000},
-      {5, 20.0, 1, 5000}, {5, 40.0, 1, 100},  {5, 40.0, 1, 2000}, {5, 40.0, 1, 5000},
-      {1, 40.0, -1, 2000}, {5, 40.0, -1, 100}, {5, 40.0, -1, 5000},
-  };
-  for (const PastTheSwitch& c : cases) {
-    SCOPED_TRACE("cycle " + std::to_string(c.periodMs) + " ms, " + std::to_string(c.speed) + " mm/s, " +
-                 std::to_string(c.past) + " pulses past the " + (c.direction > 0 ? "+" : "-") + " switch");
+  for (const PastTheSwitch& c : kPastTheSwitch) {
+    SCOPED_TRACE(Describe(c));
     Open(c.periodMs, c.speed);
     ASSERT_GT(QMX_LineX(c.direction * static_cast<double>(kSwitch + c.past) / kPulsesPerMm, 0), 0);
     ASSERT_TRUE(RunUntilStopped());
